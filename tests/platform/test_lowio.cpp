@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
+#include "TempFolder.h"
 #include "win32layer.h"
 
 namespace {
@@ -15,18 +15,13 @@ std::u16string widen(const std::string &text) { return std::u16string(text.begin
 class LowIoFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lowioXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = temp.path();
     path = folder + "/data.bin";
     std::ofstream(path, std::ios::binary) << "0123456789";
     lowioResetCounters();
   }
-  void TearDown() override {
-    lowioSetReadFailure(false);
-    unlink(path.c_str());
-    rmdir(folder.c_str());
-  }
+  void TearDown() override { lowioSetReadFailure(false); }
+  TempFolder temp;
   std::string folder, path;
 };
 
