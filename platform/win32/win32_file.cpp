@@ -456,36 +456,3 @@ FILE *_wfreopen(LPCWSTR path, LPCWSTR mode, FILE *stream) {
   }
   return std::freopen(posixPath.c_str(), narrowMode.c_str(), stream);
 }
-
-int _wsplitpath_s(LPCWSTR path, LPWSTR drive, size_t driveSize, LPWSTR dir, size_t dirSize, LPWSTR name,
-                  size_t nameSize, LPWSTR ext, size_t extSize) {
-  if (path == nullptr || (drive == nullptr) != (driveSize == 0) || (dir == nullptr) != (dirSize == 0) ||
-      (name == nullptr) != (nameSize == 0) || (ext == nullptr) != (extSize == 0)) {
-    return EINVAL;
-  }
-  const std::u16string text(path);
-  const size_t driveEnd = text.size() >= 2 && text[1] == u':' ? 2 : 0;
-  const size_t lastSeparator = text.find_last_of(u"\\/");
-  const size_t nameStart = lastSeparator == std::u16string::npos || lastSeparator < driveEnd ? driveEnd
-                                                                                               : lastSeparator + 1;
-  const size_t dot = text.find_last_of(u'.');
-  const size_t extStart = dot == std::u16string::npos || dot < nameStart ? text.size() : dot;
-  struct Part {
-    LPWSTR target;
-    size_t size;
-    size_t begin, end;
-  };
-  const Part parts[] = {{drive, driveSize, 0, driveEnd},
-                        {dir, dirSize, driveEnd, nameStart},
-                        {name, nameSize, nameStart, extStart},
-                        {ext, extSize, extStart, text.size()}};
-  for (const Part &part : parts) {
-    if (part.target != nullptr && part.end - part.begin >= part.size) return ERANGE;
-  }
-  for (const Part &part : parts) {
-    if (part.target == nullptr) continue;
-    std::memcpy(part.target, text.data() + part.begin, (part.end - part.begin) * sizeof(WCHAR));
-    part.target[part.end - part.begin] = 0;
-  }
-  return 0;
-}

@@ -88,9 +88,6 @@ DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 
 FILE *_wfopen(LPCWSTR path, LPCWSTR mode);
 FILE *_wfreopen(LPCWSTR path, LPCWSTR mode, FILE *stream);
-// Splits a path into drive, folder, name and extension; a null part with size 0 is not wanted.
-int _wsplitpath_s(LPCWSTR path, LPWSTR drive, size_t driveSize, LPWSTR dir, size_t dirSize, LPWSTR name,
-                  size_t nameSize, LPWSTR ext, size_t extSize);
 
 // The layer's mapping of a wide path to a POSIX one; false with the last error set when it has none.
 bool win32PosixPath(LPCWSTR path, std::string &out);

@@ -124,16 +124,3 @@ TEST_F(FileLayer, CurrentDirectoryAnswersTheSizeItNeeds) {
   ASSERT_TRUE(win32WideToUtf8(buffer.c_str(), utf8));
   EXPECT_EQ(fs::canonical(utf8), fs::canonical(root_));
 }
-
-TEST(SplitPath, SeparatesDriveFolderNameAndExtension) {
-  WCHAR drive[3], dir[32], name[32], ext[8];
-  ASSERT_EQ(_wsplitpath_s(u"C:\\data\\img.tif", drive, 3, dir, 32, name, 32, ext, 8), 0);
-  EXPECT_EQ(std::u16string(drive), u"C:");
-  EXPECT_EQ(std::u16string(dir), u"\\data\\");
-  EXPECT_EQ(std::u16string(name), u"img");
-  EXPECT_EQ(std::u16string(ext), u".tif");
-  ASSERT_EQ(_wsplitpath_s(u"/a.b/c", drive, 3, nullptr, 0, nullptr, 0, ext, 8), 0);
-  EXPECT_EQ(std::u16string(drive), u"");
-  EXPECT_EQ(std::u16string(ext), u"");
-  EXPECT_NE(_wsplitpath_s(u"x\\name.toolongext", nullptr, 0, nullptr, 0, nullptr, 0, ext, 8), 0);
-}
