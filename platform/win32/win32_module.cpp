@@ -4,8 +4,6 @@
 #include <link.h>
 #include <unistd.h>
 
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "win32_error.h"
@@ -14,24 +12,16 @@
 
 namespace {
 
-// A module loaded as a data file: a distinct handle, so that GetProcAddress can refuse it.
-struct DataFileModule {
-  void *library;
-};
+// A module loaded as a data file has a distinct handle, so that GetProcAddress can refuse it: as on
+// Windows, the dlopen handle (always aligned) with its lowest bit set.
+const uintptr_t dataFileTag = 1;
 
-std::mutex dataFilesMutex;
-std::set<const void *> &dataFiles() {
-  static std::set<const void *> handles;
-  return handles;
-}
-
-bool isDataFile(HMODULE module) {
-  std::lock_guard<std::mutex> hold(dataFilesMutex);
-  return dataFiles().count(module) != 0;
-}
+bool isDataFile(HMODULE module) { return (reinterpret_cast<uintptr_t>(module) & dataFileTag) != 0; }
 
 // The dlopen handle behind a module handle.
-void *libraryOf(HMODULE module) { return isDataFile(module) ? static_cast<DataFileModule *>(module)->library : module; }
+void *libraryOf(HMODULE module) {
+  return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(module) & ~dataFileTag);
+}
 
 // The POSIX form of a wide path, or empty when it is not well-formed.
 std::string nativePath(LPCWSTR path) {
@@ -91,10 +81,7 @@ HMODULE LoadLibraryW(LPCWSTR path) { return openLibrary(path); }
 HMODULE LoadLibraryExW(LPCWSTR path, HANDLE, DWORD flags) {
   void *library = openLibrary(path);
   if (library == nullptr || (flags & LOAD_LIBRARY_AS_DATAFILE) == 0) return library;
-  auto *module = new DataFileModule{library};
-  std::lock_guard<std::mutex> hold(dataFilesMutex);
-  dataFiles().insert(module);
-  return module;
+  return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(library) | dataFileTag);
 }
 
 BOOL FreeLibrary(HMODULE module) {
@@ -102,15 +89,7 @@ BOOL FreeLibrary(HMODULE module) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  void *library = module;
-  {
-    std::lock_guard<std::mutex> hold(dataFilesMutex);
-    if (dataFiles().erase(module) != 0) {
-      library = static_cast<DataFileModule *>(module)->library;
-      delete static_cast<DataFileModule *>(module);
-    }
-  }
-  return dlclose(library) == 0 ? TRUE : FALSE;
+  return dlclose(libraryOf(module)) == 0 ? TRUE : FALSE;
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
