@@ -142,7 +142,9 @@ TEST(DoqRecordValues, Texts) {
   for (const auto &c : cases) {
     std::string v = "untouched";
     EXPECT_EQ(parseDoqText(c.record, v), c.ok) << c.record;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.record;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.record;
+    }
   }
 }
 
@@ -177,7 +179,9 @@ TEST_F(DoqHeaderFile, ScanNeedsEveryRequiredKeyword) {
     DoqFileWriter w = DoqFileWriter::minimal(8, 10, PixelKind::Grey);
     open(w.remove(keyword), patternPixels(8, 10, PixelKind::Grey));
     EXPECT_FALSE(reader->scan()) << keyword;
-    EXPECT_EQ(reader->getHeaderLength(), 0u) << keyword;
+    // The END record sets the header length whether or not the header is complete.
+    EXPECT_EQ(reader->getHeaderLength(), std::string(keyword) == "END_USGS_HEADER" ? 0u : w.headerLength())
+        << keyword;
   }
 }
 
