@@ -16,7 +16,7 @@ Velim::FormatCodecPropertyInterface *cloneLastMemberNamed(const Velim::FormatCod
 DoqQuadrangle::DoqQuadrangle() : DoqPropertyOf(*doqIndexedLabel(1), true) { flagDoqProperty(*this, true, false); }
 
 Velim::FormatCodecPropertyInterface *DoqQuadrangle::getProductionDate() const {
-  return getMember(doqIndexedLabel(15)->name);
+  return memberNamed(*doqIndexedLabel(15));
 }
 
 DoqStateList::DoqStateList() : DoqPropertyOf(*doqIndexedLabel(5), true) { flagDoqProperty(*this, false, false); }

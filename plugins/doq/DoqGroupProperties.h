@@ -15,12 +15,17 @@ Velim::FormatCodecPropertyInterface *cloneLastMemberNamed(const Velim::FormatCod
 class DoqQuadrangle : public DoqPropertyOf<DoqQuadrangle, Velim::FormatCodecInclusivePropertySetInterface> {
  public:
   DoqQuadrangle();
-  Velim::FormatCodecPropertyInterface *getMember(unsigned nameId) const { return cloneLastMemberNamed(*this, nameId); }
-  Velim::FormatCodecPropertyInterface *getName() const { return getMember(DoqLabels::kQuadrangleName.name); }
-  Velim::FormatCodecPropertyInterface *getQuadrant() const { return getMember(DoqLabels::kQuadrant.name); }
-  Velim::FormatCodecPropertyInterface *getNorthWestCorner() const { return getMember(DoqLabels::kNorthWestCorner.name); }
-  Velim::FormatCodecPropertyInterface *getSouthEastCorner() const { return getMember(DoqLabels::kSouthEastCorner.name); }
+  // Clones of the members by name (the host's getMember reads them by position).
+  Velim::FormatCodecPropertyInterface *getName() const { return memberNamed(DoqLabels::kQuadrangleName); }
+  Velim::FormatCodecPropertyInterface *getQuadrant() const { return memberNamed(DoqLabels::kQuadrant); }
+  Velim::FormatCodecPropertyInterface *getNorthWestCorner() const { return memberNamed(DoqLabels::kNorthWestCorner); }
+  Velim::FormatCodecPropertyInterface *getSouthEastCorner() const { return memberNamed(DoqLabels::kSouthEastCorner); }
   Velim::FormatCodecPropertyInterface *getProductionDate() const;
+
+ private:
+  Velim::FormatCodecPropertyInterface *memberNamed(const DoqLabel &label) const {
+    return cloneLastMemberNamed(*this, label.name);
+  }
 };
 
 class DoqStateList : public DoqPropertyOf<DoqStateList, Velim::FormatCodecInclusivePropertySetInterface> {
@@ -36,11 +41,15 @@ class DoqNationList : public DoqPropertyOf<DoqNationList, Velim::FormatCodecIncl
 // A datum: its name, origin and the four quadrangle corners.
 class DoqDatum : public Velim::FormatCodecInclusivePropertySetInterface {
  public:
-  Velim::FormatCodecPropertyInterface *getMember(unsigned nameId) const { return cloneLastMemberNamed(*this, nameId); }
-  Velim::FormatCodecPropertyInterface *getName() const { return getMember(DoqLabels::kDatumName.name); }
-  Velim::FormatCodecPropertyInterface *getOrigin() const { return getMember(DoqLabels::kDatumOrigin.name); }
+  // Clones of the members by name (the host's getMember reads them by position).
+  Velim::FormatCodecPropertyInterface *getName() const { return cloneLastMemberNamed(*this, DoqLabels::kDatumName.name); }
+  Velim::FormatCodecPropertyInterface *getOrigin() const {
+    return cloneLastMemberNamed(*this, DoqLabels::kDatumOrigin.name);
+  }
   // `corner` is one of the DoqLabels datum corner labels.
-  Velim::FormatCodecPropertyInterface *getCorner(const DoqLabel &corner) const { return getMember(corner.name); }
+  Velim::FormatCodecPropertyInterface *getCorner(const DoqLabel &corner) const {
+    return cloneLastMemberNamed(*this, corner.name);
+  }
 };
 
 class DoqInternalDatum : public DoqPropertyOf<DoqInternalDatum, DoqDatum> {

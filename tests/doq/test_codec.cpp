@@ -11,6 +11,7 @@
 #include "DoqStrings.h"
 #include "TempFolder.h"
 #include "velimcore/FormatCodecCorrelation.h"
+#include "velimcore/FormatCodecPropertySetIterator.h"
 #include "velimcore/ReadImageFileInterface.h"
 #include "velimcore/TestHooks.h"
 #include "velimcore/VELIMException.h"

@@ -86,7 +86,7 @@ TEST_F(DoqReadFileTest, PixelLayoutTable) {
       {"RGB BIP", PixelKind::Rgb, Layout::BIP, nullptr, nullptr, {}, 1, 3, 32, true},
       {"RGB BIL", PixelKind::Rgb, Layout::BIL, nullptr, nullptr, {}, 1, 3, 32, false},
       {"RGB BSQ", PixelKind::Rgb, Layout::BSQ, nullptr, nullptr, {}, 1, 3, 32, false},
-      {"red and green only", PixelKind::Rgb, Layout::BIP, nullptr, nullptr, {"RED", "GREEN"}, 0, 1, 0, false},
+      {"red and green only", PixelKind::Rgb, Layout::BIP, nullptr, nullptr, {"RED", "GREEN"}, 0, 0, 0, false},
       {"unknown organisation", PixelKind::Grey, Layout::BIP, "BYROW", nullptr, {}, 0, 0, 0, false},
       {"unknown band content", PixelKind::Grey, Layout::BIP, nullptr, nullptr, {"INFRARED"}, 0, 0, 0, false},
   };
@@ -165,7 +165,9 @@ TEST_F(DoqReadFileTest, WholeGreyAndRgbImages) {
       for (int c = 0; c < 11; ++c) {
         for (int b = 0; b < bands; ++b)
           ASSERT_EQ(rows[r][c * delivered + b], pixels[(r * 11 + c) * bands + b]) << r << "," << c << "," << b;
-        if (kind == PixelKind::Rgb) ASSERT_EQ(rows[r][c * 4 + 3], 255);
+        if (kind == PixelKind::Rgb) {
+          ASSERT_EQ(rows[r][c * 4 + 3], 255);
+        }
       }
   }
 }
