@@ -75,33 +75,22 @@ bool DoqHeaderReader::scan() {
 }
 
 bool DoqHeaderReader::getSamplesAndLines(int &rows, int &columns) {
-  DoqRecord r;
   int samples = 0, lines = 0;
-  if (!findFirst(DOQ_SAMPLES_AND_LINES, r) || !parseDoqIntegerPair(r.text, samples, lines)) return false;
+  if (!firstValue(DOQ_SAMPLES_AND_LINES, parseDoqIntegerPair, samples, lines)) return false;
   rows = lines;
   columns = samples;
   return true;
 }
 
-bool DoqHeaderReader::getBitsPerPixel(int &bits) {
-  DoqRecord r;
-  return findFirst(DOQ_BITS_PER_PIXEL, r) && parseDoqInteger(r.text, bits);
-}
+bool DoqHeaderReader::getBitsPerPixel(int &bits) { return firstValue(DOQ_BITS_PER_PIXEL, parseDoqInteger, bits); }
 
-bool DoqHeaderReader::getCoordinateZone(int &zone) {
-  DoqRecord r;
-  return findFirst(DOQ_COORDINATE_ZONE, r) && parseDoqInteger(r.text, zone);
-}
+bool DoqHeaderReader::getCoordinateZone(int &zone) { return firstValue(DOQ_COORDINATE_ZONE, parseDoqInteger, zone); }
 
 bool DoqHeaderReader::getHorizontalResolution(double &resolution) {
-  DoqRecord r;
-  return findFirst(DOQ_HORIZONTAL_RESOLUTION, r) && parseDoqReal(r.text, resolution);
+  return firstValue(DOQ_HORIZONTAL_RESOLUTION, parseDoqReal, resolution);
 }
 
-bool DoqHeaderReader::getRmseXY(double &rmse) {
-  DoqRecord r;
-  return findFirst(DOQ_RMSE_XY, r) && parseDoqReal(r.text, rmse);
-}
+bool DoqHeaderReader::getRmseXY(double &rmse) { return firstValue(DOQ_RMSE_XY, parseDoqReal, rmse); }
 
 bool DoqHeaderReader::getXYOrigin(double &x, double &y) { return getQuadCorner(DOQ_XY_ORIGIN, x, y); }
 
@@ -110,28 +99,21 @@ bool DoqHeaderReader::getSecondaryXYOrigin(double &x, double &y) {
 }
 
 bool DoqHeaderReader::getQuadCorner(DoqKeywordId corner, double &x, double &y) {
-  DoqRecord r;
-  return findFirst(corner, r) && parseDoqXY(r.text, x, y);
+  return firstValue(corner, parseDoqXY, x, y);
 }
 
 bool DoqHeaderReader::getLatLong(DoqKeywordId keyword, DoqLatLong &value) {
-  DoqRecord r;
-  return findFirst(keyword, r) && parseDoqLatLong(r.text, value);
+  return firstValue(keyword, parseDoqLatLong, value);
 }
 
-bool DoqHeaderReader::getDate(DoqKeywordId keyword, DoqDate &date) {
-  DoqRecord r;
-  return findFirst(keyword, r) && parseDoqDate(r.text, date);
-}
+bool DoqHeaderReader::getDate(DoqKeywordId keyword, DoqDate &date) { return firstValue(keyword, parseDoqDate, date); }
 
 bool DoqHeaderReader::getStandardVersion(int &major, int &minor) {
-  DoqRecord r;
-  return findFirst(DOQ_STANDARD_VERSION, r) && parseDoqIntegerPair(r.text, major, minor);
+  return firstValue(DOQ_STANDARD_VERSION, parseDoqIntegerPair, major, minor);
 }
 
 bool DoqHeaderReader::firstText(DoqKeywordId keyword, std::string &text) {
-  DoqRecord r;
-  return findFirst(keyword, r) && parseDoqText(r.text, text);
+  return firstValue(keyword, parseDoqText, text);
 }
 
 namespace {

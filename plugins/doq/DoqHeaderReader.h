@@ -72,6 +72,12 @@ class DoqHeaderReader {
   bool findNext(Walk &walk, DoqKeywordId keyword, DoqRecord &record);
   bool findFirst(DoqKeywordId keyword, DoqRecord &record);
   bool firstText(DoqKeywordId keyword, std::string &text);
+  // Parses the first record of the keyword into `out`.
+  template <class Parse, class... Out>
+  bool firstValue(DoqKeywordId keyword, Parse parse, Out &...out) {
+    DoqRecord r;
+    return findFirst(keyword, r) && parse(r.text, out...);
+  }
 
   Velim::SeekableDataStreamInterface *stream_;
   std::uint32_t headerLength_ = 0;
