@@ -24,6 +24,17 @@ struct Bytes {
     }
     return *this;
   }
+  // A copy with the big-endian value written over the four bytes at position.
+  Bytes withUint32(size_t position, uint32_t value) const {
+    Bytes copy = *this;
+    for (int i = 0; i < 4; ++i) copy.data[position + i] = uint8_t(value >> (24 - 8 * i));
+    return copy;
+  }
+  Bytes withByte(size_t position, uint8_t value) const {
+    Bytes copy = *this;
+    copy.data[position] = value;
+    return copy;
+  }
   Bytes prefix(size_t count) const { return Bytes{std::vector<uint8_t>(data.begin(), data.begin() + count)}; }
 };
 
