@@ -2,6 +2,7 @@
 
 #include "QVIImageStage.h"
 #include "QVIRasterBuffer.h"
+#include "QVITruncate.h"
 
 #include <cfloat>
 #include <cmath>
@@ -11,16 +12,6 @@ namespace Quovane {
 
 namespace {
 
-inline int32_t truncRow(float y)
-{
-    if (!(y == y))
-        return 0;
-    if (y >= 2147483648.0f)
-        return INT32_MAX;
-    if (y <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(y);
-}
 
 inline int64_t clampRow(int64_t r, int64_t low, int64_t high) { return r < low ? low : (r > high ? high : r); }
 
@@ -84,7 +75,7 @@ private:
         for (uint16_t band = 0; band < bands; ++band) {
             float y = yStart;
             for (int32_t j = d.y0; j <= d.y1; ++j, y += yStep) {
-                const int32_t t = truncRow(y);
+                const int32_t t = truncatePosition(y);
                 const float weight = y - float(t);
                 void* out = destination.getWindowSamplePtr(uint32_t(d.x0), uint32_t(j), band);
                 switch (Method) {

@@ -1,5 +1,7 @@
 #include "QVIRowResampler.h"
 
+#include "QVITruncate.h"
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -9,17 +11,6 @@ namespace Quovane {
 
 namespace {
 
-// trunc(x) as an index, safe for NaN and values beyond the 32-bit range.
-inline int64_t truncIndex(float x)
-{
-    if (!(x == x))
-        return 0;
-    if (x >= 2147483648.0f)
-        return INT32_MAX;
-    if (x <= -2147483648.0f)
-        return INT32_MIN;
-    return int64_t(x);
-}
 
 inline int64_t clampIndex(int64_t i, int64_t last) { return i < 0 ? 0 : (i > last ? last : i); }
 
@@ -43,7 +34,7 @@ public:
         const int64_t last = int64_t(n) - 1;
         float x = xStart;
         for (uint32_t k = 0; k < count; ++k, x += xStep)
-            out[k] = in[clampIndex(truncIndex(x), last)];
+            out[k] = in[clampIndex(truncatePosition(x), last)];
         return x;
     }
 
@@ -57,7 +48,7 @@ public:
         const A w = A(weight);
         float x = xStart;
         for (uint32_t k = 0; k < count; ++k, x += xStep) {
-            const int64_t i = truncIndex(x);
+            const int64_t i = truncatePosition(x);
             const A f = A(x) - A(i);
             const int64_t i0 = clampIndex(i, last), i1 = clampIndex(i + 1, last);
             const A a = A(r0[i0]) + (A(r0[i1]) - A(r0[i0])) * f;
@@ -77,7 +68,7 @@ public:
         const A w = A(weight);
         float x = xStart;
         for (uint32_t k = 0; k < count; ++k, x += xStep) {
-            const int64_t i = truncIndex(x);
+            const int64_t i = truncatePosition(x);
             const A f = A(x) - A(i);
             const int64_t j[4] = {clampIndex(i - 1, last), clampIndex(i, last), clampIndex(i + 1, last),
                                   clampIndex(i + 2, last)};
