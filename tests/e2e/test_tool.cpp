@@ -35,6 +35,23 @@ TEST(Tool, FailuresExitNonZeroWithOneLine) {
   }
 }
 
+TEST(Tool, DescribesAndReadsEverySampleWithThePlugInsBesideIt) {
+  if (!std::filesystem::exists(MAKE_SAMPLES)) GTEST_SKIP() << "no sample maker built yet";
+  TempFolder folder;
+  std::vector<std::string> samples;
+  ASSERT_TRUE(makeSamples(folder.path(), samples));
+  for (const std::string &sample : samples) {
+    std::string output;
+    EXPECT_EQ(runCommand(tool + " info " + sample, output, true), 0) << output;
+    EXPECT_NE(output.find("\"frames\""), std::string::npos) << output;
+    EXPECT_EQ(runCommand(tool + " read " + sample + " --frame 0 --out " + sample + ".pnm", output, true), 0) << output;
+    std::ifstream pnm(sample + ".pnm", std::ios::binary);
+    std::string magic;
+    pnm >> magic;
+    EXPECT_TRUE(magic == "P5" || magic == "P6") << sample;
+  }
+}
+
 TEST(Tool, HelpNamesEveryCommand) {
   std::string output;
   ASSERT_EQ(runCommand(tool + " --help", output, false), 0);
