@@ -8,7 +8,9 @@
 
 namespace Quovane {
 
+class QVFilePath;
 class QVIMetadataDatabase;
+class QVIOStreamInf;
 
 class QVIGeoCoord {
  public:
@@ -49,6 +51,17 @@ class QVIGeoCoord {
   QVStatusCode geoToPixel(double mapX, double mapY, double mag, double &col, double &row) const;
   // The placement of a scene read as an image of its own.
   QVIGeoCoord makeSceneGeoCoord(const QVIScene &scene) const;
+
+  // The world-file extension of an image (first and last letter of its extension and "w", upper
+  // case when both letters are; "xxx" for an extension shorter than two), into a 4-byte buffer.
+  static QVStatusCode getWorldFileExtension(const QVFilePath &imagePath, char *extension);
+  // At the path itself, or, with deriveName, beside the image at its world-file name.
+  QVStatusCode writeWorldFile(const QVFilePath &path, bool deriveName) const;
+  // Found false and success when there is no such file; the six numbers change only when the file
+  // holds six numbers.
+  QVStatusCode readWorldFile(const QVFilePath &path, bool deriveName, bool &found);
+  // Parses the stream's whole length from its current position.
+  QVStatusCode parseWorldFile(QVIOStreamInf &stream);
 
   // Found false and success when the database holds no IMAGE::XY_ORIGIN.
   QVStatusCode readFromMetadata(const QVIMetadataDatabase &db, bool &found);
