@@ -1,0 +1,10 @@
+#include "velimcore/FormatCodecExclusivePropertySetInterface.h"
+
+namespace Velim {
+
+FormatCodecExclusivePropertySetInterface::FormatCodecExclusivePropertySetInterface()
+    : FormatCodecPropertyInterface(PropertyExclusiveSet), selected_(-1) {}
+
+FormatCodecExclusivePropertySetInterface::~FormatCodecExclusivePropertySetInterface() = default;
+
+} // namespace Velim

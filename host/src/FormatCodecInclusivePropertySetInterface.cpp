@@ -1,0 +1,10 @@
+#include "velimcore/FormatCodecInclusivePropertySetInterface.h"
+
+namespace Velim {
+
+FormatCodecInclusivePropertySetInterface::FormatCodecInclusivePropertySetInterface()
+    : FormatCodecPropertyInterface(PropertyInclusiveSet) {}
+
+FormatCodecInclusivePropertySetInterface::~FormatCodecInclusivePropertySetInterface() = default;
+
+} // namespace Velim

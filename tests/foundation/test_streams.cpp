@@ -1,0 +1,506 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QVIODynamicMemStream.h"
+#include "QVIOSubStream.h"
+#include "QVSTDIOStream.h"
+
+using namespace Quovane;
+
+namespace {
+
+constexpr QVIOSeekOrigin kBadOrigin = static_cast<QVIOSeekOrigin>(5);
+
+std::vector<uint8_t> pattern(size_t count) {
+  std::vector<uint8_t> bytes(count);
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  return bytes;
+}
+
+// A scripted stream over a byte vector: it can accept only part of each write, report a chosen error
+// status, fail its position query, and count its destruction.
+class SpyStream : public QVIOStreamInf {
+ public:
+  explicit SpyStream(std::vector<uint8_t> data = {}, int *destroyed = nullptr)
+      : data_(std::move(data)), destroyed_(destroyed) {}
+  ~SpyStream() override {
+    if (destroyed_ != nullptr) ++*destroyed_;
+  }
+
+  bool isAtEnd() override { return atEnd_; }
+  bool isOpen() override { return open_; }
+  QVStatusCode open() override {
+    ++opens;
+    open_ = true;
+    position_ = 0;
+    return QV_STATUS_SUCCESS;
+  }
+  QVStatusCode close() override {
+    ++closes;
+    open_ = false;
+    return QV_STATUS_SUCCESS;
+  }
+  uint32_t read(void *buffer, uint32_t count) override {
+    const size_t available = position_ < data_.size() ? data_.size() - position_ : 0;
+    const size_t moved = std::min<size_t>(count, available);
+    if (moved > 0) memcpy(buffer, data_.data() + position_, moved);
+    position_ += moved;
+    atEnd_ = moved < count;
+    return static_cast<uint32_t>(moved);
+  }
+  uint32_t write(const void *data, uint32_t count) override {
+    ++writes;
+    uint32_t accepted = count;
+    if (!writeLimits.empty()) {
+      accepted = std::min(count, writeLimits.front());
+      writeLimits.erase(writeLimits.begin());
+    }
+    if (data_.size() < position_ + accepted) data_.resize(position_ + accepted);
+    if (accepted > 0) memcpy(data_.data() + position_, data, accepted);
+    position_ += accepted;
+    return accepted;
+  }
+  QVStatusCode seek(int64_t offset, QVIOSeekOrigin origin) override {
+    if (origin != QV_SEEK_FROM_START || offset < 0) return QV_STATUS_FAILURE;
+    position_ = static_cast<size_t>(offset);
+    atEnd_ = false;
+    return QV_STATUS_SUCCESS;
+  }
+  int64_t tell() override { return failTell ? -1 : static_cast<int64_t>(position_); }
+  QVIOStreamInf *clone() override { return nullptr; }
+  QVStatusCode getErrorStatus() override { return errorStatus; }
+  const char *getStreamId() override { return "spy:"; }
+
+  const std::vector<uint8_t> &data() const { return data_; }
+
+  // Bytes accepted by each coming write; writes beyond the list accept everything.
+  std::vector<uint32_t> writeLimits;
+  QVStatusCode errorStatus = QV_STATUS_SUCCESS;
+  bool failTell = false;
+  int opens = 0;
+  int closes = 0;
+  int writes = 0;
+
+ private:
+  std::vector<uint8_t> data_;
+  size_t position_ = 0;
+  bool open_ = false;
+  bool atEnd_ = false;
+  int *destroyed_;
+};
+
+// Memory functions that record what they are asked, and can be told to fail.
+struct Heap {
+  int allocations = 0;
+  int reallocations = 0;
+  int frees = 0;
+  size_t lastSize = 0;
+  bool fail = false;
+};
+
+Heap heapA;
+Heap heapB;
+
+template <Heap &heap>
+void *heapAllocate(size_t size) {
+  ++heap.allocations;
+  heap.lastSize = size;
+  return heap.fail ? nullptr : malloc(size);
+}
+template <Heap &heap>
+void heapFree(void *block) {
+  ++heap.frees;
+  free(block);
+}
+template <Heap &heap>
+void *heapReallocate(void *block, size_t size) {
+  ++heap.reallocations;
+  heap.lastSize = size;
+  return heap.fail ? nullptr : realloc(block, size);
+}
+
+class MemStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    heapA = Heap();
+    heapB = Heap();
+  }
+  void initializeA(QVIODynamicMemStream &stream, uint32_t size, float growth = 1.6f, bool withRealloc = true) {
+    ASSERT_EQ(stream.initialize(size, heapAllocate<heapA>, heapFree<heapA>,
+                                withRealloc ? heapReallocate<heapA> : nullptr, growth),
+              QV_STATUS_SUCCESS);
+    ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  }
+  static std::vector<uint8_t> contents(QVIOStreamInf &stream) {
+    EXPECT_EQ(stream.seek(0, QV_SEEK_FROM_END), QV_STATUS_SUCCESS);
+    std::vector<uint8_t> bytes(static_cast<size_t>(stream.tell()));
+    EXPECT_EQ(stream.seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+    if (!bytes.empty()) {
+      EXPECT_EQ(stream.read(bytes.data(), static_cast<uint32_t>(bytes.size())), bytes.size());
+    }
+    return bytes;
+  }
+};
+
+}  // namespace
+
+TEST_F(MemStreamTest, WriteAfterGapThenReadToTheEnd) {
+  QVIODynamicMemStream stream;
+  ASSERT_EQ(stream.initialize(4096, 1.6f), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(stream.isOpen());
+  ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  ASSERT_EQ(stream.seek(10, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  const uint8_t five[5] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(stream.write(five, 5), 5u);
+  EXPECT_EQ(stream.tell(), 15);
+
+  ASSERT_EQ(stream.seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  uint8_t bytes[20];
+  memset(bytes, 0xEE, sizeof bytes);
+  EXPECT_EQ(stream.read(bytes, 15), 15u);
+  EXPECT_FALSE(stream.isAtEnd());
+  const uint8_t expected[15] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(memcmp(bytes, expected, 15), 0);
+  EXPECT_EQ(stream.read(bytes, 1), 0u);
+  EXPECT_TRUE(stream.isAtEnd());
+
+  // A short read sets the end flag at once; a seek clears it.
+  ASSERT_EQ(stream.seek(-3, QV_SEEK_FROM_END), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(stream.isAtEnd());
+  EXPECT_EQ(stream.read(bytes, 10), 3u);
+  EXPECT_TRUE(stream.isAtEnd());
+  EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_FAILURE);
+}
+
+TEST_F(MemStreamTest, SeekTargetsAreChecked) {
+  QVIODynamicMemStream stream;
+  ASSERT_EQ(stream.initialize(16, 2.0f), QV_STATUS_SUCCESS);
+  ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.seek(-1, QV_SEEK_FROM_CURRENT), QV_STATUS_FAILURE);
+  EXPECT_EQ(stream.tell(), 0);
+  EXPECT_EQ(stream.seek(2147483648LL, QV_SEEK_FROM_START), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_EQ(stream.seek(-2147483649LL, QV_SEEK_FROM_END), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_EQ(stream.seek(0, kBadOrigin), QV_STATUS_FAILURE);
+
+  // Two seeks that each pass the offset test may not carry the position beyond the 31-bit range.
+  ASSERT_EQ(stream.seek(INT32_MAX, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.seek(INT32_MAX, QV_SEEK_FROM_CURRENT), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_EQ(stream.seek(1, QV_SEEK_FROM_CURRENT), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_EQ(stream.tell(), INT32_MAX);
+  // Nothing can be written there: the buffer never grows past 2^31 - 1 bytes.
+  const uint8_t byte = 9;
+  EXPECT_EQ(stream.write(&byte, 1), 0u);
+  EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_STREAM_OUT_OF_MEMORY);
+  uint8_t out;
+  EXPECT_EQ(stream.read(&out, 1), 0u);
+  EXPECT_EQ(stream.tell(), 0);  // a read past the data moves back to its end
+}
+
+TEST_F(MemStreamTest, GrowthFactorMustLieAboveOneUpToTwo) {
+  const struct {
+    float growth;
+    QVStatusCode status;
+  } cases[] = {{1.0f, QV_STATUS_STREAM_BAD_ARGUMENT}, {2.5f, QV_STATUS_STREAM_BAD_ARGUMENT},
+               {0.0f, QV_STATUS_STREAM_BAD_ARGUMENT}, {std::nanf(""), QV_STATUS_STREAM_BAD_ARGUMENT},
+               {2.0f, QV_STATUS_SUCCESS},            {1.0001f, QV_STATUS_SUCCESS}};
+  for (const auto &c : cases) {
+    QVIODynamicMemStream stream;
+    EXPECT_EQ(stream.initialize(64, c.growth), c.status) << c.growth;
+  }
+  QVIODynamicMemStream open;
+  open.open();
+  EXPECT_EQ(open.initialize(64, 1.5f), QV_STATUS_STREAM_ALREADY_OPEN);
+}
+
+TEST_F(MemStreamTest, GrowsGeometricallyOrToTheNeed) {
+  for (bool withRealloc : {true, false}) {
+    SCOPED_TRACE(withRealloc ? "reallocate" : "allocate and copy");
+    heapA = Heap();
+    QVIODynamicMemStream stream;
+    initializeA(stream, 4096, 1.6f, withRealloc);
+    const std::vector<uint8_t> first = pattern(4096);
+    ASSERT_EQ(stream.write(first.data(), 4096), 4096u);
+    EXPECT_EQ(heapA.allocations, 1);
+
+    const uint8_t one = 0x5A;
+    ASSERT_EQ(stream.write(&one, 1), 1u);
+    EXPECT_EQ(heapA.lastSize, 6553u);
+    const std::vector<uint8_t> big = pattern(10000);
+    ASSERT_EQ(stream.write(big.data(), 10000), 10000u);
+    EXPECT_EQ(heapA.lastSize, 14097u);
+    EXPECT_EQ(withRealloc ? heapA.reallocations : heapA.allocations - 1, 2);
+
+    std::vector<uint8_t> expected = first;
+    expected.push_back(one);
+    expected.insert(expected.end(), big.begin(), big.end());
+    EXPECT_EQ(contents(stream), expected);
+  }
+  EXPECT_EQ(heapA.frees, heapA.allocations);
+}
+
+TEST_F(MemStreamTest, FailedGrowthKeepsTheData) {
+  QVIODynamicMemStream stream;
+  initializeA(stream, 8);
+  const std::vector<uint8_t> data = pattern(8);
+  ASSERT_EQ(stream.write(data.data(), 8), 8u);
+  heapA.fail = true;
+  EXPECT_EQ(stream.write(data.data(), 1), 0u);
+  EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_STREAM_OUT_OF_MEMORY);
+  EXPECT_EQ(stream.tell(), 8);
+  heapA.fail = false;
+  EXPECT_EQ(contents(stream), data);
+  EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_FAILURE);
+
+  QVIODynamicMemStream refused;
+  heapA.fail = true;
+  EXPECT_EQ(refused.initialize(8, heapAllocate<heapA>, heapFree<heapA>, nullptr, 1.5f),
+            QV_STATUS_STREAM_OUT_OF_MEMORY);
+}
+
+TEST_F(MemStreamTest, ReinitializeFreesWithTheFunctionsThatAllocated) {
+  {
+    QVIODynamicMemStream stream;
+    initializeA(stream, 32);
+    // Refused while open or with a bad growth: the old functions stay in charge of the old buffer.
+    EXPECT_EQ(stream.initialize(64, heapAllocate<heapB>, heapFree<heapB>, nullptr, 1.5f),
+              QV_STATUS_STREAM_ALREADY_OPEN);
+    stream.close();
+    EXPECT_EQ(stream.initialize(64, heapAllocate<heapB>, heapFree<heapB>, nullptr, 3.0f),
+              QV_STATUS_STREAM_BAD_ARGUMENT);
+    EXPECT_EQ(heapA.frees, 0);
+    ASSERT_EQ(stream.initialize(64, heapAllocate<heapB>, heapFree<heapB>, nullptr, 1.5f), QV_STATUS_SUCCESS);
+    EXPECT_EQ(heapA.frees, 1);
+    ASSERT_EQ(stream.initialize(128, 1.5f), QV_STATUS_SUCCESS);
+    EXPECT_EQ(heapB.frees, 1);
+  }
+  EXPECT_EQ(heapA.allocations, 1);
+  EXPECT_EQ(heapB.allocations, 2);
+  EXPECT_EQ(heapB.frees, 2);
+}
+
+TEST_F(MemStreamTest, CloseKeepsDataAndCloneIsIndependent) {
+  QVIODynamicMemStream stream;
+  initializeA(stream, 16);
+  const std::vector<uint8_t> data = pattern(40);
+  ASSERT_EQ(stream.write(data.data(), 40), 40u);
+  ASSERT_EQ(stream.close(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.tell(), 4294967295LL);
+  uint8_t byte;
+  EXPECT_EQ(stream.read(&byte, 1), 0u);
+  EXPECT_EQ(stream.write(&byte, 1), 0u);
+
+  std::unique_ptr<QVIOStreamInf> copy(stream.clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->isOpen());
+  EXPECT_STREQ(copy->getStreamId(), "qv_dynamicmemstream:");
+  ASSERT_EQ(copy->open(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(contents(*copy), data);
+  ASSERT_EQ(copy->write(data.data(), 3), 3u);
+
+  ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(contents(stream), data);
+
+  heapA.fail = true;
+  EXPECT_EQ(stream.clone(), nullptr);
+}
+
+TEST_F(MemStreamTest, DetachHandsOverTheBuffer) {
+  QVIODynamicMemStream stream;
+  initializeA(stream, 8);
+  ASSERT_EQ(stream.write("abcdef", 6), 6u);
+  uint8_t *buffer = nullptr;
+  EXPECT_EQ(stream.detachBuffer(&buffer), QV_STATUS_SUCCESS);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(memcmp(buffer, "abcdef", 6), 0);
+  heapFree<heapA>(buffer);
+  EXPECT_FALSE(stream.isOpen());
+  ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  EXPECT_TRUE(contents(stream).empty());
+}
+
+TEST_F(MemStreamTest, NeverInitializedStreamIsWritableOnceOpen) {
+  QVIODynamicMemStream stream;
+  EXPECT_EQ(stream.tell(), 4294967295LL);
+  ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  uint8_t byte;
+  EXPECT_EQ(stream.read(&byte, 1), 0u);
+  EXPECT_TRUE(stream.isAtEnd());
+  ASSERT_EQ(stream.write("xyz", 3), 3u);
+  EXPECT_EQ(contents(stream), (std::vector<uint8_t>{'x', 'y', 'z'}));
+}
+
+namespace {
+
+// A parent of 300 patterned bytes held in a memory stream.
+class SubStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bytes_ = pattern(300);
+    ASSERT_EQ(parent_.initialize(300, 2.0f), QV_STATUS_SUCCESS);
+    ASSERT_EQ(parent_.open(), QV_STATUS_SUCCESS);
+    ASSERT_EQ(parent_.write(bytes_.data(), 300), 300u);
+    ASSERT_EQ(parent_.close(), QV_STATUS_SUCCESS);
+  }
+  std::vector<uint8_t> bytes_;
+  QVIODynamicMemStream parent_;
+};
+
+}  // namespace
+
+TEST_F(SubStreamTest, WindowClipsReadsAndSeeks) {
+  QVIOSubStream sub;
+  ASSERT_EQ(sub.initialize(&parent_, 100, 200, false), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(sub.isOpen());
+  ASSERT_EQ(sub.open(), QV_STATUS_SUCCESS);
+  EXPECT_TRUE(parent_.isOpen());
+  EXPECT_EQ(sub.tell(), 0);
+  EXPECT_EQ(parent_.tell(), 100);
+
+  std::vector<uint8_t> got(150);
+  EXPECT_EQ(sub.read(got.data(), 150), 100u);
+  EXPECT_TRUE(sub.isAtEnd());
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 100, bytes_.begin() + 100));
+  EXPECT_EQ(sub.read(got.data(), 1), 0u);
+
+  EXPECT_EQ(sub.seek(0, QV_SEEK_FROM_END), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(sub.isAtEnd());
+  EXPECT_EQ(sub.tell(), 100);
+  EXPECT_EQ(sub.seek(101, QV_SEEK_FROM_START), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_EQ(sub.seek(-1, QV_SEEK_FROM_START), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_EQ(sub.seek(INT64_MAX, QV_SEEK_FROM_END), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_EQ(sub.seek(0, kBadOrigin), QV_STATUS_FAILURE);
+  EXPECT_EQ(sub.tell(), 100);  // refused seeks leave the parent where it was
+  ASSERT_EQ(sub.seek(-40, QV_SEEK_FROM_CURRENT), QV_STATUS_SUCCESS);
+  EXPECT_EQ(sub.tell(), 60);
+  EXPECT_EQ(sub.read(got.data(), 40), 40u);
+  EXPECT_FALSE(sub.isAtEnd());  // exactly the rest of the window
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 40, bytes_.begin() + 160));
+
+  // Writes are clipped at the window's end too.
+  ASSERT_EQ(sub.seek(95, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  const std::vector<uint8_t> ten(10, 0xAB);
+  EXPECT_EQ(sub.write(ten.data(), 10), 5u);
+  EXPECT_EQ(parent_.tell(), 200);
+  EXPECT_EQ(sub.getErrorStatus(), QV_STATUS_FAILURE);
+  EXPECT_STREQ(sub.getStreamId(), "qv_substream:");
+}
+
+TEST_F(SubStreamTest, WindowBeyondTheParentGivesAShortRead) {
+  QVIOSubStream sub;
+  ASSERT_EQ(sub.initialize(&parent_, 250, 400, false), QV_STATUS_SUCCESS);
+  ASSERT_EQ(sub.open(), QV_STATUS_SUCCESS);
+  uint8_t got[100];
+  EXPECT_EQ(sub.read(got, 100), 50u);
+  EXPECT_TRUE(sub.isAtEnd());
+
+  QVIOSubStream empty;
+  ASSERT_EQ(empty.initialize(&parent_, 20, 20, false), QV_STATUS_SUCCESS);
+  ASSERT_EQ(empty.open(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(empty.read(got, 1), 0u);
+  EXPECT_TRUE(empty.isAtEnd());
+}
+
+TEST_F(SubStreamTest, CloneSharesTheParentAndWindow) {
+  QVIOSubStream sub;
+  ASSERT_EQ(sub.initialize(&parent_, 10, 20, false), QV_STATUS_SUCCESS);
+  std::unique_ptr<QVIOStreamInf> copy(sub.clone());
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->open(), QV_STATUS_SUCCESS);
+  EXPECT_TRUE(sub.isOpen());
+  uint8_t got[20];
+  EXPECT_EQ(copy->read(got, 20), 10u);
+  EXPECT_EQ(memcmp(got, bytes_.data() + 10, 10), 0);
+}
+
+TEST(SubStream, OwnershipAndFailedInitialize) {
+  int destroyed = 0;
+  {
+    QVIOSubStream owner;
+    ASSERT_EQ(owner.initialize(new SpyStream(pattern(10), &destroyed), 0, 10, true), QV_STATUS_SUCCESS);
+    // Binding another parent lets go of the first.
+    ASSERT_EQ(owner.initialize(new SpyStream(pattern(10), &destroyed), 0, 10, true), QV_STATUS_SUCCESS);
+    EXPECT_EQ(destroyed, 1);
+  }
+  EXPECT_EQ(destroyed, 2);
+
+  auto *borrowed = new SpyStream(pattern(10), &destroyed);
+  {
+    QVIOSubStream user;
+    ASSERT_EQ(user.initialize(borrowed, 2, 4, false), QV_STATUS_SUCCESS);
+  }
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(borrowed->closes, 1);
+
+  // A refused window takes no ownership and keeps no pointer: the caller may delete the parent first.
+  auto *refusedParent = new SpyStream(pattern(10), &destroyed);
+  auto sub = std::make_unique<QVIOSubStream>();
+  EXPECT_EQ(sub->initialize(refusedParent, 200, 100, true), QV_STATUS_FAILURE);
+  delete refusedParent;
+  EXPECT_FALSE(sub->isOpen());
+  sub.reset();
+  EXPECT_EQ(destroyed, 3);
+  delete borrowed;
+}
+
+TEST(SubStream, UnboundOrFailingParentMovesNothing) {
+  QVIOSubStream unbound;
+  uint8_t byte = 0;
+  EXPECT_FALSE(unbound.isOpen());
+  EXPECT_EQ(unbound.open(), QV_STATUS_FAILURE);
+  EXPECT_EQ(unbound.read(&byte, 1), 0u);
+  EXPECT_EQ(unbound.write(&byte, 1), 0u);
+  EXPECT_EQ(unbound.tell(), -1);
+  EXPECT_EQ(unbound.seek(0, QV_SEEK_FROM_START), QV_STATUS_FAILURE);
+  EXPECT_EQ(unbound.clone(), nullptr);
+
+  // A parent whose position cannot be read, and which reports no error, still fails the relative seek.
+  SpyStream parent(pattern(10));
+  QVIOSubStream sub;
+  ASSERT_EQ(sub.initialize(&parent, 0, 10, false), QV_STATUS_SUCCESS);
+  ASSERT_EQ(sub.open(), QV_STATUS_SUCCESS);
+  parent.failTell = true;
+  EXPECT_EQ(sub.seek(1, QV_SEEK_FROM_CURRENT), QV_STATUS_FAILURE);
+  EXPECT_EQ(sub.read(&byte, 1), 0u);
+  EXPECT_FALSE(sub.isAtEnd());
+  EXPECT_EQ(sub.tell(), -1);
+}
+
+TEST(StdioStream, ReadsAndWritesTheCallersFile) {
+  FILE *file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  {
+    QVSTDIOStream stream;
+    EXPECT_FALSE(stream.isOpen());
+    EXPECT_EQ(stream.open(), QV_STATUS_FAILURE);
+    EXPECT_EQ(stream.setFile(nullptr), QV_STATUS_FAILURE);
+    EXPECT_EQ(stream.clone(), nullptr);
+    ASSERT_EQ(stream.setFile(file), QV_STATUS_SUCCESS);
+    ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+    EXPECT_EQ(stream.write("hello", 5), 5u);
+    EXPECT_EQ(stream.tell(), 5);
+    EXPECT_EQ(stream.seek(0, kBadOrigin), QV_STATUS_FAILURE);
+    EXPECT_EQ(stream.seek(INT64_C(1) << 32, QV_SEEK_FROM_START), QV_STATUS_FAILURE);
+    ASSERT_EQ(stream.seek(-4, QV_SEEK_FROM_END), QV_STATUS_SUCCESS);
+    std::unique_ptr<QVIOStreamInf> copy(stream.clone());
+    ASSERT_NE(copy, nullptr);
+    char got[8] = {};
+    EXPECT_EQ(copy->read(got, 8), 4u);
+    EXPECT_STREQ(got, "ello");
+    EXPECT_TRUE(stream.isAtEnd());
+    EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+    EXPECT_EQ(stream.close(), QV_STATUS_SUCCESS);
+    EXPECT_STREQ(stream.getStreamId(), "qv_stdiostream:");
+  }
+  // Neither the stream nor its clone closed the file.
+  EXPECT_EQ(fseek(file, 0, SEEK_SET), 0);
+  EXPECT_EQ(fputc('H', file), 'H');
+  fclose(file);
+}
