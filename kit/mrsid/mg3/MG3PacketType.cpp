@@ -89,7 +89,7 @@ QVStatusCode MG3PacketType::read(QVIOStreamInf &stream, int64_t &payloadLength) 
   return (byte0 & kReservedBits) ? QV_STATUS_MG3_UNSUPPORTED_FORMAT : QV_STATUS_SUCCESS;
 }
 
-QVStatusCode MG3PacketType::patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) {
+QVStatusCode MG3PacketType::patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const {
   const int64_t here = stream.tell();
   if (here < 0) return QV_STATUS_MG3_STREAM_UNAVAILABLE;
   QVStatusCode status = stream.seek(lengthPosition, QV_SEEK_FROM_START);

@@ -17,7 +17,7 @@ class MG3PacketType : public DBObjectType {
   DBObjectType *clone() const override;
   bool matches(const DBObjectType &other) const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t &payloadLength) override;
-  QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) override;
+  QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const override;
   QVStatusCode write(QVIOStreamInf &stream, int64_t &lengthPosition) const override;
 
   // The byte count that write produces for this header.
