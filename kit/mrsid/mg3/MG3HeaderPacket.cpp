@@ -6,7 +6,8 @@
 namespace Quovane {
 
 namespace {
-const int64_t kInfoBytes = 40;
+// The flag word and the image information.
+const int64_t kHeadBytes = 40;
 const int64_t kCropBytes = 17;
 }  // namespace
 
@@ -46,7 +47,7 @@ QVStatusCode MG3HeaderPacket::read(QVIOStreamInf &stream, int64_t payloadLength)
   if (!MG3BigEndian::readU64(stream, flags)) return QV_STATUS_MG3_READ_FAILED;
   if (flags & kRejectedFlags) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
   // The head has a fixed size; a shorter payload would read on into the next packet.
-  const int64_t needed = 8 + kInfoBytes + ((flags & kFlagCrop) ? kCropBytes : 0);
+  const int64_t needed = kHeadBytes + ((flags & kFlagCrop) ? kCropBytes : 0);
   if (payloadLength != -1 && payloadLength < needed) return QV_STATUS_MG3_READ_FAILED;
 
   MG3ImageInfo *info;
