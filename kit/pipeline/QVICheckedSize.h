@@ -6,8 +6,9 @@
 
 namespace Quovane {
 
-// Largest single block the pipeline allocates; sizes above it are treated like an overflow.
-constexpr size_t kQVIMaxBlockBytes = size_t(1) << 40;
+// Largest plane or scratch block the pipeline allocates (sizes are 32-bit in its interfaces);
+// larger sizes are refused like an overflow, never wrapped.
+constexpr size_t kQVIMaxBlockBytes = UINT32_MAX;
 
 // out = a * b; false when the product overflows or exceeds the block cap.
 inline bool checkedMul(size_t a, size_t b, size_t& out)

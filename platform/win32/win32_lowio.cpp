@@ -1,0 +1,266 @@
+#include "win32_lowio.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<long> readCalls{0};
+std::atomic<long> seekMoves{0};
+std::atomic<bool> failReads{false};
+
+// UTF-16 to the UTF-8 the file system takes, with '\' turned into '/'. False on a lone surrogate.
+bool toNativePath(const WCHAR *path, std::string &out) {
+  out.clear();
+  for (const WCHAR *p = path; *p; ++p) {
+    uint32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (p[1] < 0xDC00 || p[1] > 0xDFFF)
+        return false;
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+      ++p;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+    if (c == '\\')
+      c = '/';
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return true;
+}
+
+size_t wideLength(const WCHAR *text) {
+  size_t n = 0;
+  while (text && text[n])
+    ++n;
+  return n;
+}
+
+int asciiLower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+bool isSeparator(WCHAR c) { return c == '\\' || c == '/'; }
+
+// Copies count units of text into out (capacity units, terminator included); false when it does not fit.
+bool copyComponent(WCHAR *out, size_t capacity, const WCHAR *text, size_t count) {
+  if (!out)
+    return true;
+  if (count + 1 > capacity)
+    return false;
+  std::memcpy(out, text, count * sizeof(WCHAR));
+  out[count] = 0;
+  return true;
+}
+
+void clearComponent(WCHAR *out, size_t capacity) {
+  if (out && capacity > 0)
+    out[0] = 0;
+}
+
+} // namespace
+
+errno_t _wsopen_s(int *fd, const WCHAR *path, int openFlags, int /*shareFlags*/, int permission) {
+  if (!fd)
+    return EINVAL;
+  *fd = -1;
+  std::string native;
+  if (!path || !toNativePath(path, native) || native.empty())
+    return errno = EINVAL;
+  int flags = O_CLOEXEC;
+  switch (openFlags & (_O_RDONLY | _O_WRONLY | _O_RDWR)) {
+  case _O_WRONLY: flags |= O_WRONLY; break;
+  case _O_RDWR: flags |= O_RDWR; break;
+  default: flags |= O_RDONLY; break;
+  }
+  if (openFlags & _O_APPEND)
+    flags |= O_APPEND;
+  if (openFlags & _O_CREAT)
+    flags |= O_CREAT;
+  if (openFlags & _O_TRUNC)
+    flags |= O_TRUNC;
+  if (openFlags & _O_EXCL)
+    flags |= O_EXCL;
+  const mode_t mode = (permission & _S_IWRITE) ? 0666 : 0444;
+  const int opened = ::open(native.c_str(), flags, mode);
+  if (opened < 0)
+    return errno;
+  struct stat info;
+  if (fstat(opened, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(opened);
+    return errno = EACCES;
+  }
+  *fd = opened;
+  return 0;
+}
+
+int _read(int fd, void *buffer, unsigned int count) {
+  ++readCalls;
+  if (failReads) {
+    errno = EIO;
+    return -1;
+  }
+  if (!buffer || count > INT_MAX) {
+    errno = EINVAL;
+    return -1;
+  }
+  ssize_t got;
+  do {
+    got = ::read(fd, buffer, count);
+  } while (got < 0 && errno == EINTR);
+  return static_cast<int>(got);
+}
+
+int _write(int fd, const void *buffer, unsigned int count) {
+  if (!buffer || count > INT_MAX) {
+    errno = EINVAL;
+    return -1;
+  }
+  ssize_t put;
+  do {
+    put = ::write(fd, buffer, count);
+  } while (put < 0 && errno == EINTR);
+  return static_cast<int>(put);
+}
+
+LONGLONG _lseeki64(int fd, LONGLONG offset, int origin) {
+  if (offset != 0 || origin != SEEK_CUR)
+    ++seekMoves;
+  if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ::lseek(fd, offset, origin);
+}
+
+LONG _lseek(int fd, LONG offset, int origin) {
+  const off_t before = ::lseek(fd, 0, SEEK_CUR);
+  const LONGLONG after = _lseeki64(fd, offset, origin);
+  if (after < 0)
+    return -1;
+  if (after > INT32_MAX) {
+    if (before >= 0)
+      ::lseek(fd, before, SEEK_SET);
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<LONG>(after);
+}
+
+int _close(int fd) { return ::close(fd); }
+
+int _wremove(const WCHAR *path) {
+  std::string native;
+  if (!path || !toNativePath(path, native)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ::unlink(native.c_str());
+}
+
+errno_t _wsplitpath_s(const WCHAR *path, WCHAR *drive, size_t driveCount, WCHAR *dir, size_t dirCount,
+                      WCHAR *fname, size_t fnameCount, WCHAR *ext, size_t extCount) {
+  const auto clearAll = [&] {
+    clearComponent(drive, driveCount);
+    clearComponent(dir, dirCount);
+    clearComponent(fname, fnameCount);
+    clearComponent(ext, extCount);
+  };
+  if (!path || (drive && driveCount == 0) || (dir && dirCount == 0) || (fname && fnameCount == 0) ||
+      (ext && extCount == 0)) {
+    clearAll();
+    return EINVAL;
+  }
+  const size_t length = wideLength(path);
+  size_t nameStart = length;
+  while (nameStart > 0 && !isSeparator(path[nameStart - 1]))
+    --nameStart;
+  size_t extStart = length;
+  for (size_t i = length; i > nameStart; --i) {
+    if (path[i - 1] == '.') {
+      extStart = i - 1;
+      break;
+    }
+  }
+  if (!copyComponent(drive, driveCount, path, 0) || !copyComponent(dir, dirCount, path, nameStart) ||
+      !copyComponent(fname, fnameCount, path + nameStart, extStart - nameStart) ||
+      !copyComponent(ext, extCount, path + extStart, length - extStart)) {
+    clearAll();
+    return ERANGE;
+  }
+  return 0;
+}
+
+errno_t _wmakepath_s(WCHAR *path, size_t count, const WCHAR *drive, const WCHAR *dir, const WCHAR *fname,
+                     const WCHAR *ext) {
+  if (!path || count == 0)
+    return EINVAL;
+  std::u16string joined;
+  if (drive)
+    joined += drive;
+  if (dir && *dir) {
+    joined += dir;
+    if (!isSeparator(joined.back()))
+      joined += u'/';
+  }
+  if (fname)
+    joined += fname;
+  if (ext && *ext) {
+    if (*ext != '.')
+      joined += u'.';
+    joined += ext;
+  }
+  if (joined.size() + 1 > count) {
+    path[0] = 0;
+    return ERANGE;
+  }
+  std::memcpy(path, joined.c_str(), (joined.size() + 1) * sizeof(WCHAR));
+  return 0;
+}
+
+int _mbscmp(const unsigned char *a, const unsigned char *b) {
+  return std::strcmp(reinterpret_cast<const char *>(a), reinterpret_cast<const char *>(b));
+}
+
+int _strnicmp(const char *a, const char *b, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const int ca = asciiLower(static_cast<unsigned char>(a[i]));
+    const int cb = asciiLower(static_cast<unsigned char>(b[i]));
+    if (ca != cb)
+      return ca - cb;
+    if (ca == 0)
+      return 0;
+  }
+  return 0;
+}
+
+int _stricmp(const char *a, const char *b) { return _strnicmp(a, b, SIZE_MAX); }
+
+void lowioResetCounters() {
+  readCalls = 0;
+  seekMoves = 0;
+}
+
+long lowioReadCalls() { return readCalls; }
+
+long lowioSeekMoves() { return seekMoves; }
+
+void lowioSetReadFailure(bool fail) { failReads = fail; }

@@ -1,0 +1,41 @@
+// The codecs' own file stream: the host's seekable stream over the runtime's descriptor calls, with a
+// 4096-byte read buffer inside the object so that small reads and short relative seeks stay cheap.
+#pragma once
+
+#include "velimcore/FileSpecifier.h"
+#include "velimcore/SeekableDataStreamInterface.h"
+
+class LumenoStreamIo : public Velim::SeekableDataStreamInterface {
+public:
+  static constexpr int kBufferBytes = 4096;
+
+  LumenoStreamIo();
+  // Opens the file for reading; throws the VELIMException* of open.
+  explicit LumenoStreamIo(Velim::FileSpecifier file);
+  ~LumenoStreamIo() override;
+  LumenoStreamIo(const LumenoStreamIo &) = delete;
+  LumenoStreamIo &operator=(const LumenoStreamIo &) = delete;
+
+  void read(int count, void *buffer, int &bytesRead) override;
+  bool write(int count, const void *data) override;
+  bool selectMode(int mode) override;
+  bool rewind() override;
+  void close() override;
+  int seek(int offset, int origin) override;
+  // Acts only while no mode is set; throws a new VELIMException when the file does not open.
+  virtual void open(Velim::FileSpecifier file, bool forWriting);
+
+private:
+  bool isOpen() const { return descriptor_ > 0; }
+  void fillBuffer();
+  int logicalPosition() const;
+  // Moves the descriptor and drops the buffered bytes; false when the move failed.
+  bool moveDescriptor(int offset, int cOrigin);
+
+  int descriptor_;
+  int mode_;
+  unsigned char *cursor_;
+  int remaining_;
+  int filled_;
+  unsigned char buffer_[kBufferBytes];
+};
