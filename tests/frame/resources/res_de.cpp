@@ -1,0 +1,12 @@
+// Test resource library "de".
+#include "ResourceTable.h"
+#include "TestStrings.h"
+
+extern "C" {
+const VelimResourceString velimResourceStrings[] = {
+    {TestStringName, u"frame test de"},
+    {TestStringLong, TEST_LONG_TEXT},
+    {TestStringFull, TEST_FULL_TEXT},
+};
+const unsigned velimResourceStringCount = sizeof velimResourceStrings / sizeof velimResourceStrings[0];
+}
