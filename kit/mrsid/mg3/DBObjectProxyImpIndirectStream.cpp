@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "QVIOStreamUtils.h"
 #include "mg3/DB.h"
 #include "mg3/DBObjectProxy.h"
+#include "mg3/MG3MemoryStream.h"
 
 namespace Quovane {
 
@@ -13,12 +13,7 @@ DBObjectProxyImp *DBObjectProxyImpIndirectStream::clone() const {
 }
 
 QVStatusCode DBObjectProxyImpIndirectStream::load(DBObject *&out) {
-  std::unique_ptr<QVIOStreamInf> memory;
-  try {
-    memory.reset(QVIOStreamUtils::newMemoryStream());
-  } catch (const std::bad_alloc &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  std::unique_ptr<QVIOStreamInf> memory(mg3NewMemoryStream());
   if (!memory) return QV_STATUS_MG3_OUT_OF_MEMORY;
   QVStatusCode status = delegate_->writePayload(*memory);
   if (status != QV_STATUS_SUCCESS) return status;

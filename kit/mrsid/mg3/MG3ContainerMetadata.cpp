@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "QVIOStreamUtils.h"
+#include "mg3/MG3MemoryStream.h"
 
 namespace Quovane {
 
@@ -34,12 +34,7 @@ QVStatusCode MG3ContainerMetadata::readProperties(uint32_t imageIndex, bool &fou
   const MG3MetadataDesc desc(kPropertiesKind, 0, static_cast<int32_t>(imageIndex));
   if (!hasMetadata(desc)) return QV_STATUS_SUCCESS;
   found = true;
-  std::unique_ptr<QVIOStreamInf> memory;
-  try {
-    memory.reset(QVIOStreamUtils::newMemoryStream());
-  } catch (const std::bad_alloc &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  std::unique_ptr<QVIOStreamInf> memory(mg3NewMemoryStream());
   if (!memory) return QV_STATUS_MG3_STREAM_UNAVAILABLE;
   QVStatusCode status = readMetadata(desc, *memory);
   if (status == QV_STATUS_SUCCESS) status = memory->seek(0, QV_SEEK_FROM_START);

@@ -2,8 +2,7 @@
 // range of the payload it was read from.
 #pragma once
 
-#include <memory>
-
+#include "mg3/MG3Bytes.h"
 #include "mg3/MG3Packet.h"
 
 namespace Quovane {
@@ -20,16 +19,15 @@ class MG3MetadataPacket : public MG3Packet {
   // The same type and the same bytes.
   bool equals(const MG3Packet &other) const override;
 
-  const uint8_t *getData() const { return data_.get(); }
-  uint32_t getLength() const { return length_; }
+  const uint8_t *getData() const { return bytes_.data(); }
+  uint32_t getLength() const { return bytes_.size(); }
   // Takes over an array allocated with new[].
-  void setData(uint8_t *data, uint32_t length);
+  void setData(uint8_t *data, uint32_t length) { bytes_.reset(data, length); }
   // False when the packet was not read from a stream.
   bool getPayloadRange(int64_t &position, int64_t &length) const;
 
  private:
-  uint32_t length_;
-  std::unique_ptr<uint8_t[]> data_;
+  MG3Bytes bytes_;
   bool positionKnown_;
   int64_t payloadPosition_;
   int64_t payloadLength_;

@@ -1,15 +1,14 @@
 // A packet of type 0: its payload kept as raw bytes.
 #pragma once
 
-#include <memory>
-
+#include "mg3/MG3Bytes.h"
 #include "mg3/MG3Packet.h"
 
 namespace Quovane {
 
 class MG3UnknownPacket : public MG3Packet {
  public:
-  explicit MG3UnknownPacket(MG3PacketType *type) : MG3Packet(type), length_(0) {}
+  explicit MG3UnknownPacket(MG3PacketType *type) : MG3Packet(type) {}
   static MG3UnknownPacket *create(const MG3PacketType &type) { return createOver<MG3UnknownPacket>(type); }
 
   DBObject *clone() const override;
@@ -19,12 +18,11 @@ class MG3UnknownPacket : public MG3Packet {
   // The same type and the same bytes.
   bool equals(const MG3Packet &other) const override;
 
-  uint32_t getLength() const { return length_; }
-  const uint8_t *getData() const { return data_.get(); }
+  uint32_t getLength() const { return bytes_.size(); }
+  const uint8_t *getData() const { return bytes_.data(); }
 
  private:
-  uint32_t length_;
-  std::unique_ptr<uint8_t[]> data_;
+  MG3Bytes bytes_;
 };
 
 }  // namespace Quovane

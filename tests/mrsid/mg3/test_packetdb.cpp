@@ -8,6 +8,8 @@
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
 #include "mg3/DBObjectProxyImpStream.h"
+#include "mg3/DBIndirectObjectDelegate.h"
+#include "mg3/DBIndirectStreamDelegate.h"
 #include "mg3/MG3HeaderPacket.h"
 #include "mg3/MG3MetadataPacket.h"
 #include "mg3/MG3PacketDB.h"
@@ -265,4 +267,68 @@ TEST(MG3PacketDB, ACopyWritesTheCanonicalFileBackByteForByte) {
   ScriptedStream out({});
   ASSERT_EQ(copy.write(out), QV_STATUS_SUCCESS);
   EXPECT_EQ(out.bytes(), f.bytes());
+}
+
+namespace {
+
+// Writes a fixed Metadata payload and counts how often it is asked.
+struct PayloadDelegate : DBIndirectStreamDelegate {
+  Bytes payload;
+  int calls = 0;
+  QVStatusCode writePayload(QVIOStreamInf &stream) override {
+    ++calls;
+    return stream.write(payload.data(), static_cast<uint32_t>(payload.size())) == payload.size()
+               ? QV_STATUS_SUCCESS
+               : QV_STATUS_MG3_WRITE_FAILED;
+  }
+};
+
+// Makes Metadata packets holding one byte, the image index.
+struct MetadataMaker : DBIndirectObjectDelegate {
+  QVStatusCode createObject(const DBObjectType &type, DBObject *&out) override {
+    const auto &t = static_cast<const MG3PacketType &>(type);
+    MG3MetadataPacket *p = MG3MetadataPacket::create(t);
+    p->setData(new uint8_t[1]{static_cast<uint8_t>(t.getC())}, 1);
+    out = p;
+    return QV_STATUS_SUCCESS;
+  }
+};
+
+}  // namespace
+
+TEST(MG3PacketDB, AddedProxiesLoadAndWriteThroughTheirSources) {
+  MG3PacketDB db;
+  auto payload = std::make_shared<PayloadDelegate>();
+  payload->payload = mg3test::metadataPayload({4, 5});
+  ASSERT_NE(db.addIndirectStream(MG3PacketType(2, 1, 0, 0, 0, 0), payload), nullptr);
+  ASSERT_NE(db.addIndirectObject(MG3PacketType(2, 1, 0, 6, 0, 0), std::make_shared<MetadataMaker>()), nullptr);
+  std::unique_ptr<MG3MetadataPacket> plain(MG3MetadataPacket::create(MG3PacketType(2, 3, 0, 0, 0, 0)));
+  plain->setData(new uint8_t[2]{8, 9}, 2);
+  ASSERT_NE(db.addObject(*plain), nullptr);
+
+  MG3Packet *first;
+  ASSERT_EQ(db.findPacket(MG3PacketType(2, 1, 0, 0, 0, 0), first), QV_STATUS_SUCCESS);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(static_cast<MG3MetadataPacket *>(first)->getLength(), 2u);
+  MG3Packet *made;
+  ASSERT_EQ(db.findPacket(MG3PacketType(2, 1, 0, 6, 0, 0), made), QV_STATUS_SUCCESS);
+  EXPECT_EQ(static_cast<MG3MetadataPacket *>(made)->getData()[0], 6);
+
+  // A copy writes its packets out; the loaded ones from memory.
+  MG3PacketDB copy;
+  ASSERT_EQ(copy.copyFrom(db), QV_STATUS_SUCCESS);
+  ScriptedStream out({});
+  ASSERT_EQ(copy.write(out), QV_STATUS_SUCCESS);
+  FileBuilder expected;
+  expected.packet(mg3test::metadataPacket(1, 0), mg3test::metadataPayload({4, 5}));
+  expected.packet(mg3test::metadataPacket(1, 6), mg3test::metadataPayload({6}));
+  expected.packet(mg3test::metadataPacket(3, 0), mg3test::metadataPayload({8, 9}));
+  EXPECT_EQ(out.bytes(), expected.bytes());
+  EXPECT_EQ(payload->calls, 1);
+
+  DBObjectProxy *last = *--db.getProxies().end();
+  ASSERT_TRUE(db.removeProxy(last));
+  EXPECT_FALSE(db.removeProxy(last));
+  delete last;
+  EXPECT_EQ(db.getProxies().count(), 2u);
 }
