@@ -40,6 +40,15 @@ QVStatusCode MG3PacketDB::findPacketWith(const MG3PacketType &templateType, MG3P
 
 QVStatusCode MG3PacketDB::findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out,
                                       Comparison comparison) {
+  try {
+    return loadMatches(templateType, out, comparison);
+  } catch (const QVUtilException &) {
+    return QV_STATUS_MG3_OUT_OF_MEMORY;  // the list of matches could not be made
+  }
+}
+
+QVStatusCode MG3PacketDB::loadMatches(const MG3PacketType &templateType, MG3List<MG3Packet *> &out,
+                                      Comparison comparison) {
   MG3List<DBObjectProxy *> proxies;
   QVStatusCode status = findProxies(templateType, proxies, comparison);
   if (status != QV_STATUS_SUCCESS) return status;

@@ -30,6 +30,8 @@ class MG3PacketDB : public DB {
   const MG3FileVersion &getVersion() const { return version_; }
 
  private:
+  QVStatusCode loadMatches(const MG3PacketType &templateType, MG3List<MG3Packet *> &out, Comparison comparison);
+
   MG3FileVersion version_;
 };
 
