@@ -70,6 +70,22 @@ bool isLegalUtf8(const uint8_t *source, int length) {
 
 }  // namespace
 
+bool isLegalUtf8Sequence(const uint8_t *source, const uint8_t *sourceEnd) {
+  const int length = trailingBytes(*source) + 1;
+  return length <= sourceEnd - source && isLegalUtf8(source, length);
+}
+
+bool isWellFormedUtf8(const char *text) {
+  const uint8_t *source = reinterpret_cast<const uint8_t *>(text);
+  const uint8_t *end = source;
+  while (*end != 0) ++end;
+  while (source < end) {
+    if (!isLegalUtf8Sequence(source, end)) return false;
+    source += trailingBytes(*source) + 1;
+  }
+  return true;
+}
+
 QVConversionResult convertUtf8ToUtf16(const uint8_t **sourceStart, const uint8_t *sourceEnd,
                                       char16_t **targetStart, char16_t *targetEnd) {
   QVConversionResult result = QV_CONVERSION_OK;

@@ -13,6 +13,11 @@ enum QVConversionResult {
   QV_CONVERSION_SOURCE_ILLEGAL = 3,    // an ill-formed sequence
 };
 
+// The legality test for the one UTF-8 sequence at source (its length read from its lead byte).
+bool isLegalUtf8Sequence(const uint8_t *source, const uint8_t *sourceEnd);
+// True when every sequence of the terminated text is legal.
+bool isWellFormedUtf8(const char *text);
+
 QVConversionResult convertUtf8ToUtf16(const uint8_t **sourceStart, const uint8_t *sourceEnd,
                                       char16_t **targetStart, char16_t *targetEnd);
 QVConversionResult convertUtf16ToUtf8(const char16_t **sourceStart, const char16_t *sourceEnd,

@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "QVIODynamicMemStream.h"
+#include "QVIOFileStream.h"
+#include "QVIOStreamUtils.h"
 #include "QVIOSubStream.h"
 #include "QVSTDIOStream.h"
 
@@ -503,4 +509,344 @@ TEST(StdioStream, ReadsAndWritesTheCallersFile) {
   EXPECT_EQ(fseek(file, 0, SEEK_SET), 0);
   EXPECT_EQ(fputc('H', file), 'H');
   fclose(file);
+}
+
+namespace {
+
+// A fresh folder for each test, removed afterwards.
+class FileStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char *base = getenv("TMPDIR");
+    std::string templ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qvstreamsXXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string file(const char *name) const { return (dir_ / name).string(); }
+  static std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void writeFile(const std::string &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  void openStream(QVIOFileStream &stream, const char *name, const char *mode) {
+    ASSERT_EQ(stream.initialize(QVFilePath(file(name).c_str()), mode), QV_STATUS_SUCCESS);
+    ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST(FileStreamId, IsAUriForAbsolutePathsWithForwardSlashes) {
+  const struct {
+    const char *path;
+    const char *id;
+  } cases[] = {{"C:\\img\\a.sid", "file://C:/img/a.sid"},
+               {"img\\a.sid", "img/a.sid"},
+               {"\\\\srv\\s\\a.sid", "file:////srv/s/a.sid"},
+               {"/data/a.sid", "/data/a.sid"}};
+  for (const auto &c : cases) {
+    QVIOFileStream stream;
+    ASSERT_EQ(stream.initialize(QVFilePath(c.path), "rb"), QV_STATUS_SUCCESS);
+    EXPECT_STREQ(stream.getStreamId(), c.id);
+    std::unique_ptr<QVIOStreamInf> copy(stream.clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getStreamId(), c.id);
+  }
+  QVIOFileStream fresh;
+  EXPECT_STREQ(fresh.getStreamId(), "");
+}
+
+TEST_F(FileStreamTest, OpenAndInitializeStates) {
+  QVIOFileStream stream;
+  EXPECT_EQ(stream.open(), QV_STATUS_STREAM_NO_SOURCE);
+  EXPECT_EQ(stream.initialize(QVFilePath(file("missing").c_str()), "rb"), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.open(), QV_STATUS_FAILURE);
+
+  writeFile(file("a"), "first");
+  openStream(stream, "a", "rb");
+  EXPECT_EQ(stream.open(), QV_STATUS_STREAM_ALREADY_OPEN);
+  // A failed initialise closes the file and forgets it: open may not reach the file named before.
+  EXPECT_EQ(stream.initialize(QVFilePath(file("a").c_str()), nullptr), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_FALSE(stream.isOpen());
+  EXPECT_EQ(stream.open(), QV_STATUS_STREAM_NO_SOURCE);
+  openStream(stream, "a", "rb");
+  EXPECT_EQ(stream.initialize(static_cast<const char *>(nullptr), "rb"), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_EQ(stream.open(), QV_STATUS_STREAM_NO_SOURCE);
+  EXPECT_EQ(stream.initialize(QVFilePath(""), "rb"), QV_STATUS_STREAM_BAD_ARGUMENT);
+  EXPECT_EQ(stream.open(), QV_STATUS_STREAM_NO_SOURCE);
+  EXPECT_EQ(stream.clone(), nullptr);
+
+  // A closed stream moves nothing and reports failure, not success.
+  uint8_t byte;
+  EXPECT_EQ(stream.read(&byte, 1), 0u);
+  EXPECT_EQ(stream.write(&byte, 1), 0u);
+  EXPECT_EQ(stream.tell(), -1);
+  EXPECT_EQ(stream.seek(0, QV_SEEK_FROM_START), QV_STATUS_FAILURE);
+  EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_FAILURE);
+  EXPECT_FALSE(stream.isAtEnd());
+  EXPECT_EQ(stream.close(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.close(), QV_STATUS_SUCCESS);
+}
+
+TEST_F(FileStreamTest, SwitchesBetweenReadingAndWritingWithoutASeek) {
+  {
+    QVIOFileStream stream;
+    openStream(stream, "rw", "w+b");
+    ASSERT_EQ(stream.write("hello world", 11), 11u);
+    ASSERT_EQ(stream.seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+    char got[16] = {};
+    ASSERT_EQ(stream.read(got, 5), 5u);
+    EXPECT_STREQ(got, "hello");
+    EXPECT_EQ(stream.write("_", 1), 1u);
+    memset(got, 0, sizeof got);
+    EXPECT_EQ(stream.read(got, sizeof got), 5u);
+    EXPECT_STREQ(got, "world");
+    EXPECT_TRUE(stream.isAtEnd());
+    EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+  }
+  // The destructor closed and flushed the file.
+  EXPECT_EQ(readFile(file("rw")), "hello_world");
+}
+
+TEST_F(FileStreamTest, SeekOriginsAndErrors) {
+  writeFile(file("s"), "0123456789");
+  QVIOFileStream stream;
+  openStream(stream, "s", "rb");
+  const struct {
+    int64_t offset;
+    QVIOSeekOrigin origin;
+    int64_t position;
+  } moves[] = {{4, QV_SEEK_FROM_START, 4}, {3, QV_SEEK_FROM_CURRENT, 7}, {-2, QV_SEEK_FROM_END, 8}};
+  for (const auto &m : moves) {
+    ASSERT_EQ(stream.seek(m.offset, m.origin), QV_STATUS_SUCCESS);
+    EXPECT_EQ(stream.tell(), m.position);
+  }
+  for (int origin : {0, 1, 5}) {
+    EXPECT_EQ(stream.seek(0, static_cast<QVIOSeekOrigin>(origin)), QV_STATUS_STREAM_BAD_ARGUMENT) << origin;
+  }
+  EXPECT_EQ(stream.seek(-1, QV_SEEK_FROM_START), QV_STATUS_FAILURE);
+  EXPECT_EQ(stream.tell(), 8);
+  // Writing to a stream opened for reading sets the C stream's error indicator.
+  EXPECT_EQ(stream.write("x", 1), 0u);
+  EXPECT_NE(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+}
+
+TEST_F(FileStreamTest, CloneIsClosedAndIndependent) {
+  writeFile(file("c"), "abcdef");
+  QVIOFileStream stream;
+  openStream(stream, "c", "rb");
+  ASSERT_EQ(stream.seek(3, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  std::unique_ptr<QVIOStreamInf> copy(stream.clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->isOpen());
+  EXPECT_STREQ(copy->getStreamId(), stream.getStreamId());
+  ASSERT_EQ(copy->open(), QV_STATUS_SUCCESS);
+  char got = 0;
+  ASSERT_EQ(copy->read(&got, 1), 1u);
+  EXPECT_EQ(got, 'a');
+  ASSERT_EQ(stream.read(&got, 1), 1u);
+  EXPECT_EQ(got, 'd');
+}
+
+TEST_F(FileStreamTest, PositionsBeyondFourGibibytes) {
+  const int64_t far = (INT64_C(5) << 30) + 3;
+  {
+    QVIOFileStream stream;
+    openStream(stream, "sparse", "wb");
+    ASSERT_EQ(stream.seek(far, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+    if (stream.write("z", 1) != 1u) GTEST_SKIP() << "the file system refuses a sparse 5 GiB file";
+    EXPECT_EQ(stream.tell(), far + 1);
+  }
+  QVIOFileStream stream;
+  openStream(stream, "sparse", "rb");
+  EXPECT_EQ(QVIOStreamUtils::getSize(stream), far + 1);
+  ASSERT_EQ(stream.seek(-1, QV_SEEK_FROM_END), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.tell(), far);
+  char got = 0;
+  ASSERT_EQ(stream.read(&got, 1), 1u);
+  EXPECT_EQ(got, 'z');
+}
+
+TEST_F(FileStreamTest, OpenHelpersAndSaveToFile) {
+  EXPECT_EQ(QVIOStreamUtils::openForRead(QVFilePath(file("none").c_str())), nullptr);
+  QVIOStreamInf *written = QVIOStreamUtils::openForWrite(file("w").c_str());
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(QVIOStreamUtils::printf(*written, "%s", "abc"), 3);
+  EXPECT_EQ(QVIOStreamUtils::closeAndDelete(written), QV_STATUS_SUCCESS);
+  EXPECT_EQ(written, nullptr);
+  QVIOStreamInf *appended = QVIOStreamUtils::openForAppend(QVFilePath(file("w").c_str()));
+  ASSERT_NE(appended, nullptr);
+  EXPECT_EQ(QVIOStreamUtils::printf(*appended, "%d", 42), 2);
+  EXPECT_EQ(QVIOStreamUtils::closeAndDelete(appended), QV_STATUS_SUCCESS);
+  EXPECT_EQ(readFile(file("w")), "abc42");
+
+  std::unique_ptr<QVIODynamicMemStream> memory(QVIOStreamUtils::newMemoryStream());
+  ASSERT_NE(memory, nullptr);
+  const std::vector<uint8_t> data = pattern(100000);
+  ASSERT_EQ(memory->write(data.data(), 100000), 100000u);
+  ASSERT_EQ(memory->seek(1234, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  ASSERT_EQ(QVIOStreamUtils::saveToFile(*memory, QVFilePath(file("saved").c_str())), QV_STATUS_SUCCESS);
+  EXPECT_EQ(memory->tell(), 1234);
+  const std::string saved = readFile(file("saved"));
+  EXPECT_TRUE(saved.size() == data.size() && memcmp(saved.data(), data.data(), data.size()) == 0);
+
+  QVIOFileStream reread;
+  openStream(reread, "saved", "rb");
+  EXPECT_EQ(QVIOStreamUtils::compareContents(reread, *memory), 0);
+  EXPECT_EQ(QVIOStreamUtils::saveToFile(*memory, QVFilePath(file("no/such/folder").c_str())), QV_STATUS_FAILURE);
+}
+
+namespace {
+
+// A memory stream holding the given bytes, open at its start.
+std::unique_ptr<QVIODynamicMemStream> memoryWith(const std::vector<uint8_t> &bytes) {
+  std::unique_ptr<QVIODynamicMemStream> stream(QVIOStreamUtils::newMemoryStream());
+  if (!bytes.empty()) {
+    EXPECT_EQ(stream->write(bytes.data(), static_cast<uint32_t>(bytes.size())), bytes.size());
+  }
+  EXPECT_EQ(stream->seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  return stream;
+}
+
+}  // namespace
+
+TEST(StreamCopy, CopiesUpToTheCountOrTheSourceEnd) {
+  const struct {
+    size_t length;
+    uint64_t count;
+  } cases[] = {{100000, INT64_MAX}, {65536, 65536}, {131072, INT64_MAX}, {131072, 131072},
+               {100000, 70000},     {0, 10},       {10, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " bytes, count " << c.count);
+    const std::vector<uint8_t> data = pattern(c.length);
+    auto source = memoryWith(data);
+    SpyStream destination;
+    EXPECT_EQ(QVIOStreamUtils::copyBytes(destination, *source, c.count), QV_STATUS_SUCCESS);
+    const size_t copied = std::min<uint64_t>(c.length, c.count);
+    EXPECT_EQ(destination.data(), std::vector<uint8_t>(data.begin(), data.begin() + copied));
+  }
+  auto source = memoryWith(pattern(70000));
+  SpyStream destination;
+  EXPECT_EQ(QVIOStreamUtils::copyAll(destination, *source), QV_STATUS_SUCCESS);
+  EXPECT_EQ(destination.data(), pattern(70000));
+}
+
+TEST(StreamCopy, ShortTransfersFailOrRetry) {
+  const std::vector<uint8_t> data = pattern(1000);
+  {
+    SCOPED_TRACE("interrupted once, then accepted");
+    auto source = memoryWith(data);
+    SpyStream destination;
+    destination.writeLimits = {300};
+    destination.errorStatus = 4;
+    EXPECT_EQ(QVIOStreamUtils::copyBytes(destination, *source, INT64_MAX), QV_STATUS_SUCCESS);
+    EXPECT_EQ(destination.data(), data);
+  }
+  {
+    SCOPED_TRACE("short write with no error status");
+    auto source = memoryWith(data);
+    SpyStream destination;
+    destination.writeLimits = {300};
+    EXPECT_EQ(QVIOStreamUtils::copyBytes(destination, *source, INT64_MAX), QV_STATUS_FAILURE);
+    EXPECT_EQ(QVIOStreamUtils::copyAll(destination, *memoryWith(data)), QV_STATUS_SUCCESS);
+  }
+  {
+    SCOPED_TRACE("a destination that never takes a byte but asks for retries");
+    auto source = memoryWith(data);
+    SpyStream destination;
+    destination.writeLimits = std::vector<uint32_t>(1000, 0);
+    destination.errorStatus = 11;
+    EXPECT_EQ(QVIOStreamUtils::copyBytes(destination, *source, INT64_MAX), QV_STATUS_FAILURE);
+    EXPECT_LT(destination.writes, 100);
+  }
+  {
+    SCOPED_TRACE("a source that stops short of its end");
+    auto source = memoryWith(data);
+    source->close();
+    SpyStream destination;
+    EXPECT_EQ(QVIOStreamUtils::copyAll(destination, *source), QV_STATUS_FAILURE);
+  }
+}
+
+TEST(StreamUtils, CompareContentsRestoresPositions) {
+  const std::vector<uint8_t> data = pattern(140000);
+  std::vector<uint8_t> changed = data;
+  changed[70000] ^= 1;
+  const std::vector<uint8_t> shorter(data.begin(), data.end() - 1);
+  const struct {
+    const std::vector<uint8_t> *other;
+    QVStatusCode result;
+  } cases[] = {{&data, 0}, {&changed, 1}, {&shorter, 1}};
+  for (const auto &c : cases) {
+    auto a = memoryWith(data);
+    auto b = memoryWith(*c.other);
+    ASSERT_EQ(a->seek(17, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+    EXPECT_EQ(QVIOStreamUtils::compareContents(*a, *b), c.result);
+    EXPECT_EQ(a->tell(), 17);
+    EXPECT_EQ(b->tell(), 0);
+  }
+  EXPECT_EQ(QVIOStreamUtils::compareBuffers("abc", "abd", 2), 0);
+  EXPECT_EQ(QVIOStreamUtils::compareBuffers("abc", "abd", 3), 1);
+}
+
+TEST(StreamUtils, SizeCloneAndTell) {
+  auto stream = memoryWith(pattern(500));
+  ASSERT_EQ(stream->seek(123, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  EXPECT_EQ(QVIOStreamUtils::getSize(*stream), 500);
+  EXPECT_EQ(stream->tell(), 123);
+
+  std::unique_ptr<QVIOStreamInf> open(QVIOStreamUtils::cloneAtPosition(*stream));
+  ASSERT_NE(open, nullptr);
+  EXPECT_TRUE(open->isOpen());
+  EXPECT_EQ(open->tell(), 123);
+  stream->close();
+  std::unique_ptr<QVIOStreamInf> closed(QVIOStreamUtils::cloneAtPosition(*stream));
+  ASSERT_NE(closed, nullptr);
+  EXPECT_FALSE(closed->isOpen());
+
+  SpyStream failing;
+  failing.failTell = true;
+  failing.open();
+  EXPECT_EQ(QVIOStreamUtils::getSize(failing), -1);
+  EXPECT_EQ(QVIOStreamUtils::cloneAtPosition(failing), nullptr);
+
+  int64_t position = 0;
+  QVIOStreamInf *none = nullptr;
+  EXPECT_FALSE(QVIOStreamUtils::tellInto(none, position));
+  QVIOStreamInf *some = open.get();
+  EXPECT_TRUE(QVIOStreamUtils::tellInto(some, position));
+  EXPECT_EQ(position, 123);
+  EXPECT_EQ(QVIOStreamUtils::closeAndDelete(none), QV_STATUS_SUCCESS);
+}
+
+TEST(StreamPrintf, LongOutputsComeOutWhole) {
+  const std::string long3000(3000, 'q');
+  const std::string exact1023(1023, 'e');
+  const struct {
+    std::string expected;
+    std::function<int32_t(QVIOStreamInf &)> print;
+  } cases[] = {
+      {long3000 + "|-17|" + "end" + "|2.50",
+       [&](QVIOStreamInf &s) { return QVIOStreamUtils::printf(s, "%s|%d|%s|%.2f", long3000.c_str(), -17, "end", 2.5); }},
+      {exact1023, [&](QVIOStreamInf &s) { return QVIOStreamUtils::printf(s, "%s", exact1023.c_str()); }},
+      {"short 7", [](QVIOStreamInf &s) { return QVIOStreamUtils::printf(s, "short %u", 7u); }},
+      {"", [](QVIOStreamInf &s) { return QVIOStreamUtils::printf(s, "%s", ""); }},
+  };
+  for (const auto &c : cases) {
+    SpyStream out;
+    EXPECT_EQ(c.print(out), static_cast<int32_t>(c.expected.size()));
+    EXPECT_EQ(std::string(out.data().begin(), out.data().end()), c.expected);
+  }
+
+  SpyStream out;
+  EXPECT_EQ(QVIOStreamUtils::printf(out, "%*s", 33554431, "x"), -1);
+  EXPECT_EQ(out.writes, 0);
+  out.writeLimits = {2};
+  EXPECT_EQ(QVIOStreamUtils::printf(out, "%s", "abc"), -1);
 }

@@ -1,0 +1,458 @@
+#include "win32_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "win32_error.h"
+#include "win32_text.h"
+
+namespace {
+
+// 100-nanosecond steps between 1601-01-01 and 1970-01-01.
+const uint64_t unixEpochAsFileTime = 116444736000000000ULL;
+
+FILETIME fileTimeOf(const timespec &time) {
+  const uint64_t steps = time.tv_sec < 0 ? 0
+                                         : unixEpochAsFileTime + static_cast<uint64_t>(time.tv_sec) * 10000000ULL +
+                                               static_cast<uint64_t>(time.tv_nsec) / 100;
+  return FILETIME{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+}
+
+bool isDriveQualified(LPCWSTR path) {
+  const WCHAR letter = path[0];
+  return ((letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z')) && path[1] == u':';
+}
+
+std::string parentOf(const std::string &path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+DWORD attributesOf(const struct stat &status, bool isLink) {
+  DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  if ((status.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (isLink) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+// stat of a mapped path with the link flag; false with the last error set.
+bool statPath(LPCWSTR path, std::string &posixPath, struct stat &status, bool &isLink) {
+  if (!win32PosixPath(path, posixPath)) return false;
+  struct stat linkStatus;
+  if (lstat(posixPath.c_str(), &linkStatus) != 0 || (S_ISLNK(linkStatus.st_mode) && stat(posixPath.c_str(), &status) != 0)) {
+    win32SetErrorFromErrno(errno, posixPath);
+    return false;
+  }
+  isLink = S_ISLNK(linkStatus.st_mode);
+  if (!isLink) status = linkStatus;
+  return true;
+}
+
+void fillTimesAndSize(const struct stat &status, FILETIME &creation, FILETIME &access, FILETIME &write,
+                      DWORD &sizeHigh, DWORD &sizeLow) {
+  // POSIX keeps no creation time in stat; the last status change is the nearest it has.
+  creation = fileTimeOf(status.st_ctim);
+  access = fileTimeOf(status.st_atim);
+  write = fileTimeOf(status.st_mtim);
+  const uint64_t size = S_ISDIR(status.st_mode) ? 0 : static_cast<uint64_t>(status.st_size);
+  sizeHigh = static_cast<DWORD>(size >> 32);
+  sizeLow = static_cast<DWORD>(size);
+}
+
+bool mappedPaths(LPCWSTR first, std::string &firstPath, LPCWSTR second, std::string &secondPath) {
+  return win32PosixPath(first, firstPath) && win32PosixPath(second, secondPath);
+}
+
+// Writes all of data, retrying interrupted and partial writes.
+bool writeAll(int descriptor, const char *data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(descriptor, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool copyContents(int source, int target) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(source, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    if (!writeAll(target, buffer, static_cast<size_t>(got))) return false;
+  }
+}
+
+class DirectorySearch : public Win32Object {
+ public:
+  DirectorySearch(DIR *directory, std::string folder, std::string pattern)
+      : directory_(directory), folder_(std::move(folder)), pattern_(std::move(pattern)) {}
+  ~DirectorySearch() override { closedir(directory_); }
+
+  // The next entry that matches and can be named in UTF-16 within MAX_PATH; false at the end.
+  bool next(WIN32_FIND_DATAW &found) {
+    while (dirent *entry = readdir(directory_)) {
+      if (fnmatch(pattern_.c_str(), entry->d_name, 0) != 0) continue;
+      std::u16string name;
+      if (!win32Utf8ToWide(entry->d_name, name) || name.size() >= MAX_PATH) continue;
+      struct stat status;
+      const std::string entryPath = folder_ + "/" + entry->d_name;
+      if (lstat(entryPath.c_str(), &status) != 0) continue;
+      const bool isLink = S_ISLNK(status.st_mode);
+      found.dwFileAttributes = isLink ? FILE_ATTRIBUTE_REPARSE_POINT : attributesOf(status, false);
+      fillTimesAndSize(status, found.ftCreationTime, found.ftLastAccessTime, found.ftLastWriteTime,
+                       found.nFileSizeHigh, found.nFileSizeLow);
+      std::memcpy(found.cFileName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  DIR *directory_;
+  std::string folder_;
+  std::string pattern_;
+};
+
+}  // namespace
+
+bool win32PosixPath(LPCWSTR path, std::string &out) {
+  if (path == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (isDriveQualified(path) || path[0] == 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  if (!win32WideToUtf8(path, out)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  for (char &c : out) {
+    if (c == '\\') c = '/';
+  }
+  return true;
+}
+
+void win32SetErrorFromErrno(int error, const std::string &posixPath) {
+  DWORD code;
+  switch (error) {
+    case ENOENT: {
+      struct stat status;
+      const bool folderExists = stat(parentOf(posixPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+      code = folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+      break;
+    }
+    case ENOTDIR:
+      code = ERROR_PATH_NOT_FOUND;
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      code = ERROR_ACCESS_DENIED;
+      break;
+    case EEXIST:
+      code = ERROR_ALREADY_EXISTS;
+      break;
+    case ENOTEMPTY:
+      code = ERROR_DIR_NOT_EMPTY;
+      break;
+    case ENAMETOOLONG:
+      code = ERROR_FILENAME_EXCED_RANGE;
+      break;
+    case ENOSPC:
+      code = ERROR_DISK_FULL;
+      break;
+    case EBUSY:
+      code = ERROR_SHARING_VIOLATION;
+      break;
+    case ENOMEM:
+      code = ERROR_NOT_ENOUGH_MEMORY;
+      break;
+    case EINVAL:
+      code = ERROR_INVALID_PARAMETER;
+      break;
+    default:
+      code = ERROR_GEN_FAILURE;
+  }
+  SetLastError(code);
+}
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+  std::string posixPath;
+  struct stat status;
+  bool isLink;
+  if (!statPath(path, posixPath, status, isLink)) return INVALID_FILE_ATTRIBUTES;
+  return attributesOf(status, isLink);
+}
+
+BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
+  if (level != GetFileExInfoStandard || information == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string posixPath;
+  struct stat status;
+  bool isLink;
+  if (!statPath(path, posixPath, status, isLink)) return FALSE;
+  WIN32_FILE_ATTRIBUTE_DATA &data = *static_cast<WIN32_FILE_ATTRIBUTE_DATA *>(information);
+  data.dwFileAttributes = attributesOf(status, isLink);
+  fillTimesAndSize(status, data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime, data.nFileSizeHigh,
+                   data.nFileSizeLow);
+  return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+  std::string posixPath;
+  if (!win32PosixPath(path, posixPath)) return FALSE;
+  struct stat status;
+  if (lstat(posixPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (unlink(posixPath.c_str()) != 0) {
+    win32SetErrorFromErrno(errno, posixPath);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR destination, DWORD flags) {
+  std::string from, to;
+  if (!mappedPaths(existing, from, destination, to)) return FALSE;
+  struct stat status;
+  if (lstat(from.c_str(), &status) != 0) {
+    win32SetErrorFromErrno(errno, from);
+    return FALSE;
+  }
+  if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(to.c_str(), &status) == 0) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    win32SetErrorFromErrno(errno, to);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CopyFileW(LPCWSTR existing, LPCWSTR destination, BOOL failIfExists) {
+  std::string from, to;
+  if (!mappedPaths(existing, from, destination, to)) return FALSE;
+  const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) {
+    win32SetErrorFromErrno(errno, from);
+    return FALSE;
+  }
+  struct stat sourceStatus, targetStatus;
+  BOOL copied = FALSE;
+  if (fstat(source, &sourceStatus) != 0 || S_ISDIR(sourceStatus.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+  } else if (stat(to.c_str(), &targetStatus) == 0 && targetStatus.st_dev == sourceStatus.st_dev &&
+             targetStatus.st_ino == sourceStatus.st_ino) {
+    // Truncating the target would destroy the source.
+    SetLastError(ERROR_SHARING_VIOLATION);
+  } else {
+    const int createFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+    const int target = open(to.c_str(), createFlags, sourceStatus.st_mode & 0777);
+    if (target < 0) {
+      if (errno == EEXIST) {
+        SetLastError(ERROR_FILE_EXISTS);
+      } else {
+        win32SetErrorFromErrno(errno, to);
+      }
+    } else {
+      copied = copyContents(source, target) ? TRUE : FALSE;
+      if (close(target) != 0) copied = FALSE;
+      if (!copied) SetLastError(ERROR_DISK_FULL);
+    }
+  }
+  close(source);
+  return copied;
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+  std::string posixPath;
+  if (!win32PosixPath(path, posixPath)) return FALSE;
+  if (mkdir(posixPath.c_str(), 0777) != 0) {
+    win32SetErrorFromErrno(errno, posixPath);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path) {
+  std::string posixPath;
+  if (!win32PosixPath(path, posixPath)) return FALSE;
+  while (posixPath.size() > 1 && posixPath.back() == '/') posixPath.pop_back();
+  struct stat linkStatus, status;
+  const bool isDirectoryLink = lstat(posixPath.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode) &&
+                               stat(posixPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if ((isDirectoryLink ? unlink(posixPath.c_str()) : rmdir(posixPath.c_str())) != 0) {
+    win32SetErrorFromErrno(errno, posixPath);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
+  std::string posixPattern;
+  if (!win32PosixPath(pattern, posixPattern)) return INVALID_HANDLE_VALUE;
+  const size_t slash = posixPattern.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : posixPattern.substr(0, slash);
+  std::string name = slash == std::string::npos ? posixPattern : posixPattern.substr(slash + 1);
+  if (name == "*.*") name = "*";
+  DIR *directory = opendir(folder.c_str());
+  if (directory == nullptr) {
+    win32SetErrorFromErrno(errno, folder + "/");
+    return INVALID_HANDLE_VALUE;
+  }
+  DirectorySearch *search = new DirectorySearch(directory, std::move(folder), std::move(name));
+  if (!search->next(*found)) {
+    delete search;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  return win32AddObject(search);
+}
+
+BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW found) {
+  DirectorySearch *object = dynamic_cast<DirectorySearch *>(win32FindObject(search));
+  if (object == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!object->next(*found)) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE search) {
+  if (dynamic_cast<DirectorySearch *>(win32FindObject(search)) == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return CloseHandle(search);
+}
+
+UINT GetTempFileNameA(LPCSTR directory, LPCSTR prefix, UINT unique, LPSTR out) {
+  if (directory == nullptr || prefix == nullptr || out == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string folder(directory);
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  const std::string stem = folder + "\\" + std::string(prefix).substr(0, 3);
+  std::u16string wideStem;
+  std::string posixStem;
+  if (!win32Utf8ToWide(stem.c_str(), wideStem) || !win32PosixPath(wideStem.c_str(), posixStem)) return 0;
+  if (stem.size() + 8 >= MAX_PATH) {
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return 0;
+  }
+  // Successive calls start from different numbers, so names are rarely tried twice.
+  static std::atomic<unsigned> next(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
+  const unsigned first = unique != 0 ? unique : next.fetch_add(1);
+  for (unsigned attempt = 0; attempt < 0x10000; ++attempt) {
+    const unsigned number = unique != 0 ? unique : (first + attempt) % 0xFFFF + 1;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%X.TMP", number);
+    if (unique == 0) {
+      const std::string posixName = posixStem + suffix;
+      const int descriptor = open(posixName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (descriptor < 0) {
+        if (errno == EEXIST) continue;
+        win32SetErrorFromErrno(errno, posixName);
+        return 0;
+      }
+      close(descriptor);
+    }
+    std::snprintf(out, MAX_PATH, "%s%s", stem.c_str(), suffix);
+    return number;
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return 0;
+}
+
+DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+  std::string folder(4096, '\0');
+  while (getcwd(&folder[0], folder.size()) == nullptr) {
+    if (errno != ERANGE) {
+      win32SetErrorFromErrno(errno, ".");
+      return 0;
+    }
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  std::u16string wide;
+  if (!win32Utf8ToWide(folder.c_str(), wide)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  if (buffer == nullptr || wide.size() + 1 > size) return static_cast<DWORD>(wide.size() + 1);
+  std::memcpy(buffer, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+  return static_cast<DWORD>(wide.size());
+}
+
+namespace {
+
+// The runtime's mode letters that POSIX streams know; 't' (text) and the Windows-only flags go.
+bool posixMode(LPCWSTR mode, std::string &out) {
+  if (mode == nullptr) return false;
+  out.clear();
+  for (; *mode != 0; ++mode) {
+    if (*mode == u'r' || *mode == u'w' || *mode == u'a' || *mode == u'+' || *mode == u'b' || *mode == u'x') {
+      out += static_cast<char>(*mode);
+    }
+  }
+  return !out.empty();
+}
+
+}  // namespace
+
+FILE *_wfopen(LPCWSTR path, LPCWSTR mode) {
+  std::string posixPath, narrowMode;
+  if (!posixMode(mode, narrowMode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (!win32PosixPath(path, posixPath)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return std::fopen(posixPath.c_str(), narrowMode.c_str());
+}
+
+FILE *_wfreopen(LPCWSTR path, LPCWSTR mode, FILE *stream) {
+  std::string posixPath, narrowMode;
+  if (!posixMode(mode, narrowMode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (path == nullptr) return std::freopen(nullptr, narrowMode.c_str(), stream);
+  if (!win32PosixPath(path, posixPath)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return std::freopen(posixPath.c_str(), narrowMode.c_str(), stream);
+}

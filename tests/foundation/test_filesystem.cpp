@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QVFileInfo.h"
+#include "QVFilePath.h"
+#include "QVFileUtils.h"
+#include "QVUtilOS.h"
+#include "win32layer.h"
+
+using namespace Quovane;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory per test, removed afterwards without the code under test.
+class TempTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qvfs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // The kit's form of a path below the tree: parts joined with `\`.
+  QVFilePath kitPath(const char *relative = nullptr) const {
+    return relative != nullptr ? QVFilePath(root_.c_str(), relative) : QVFilePath(root_.c_str());
+  }
+  std::string posix(const std::string &relative) const { return root_ + "/" + relative; }
+  void write(const std::string &relative, const std::string &content) const {
+    std::ofstream(posix(relative), std::ios::binary) << content;
+  }
+  std::string read(const std::string &relative) const {
+    std::ifstream in(posix(relative), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+
+  std::string root_;
+};
+
+// Sets or clears an environment variable for one scope.
+class EnvironmentGuard {
+ public:
+  EnvironmentGuard(const char *name, const char *value) : name_(name) {
+    if (const char *old = getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvironmentGuard() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char *name_;
+  std::optional<std::string> old_;
+};
+
+class DirectoryGuard {
+ public:
+  explicit DirectoryGuard(const std::string &folder) : old_(fs::current_path()) { fs::current_path(folder); }
+  ~DirectoryGuard() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+std::string posixOf(const QVFilePath &path) {
+  std::string text = path.getUtf8();
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+std::vector<std::string> sortedNames(const std::vector<QVFilePath> &paths) {
+  std::vector<std::string> names;
+  for (const QVFilePath &path : paths) names.push_back(path.getFileName());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+using FileSystem = TempTree;
+
+TEST_F(FileSystem, FilesAreCreatedCopiedMovedAndDeleted) {
+  const QVFilePath file = kitPath("a.txt");
+  EXPECT_FALSE(file.exists());
+  EXPECT_EQ(file.touch(), QV_STATUS_SUCCESS);
+  EXPECT_TRUE(file.exists());
+  EXPECT_FALSE(file.isDirectory());
+  EXPECT_EQ(file.getFileSize(), 0);
+
+  write("a.txt", "alpha");
+  EXPECT_EQ(file.touch(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(read("a.txt"), "alpha");
+  QVFileInfo info;
+  ASSERT_EQ(file.getFileInfo(info), 0u);
+  EXPECT_EQ(info.size, 5u);
+  EXPECT_EQ(info.isDirectory, 0);
+  EXPECT_GT(info.lastWriteTime, 1600000000u);
+  EXPECT_GT(file.getAccessTime(), 0u);
+
+  write("b.txt", "old and longer");
+  EXPECT_EQ(file.copyFile(kitPath("b.txt")), QV_STATUS_SUCCESS);
+  EXPECT_EQ(read("b.txt"), "alpha");
+  EXPECT_EQ(kitPath("missing").copyFile(kitPath("c.txt")), QV_STATUS_FAILURE);
+  EXPECT_EQ(file.copyFile(file), QV_STATUS_FAILURE);
+  EXPECT_EQ(read("a.txt"), "alpha");
+
+  write("c.txt", "gamma");
+  EXPECT_EQ(kitPath("c.txt").moveFile(kitPath("b.txt")), QV_STATUS_SUCCESS);
+  EXPECT_EQ(read("b.txt"), "gamma");
+  EXPECT_FALSE(kitPath("c.txt").exists());
+  EXPECT_EQ(kitPath("c.txt").moveFile(kitPath("d.txt")), QV_STATUS_FILE_MOVE_FAILED);
+
+  EXPECT_EQ(kitPath("b.txt").deleteFile(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(kitPath("b.txt").deleteFile(), QV_STATUS_FILE_DELETE_FAILED);
+  EXPECT_EQ(QVFileUtils::deleteFile(posix("a.txt").c_str()), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(QVFileUtils::exists(posix("a.txt").c_str()));
+  EXPECT_FALSE(QVFileUtils::exists(nullptr));
+  EXPECT_EQ(QVFileUtils::deleteFile(nullptr), QV_STATUS_FILE_DELETE_FAILED);
+}
+
+TEST_F(FileSystem, MissingFilesReportWindowsErrorNumbers) {
+  QVFileInfo info;
+  EXPECT_EQ(kitPath("none").getFileInfo(info), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(kitPath("no\\dir\\file").getFileInfo(info), static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(kitPath("none").getFileSize(), -1);
+  EXPECT_EQ(kitPath("none").getAccessTime(), 0u);
+  EXPECT_EQ(kitPath("none").openFile("rb"), nullptr);
+  EXPECT_EQ(kitPath("a").openFile(nullptr), nullptr);
+}
+
+TEST_F(FileSystem, IllFormedPathNeverReachesAShorterName) {
+  write("victim", "kept");
+  QVFilePath cut;
+  cut.assign(root_.c_str(), "victim\xff");
+  EXPECT_FALSE(cut.exists());
+  EXPECT_EQ(cut.deleteFile(), QV_STATUS_FILE_DELETE_FAILED);
+  EXPECT_EQ(cut.openFile("wb"), nullptr);
+  EXPECT_EQ(read("victim"), "kept");
+}
+
+TEST_F(FileSystem, StreamsOpenAndReopenThroughThePath) {
+  FILE *stream = kitPath("s.bin").openFile("w+b");
+  ASSERT_NE(stream, nullptr);
+  std::fputs("xyz", stream);
+  FILE *reopened = kitPath("s.bin").reopenFile("rb", stream);
+  ASSERT_NE(reopened, nullptr);
+  char text[4] = {};
+  EXPECT_EQ(std::fread(text, 1, 3, reopened), 3u);
+  EXPECT_STREQ(text, "xyz");
+  std::fclose(reopened);
+}
+
+TEST_F(FileSystem, DirectoriesAreMadeWithTheirParents) {
+  EXPECT_EQ(kitPath("a\\b\\c").makeDirectory(true), QV_STATUS_SUCCESS);
+  EXPECT_TRUE(fs::is_directory(posix("a/b/c")));
+  EXPECT_TRUE(kitPath("a\\b").isDirectory());
+  EXPECT_EQ(kitPath("a\\b").makeDirectory(false), QV_STATUS_SUCCESS);
+  EXPECT_EQ(kitPath("x\\y").makeDirectory(false), QV_STATUS_MKDIR_FAILED);
+  write("file", "");
+  EXPECT_EQ(kitPath("file").makeDirectory(true), QV_STATUS_MKDIR_FAILED);
+  EXPECT_EQ(QVFilePath().makeDirectory(true), QV_STATUS_MKDIR_FAILED);
+  {
+    DirectoryGuard inside(root_);
+    EXPECT_EQ(QVFilePath("rel\\sub").makeDirectory(true), QV_STATUS_SUCCESS);
+  }
+  EXPECT_TRUE(fs::is_directory(posix("rel/sub")));
+}
+
+TEST_F(FileSystem, ListingSplitsFilesAndDirectories) {
+  fs::create_directories(posix("d1/d2"));
+  write("f1", "");
+  write("d1/f2", "");
+  write("d1/d2/f3", "");
+  std::vector<QVFilePath> files, directories;
+  ASSERT_EQ(kitPath().listDirectory(files, directories), QV_STATUS_SUCCESS);
+  EXPECT_EQ(sortedNames(files), std::vector<std::string>({"f1"}));
+  EXPECT_EQ(sortedNames(directories), std::vector<std::string>({"d1"}));
+  EXPECT_STREQ(directories[0].getUtf8(), (root_ + "\\d1").c_str());
+
+  std::vector<QVFilePath> all;
+  ASSERT_EQ(kitPath().listFilesRecursive(all), QV_STATUS_SUCCESS);
+  EXPECT_EQ(sortedNames(all), std::vector<std::string>({"f1", "f2", "f3"}));
+  EXPECT_EQ(kitPath("f1").listDirectory(files, directories), QV_STATUS_DIR_LIST_FAILED);
+  EXPECT_EQ(kitPath("none").listFilesRecursive(all), QV_STATUS_DIR_LIST_FAILED);
+}
+
+TEST_F(FileSystem, RecursiveRemovalKeepsWhatLinksPointTo) {
+  fs::create_directories(posix("outside"));
+  write("outside/precious", "keep");
+  fs::create_directories(posix("tree/sub"));
+  write("tree/sub/f", "");
+  fs::create_directory_symlink(posix("outside"), posix("tree/link"));
+  fs::create_directory_symlink(posix("tree"), posix("tree/sub/cycle"));
+
+  std::vector<QVFilePath> all;
+  ASSERT_EQ(kitPath("tree").listFilesRecursive(all), QV_STATUS_SUCCESS);
+  EXPECT_EQ(sortedNames(all), std::vector<std::string>({"cycle", "f", "link"}));
+
+  EXPECT_EQ(kitPath("tree").removeDirectory(false), QV_STATUS_FILE_DELETE_FAILED);
+  EXPECT_EQ(kitPath("tree").removeDirectory(true), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(fs::exists(posix("tree")));
+  EXPECT_EQ(read("outside/precious"), "keep");
+}
+
+TEST_F(FileSystem, TemporaryFilesFollowTheirDirectoryRules) {
+  fs::create_directories(posix("tmpdir"));
+  fs::create_directories(posix("temp"));
+  fs::create_directories(posix("cwd"));
+  struct Case {
+    const char *name;
+    const char *directory;  // below the tree, null for an empty path
+    std::optional<std::string> tmpdir, temp;
+    std::string expectedFolder;
+  };
+  const Case cases[] = {
+      {"given directory", "tmpdir", std::string("/nonexistent"), std::nullopt, posix("tmpdir")},
+      {"TMPDIR", nullptr, posix("tmpdir"), posix("temp"), posix("tmpdir")},
+      {"TEMP", nullptr, std::nullopt, posix("temp"), posix("temp")},
+      {"missing directory", "gone", std::nullopt, std::nullopt, posix("cwd")},
+  };
+  for (const Case &c : cases) {
+    EnvironmentGuard tmpdirGuard("TMPDIR", c.tmpdir ? c.tmpdir->c_str() : nullptr);
+    EnvironmentGuard tempGuard("TEMP", c.temp ? c.temp->c_str() : nullptr);
+    DirectoryGuard cwd(posix("cwd"));
+    const QVFilePath directory = c.directory != nullptr ? kitPath(c.directory) : QVFilePath();
+    QVFilePath made;
+    ASSERT_EQ(directory.makeTempFile("abcdef", made), QV_STATUS_SUCCESS) << c.name;
+    const fs::path madePath = fs::absolute(posixOf(made));
+    EXPECT_EQ(fs::canonical(madePath.parent_path()), fs::canonical(c.expectedFolder)) << c.name;
+    EXPECT_EQ(madePath.filename().string().substr(0, 3), "abc") << c.name;
+    EXPECT_EQ(fs::file_size(madePath), 0u) << c.name;
+  }
+
+  QVFilePath first, second;
+  ASSERT_EQ(kitPath("temp").makeTempFile(nullptr, first), QV_STATUS_SUCCESS);
+  ASSERT_EQ(kitPath("temp").makeTempFile(nullptr, second), QV_STATUS_SUCCESS);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(std::string(first.getFileName()).substr(0, 3), "qvi");
+  EXPECT_TRUE(first.exists() && second.exists());
+}
+
+TEST_F(FileSystem, CurrentDirectoryIsReadAsAPath) {
+  DirectoryGuard inside(root_);
+  QVFilePath current;
+  QVFilePath::getCurrentDirectory(current);
+  EXPECT_EQ(fs::canonical(current.getUtf8()), fs::canonical(root_));
+}
+
+// This platform's path split finds no drive, so a drive-qualified path passes the drive test.
+TEST(PathValidity, RefusesWildcardsControlsAndColons) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"dir\\file.sid", true},   {"/abs/file", true},      {"a\x1f" "b", true},
+      {"C:\\a:b", false},        {"a\tb", false},          {"a*b", false},
+      {"a?b", false},            {"a\"b", false},          {"a<b", false},
+      {"a>b", false},            {"a|b", false},           {":a", false},
+      {"C:\\data", true},       {"", false},              {std::string(600, 'x'), false},
+  };
+  for (const Case &c : cases) {
+    QVFilePath path;
+    path.assign(c.text.c_str());
+    EXPECT_EQ(path.isValidPath(), c.valid) << c.text;
+  }
+}
+
+TEST(FileTime, ConvertsToSecondsSince1970) {
+  struct Case {
+    uint64_t fileTime, seconds;
+  };
+  const Case cases[] = {{0, 0},
+                        {116444736000000000ULL, 0},
+                        {116444736000000000ULL + 10000000ULL, 1},
+                        {116444736000000000ULL - 1, 0},
+                        {116444736000000000ULL + 10000000ULL * 86400, 86400}};
+  for (const Case &c : cases) EXPECT_EQ(fileTimeToSeconds(c.fileTime), c.seconds) << c.fileTime;
+}
+
+TEST(UtilOS, ErrorTextsReportTheirSizes) {
+  uint32_t size = 0;
+  QVUtilOS::getErrorText(ERROR_FILE_NOT_FOUND, nullptr, size);
+  ASSERT_GT(size, 1u);
+  const uint32_t needed = size;
+  std::vector<char> whole(needed + 4, 'x');
+  size = static_cast<uint32_t>(whole.size());
+  QVUtilOS::getErrorText(ERROR_FILE_NOT_FOUND, whole.data(), size);
+  EXPECT_EQ(size, needed);
+  EXPECT_EQ(std::string(whole.data()).size(), needed - 1);
+  EXPECT_EQ(std::string(whole.data()).find('\r'), std::string::npos);
+
+  char small[5] = {'x', 'x', 'x', 'x', 'x'};
+  size = 5;
+  QVUtilOS::getErrorText(ERROR_FILE_NOT_FOUND, small, size);
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(std::string(small), std::string(whole.data()).substr(0, 4));
+
+  char untouched[3] = {'x', 'x', 0};
+  size = 0;
+  SetLastError(ERROR_ACCESS_DENIED);
+  QVUtilOS::getLastErrorText(untouched, size);
+  EXPECT_GT(size, 1u);
+  EXPECT_EQ(untouched[0], 'x');
+  EXPECT_EQ(QVUtilOS::getLastError(), static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+
+  char none[4] = {'x', 'x', 'x', 0};
+  size = 4;
+  QVUtilOS::getErrorText(999999, none, size);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(none[0], '\0');
+  EXPECT_EQ(QVUtilOS::getWindowsVersionClass(), 5);
+}
