@@ -152,7 +152,8 @@ LONGLONG _lseeki64(int fd, LONGLONG offset, int origin) {
 }
 
 LONG _lseek(int fd, LONG offset, int origin) {
-  const off_t before = ::lseek(fd, 0, SEEK_CUR);
+  // Only a relative move can land beyond 32 bits; its start is kept to go back to.
+  const off_t before = origin == SEEK_SET ? 0 : ::lseek(fd, 0, SEEK_CUR);
   const LONGLONG after = _lseeki64(fd, offset, origin);
   if (after < 0)
     return -1;

@@ -4,86 +4,29 @@
 #include <link.h>
 #include <unistd.h>
 
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "win32_error.h"
+#include "win32_text.h"
 #include "../../resources/ResourceTable.h"
 
 namespace {
 
-// A module loaded as a data file: a distinct handle, so that GetProcAddress can refuse it.
-struct DataFileModule {
-  void *library;
-};
+// A module loaded as a data file has a distinct handle, so that GetProcAddress can refuse it: as on
+// Windows, the dlopen handle (always aligned) with its lowest bit set.
+const uintptr_t dataFileTag = 1;
 
-std::mutex dataFilesMutex;
-std::set<const void *> &dataFiles() {
-  static std::set<const void *> handles;
-  return handles;
-}
-
-bool isDataFile(HMODULE module) {
-  std::lock_guard<std::mutex> hold(dataFilesMutex);
-  return dataFiles().count(module) != 0;
-}
+bool isDataFile(HMODULE module) { return (reinterpret_cast<uintptr_t>(module) & dataFileTag) != 0; }
 
 // The dlopen handle behind a module handle.
-void *libraryOf(HMODULE module) { return isDataFile(module) ? static_cast<DataFileModule *>(module)->library : module; }
-
-std::string toUtf8(const std::u16string &text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-    else if (cp >= 0xD800 && cp <= 0xDFFF)
-      cp = 0xFFFD;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
+void *libraryOf(HMODULE module) {
+  return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(module) & ~dataFileTag);
 }
 
-std::u16string toUtf16(const std::string &text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || (extra > 0 && i + extra >= text.size())) {
-      out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    if (cp >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += extra + 1;
-  }
-  return out;
-}
-
+// The POSIX form of a wide path, or empty when it is not well-formed.
 std::string nativePath(LPCWSTR path) {
-  std::string out = toUtf8(path);
+  std::string out;
+  if (!win32WideToUtf8(path, out)) return std::string();
   for (char &c : out)
     if (c == '\\') c = '/';
   return out;
@@ -94,7 +37,8 @@ void *openLibrary(LPCWSTR path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  void *library = dlopen(nativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string native = nativePath(path);
+  void *library = native.empty() ? nullptr : dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) SetLastError(ERROR_MOD_NOT_FOUND);
   return library;
 }
@@ -137,10 +81,7 @@ HMODULE LoadLibraryW(LPCWSTR path) { return openLibrary(path); }
 HMODULE LoadLibraryExW(LPCWSTR path, HANDLE, DWORD flags) {
   void *library = openLibrary(path);
   if (library == nullptr || (flags & LOAD_LIBRARY_AS_DATAFILE) == 0) return library;
-  auto *module = new DataFileModule{library};
-  std::lock_guard<std::mutex> hold(dataFilesMutex);
-  dataFiles().insert(module);
-  return module;
+  return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(library) | dataFileTag);
 }
 
 BOOL FreeLibrary(HMODULE module) {
@@ -148,15 +89,7 @@ BOOL FreeLibrary(HMODULE module) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  void *library = module;
-  {
-    std::lock_guard<std::mutex> hold(dataFilesMutex);
-    if (dataFiles().erase(module) != 0) {
-      library = static_cast<DataFileModule *>(module)->library;
-      delete static_cast<DataFileModule *>(module);
-    }
-  }
-  return dlclose(library) == 0 ? TRUE : FALSE;
+  return dlclose(libraryOf(module)) == 0 ? TRUE : FALSE;
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
@@ -213,7 +146,11 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  std::u16string wide = toUtf16(path);
+  std::u16string wide;
+  if (!win32Utf8ToWide(path.c_str(), wide)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
   if (wide.size() >= size) {
     wide.copy(buffer, size - 1);
     buffer[size - 1] = 0;

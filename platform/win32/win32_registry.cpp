@@ -8,6 +8,7 @@
 #include <set>
 
 #include "win32_error.h"
+#include "win32_text.h"
 
 namespace {
 
@@ -85,29 +86,6 @@ void setValueLocked(Store &s, const std::u16string &keyPath, const std::u16strin
   s.values[key][lowered(name)] = StoredValue{type, std::vector<BYTE>(begin, begin + (data ? bytes : 0))};
 }
 
-std::u16string fromUtf8(const std::string &text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= text.size() + (extra == 0)) {
-      out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    if (cp >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += extra + 1;
-  }
-  return out;
-}
-
 // Reads the VELIM_REGISTRY file once, at first use of the store.
 void loadOnceLocked(Store &s) {
   if (s.loaded) return;
@@ -122,12 +100,14 @@ void loadOnceLocked(Store &s) {
     size_t bar1 = line.find('|');
     size_t bar2 = bar1 == std::string::npos ? bar1 : line.find('|', bar1 + 1);
     if (bar2 == std::string::npos) continue;
-    std::u16string key = fromUtf8(line.substr(0, bar1));
-    std::u16string prefix = u"hkey_local_machine";
+    std::u16string key, name, data;
+    if (!win32Utf8ToWide(line.substr(0, bar1).c_str(), key) ||
+        !win32Utf8ToWide(line.substr(bar1 + 1, bar2 - bar1 - 1).c_str(), name) ||
+        !win32Utf8ToWide(line.substr(bar2 + 1).c_str(), data))
+      continue;
+    const std::u16string prefix = u"hkey_local_machine";
     if (lowered(key.substr(0, prefix.size())) == prefix) key = key.substr(prefix.size());
-    std::u16string data = fromUtf8(line.substr(bar2 + 1));
-    setValueLocked(s, key, fromUtf8(line.substr(bar1 + 1, bar2 - bar1 - 1)), REG_SZ, data.c_str(),
-                   static_cast<DWORD>((data.size() + 1) * sizeof(char16_t)));
+    setValueLocked(s, key, name, REG_SZ, data.c_str(), static_cast<DWORD>((data.size() + 1) * sizeof(char16_t)));
   }
 }
 

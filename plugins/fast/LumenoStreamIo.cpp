@@ -7,7 +7,8 @@
 #include "velimcore/VELIMException.h"
 #include "win32layer.h"
 
-LumenoStreamIo::LumenoStreamIo() : descriptor_(-1), mode_(ModeNone), cursor_(buffer_), remaining_(0), filled_(0) {}
+LumenoStreamIo::LumenoStreamIo()
+    : descriptor_(-1), mode_(ModeNone), cursor_(buffer_), remaining_(0), filled_(0), descriptorAt_(-1) {}
 
 LumenoStreamIo::LumenoStreamIo(Velim::FileSpecifier file) : LumenoStreamIo() { open(std::move(file), false); }
 
@@ -39,7 +40,7 @@ void LumenoStreamIo::open(Velim::FileSpecifier file, bool forWriting) {
 
 void LumenoStreamIo::fillBuffer() {
   cursor_ = buffer_;
-  const int got = _read(descriptor_, buffer_, kBufferBytes);
+  const int got = systemRead(buffer_, kBufferBytes);
   // A failed read buffers nothing, as the end of the file does.
   filled_ = got > 0 ? got : 0;
   remaining_ = filled_;
@@ -63,6 +64,18 @@ void LumenoStreamIo::read(int count, void *buffer, int &bytesRead) {
     if (remaining_ > 0) {
       std::memcpy(out + delivered, cursor_, static_cast<size_t>(remaining_));
       delivered += remaining_;
+      cursor_ = buffer_;
+      remaining_ = 0;
+    }
+    // A whole buffer or more still wanted goes straight to the caller: the same bytes, one system
+    // read, and no copy.
+    if (count - delivered >= kBufferBytes) {
+      const int got = systemRead(out + delivered, count - delivered);
+      filled_ = 0;
+      if (got <= 0)
+        break;
+      delivered += got;
+      continue;
     }
     fillBuffer();
     if (remaining_ == 0)
@@ -75,6 +88,7 @@ void LumenoStreamIo::read(int count, void *buffer, int &bytesRead) {
 bool LumenoStreamIo::write(int count, const void *data) {
   if (mode_ != ModeWrite || !isOpen() || count < 0)
     return false;
+  descriptorAt_ = -1;
   return _write(descriptor_, data, static_cast<unsigned int>(count)) == count;
 }
 
@@ -90,6 +104,7 @@ bool LumenoStreamIo::rewind() {
   if (mode_ != ModeRead || !isOpen())
     return false;
   const LONG at = _lseek(descriptor_, 0, SEEK_SET);
+  descriptorAt_ = at;
   cursor_ = buffer_;
   remaining_ = 0;
   filled_ = 0;
@@ -100,6 +115,7 @@ void LumenoStreamIo::close() {
   if (isOpen())
     _close(descriptor_);
   descriptor_ = -1;
+  descriptorAt_ = -1;
   mode_ = ModeNone;
   cursor_ = buffer_;
   remaining_ = 0;
@@ -113,44 +129,51 @@ int LumenoStreamIo::logicalPosition() const {
   return at < 0 ? -1 : at - remaining_;
 }
 
-bool LumenoStreamIo::moveDescriptor(int offset, int cOrigin) {
-  if (!isOpen() || _lseek(descriptor_, offset, cOrigin) < 0)
-    return false;
+int LumenoStreamIo::systemRead(void *into, int count) {
+  const int got = _read(descriptor_, into, static_cast<unsigned int>(count));
+  descriptorAt_ = got >= 0 && descriptorAt_ >= 0 ? descriptorAt_ + got : -1;
+  return got;
+}
+
+int LumenoStreamIo::moveDescriptor(int offset, int cOrigin) {
+  // Rows read one after another ask for the place the descriptor already stands at.
+  const bool alreadyThere = isOpen() && cOrigin == SEEK_SET && descriptorAt_ == offset;
+  const LONG at = alreadyThere ? offset : isOpen() ? _lseek(descriptor_, offset, cOrigin) : -1;
+  descriptorAt_ = at >= 0 ? at : -1;
+  if (at < 0)
+    return logicalPosition();
   cursor_ = buffer_;
   remaining_ = 0;
-  return true;
+  return at;
 }
 
 int LumenoStreamIo::seek(int offset, int origin) {
   switch (origin) {
   case FromStart:
-    moveDescriptor(offset, SEEK_SET);
-    break;
+    return moveDescriptor(offset, SEEK_SET);
   case FromEnd:
-    moveDescriptor(offset, SEEK_END);
+    return moveDescriptor(offset, SEEK_END);
+  case FromCurrent:
     break;
-  case FromCurrent: {
-    const int index = filled_ - remaining_;
-    if (offset == 0) {
-      break;
-    } else if (remaining_ == 0) {
-      moveDescriptor(offset, SEEK_CUR);
-    } else if (offset > 0 && offset <= remaining_) {
-      cursor_ += offset;
-      remaining_ -= offset;
-    } else if (offset < 0 && index + offset >= 0) {
-      cursor_ = buffer_ + index + offset;
-      remaining_ = filled_ - (index + offset);
-    } else {
-      // The descriptor stands remaining bytes ahead of the logical position.
-      const long long delta = static_cast<long long>(offset) - remaining_;
-      if (delta >= INT_MIN)
-        moveDescriptor(static_cast<int>(delta), SEEK_CUR);
-    }
-    break;
-  }
   default:
-    break;
+    return logicalPosition();
+  }
+  const int index = filled_ - remaining_;
+  if (offset == 0)
+    return logicalPosition();
+  if (remaining_ == 0)
+    return moveDescriptor(offset, SEEK_CUR);
+  if (offset > 0 && offset <= remaining_) {
+    cursor_ += offset;
+    remaining_ -= offset;
+  } else if (offset < 0 && index + offset >= 0) {
+    cursor_ = buffer_ + index + offset;
+    remaining_ = filled_ - (index + offset);
+  } else {
+    // The descriptor stands remaining bytes ahead of the logical position.
+    const long long delta = static_cast<long long>(offset) - remaining_;
+    if (delta >= INT_MIN)
+      return moveDescriptor(static_cast<int>(delta), SEEK_CUR);
   }
   return logicalPosition();
 }

@@ -28,14 +28,18 @@ public:
 private:
   bool isOpen() const { return descriptor_ > 0; }
   void fillBuffer();
+  // One system read, keeping track of where the descriptor stands.
+  int systemRead(void *into, int count);
   int logicalPosition() const;
-  // Moves the descriptor and drops the buffered bytes; false when the move failed.
-  bool moveDescriptor(int offset, int cOrigin);
+  // Moves the descriptor and drops the buffered bytes; answers the new position, or the unchanged
+  // logical position when the move failed.
+  int moveDescriptor(int offset, int cOrigin);
 
   int descriptor_;
   int mode_;
   unsigned char *cursor_;
   int remaining_;
   int filled_;
+  long long descriptorAt_;  // the descriptor's position when known, else -1
   unsigned char buffer_[kBufferBytes];
 };

@@ -91,6 +91,24 @@ TEST_F(LumenoStream, SeeksOutsideTheBufferLandOnTheRightByte) {
   expectFixtureAt(bytes, 1, 33);
 }
 
+// Whole rows read one after another, each after a seek from the start: one system read per row and
+// no system move.
+TEST_F(LumenoStream, SequentialRowReadsNeedNoMoves) {
+  int got = 0;
+  EXPECT_EQ(stream->seek(0, LumenoStreamIo::FromStart), 0);
+  auto bytes = readBytes(4096, got);
+  ASSERT_EQ(got, 4096);
+  expectFixtureAt(bytes, 4096, 0);
+  EXPECT_EQ(stream->seek(4096, LumenoStreamIo::FromStart), 4096);
+  bytes = readBytes(512, got);
+  ASSERT_EQ(got, 512);
+  expectFixtureAt(bytes, 512, 4096);
+  EXPECT_EQ(lowioReadCalls(), 2);
+  EXPECT_EQ(lowioSeekMoves(), 0);
+  EXPECT_EQ(stream->seek(100, LumenoStreamIo::FromStart), 100);
+  EXPECT_EQ(lowioSeekMoves(), 1);
+}
+
 TEST_F(LumenoStream, ReadsToTheEndThenReportsNothing) {
   int got = 0;
   const auto bytes = readBytes(5000, got);

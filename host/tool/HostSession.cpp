@@ -1,0 +1,39 @@
+#include "HostSession.h"
+
+#include "velimcore/VELIMException.h"
+
+HostSession::HostSession(const std::string &pluginFolder) {
+  for (const std::string &path : LoadedPlugin::findIn(pluginFolder)) {
+    std::string error;
+    auto plugin = LoadedPlugin::load(path, error);
+    if (plugin)
+      plugins_.push_back(std::move(plugin));
+    else
+      loadErrors_.push_back(error);
+  }
+}
+
+// The plug-ins go before the finder they were given.
+HostSession::~HostSession() { plugins_.clear(); }
+
+std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
+  std::vector<int> answers;
+  for (const auto &plugin : plugins_) {
+    int answer = -1;
+    if (plugin->codec() != nullptr) {
+      try {
+        answer = plugin->codec()->identifyFile(file, &finder_);
+      } catch (Velim::VELIMException *e) {
+        delete e;
+      }
+    }
+    answers.push_back(answer);
+  }
+  return answers;
+}
+
+LoadedPlugin *HostSession::recogniser(const std::vector<int> &answers) const {
+  for (size_t i = 0; i < answers.size() && i < plugins_.size(); ++i)
+    if (answers[i] == 0) return plugins_[i].get();
+  return nullptr;
+}

@@ -1,0 +1,31 @@
+// What the host holds while it works with plug-ins: the finder it hands the codecs (alive as long as
+// they are) and the loaded plug-ins of one folder.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LoadedPlugin.h"
+#include "velimcore/DefaultFindFile.h"
+
+class HostSession {
+public:
+  explicit HostSession(const std::string &pluginFolder);
+  ~HostSession();
+
+  const std::vector<std::unique_ptr<LoadedPlugin>> &plugins() const { return plugins_; }
+  // Plug-ins that could not be loaded, one message each.
+  const std::vector<std::string> &loadErrors() const { return loadErrors_; }
+  Velim::FindFileInterface *finder() { return &finder_; }
+
+  // Every codec's identifyFile answer (-1 for a plug-in without a codec), in plug-in order.
+  std::vector<int> identify(const Velim::FileSpecifier &file);
+  // The first plug-in whose answer is 0, or null.
+  LoadedPlugin *recogniser(const std::vector<int> &answers) const;
+
+private:
+  Velim::DefaultFindFile finder_;
+  std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
+  std::vector<std::string> loadErrors_;
+};

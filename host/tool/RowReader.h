@@ -1,0 +1,33 @@
+// Delivers a frame's rows through its row iterator exactly as the host does: create the iterator, set
+// the region (inclusive, row first) and the wanted sub-sampled size, beginRows, then readRow and
+// nextRow per row, endRows, and delete the iterator.
+#pragma once
+
+#include <string>
+
+#include "velimcore/ReadImageFileFrameInterface.h"
+
+enum class PixelLayout { Grey8, Grey16, RGBX };
+
+struct RowRequest {
+  bool region = false;
+  int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+  bool subsample = false;
+  int rows = 0, columns = 0;
+};
+
+// Receives the rows; answers false to stop (a write failure, say).
+class RowSink {
+public:
+  virtual ~RowSink() = default;
+  virtual bool begin(int rows, int columns, PixelLayout layout) = 0;
+  // `pixels` holds columns pixels of the layout, in the iterator's byte order.
+  virtual bool row(const unsigned char *pixels) = 0;
+};
+
+// The layout of a frame's delivered pixels from its bits per pixel: 8 grey, 16 grey, 24 and 32 as
+// 4-byte RGB pixels. False for any other value.
+bool pixelLayoutOf(int bitsPerPixel, PixelLayout &layout);
+int bytesPerPixel(PixelLayout layout);
+
+bool readRows(Velim::ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error);

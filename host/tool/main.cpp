@@ -1,0 +1,28 @@
+// velim: the host tool. Loads the codec plug-ins as the host does and lists them, describes a file or
+// writes a frame's rows to a PNM file.
+#include <cstdlib>
+#include <iostream>
+
+#include "Commands.h"
+
+int main(int argc, char **argv) {
+#ifdef VELIM_GDAL_DATA
+  setenv("GDAL_DATA", VELIM_GDAL_DATA, 0);
+#endif
+  CommandLine line;
+  std::string error;
+  if (!parseCommandLine(argc, argv, line, error)) {
+    std::cerr << "velim: " << error << "\n" << usageOf(line.command);
+    return 2;
+  }
+  if (line.help) {
+    std::cout << usageOf(line.command);
+    return 0;
+  }
+  if (line.command == "codecs") return runCodecs(line);
+  if (line.command == "info") return runInfo(line);
+  if (line.command == "read") return runRead(line);
+  std::cerr << (line.command.empty() ? std::string() : "velim: unknown command " + line.command + "\n")
+            << usageOf(line.command);
+  return 2;
+}

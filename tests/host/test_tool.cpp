@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PnmWriter.h"
+#include "PropertyReport.h"
+#include "RowReader.h"
+#include "velimcore/velimcore.h"
+
+using namespace Velim;
+
+namespace {
+
+// A frame whose pixel at (row, column) of the full image is row * 16 + column (one byte), delivered
+// through a sub-sampling iterator that takes every n-th pixel for a reduction by n.
+class FakeIterator : public SubSamplingRowIteratorInterface {
+public:
+  FakeIterator(int rows, int columns, std::vector<std::string> &log) : rows_(rows), columns_(columns), log_(log) {
+    setFullRegion();
+  }
+  ~FakeIterator() override { log_.push_back("delete iterator"); }
+  int bytesPerRow() override { return columns_; }
+  bool readRow(RowBuffer &row) override {
+    for (int c = 0; c < numColumns(); ++c)
+      row.data()[c] = static_cast<unsigned char>((r0_ + current_ * step_) * 16 + c0_ + c * step_);
+    return true;
+  }
+  bool nextRow() override {
+    ++current_;
+    return true;
+  }
+  int numRows() override { return wanted_.rows ? wanted_.rows : r1_ - r0_ + 1; }
+  int numColumns() override { return wanted_.columns ? wanted_.columns : c1_ - c0_ + 1; }
+  bool beginRows() override {
+    log_.push_back("beginRows");
+    current_ = 0;
+    step_ = wanted_.rows ? (r1_ - r0_ + 1) / wanted_.rows : 1;
+    return r0_ < rows_;
+  }
+  void endRows() override { log_.push_back("endRows"); }
+  void setFullRegion() override {
+    r0_ = c0_ = 0;
+    r1_ = rows_ - 1;
+    c1_ = columns_ - 1;
+  }
+  void setRegionStart(int row, int column) override {
+    r0_ = row;
+    c0_ = column;
+  }
+  void getRegionStart(int &row, int &column) override {
+    row = r0_;
+    column = c0_;
+  }
+  void setRegionEnd(int row, int column) override {
+    r1_ = row;
+    c1_ = column;
+  }
+  void getRegionEnd(int &row, int &column) override {
+    row = r1_;
+    column = c1_;
+  }
+  void setSubSampledSize(Size wanted) override { wanted_ = wanted; }
+  void clearSubSampling() override { wanted_ = Size{0, 0}; }
+  int bytesPerSubSampledRow() override { return numColumns(); }
+
+private:
+  int rows_, columns_;
+  int r0_ = 0, c0_ = 0, r1_ = 0, c1_ = 0, current_ = 0, step_ = 1;
+  Size wanted_{0, 0};
+  std::vector<std::string> &log_;
+};
+
+class FakeFrame : public ReadImageFileFrameInterface {
+public:
+  FakeFrame(int bits, std::vector<int> kinds) : bits_(bits), kinds_(std::move(kinds)) {}
+  bool supportsIteratorKind(int kind) override {
+    for (int k : kinds_)
+      if (k == kind) return true;
+    return false;
+  }
+  int getFrameIndex() override { return 0; }
+  void getSize(int &rows, int &columns) override {
+    rows = 4;
+    columns = 6;
+  }
+  int getColorModel() override { return ColorModelGrey; }
+  int getDataModel() override { return DataModelByte; }
+  int getBitsPerPixel() override { return bits_; }
+  int getFrameTypeCode() override { return 3; }
+  int getReservedValue() override { return 0; }
+  int getReservedCount() override { return 0; }
+  void *getReservedPointer() override { return nullptr; }
+  void resetReserved() override {}
+  RowIteratorInterface *createRowIterator() override { return new FakeIterator(4, 6, log); }
+  bool isReservedSet() override { return false; }
+  FormatCodecPropertySetIterator *getPropertySet() override { return new FormatCodecPropertySetIterator(); }
+  FormatCodecPropertyInterface *openPropertyByName(const StringBuffer &) override { return nullptr; }
+  FormatCodecPropertyInterface *openPropertyById(int) override { return nullptr; }
+  std::vector<std::string> log;
+
+private:
+  int bits_;
+  std::vector<int> kinds_;
+};
+
+class CollectingSink : public RowSink {
+public:
+  bool begin(int r, int c, PixelLayout) override {
+    rows = r;
+    columns = c;
+    return true;
+  }
+  bool row(const unsigned char *pixels) override {
+    values.insert(values.end(), pixels, pixels + columns);
+    return true;
+  }
+  int rows = 0, columns = 0;
+  std::vector<int> values;
+};
+
+TEST(RowReader, ReadsARegionInclusiveRowFirst) {
+  FakeFrame frame(8, {0, 2});
+  RowRequest request;
+  request.region = true;
+  request.firstRow = 1;
+  request.firstColumn = 2;
+  request.lastRow = 2;
+  request.lastColumn = 4;
+  CollectingSink sink;
+  std::string error;
+  ASSERT_TRUE(readRows(frame, request, sink, error)) << error;
+  EXPECT_EQ(sink.rows, 2);
+  EXPECT_EQ(sink.columns, 3);
+  EXPECT_EQ(sink.values, (std::vector<int>{18, 19, 20, 34, 35, 36}));
+  EXPECT_EQ(frame.log, (std::vector<std::string>{"beginRows", "endRows", "delete iterator"}));
+}
+
+TEST(RowReader, AsksForTheWantedSubSampledSizeRowsFirst) {
+  FakeFrame frame(8, {0, 2, 3});
+  RowRequest request;
+  request.subsample = true;
+  request.rows = 2;
+  request.columns = 3;
+  CollectingSink sink;
+  std::string error;
+  ASSERT_TRUE(readRows(frame, request, sink, error)) << error;
+  EXPECT_EQ(sink.rows, 2);
+  EXPECT_EQ(sink.columns, 3);
+  EXPECT_EQ(sink.values, (std::vector<int>{0, 2, 4, 32, 34, 36}));
+}
+
+TEST(RowReader, RefusesWhatTheFrameCannotDo) {
+  std::string error;
+  CollectingSink sink;
+  RowRequest subsample;
+  subsample.subsample = true;
+  subsample.rows = subsample.columns = 1;
+  FakeFrame regionOnly(8, {0, 2});
+  EXPECT_FALSE(readRows(regionOnly, subsample, sink, error));
+  FakeFrame wide(64, {0, 2, 3});
+  EXPECT_FALSE(readRows(wide, RowRequest(), sink, error));
+  RowRequest outside;
+  outside.region = true;
+  outside.firstRow = 9;
+  outside.lastRow = 9;
+  FakeFrame frame(8, {0, 2});
+  EXPECT_FALSE(readRows(frame, outside, sink, error));
+  EXPECT_EQ(sink.rows, 0);
+}
+
+std::string fileBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PnmWriter, WritesGrey16BigEndianAndRgbWithoutTheFourthByte) {
+  std::string path = ::testing::TempDir() + "velim-tool.pnm";
+  {
+    PnmWriter writer(path);
+    ASSERT_TRUE(writer.begin(1, 2, PixelLayout::Grey16));
+    const uint16_t samples[] = {0x0102, 0xA0B0};
+    ASSERT_TRUE(writer.row(reinterpret_cast<const unsigned char *>(samples)));
+    ASSERT_TRUE(writer.finish());
+  }
+  EXPECT_EQ(fileBytes(path), std::string("P5\n2 1\n65535\n\x01\x02\xA0\xB0", 17));
+  {
+    PnmWriter writer(path);
+    ASSERT_TRUE(writer.begin(1, 2, PixelLayout::RGBX));
+    const unsigned char pixels[] = {1, 2, 3, 255, 4, 5, 6, 255};
+    ASSERT_TRUE(writer.row(pixels));
+    ASSERT_TRUE(writer.finish());
+  }
+  EXPECT_EQ(fileBytes(path), std::string("P6\n2 1\n255\n\x01\x02\x03\x04\x05\x06", 17));
+  std::remove(path.c_str());
+}
+
+class Group : public FormatCodecInclusivePropertySetInterface {
+public:
+  FormatCodecPropertyInterface *clone() const override { return new Group(*this); }
+};
+
+TEST(PropertyReport, DescribesValuesByTheirHostClass) {
+  Group group;
+  group.setName(StringBuffer::fromUtf8("group"));
+  FormatCodecDateProperty date(2000, 7, 29);
+  group.appendProperty(date);
+  group.appendProperty(FormatCodecPointProperty(1.5, -2));
+  auto described = describeProperty(group);
+  EXPECT_EQ(described["type"], "inclusiveSet");
+  EXPECT_EQ(described["name"], "group");
+  ASSERT_EQ(described["value"].size(), 2u);
+  EXPECT_EQ(described["value"][0]["value"]["month"], 7);
+  EXPECT_EQ(described["value"][1]["type"], "point");
+
+  FormatCodecCorrelation correlation;
+  correlation.setValid(true);
+  correlation.setHorizontalEPSG(26912);
+  auto placed = describeProperty(correlation);
+  EXPECT_EQ(placed["type"], "correlation");
+  EXPECT_EQ(placed["identifier"], 7);
+  EXPECT_EQ(placed["value"]["epsg"], 26912);
+  EXPECT_FALSE(placed["value"].contains("coordinateSystem"));
+}
+
+} // namespace
