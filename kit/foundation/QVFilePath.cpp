@@ -6,6 +6,7 @@
 #include <string>
 
 #include "QVMutexGuard.h"
+#include "QVStringUtils.h"
 #include "QVTextConversion.h"
 #include "QVUtilException.h"
 
@@ -18,20 +19,9 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 // A new copy of text (null for null or empty); throws when memory runs out.
 char *copiedText(const char *text) {
   if (text == nullptr || *text == '\0') return nullptr;
-  const size_t size = std::strlen(text) + 1;
-  char *copy = new (std::nothrow) char[size];
+  char *copy = QVStringUtils::newCopy(text);
   if (copy == nullptr) throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
-  std::memcpy(copy, text, size);
   return copy;
-}
-
-// As copiedText, but a failed allocation gives an empty text instead of an exception.
-char *copiedTextOrEmpty(const char *text) {
-  try {
-    return copiedText(text);
-  } catch (const QVUtilException &) {
-    return nullptr;
-  }
 }
 
 // Owns one part converted to UTF-8; a part that is given but cannot be converted is out of memory.
@@ -81,7 +71,7 @@ Unit *QVFilePath::cachedForm(std::atomic<Unit *> &cache, Unit *(*convert)(const 
 
 QVFilePath::QVFilePath() : QVFilePath(QVMutex::getPathMutex()) {}
 
-QVFilePath::QVFilePath(const QVFilePath &other) : QVFilePath() { text_ = copiedTextOrEmpty(other.text_); }
+QVFilePath::QVFilePath(const QVFilePath &other) : QVFilePath() { text_ = QVStringUtils::newCopy(other.text_); }
 
 QVFilePath::QVFilePath(const char *first, const char *second, const char *third) : QVFilePath() {
   assignAnsi(first, second, third);
@@ -120,7 +110,7 @@ QVFilePath::QVFilePath(QVMutex *mutex) : mutex_(mutex), text_(nullptr), ansi_(nu
 QVFilePath::QVFilePath(Unbound) : QVFilePath(static_cast<QVMutex *>(nullptr)) {}
 
 QVFilePath::QVFilePath(const QVFilePath &other, Unbound) : QVFilePath(Unbound()) {
-  text_ = copiedTextOrEmpty(other.text_);
+  text_ = QVStringUtils::newCopy(other.text_);
 }
 
 QVFilePath::~QVFilePath() {
@@ -160,7 +150,7 @@ void QVFilePath::assignWide(const char16_t *first, const char16_t *second, const
 }
 
 QVFilePath &QVFilePath::operator=(const QVFilePath &other) {
-  if (this != &other) replaceText(copiedTextOrEmpty(other.text_));
+  if (this != &other) replaceText(QVStringUtils::newCopy(other.text_));
   return *this;
 }
 

@@ -24,18 +24,11 @@ char16_t lowerUnit(char16_t c) { return static_cast<char16_t>(std::towlower(c));
 char16_t upperUnit(char16_t c) { return static_cast<char16_t>(std::towupper(c)); }
 
 template <typename Unit>
-size_t unitCount(const Unit *text) {
-  size_t count = 0;
-  while (text[count] != 0) ++count;
-  return count;
-}
-
-template <typename Unit>
 std::basic_string<Unit> mapped(const Unit *text, Unit (*map)(Unit)) {
   std::basic_string<Unit> result;
   if (text == nullptr) return result;
   try {
-    result.resize(unitCount(text));
+    result.resize(std::char_traits<Unit>::length(text));
   } catch (const std::bad_alloc &) {
     throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
   }
@@ -64,7 +57,9 @@ std::string asciiOf(const std::u16string &text) {
 
 uint32_t length(const char *text) { return static_cast<uint32_t>(std::strlen(text)); }
 
-uint32_t lengthWide(const char16_t *text) { return static_cast<uint32_t>(unitCount(text)); }
+uint32_t lengthWide(const char16_t *text) {
+  return static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
+}
 
 void intToString(int32_t value, std::string &out) { out = std::to_string(value); }
 
@@ -120,6 +115,14 @@ std::string narrow(const std::u16string &text) {
   std::string narrowed(text.size(), '\0');
   for (size_t i = 0; i < text.size(); ++i) narrowed[i] = static_cast<char>(text[i] & 0xFF);
   return narrowed;
+}
+
+char *newCopy(const char *text) {
+  if (text == nullptr) return nullptr;
+  const size_t size = std::strlen(text) + 1;
+  char *copy = new (std::nothrow) char[size];
+  if (copy != nullptr) std::memcpy(copy, text, size);
+  return copy;
 }
 
 std::string makeString(const char *text) { return text == nullptr ? std::string() : std::string(text); }

@@ -42,6 +42,9 @@ std::u16string widen(const std::string &text);
 std::string narrow(const char16_t *text);
 std::string narrow(const std::u16string &text);
 
+// A new copy of a text that the caller frees with delete[]; null for null or when memory runs out.
+char *newCopy(const char *text);
+
 // Strings from texts; null gives an empty string.
 std::string makeString(const char *text);
 std::u16string makeString(const char16_t *text);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "QVUnicode.h"
 #include "win32layer.h"
@@ -14,9 +15,7 @@ namespace {
 
 template <typename Unit>
 size_t textLength(const Unit *text) {
-  size_t length = 0;
-  while (text[length] != 0) ++length;
-  return length;
+  return std::char_traits<Unit>::length(text);
 }
 
 // A zero-filled array of perUnit x length + 1 elements, or null when that size cannot be had.

@@ -68,6 +68,13 @@ void fillTimesAndSize(const struct stat &status, FILETIME &creation, FILETIME &a
   sizeLow = static_cast<DWORD>(size);
 }
 
+// The answer of a POSIX call that returns 0 on success, with the last error set from errno otherwise.
+BOOL posixResult(int result, const std::string &posixPath) {
+  if (result == 0) return TRUE;
+  win32SetErrorFromErrno(errno, posixPath);
+  return FALSE;
+}
+
 bool mappedPaths(LPCWSTR first, std::string &firstPath, LPCWSTR second, std::string &secondPath) {
   return win32PosixPath(first, firstPath) && win32PosixPath(second, secondPath);
 }
@@ -228,30 +235,19 @@ BOOL DeleteFileW(LPCWSTR path) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (unlink(posixPath.c_str()) != 0) {
-    win32SetErrorFromErrno(errno, posixPath);
-    return FALSE;
-  }
-  return TRUE;
+  return posixResult(unlink(posixPath.c_str()), posixPath);
 }
 
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR destination, DWORD flags) {
   std::string from, to;
   if (!mappedPaths(existing, from, destination, to)) return FALSE;
   struct stat status;
-  if (lstat(from.c_str(), &status) != 0) {
-    win32SetErrorFromErrno(errno, from);
-    return FALSE;
-  }
+  if (!posixResult(lstat(from.c_str(), &status), from)) return FALSE;
   if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(to.c_str(), &status) == 0) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  if (rename(from.c_str(), to.c_str()) != 0) {
-    win32SetErrorFromErrno(errno, to);
-    return FALSE;
-  }
-  return TRUE;
+  return posixResult(rename(from.c_str(), to.c_str()), to);
 }
 
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR destination, BOOL failIfExists) {
@@ -292,11 +288,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR destination, BOOL failIfExists) {
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
   std::string posixPath;
   if (!win32PosixPath(path, posixPath)) return FALSE;
-  if (mkdir(posixPath.c_str(), 0777) != 0) {
-    win32SetErrorFromErrno(errno, posixPath);
-    return FALSE;
-  }
-  return TRUE;
+  return posixResult(mkdir(posixPath.c_str(), 0777), posixPath);
 }
 
 BOOL RemoveDirectoryW(LPCWSTR path) {
@@ -306,11 +298,7 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
   struct stat linkStatus, status;
   const bool isDirectoryLink = lstat(posixPath.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode) &&
                                stat(posixPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-  if ((isDirectoryLink ? unlink(posixPath.c_str()) : rmdir(posixPath.c_str())) != 0) {
-    win32SetErrorFromErrno(errno, posixPath);
-    return FALSE;
-  }
-  return TRUE;
+  return posixResult(isDirectoryLink ? unlink(posixPath.c_str()) : rmdir(posixPath.c_str()), posixPath);
 }
 
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
@@ -428,31 +416,32 @@ bool posixMode(LPCWSTR mode, std::string &out) {
   return !out.empty();
 }
 
+// Maps path and mode, then opens; a null path (a reopen that changes only the mode) passes as null.
+template <typename Open>
+FILE *openStream(LPCWSTR path, LPCWSTR mode, Open open) {
+  std::string posixPath, narrowMode;
+  if (!posixMode(mode, narrowMode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (path == nullptr) return open(nullptr, narrowMode.c_str());
+  if (!win32PosixPath(path, posixPath)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return open(posixPath.c_str(), narrowMode.c_str());
+}
+
 }  // namespace
 
 FILE *_wfopen(LPCWSTR path, LPCWSTR mode) {
-  std::string posixPath, narrowMode;
-  if (!posixMode(mode, narrowMode)) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  if (!win32PosixPath(path, posixPath)) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  return std::fopen(posixPath.c_str(), narrowMode.c_str());
+  return openStream(path, mode, [](const char *posixPath, const char *posixMode) {
+    return std::fopen(posixPath, posixMode);
+  });
 }
 
 FILE *_wfreopen(LPCWSTR path, LPCWSTR mode, FILE *stream) {
-  std::string posixPath, narrowMode;
-  if (!posixMode(mode, narrowMode)) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  if (path == nullptr) return std::freopen(nullptr, narrowMode.c_str(), stream);
-  if (!win32PosixPath(path, posixPath)) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  return std::freopen(posixPath.c_str(), narrowMode.c_str(), stream);
+  return openStream(path, mode, [stream](const char *posixPath, const char *posixMode) {
+    return std::freopen(posixPath, posixMode, stream);
+  });
 }

@@ -18,6 +18,19 @@ HandleTable &handleTable() {
   return *table;
 }
 
+// The live object a handle names, taken out of the table when closing; null for a stale handle.
+Win32Object *lookUp(HANDLE handle, bool closing) {
+  Win32Object *object = static_cast<Win32Object *>(handle);
+  HandleTable &table = handleTable();
+  std::lock_guard<std::mutex> hold(table.lock);
+  if (table.objects.count(object) == 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (closing) table.objects.erase(object);
+  return object;
+}
+
 }  // namespace
 
 DWORD Win32Object::wait(DWORD) {
@@ -33,29 +46,12 @@ HANDLE win32AddObject(Win32Object *object) {
   return object;
 }
 
-Win32Object *win32FindObject(HANDLE handle) {
-  Win32Object *object = static_cast<Win32Object *>(handle);
-  HandleTable &table = handleTable();
-  std::lock_guard<std::mutex> hold(table.lock);
-  if (table.objects.count(object) == 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return object;
-}
+Win32Object *win32FindObject(HANDLE handle) { return lookUp(handle, false); }
 
 BOOL CloseHandle(HANDLE handle) {
-  Win32Object *object = static_cast<Win32Object *>(handle);
-  {
-    HandleTable &table = handleTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    if (table.objects.erase(object) == 0) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-  }
+  Win32Object *object = lookUp(handle, true);
   delete object;
-  return TRUE;
+  return object != nullptr ? TRUE : FALSE;
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "QVFilePath.h"
 #include "QVFileUtils.h"
 #include "QVUtilOS.h"
+#include "TempFolder.h"
 #include "win32layer.h"
 
 using namespace Quovane;
@@ -27,12 +26,6 @@ namespace {
 // A fresh directory per test, removed afterwards without the code under test.
 class TempTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qvfs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
 
   // The kit's form of a path below the tree: parts joined with `\`.
   QVFilePath kitPath(const char *relative = nullptr) const {
@@ -49,7 +42,8 @@ class TempTree : public ::testing::Test {
     return content.str();
   }
 
-  std::string root_;
+  TempFolder folder_;
+  const std::string root_ = folder_.path();
 };
 
 // Sets or clears an environment variable for one scope.

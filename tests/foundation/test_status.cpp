@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "QVFilePath.h"
 #include "QVStatus.h"
+#include "QVStatusData.h"
 #include "QVUtilException.h"
 
 using namespace Quovane;
@@ -20,4 +22,73 @@ TEST(UtilException, CarriesItsCodeThroughCopyAndThrow) {
   } catch (const QVUtilException &caught) {
     EXPECT_EQ(caught.getStatus(), 8u);
   }
+}
+
+// The store is process-wide; each test leaves it absent as the system does.
+class StatusData : public ::testing::Test {
+ protected:
+  void TearDown() override { QVStatusData::terminate(); }
+};
+
+TEST_F(StatusData, AbsentStoreIgnoresPushesAndAnswersUnavailable) {
+  ASSERT_FALSE(QVStatusData::isInitialized());
+  QVStatusData::begin(QV_STATUS_FILE_OPEN_FAILED);
+  QVStatusData::pushFilePath(QVFilePath("C:\\img\\a.sid"));
+  QVStatusData::pushUint32(5);
+  QVStatusData::end();
+  QVStatusCode status = 0;
+  QVFilePath path;
+  EXPECT_EQ(QVStatusData::popStatus(status), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+  EXPECT_EQ(QVStatusData::popFilePath(path), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+  EXPECT_EQ(QVStatusData::discardCommitted(), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+  EXPECT_EQ(QVStatusData::discardReading(), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+  EXPECT_EQ(QVStatusData::terminate(), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+}
+
+TEST_F(StatusData, RecordsComeOutInOrderAndByType) {
+  ASSERT_EQ(QVStatusData::initialize(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(QVStatusData::initialize(), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+  QVStatusCode status = 0;
+  EXPECT_EQ(QVStatusData::popStatus(status), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+
+  const QVFilePath file("C:\\img\\a.sid");
+  QVStatusData::begin(QV_STATUS_FAILURE);
+  QVStatusData::pushInt32(-1);
+  QVStatusData::begin(QV_STATUS_FILE_OPEN_FAILED);
+  QVStatusData::pushFilePath(file);
+  QVStatusData::pushDouble(1.5);
+  QVStatusData::pushString("why");
+  QVStatusData::pushString(nullptr);
+  QVStatusData::end();
+
+  ASSERT_EQ(QVStatusData::popStatus(status), QV_STATUS_SUCCESS);
+  EXPECT_EQ(status, QV_STATUS_FILE_OPEN_FAILED);
+  double number = 0;
+  EXPECT_EQ(QVStatusData::popDouble(number), QV_STATUS_STATUS_DATA_TYPE_MISMATCH);
+  QVFilePath path;
+  EXPECT_EQ(QVStatusData::popFilePath(path), QV_STATUS_SUCCESS);
+  EXPECT_EQ(path, file);
+  EXPECT_EQ(QVStatusData::popDouble(number), QV_STATUS_SUCCESS);
+  EXPECT_EQ(number, 1.5);
+  char *text = nullptr;
+  ASSERT_EQ(QVStatusData::popString(text), QV_STATUS_SUCCESS);
+  EXPECT_STREQ(text, "why");
+  delete[] text;
+  EXPECT_EQ(QVStatusData::popString(text), QV_STATUS_SUCCESS);
+  EXPECT_EQ(text, nullptr);
+  int32_t whole = 0;
+  EXPECT_EQ(QVStatusData::popInt32(whole), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+  EXPECT_EQ(QVStatusData::popStatus(status), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+
+  QVStatusData::begin(QV_STATUS_FAILURE);
+  QVStatusData::pushUint32(7);
+  QVStatusData::end();
+  EXPECT_EQ(QVStatusData::discardCommitted(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(QVStatusData::popStatus(status), QV_STATUS_STATUS_DATA_UNAVAILABLE);
+  QVStatusData::begin(QV_STATUS_FAILURE);
+  QVStatusData::pushUint32(7);
+  QVStatusData::end();
+  QVStatusData::begin(QV_STATUS_OUT_OF_MEMORY);
+  EXPECT_EQ(QVStatusData::terminate(), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(QVStatusData::isInitialized());
 }

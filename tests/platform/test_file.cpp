@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "TempFolder.h"
 #include "win32layer.h"
 
 namespace fs = std::filesystem;
@@ -17,12 +16,6 @@ namespace {
 
 class FileLayer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "w32f-XXXXXX").string();
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
 
   // The tree's path in UTF-16 with Windows separators after it.
   std::u16string wide(const std::string &relative) const {
@@ -31,7 +24,8 @@ class FileLayer : public ::testing::Test {
     return out;
   }
 
-  std::string root_;
+  TempFolder folder_;
+  const std::string root_ = folder_.path();
 };
 
 }  // namespace

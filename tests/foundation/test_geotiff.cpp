@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QVGeoKeyList.h"
+#include "QVGeoTiffTagMethods.h"
+#include "QVIODynamicMemStream.h"
+#include "QVIOStreamUtils.h"
+#include "QVTiffDirectory.h"
+
+using namespace Quovane;
+
+namespace {
+
+std::unique_ptr<QVIODynamicMemStream> memoryWith(const std::vector<uint8_t> &bytes) {
+  std::unique_ptr<QVIODynamicMemStream> stream(QVIOStreamUtils::newMemoryStream());
+  if (!bytes.empty()) stream->write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  stream->seek(0, QV_SEEK_FROM_START);
+  return stream;
+}
+
+std::vector<uint8_t> contents(QVIOStreamInf &stream) {
+  const int64_t size = QVIOStreamUtils::getSize(stream);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  stream.seek(0, QV_SEEK_FROM_START);
+  if (size > 0) stream.read(bytes.data(), static_cast<uint32_t>(size));
+  return bytes;
+}
+
+// Builds TIFF bytes field by field in either byte order, for well-formed and hostile files alike.
+class TiffBytes {
+ public:
+  explicit TiffBytes(bool big) : big_(big) {}
+  TiffBytes &raw(std::initializer_list<uint8_t> bytes) {
+    bytes_.insert(bytes_.end(), bytes);
+    return *this;
+  }
+  TiffBytes &u16(uint16_t v) {
+    return big_ ? raw({uint8_t(v >> 8), uint8_t(v)}) : raw({uint8_t(v), uint8_t(v >> 8)});
+  }
+  TiffBytes &u32(uint32_t v) {
+    return big_ ? u16(uint16_t(v >> 16)).u16(uint16_t(v)) : u16(uint16_t(v)).u16(uint16_t(v >> 16));
+  }
+  TiffBytes &header(uint32_t directory) {
+    return raw(big_ ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'})
+        .u16(42)
+        .u32(directory);
+  }
+  TiffBytes &entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    return u16(tag).u16(type).u32(count).u32(value);
+  }
+  const std::vector<uint8_t> &bytes() const { return bytes_; }
+
+ private:
+  bool big_;
+  std::vector<uint8_t> bytes_;
+};
+
+QVTiffDirectory sampleDirectory() {
+  QVTiffDirectory directory;
+  EXPECT_EQ(directory.addShort(256, 640), QV_STATUS_SUCCESS);
+  EXPECT_EQ(directory.addLong(273, 123456789), QV_STATUS_SUCCESS);
+  EXPECT_EQ(directory.addRational(282, 3.0), QV_STATUS_SUCCESS);
+  const double scale[3] = {2.5, -0.125, 0};
+  EXPECT_EQ(directory.insert(QV_TIFFTAG_MODEL_PIXEL_SCALE, QV_TIFF_DOUBLE, 3, scale), QV_STATUS_SUCCESS);
+  const int16_t signedShorts[3] = {-1, 300, -32768};
+  EXPECT_EQ(directory.insert(40000, QV_TIFF_SSHORT, 3, signedShorts), QV_STATUS_SUCCESS);
+  EXPECT_EQ(directory.insert(QV_TIFFTAG_GEO_ASCII_PARAMS, QV_TIFF_ASCII, 6, "WGS84"), QV_STATUS_SUCCESS);
+  const uint8_t two[2] = {7, 9};
+  EXPECT_EQ(directory.insert(40001, QV_TIFF_BYTE, 2, two), QV_STATUS_SUCCESS);
+  return directory;
+}
+
+void expectSameEntries(const QVTiffDirectory &a, const QVTiffDirectory &b) {
+  ASSERT_EQ(a.getEntryCount(), b.getEntryCount());
+  for (uint16_t i = 0; i < a.getEntryCount(); ++i) {
+    const QVTiffEntry *x = a.getEntry(i);
+    const QVTiffEntry *y = b.getEntry(i);
+    EXPECT_EQ(x->tag, y->tag);
+    EXPECT_EQ(x->type, y->type);
+    EXPECT_EQ(x->count, y->count);
+    EXPECT_EQ(x->values, y->values) << x->tag;
+  }
+}
+
+}  // namespace
+
+TEST(TiffDirectory, RoundTripsInBothByteOrders) {
+  QVTiffDirectory original = sampleDirectory();
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "MM" : "II");
+    auto stream = memoryWith({});
+    ASSERT_EQ(original.write(*stream, big), QV_STATUS_SUCCESS);
+    const std::vector<uint8_t> bytes = contents(*stream);
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes[0], big ? 'M' : 'I');
+    EXPECT_EQ(bytes[2] | bytes[3], 42);
+    QVTiffDirectory read;
+    auto in = memoryWith(bytes);
+    ASSERT_EQ(read.read(*in), QV_STATUS_SUCCESS);
+    expectSameEntries(original, read);
+    // An "MM" file read and written again as "II" holds the same values.
+    auto again = memoryWith({});
+    ASSERT_EQ(read.write(*again, false), QV_STATUS_SUCCESS);
+    QVTiffDirectory reread;
+    auto in2 = memoryWith(contents(*again));
+    ASSERT_EQ(reread.read(*in2), QV_STATUS_SUCCESS);
+    expectSameEntries(original, reread);
+  }
+  EXPECT_TRUE(original.hasGeoTiffTags());
+  EXPECT_FALSE(QVTiffDirectory().hasGeoTiffTags());
+}
+
+TEST(TiffDirectory, InsertReplacesTheSameTag) {
+  QVTiffDirectory directory;
+  const double first[2] = {1, 2};
+  const double second[1] = {3};
+  ASSERT_EQ(directory.insert(QV_TIFFTAG_GEO_DOUBLE_PARAMS, QV_TIFF_DOUBLE, 2, first), QV_STATUS_SUCCESS);
+  ASSERT_EQ(directory.addShort(100, 1), QV_STATUS_SUCCESS);
+  ASSERT_EQ(directory.insert(QV_TIFFTAG_GEO_DOUBLE_PARAMS, QV_TIFF_DOUBLE, 1, second), QV_STATUS_SUCCESS);
+  EXPECT_EQ(directory.getEntryCount(), 2);
+  EXPECT_EQ(directory.getEntry(0)->tag, 100);
+  const QVTiffEntry *kept = directory.find(QV_TIFFTAG_GEO_DOUBLE_PARAMS);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->count, 1u);
+  EXPECT_EQ(kept->valueAt<double>(0), 3.0);
+  QVTiffEntry inconsistent;
+  inconsistent.tag = 5;
+  inconsistent.type = QV_TIFF_LONG;
+  inconsistent.count = 2;
+  inconsistent.values.resize(4);
+  EXPECT_EQ(directory.insert(inconsistent), QV_STATUS_FAILURE);
+}
+
+TEST(TiffDirectory, RationalsScaleByEight) {
+  const struct {
+    double value;
+    uint32_t numerator;
+    uint32_t denominator;
+  } cases[] = {{1.0, 1u << 30, 1u << 30},      {3.0, 402653184u, 134217728u},
+               {0.5, 1u << 29, 1u << 30},      {0.0, 0, 1},
+               {-3.0, 402653184u, 134217728u}, {1e12, UINT32_MAX, 1}};
+  for (const auto &c : cases) {
+    QVTiffDirectory directory;
+    ASSERT_EQ(directory.addRational(282, c.value), QV_STATUS_SUCCESS);
+    const QVTiffEntry *entry = directory.find(282);
+    EXPECT_EQ(entry->valueAt<uint32_t>(0), c.numerator) << c.value;
+    EXPECT_EQ(entry->valueAt<uint32_t>(1), c.denominator) << c.value;
+  }
+}
+
+TEST(TiffDirectory, HostileFilesAreRefused) {
+  const struct {
+    const char *what;
+    std::vector<uint8_t> bytes;
+    QVStatusCode status;
+  } cases[] = {
+      {"mixed byte order", {'I', 'M', 42, 0, 8, 0, 0, 0}, QV_STATUS_FAILURE},
+      {"not 42", TiffBytes(false).raw({'I', 'I'}).u16(43).u32(8).bytes(), QV_STATUS_FAILURE},
+      {"short header", {'I', 'I', 42}, QV_STATUS_TIFF_READ_FAILED},
+      {"directory past the end", TiffBytes(false).header(4000).bytes(), QV_STATUS_TIFF_READ_FAILED},
+      {"truncated entry", TiffBytes(true).header(8).u16(2).entry(256, 3, 1, 0).u16(257).bytes(),
+       QV_STATUS_TIFF_READ_FAILED},
+      {"count x size wraps 32 bits",
+       TiffBytes(false).header(8).u16(1).entry(33550, 12, 0x20000001u, 8).u32(0).bytes(),
+       QV_STATUS_TIFF_READ_FAILED},
+      {"value past the end", TiffBytes(false).header(8).u16(1).entry(33550, 12, 3, 100).u32(0).bytes(),
+       QV_STATUS_TIFF_READ_FAILED},
+      {"values overlapping beyond the file's size",
+       TiffBytes(false)
+           .header(8)
+           .u16(3)
+           .entry(33550, 12, 3, 8)
+           .entry(33922, 12, 3, 8)
+           .entry(34264, 12, 3, 8)
+           .u32(0)
+           .bytes(),
+       QV_STATUS_TIFF_READ_FAILED},
+  };
+  for (const auto &c : cases) {
+    QVTiffDirectory directory;
+    auto stream = memoryWith(c.bytes);
+    EXPECT_EQ(directory.read(*stream), c.status) << c.what;
+  }
+  // Fields of a type TIFF does not define are skipped.
+  QVTiffDirectory directory;
+  auto stream = memoryWith(
+      TiffBytes(false).header(8).u16(2).entry(256, 3, 1, 77).entry(300, 99, 1000, 0).u32(0).bytes());
+  ASSERT_EQ(directory.read(*stream), QV_STATUS_SUCCESS);
+  EXPECT_EQ(directory.getEntryCount(), 1);
+  EXPECT_EQ(directory.find(256)->valueAt<uint16_t>(0), 77);
+}
+
+namespace {
+
+QVGeoKey shortKey(uint16_t id, uint16_t value) {
+  QVGeoKey key;
+  key.id = id;
+  key.type = QV_TIFF_SHORT;
+  key.count = 1;
+  key.values.resize(2);
+  memcpy(key.values.data(), &value, 2);
+  return key;
+}
+
+QVGeoKey asciiKey(uint16_t id, const std::string &text) {
+  QVGeoKey key;
+  key.id = id;
+  key.type = QV_TIFF_ASCII;
+  key.count = static_cast<uint16_t>(text.size() + 1);
+  key.values.assign(text.begin(), text.end());
+  key.values.push_back(0);
+  return key;
+}
+
+QVGeoKey doubleKey(uint16_t id, std::vector<double> values) {
+  QVGeoKey key;
+  key.id = id;
+  key.type = QV_TIFF_DOUBLE;
+  key.count = static_cast<uint16_t>(values.size());
+  key.values.resize(values.size() * 8);
+  memcpy(key.values.data(), values.data(), key.values.size());
+  return key;
+}
+
+std::vector<uint16_t> shorts(const QVTiffEntry &entry) {
+  std::vector<uint16_t> out(entry.count);
+  for (uint32_t i = 0; i < entry.count; ++i) out[i] = entry.valueAt<uint16_t>(i);
+  return out;
+}
+
+// A directory whose key tags hold the given values.
+QVTiffDirectory keyDirectory(const std::vector<uint16_t> &fields, const std::vector<double> &doubles = {},
+                             const std::string &text = {}) {
+  QVTiffDirectory directory;
+  EXPECT_EQ(directory.insert(QV_TIFFTAG_GEO_KEY_DIRECTORY, QV_TIFF_SHORT,
+                             static_cast<uint32_t>(fields.size()), fields.data()),
+            QV_STATUS_SUCCESS);
+  if (!doubles.empty()) {
+    directory.insert(QV_TIFFTAG_GEO_DOUBLE_PARAMS, QV_TIFF_DOUBLE, static_cast<uint32_t>(doubles.size()),
+                     doubles.data());
+  }
+  if (!text.empty()) {
+    directory.insert(QV_TIFFTAG_GEO_ASCII_PARAMS, QV_TIFF_ASCII, static_cast<uint32_t>(text.size() + 1),
+                     text.c_str());
+  }
+  return directory;
+}
+
+}  // namespace
+
+TEST(GeoKeyList, WritesTheKeyDirectoryLayout) {
+  QVGeoKeyList keys;
+  ASSERT_EQ(keys.insert(asciiKey(3073, "bb")), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(asciiKey(1026, "a")), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(asciiKey(2049, "ccc")), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(shortKey(1024, 1)), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(doubleKey(2057, {6378137.0})), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(doubleKey(2059, {298.25, 7.0})), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(shortKey(1024, 2)), QV_STATUS_SUCCESS);
+  EXPECT_EQ(keys.getKeyCount(), 6);
+  QVTiffDirectory directory;
+  ASSERT_EQ(keys.writeToDirectory(directory), QV_STATUS_SUCCESS);
+
+  const std::vector<uint16_t> expected = {1,    1,     0, 6,                     //
+                                          1024, 0,     1, 2, 1026, 34737, 2, 0,  //
+                                          2049, 34737, 4, 2, 2057, 34736, 1, 0,  //
+                                          2059, 34736, 2, 1, 3073, 34737, 3, 6};
+  EXPECT_EQ(shorts(*directory.find(QV_TIFFTAG_GEO_KEY_DIRECTORY)), expected);
+  const QVTiffEntry *text = directory.find(QV_TIFFTAG_GEO_ASCII_PARAMS);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text->values.begin(), text->values.end()), std::string("a|ccc|bb|\0", 10));
+  const QVTiffEntry *doubles = directory.find(QV_TIFFTAG_GEO_DOUBLE_PARAMS);
+  ASSERT_NE(doubles, nullptr);
+  EXPECT_EQ(doubles->count, 3u);
+  EXPECT_EQ(doubles->valueAt<double>(2), 7.0);
+
+  QVGeoKeyList back;
+  ASSERT_EQ(back.readFromDirectory(directory), QV_STATUS_SUCCESS);
+  ASSERT_EQ(back.getKeyCount(), 6);
+  EXPECT_STREQ(reinterpret_cast<const char *>(back.find(2049)->values.data()), "ccc");
+  EXPECT_EQ(back.find(2059)->values, doubleKey(2059, {298.25, 7.0}).values);
+  EXPECT_EQ(back.find(1024)->values, shortKey(1024, 2).values);
+}
+
+TEST(GeoKeyList, HostileKeyDirectories) {
+  {
+    SCOPED_TRACE("fewer than four values hold no header");
+    QVGeoKeyList keys;
+    EXPECT_EQ(keys.readFromDirectory(keyDirectory({1, 1})), QV_STATUS_SUCCESS);
+    EXPECT_EQ(keys.getKeyCount(), 0);
+  }
+  {
+    SCOPED_TRACE("more keys announced than stored; an inline key with a count of 5");
+    QVGeoKeyList keys;
+    EXPECT_EQ(keys.readFromDirectory(keyDirectory({1, 1, 0, 40, 1024, 0, 5, 2})), QV_STATUS_SUCCESS);
+    ASSERT_EQ(keys.getKeyCount(), 1);
+    EXPECT_EQ(keys.getKey(0)->count, 1);
+    EXPECT_EQ(keys.getKey(0)->values.size(), 2u);
+  }
+  {
+    SCOPED_TRACE("an ASCII key of no bytes is the empty text");
+    QVGeoKeyList keys;
+    EXPECT_EQ(keys.readFromDirectory(keyDirectory({1, 1, 0, 1, 1026, 34737, 0, 0}, {}, "abc|")),
+              QV_STATUS_SUCCESS);
+    ASSERT_EQ(keys.getKeyCount(), 1);
+    EXPECT_EQ(keys.getKey(0)->values, std::vector<uint8_t>{0});
+  }
+  const struct {
+    const char *what;
+    QVTiffDirectory directory;
+  } refused[] = {
+      {"double values past the tag", keyDirectory({1, 1, 0, 1, 2057, 34736, 2, 1}, {1.0, 2.0})},
+      {"text past the tag", keyDirectory({1, 1, 0, 1, 1026, 34737, 9, 0}, {}, "abc|")},
+      {"double tag absent", keyDirectory({1, 1, 0, 1, 2057, 34736, 1, 0})},
+      {"unknown location", keyDirectory({1, 1, 0, 1, 2057, 33550, 1, 0})},
+  };
+  for (const auto &c : refused) {
+    QVGeoKeyList keys;
+    EXPECT_EQ(keys.readFromDirectory(c.directory), QV_STATUS_FAILURE) << c.what;
+  }
+}
+
+TEST(GeoTiffMethods, TypesFollowLibgeotiff) {
+  QVTiffDirectory directory;
+  const struct {
+    uint16_t tag;
+    tagtype_t type;
+  } cases[] = {{33550, TYPE_DOUBLE}, {33922, TYPE_DOUBLE}, {34264, TYPE_DOUBLE}, {34736, TYPE_DOUBLE},
+               {34735, TYPE_SHORT},  {34737, TYPE_ASCII},  {256, TYPE_UNKNOWN},  {33920, TYPE_UNKNOWN}};
+  for (const auto &c : cases) EXPECT_EQ(tiffTagType(directory, c.tag), c.type) << c.tag;
+  int count = 0;
+  void *values = nullptr;
+  EXPECT_EQ(tiffTagGet(directory, 34735, &count, &values), 0);
+  const double one = 1.0;
+  EXPECT_EQ(tiffTagSet(directory, 256, 1, const_cast<double *>(&one)), 0);
+  // A tag stored with another type than libgeotiff reads it as counts as absent.
+  const uint32_t longs[4] = {1, 1, 0, 0};
+  directory.insert(34735, QV_TIFF_LONG, 4, longs);
+  EXPECT_EQ(tiffTagGet(directory, 34735, &count, &values), 0);
+}
+
+TEST(GeoTiffMethods, LibgeotiffReadsAndWritesOurDirectory) {
+  QVGeoKeyList keys;
+  ASSERT_EQ(keys.insert(shortKey(1024, 1)), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(shortKey(3072, 32617)), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(asciiKey(3073, "UTM 17 N")), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(doubleKey(2057, {6378206.4})), QV_STATUS_SUCCESS);
+  QVTiffDirectory directory;
+  ASSERT_EQ(keys.writeToDirectory(directory), QV_STATUS_SUCCESS);
+
+  GTIF *handle = newGeoTiffHandle(directory);
+  ASSERT_NE(handle, nullptr);
+  uint16_t model = 0;
+  uint16_t pcs = 0;
+  EXPECT_EQ(GTIFKeyGet(handle, GTModelTypeGeoKey, &model, 0, 1), 1);
+  EXPECT_EQ(model, 1);
+  EXPECT_EQ(GTIFKeyGet(handle, ProjectedCSTypeGeoKey, &pcs, 0, 1), 1);
+  EXPECT_EQ(pcs, 32617);
+  char citation[32] = {};
+  EXPECT_GT(GTIFKeyGet(handle, PCSCitationGeoKey, citation, 0, sizeof citation), 0);
+  EXPECT_STREQ(citation, "UTM 17 N");
+  double axis = 0;
+  EXPECT_EQ(GTIFKeyGet(handle, GeogSemiMajorAxisGeoKey, &axis, 0, 1), 1);
+  EXPECT_EQ(axis, 6378206.4);
+
+  ASSERT_EQ(GTIFKeySet(handle, ProjectedCSTypeGeoKey, TYPE_SHORT, 1, 26917), 1);
+  ASSERT_EQ(GTIFKeySet(handle, GeogCitationGeoKey, TYPE_ASCII, 0, "NAD83"), 1);
+  ASSERT_EQ(GTIFWriteKeys(handle), 1);
+  GTIFFree(handle);
+
+  QVGeoKeyList back;
+  ASSERT_EQ(back.readFromDirectory(directory), QV_STATUS_SUCCESS);
+  EXPECT_EQ(back.find(3072)->values, shortKey(3072, 26917).values);
+  ASSERT_NE(back.find(GeogCitationGeoKey), nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char *>(back.find(GeogCitationGeoKey)->values.data()), "NAD83");
+  EXPECT_STREQ(reinterpret_cast<const char *>(back.find(3073)->values.data()), "UTM 17 N");
+}
