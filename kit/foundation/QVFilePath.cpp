@@ -71,14 +71,15 @@ Unit *QVFilePath::cachedForm(std::atomic<Unit *> &cache, Unit *(*convert)(const 
 
 QVFilePath::QVFilePath() : QVFilePath(QVMutex::getPathMutex()) {}
 
-QVFilePath::QVFilePath(const QVFilePath &other) : QVFilePath() { text_ = QVStringUtils::newCopy(other.text_); }
+QVFilePath::QVFilePath(const QVFilePath &other) : QVFilePath() {
+  text_ = QVStringUtils::newCopy(other.text_);
+}
 
 QVFilePath::QVFilePath(const char *first, const char *second, const char *third) : QVFilePath() {
   assignAnsi(first, second, third);
 }
 
-QVFilePath::QVFilePath(const char16_t *first, const char16_t *second, const char16_t *third)
-    : QVFilePath() {
+QVFilePath::QVFilePath(const char16_t *first, const char16_t *second, const char16_t *third) : QVFilePath() {
   assignWide(first, second, third);
 }
 
@@ -86,8 +87,7 @@ QVFilePath::QVFilePath(const QVFilePath &base, const char *second, const char *t
   assign(base.text_, Utf8Part::fromAnsi(second).get(), Utf8Part::fromAnsi(third).get());
 }
 
-QVFilePath::QVFilePath(const QVFilePath &base, const char16_t *second, const char16_t *third)
-    : QVFilePath() {
+QVFilePath::QVFilePath(const QVFilePath &base, const char16_t *second, const char16_t *third) : QVFilePath() {
   assign(base.text_, Utf8Part::fromWide(second).get(), Utf8Part::fromWide(third).get());
 }
 
@@ -208,8 +208,8 @@ void QVFilePath::replaceExtension(const char *extension) {
   const Utf8Part converted = Utf8Part::fromAnsi(extension);
   const char *text = text_ != nullptr ? text_ : "";
   const char *dot = std::strrchr(text, '.');
-  std::string replaced = dot != nullptr ? std::string(text, static_cast<size_t>(dot - text) + 1)
-                                        : std::string(text) + ".";
+  std::string replaced =
+      dot != nullptr ? std::string(text, static_cast<size_t>(dot - text) + 1) : std::string(text) + ".";
   if (converted.get() != nullptr) replaced += converted.get();
   replaceText(copiedText(replaced.c_str()));
 }

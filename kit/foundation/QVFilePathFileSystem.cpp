@@ -93,7 +93,8 @@ QVStatusCode QVFilePath::moveFile(const QVFilePath &destination) const {
 
 QVStatusCode QVFilePath::copyFile(const QVFilePath &destination) const {
   if (!exists()) return QV_STATUS_FAILURE;
-  return CopyFileW(getSystemPath(), destination.getSystemPath(), FALSE) ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
+  return CopyFileW(getSystemPath(), destination.getSystemPath(), FALSE) ? QV_STATUS_SUCCESS
+                                                                        : QV_STATUS_FAILURE;
 }
 
 QVStatusCode QVFilePath::touch() const {
@@ -203,7 +204,8 @@ QVStatusCode QVFilePath::makeTempFile(const char *prefix, QVFilePath &out) const
   }
   if (!QVFilePath(directory.c_str()).isDirectory()) directory = ".";
   char name[MAX_PATH];
-  if (GetTempFileNameA(directory.c_str(), prefixCopy.c_str(), 0, name) == 0) return QV_STATUS_TEMP_NAME_FAILED;
+  if (GetTempFileNameA(directory.c_str(), prefixCopy.c_str(), 0, name) == 0)
+    return QV_STATUS_TEMP_NAME_FAILED;
   const QVFilePath made(name);
   FILE *stream = made.openFile("a+b");
   if (stream == nullptr) return QV_STATUS_FAILURE;

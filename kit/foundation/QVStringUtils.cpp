@@ -89,8 +89,9 @@ std::u16string toUpper(const char16_t *text) { return mapped(text, upperUnit); }
 
 int compareNoCase(const char *a, const char *b) {
   // Compared as unsigned bytes so that texts beyond ASCII order the same everywhere.
-  return comparedNoCase(reinterpret_cast<const unsigned char *>(a), reinterpret_cast<const unsigned char *>(b),
-                        +[](unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); });
+  return comparedNoCase(
+      reinterpret_cast<const unsigned char *>(a), reinterpret_cast<const unsigned char *>(b),
+      +[](unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); });
 }
 
 int compareNoCase(const char16_t *a, const char16_t *b) { return comparedNoCase(a, b, lowerUnit); }
@@ -101,7 +102,9 @@ int compareNoCase(const std::u16string &a, const std::u16string &b) {
   return compareNoCase(a.c_str(), b.c_str());
 }
 
-std::u16string widen(const char *text) { return text == nullptr ? std::u16string() : widen(std::string(text)); }
+std::u16string widen(const char *text) {
+  return text == nullptr ? std::u16string() : widen(std::string(text));
+}
 
 std::u16string widen(const std::string &text) {
   std::u16string wide(text.size(), u'\0');
@@ -109,7 +112,9 @@ std::u16string widen(const std::string &text) {
   return wide;
 }
 
-std::string narrow(const char16_t *text) { return text == nullptr ? std::string() : narrow(std::u16string(text)); }
+std::string narrow(const char16_t *text) {
+  return text == nullptr ? std::string() : narrow(std::u16string(text));
+}
 
 std::string narrow(const std::u16string &text) {
   std::string narrowed(text.size(), '\0');

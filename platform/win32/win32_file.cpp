@@ -20,9 +20,10 @@ namespace {
 const uint64_t unixEpochAsFileTime = 116444736000000000ULL;
 
 FILETIME fileTimeOf(const timespec &time) {
-  const uint64_t steps = time.tv_sec < 0 ? 0
-                                         : unixEpochAsFileTime + static_cast<uint64_t>(time.tv_sec) * 10000000ULL +
-                                               static_cast<uint64_t>(time.tv_nsec) / 100;
+  const uint64_t steps = time.tv_sec < 0
+                             ? 0
+                             : unixEpochAsFileTime + static_cast<uint64_t>(time.tv_sec) * 10000000ULL +
+                                   static_cast<uint64_t>(time.tv_nsec) / 100;
   return FILETIME{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
 }
 
@@ -48,7 +49,8 @@ DWORD attributesOf(const struct stat &status, bool isLink) {
 bool statPath(LPCWSTR path, std::string &posixPath, struct stat &status, bool &isLink) {
   if (!win32PosixPath(path, posixPath)) return false;
   struct stat linkStatus;
-  if (lstat(posixPath.c_str(), &linkStatus) != 0 || (S_ISLNK(linkStatus.st_mode) && stat(posixPath.c_str(), &status) != 0)) {
+  if (lstat(posixPath.c_str(), &linkStatus) != 0 ||
+      (S_ISLNK(linkStatus.st_mode) && stat(posixPath.c_str(), &status) != 0)) {
     win32SetErrorFromErrno(errno, posixPath);
     return false;
   }
@@ -222,8 +224,8 @@ BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID inf
   if (!statPath(path, posixPath, status, isLink)) return FALSE;
   WIN32_FILE_ATTRIBUTE_DATA &data = *static_cast<WIN32_FILE_ATTRIBUTE_DATA *>(information);
   data.dwFileAttributes = attributesOf(status, isLink);
-  fillTimesAndSize(status, data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime, data.nFileSizeHigh,
-                   data.nFileSizeLow);
+  fillTimesAndSize(status, data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime,
+                   data.nFileSizeHigh, data.nFileSizeLow);
   return TRUE;
 }
 

@@ -19,8 +19,7 @@ typedef LONG *LPLONG;
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
-HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount,
-                        LPCWSTR name);
+HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initialCount, LONG maximumCount, LPCWSTR name);
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount);
 
 // A critical section is recursive like a mutex; its storage is made by Initialize and freed by Delete.
@@ -49,8 +48,7 @@ inline LONG InterlockedCompareExchange(LONG volatile *target, LONG exchange, LON
   __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   return comparand;
 }
-inline LPVOID InterlockedCompareExchangePointer(LPVOID volatile *target, LPVOID exchange,
-                                                LPVOID comparand) {
+inline LPVOID InterlockedCompareExchangePointer(LPVOID volatile *target, LPVOID exchange, LPVOID comparand) {
   __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   return comparand;
 }

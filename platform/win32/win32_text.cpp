@@ -154,13 +154,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceUn
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return convert(source, sourceUnits, target, targetBytes, (flags & WC_ERR_INVALID_CHARS) != 0,
-                 decodeUtf16, encodeUtf8);
+  return convert(source, sourceUnits, target, targetBytes, (flags & WC_ERR_INVALID_CHARS) != 0, decodeUtf16,
+                 encodeUtf8);
 }
 
 bool win32WideToUtf8(LPCWSTR text, std::string &out) {
-  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr,
-                                       nullptr);
+  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
   if (size == 0) return false;
   out.assign(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, &out[0], size, nullptr, nullptr);

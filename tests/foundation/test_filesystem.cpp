@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -26,7 +25,6 @@ namespace {
 // A fresh directory per test, removed afterwards without the code under test.
 class TempTree : public ::testing::Test {
  protected:
-
   // The kit's form of a path below the tree: parts joined with `\`.
   QVFilePath kitPath(const char *relative = nullptr) const {
     return relative != nullptr ? QVFilePath(root_.c_str(), relative) : QVFilePath(root_.c_str());
@@ -270,11 +268,23 @@ TEST(PathValidity, RefusesWildcardsControlsAndColons) {
     bool valid;
   };
   const Case cases[] = {
-      {"dir\\file.sid", true},   {"/abs/file", true},      {"a\x1f" "b", true},
-      {"C:\\a:b", false},        {"a\tb", false},          {"a*b", false},
-      {"a?b", false},            {"a\"b", false},          {"a<b", false},
-      {"a>b", false},            {"a|b", false},           {":a", false},
-      {"C:\\data", true},       {"", false},              {std::string(600, 'x'), false},
+      {"dir\\file.sid", true},
+      {"/abs/file", true},
+      {"a\x1f"
+       "b",
+       true},
+      {"C:\\a:b", false},
+      {"a\tb", false},
+      {"a*b", false},
+      {"a?b", false},
+      {"a\"b", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a|b", false},
+      {":a", false},
+      {"C:\\data", true},
+      {"", false},
+      {std::string(600, 'x'), false},
   };
   for (const Case &c : cases) {
     QVFilePath path;

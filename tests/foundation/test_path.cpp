@@ -77,11 +77,8 @@ TEST(FilePathAlgebra, ExtensionsAreRemovedAndReplaced) {
     const char *text, *extension, *replaced, *removed;
   };
   const Case cases[] = {
-      {"x.tif", "tfw", "x.tfw", "x"},
-      {"x", "tfw", "x.tfw", "x"},
-      {"", "tfw", ".tfw", ""},
-      {"a.b\\c", "e", "a.e", "a"},
-      {"x.tif", nullptr, "x.", "x"},
+      {"x.tif", "tfw", "x.tfw", "x"}, {"x", "tfw", "x.tfw", "x"},    {"", "tfw", ".tfw", ""},
+      {"a.b\\c", "e", "a.e", "a"},    {"x.tif", nullptr, "x.", "x"},
   };
   for (const Case &c : cases) {
     QVFilePath replaced = pathOf(c.text);
@@ -98,9 +95,8 @@ TEST(FilePathAlgebra, IsAbsoluteFollowsWindowsForms) {
     const char *text;
     bool absolute;
   };
-  const Case cases[] = {{"\\\\x", true}, {"C:\\", true},  {"z:\\a", true}, {"[:\\", true},
-                        {"/abs", false}, {"C:/", false},  {"C:", false},   {"\\a", false},
-                        {"", false},     {"a\\b", false}};
+  const Case cases[] = {{"\\\\x", true}, {"C:\\", true}, {"z:\\a", true}, {"[:\\", true}, {"/abs", false},
+                        {"C:/", false},  {"C:", false},  {"\\a", false},  {"", false},    {"a\\b", false}};
   for (const Case &c : cases) EXPECT_EQ(pathOf(c.text).isAbsolute(), c.absolute) << c.text;
 }
 

@@ -31,7 +31,9 @@ TEST(TextConversion, Utf8AndUtf16RoundTrip) {
   const Case cases[] = {
       {"plain ascii", u"plain ascii"},
       {"\xc3\xa9t\xc3\xa9", u"\u00e9t\u00e9"},
-      {"\xe2\x82\xac" "5", u"\u20ac5"},
+      {"\xe2\x82\xac"
+       "5",
+       u"\u20ac5"},
       {"\xf0\x9f\x98\x80!", u"\U0001F600!"},
       {"", u""},
   };
@@ -48,16 +50,19 @@ TEST(TextConversion, IllFormedInputIsCutWhereItStarts) {
     const char *utf8, *expected;
   };
   const Case utf8Cases[] = {
-      {"/data/tree/\xff" "x", "/data/tree/"},
-      {"ab\xc0\xaf", "ab"},         // overlong '/'
-      {"ab\xed\xa0\x80z", "ab"},    // an encoded surrogate
-      {"ab\xf4\x90\x80\x80", "ab"}, // above U+10FFFF
-      {"ab\xe2\x82", "ab"},         // cut by the terminator
+      {"/data/tree/\xff"
+       "x",
+       "/data/tree/"},
+      {"ab\xc0\xaf", "ab"},          // overlong '/'
+      {"ab\xed\xa0\x80z", "ab"},     // an encoded surrogate
+      {"ab\xf4\x90\x80\x80", "ab"},  // above U+10FFFF
+      {"ab\xe2\x82", "ab"},          // cut by the terminator
   };
   for (const Case &c : utf8Cases) {
     std::unique_ptr<char16_t[]> wide(utf8ToUtf16(c.utf8));
     const std::string input(c.utf8);
-    EXPECT_EQ(std::u16string(wide.get()), std::u16string(c.expected, c.expected + std::string(c.expected).size()));
+    EXPECT_EQ(std::u16string(wide.get()),
+              std::u16string(c.expected, c.expected + std::string(c.expected).size()));
     for (size_t i = std::string(c.expected).size(); i <= input.size(); ++i) EXPECT_EQ(wide[i], 0) << c.utf8;
   }
   const char16_t loneHigh[] = {u'a', 0xD800, u'b', 0};
@@ -112,7 +117,8 @@ TEST(StringUtils, CaseFoldingComparesBytesAboveAscii) {
   for (const Case &c : cases) {
     EXPECT_EQ(sign(QVStringUtils::compareNoCase(c.a, c.b)), c.sign) << c.a << " " << c.b;
     EXPECT_EQ(sign(QVStringUtils::compareNoCase(std::string(c.a), std::string(c.b))), c.sign);
-    EXPECT_EQ(sign(QVStringUtils::compareNoCase(QVStringUtils::widen(c.a), QVStringUtils::widen(c.b))), c.sign);
+    EXPECT_EQ(sign(QVStringUtils::compareNoCase(QVStringUtils::widen(c.a), QVStringUtils::widen(c.b))),
+              c.sign);
   }
   EXPECT_EQ(QVStringUtils::toLower("MiXed\xc9"), "mixed\xc9");
   EXPECT_EQ(QVStringUtils::toUpper(u"file"), u"FILE");

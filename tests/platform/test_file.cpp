@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +15,6 @@ namespace {
 
 class FileLayer : public ::testing::Test {
  protected:
-
   // The tree's path in UTF-16 with Windows separators after it.
   std::u16string wide(const std::string &relative) const {
     std::u16string out;
@@ -42,17 +40,21 @@ TEST_F(FileLayer, ErrorsFollowWindowsNumbering) {
   const Case cases[] = {
       {"missing file", [&] { return GetFileAttributesW(wide("none").c_str()) != INVALID_FILE_ATTRIBUTES; },
        ERROR_FILE_NOT_FOUND},
-      {"missing folder", [&] { return GetFileAttributesW(wide("no\\none").c_str()) != INVALID_FILE_ATTRIBUTES; },
+      {"missing folder",
+       [&] { return GetFileAttributesW(wide("no\\none").c_str()) != INVALID_FILE_ATTRIBUTES; },
        ERROR_PATH_NOT_FOUND},
       {"drive letter", [&] { return GetFileAttributesW(u"C:\\Windows") != INVALID_FILE_ATTRIBUTES; },
        ERROR_PATH_NOT_FOUND},
       {"delete folder", [&] { return DeleteFileW(wide("dir").c_str()) != FALSE; }, ERROR_ACCESS_DENIED},
       {"existing folder", [&] { return CreateDirectoryW(wide("dir").c_str(), nullptr) != FALSE; },
        ERROR_ALREADY_EXISTS},
-      {"copy onto existing", [&] { return CopyFileW(wide("file").c_str(), wide("dir\\f").c_str(), TRUE) != FALSE; },
+      {"copy onto existing",
+       [&] { return CopyFileW(wide("file").c_str(), wide("dir\\f").c_str(), TRUE) != FALSE; },
        ERROR_FILE_EXISTS},
-      {"folder not empty", [&] { return RemoveDirectoryW(wide("dir").c_str()) != FALSE; }, ERROR_DIR_NOT_EMPTY},
-      {"move onto existing", [&] { return MoveFileExW(wide("file").c_str(), wide("dir\\f").c_str(), 0) != FALSE; },
+      {"folder not empty", [&] { return RemoveDirectoryW(wide("dir").c_str()) != FALSE; },
+       ERROR_DIR_NOT_EMPTY},
+      {"move onto existing",
+       [&] { return MoveFileExW(wide("file").c_str(), wide("dir\\f").c_str(), 0) != FALSE; },
        ERROR_ALREADY_EXISTS},
   };
   for (const Case &c : cases) {

@@ -41,7 +41,9 @@ TEST(WideCharToMultiByte, SizesAndLoneSurrogates) {
 
   const WCHAR lone[] = {0xD800, u'a', 0};
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, lone, -1, bytes, 8, nullptr, nullptr), 5);
-  EXPECT_STREQ(bytes, "\xef\xbf\xbd" "a");
+  EXPECT_STREQ(bytes,
+               "\xef\xbf\xbd"
+               "a");
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_ERR_INVALID_CHARS, lone, -1, bytes, 8, nullptr, nullptr), 0);
   BOOL usedDefault = FALSE;
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, -1, bytes, 8, nullptr, &usedDefault), 0);
