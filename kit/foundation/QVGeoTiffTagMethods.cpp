@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "geo_tiffp.h"
+
 namespace Quovane {
 
 namespace {

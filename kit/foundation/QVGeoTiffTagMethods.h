@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "QVTiffDirectory.h"
-#include "geo_tiffp.h"
 #include "geotiff.h"
 
 namespace Quovane {

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "GdalTestData.h"
 #include "QVIGeoMetadata.h"
 #include "QVIGeoUtils.h"
+#include "QVIMetadataDatabase.h"
 #include "QVIProjectionTables.h"
 #include "QVNumericLocaleGuard.h"
 #include "cpl_conv.h"
@@ -22,19 +24,6 @@ using namespace Quovane;
 namespace {
 
 constexpr double kRadiansPerDegree = 1.0 / 57.29577951308232;
-
-// GDAL's own data folder, found through GDAL's compiled-in search path.
-std::string gdalDataDirectory() {
-  const char *file = CPLFindFile("gdal", "gdalvrt.xsd");
-  return file != nullptr ? CPLGetPath(file) : "/usr/share/gdal";
-}
-
-// Every test runs with GDAL_DATA naming GDAL's data folder, as the kit requires.
-class GdalDataEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { QVIGeoUtils::setGdalData(gdalDataDirectory().c_str()); }
-};
-const auto *const gdalEnvironment = ::testing::AddGlobalTestEnvironment(new GdalDataEnvironment);
 
 struct WktDeleter {
   void operator()(char *text) const { delete[] text; }
@@ -491,4 +480,136 @@ TEST(CoordSysUtils, ProjLibEnvironmentIsCopied) {
   EXPECT_STREQ(getenv("PROJ_LIB"), "/opt/proj/share");
   EXPECT_NE(QVIGeoUtils::setProjLibEnvironment(std::string(600, 'p').c_str()), 0);
   unsetenv("PROJ_LIB");
+}
+
+namespace {
+
+// A metadata database filled item by item.
+class Items {
+ public:
+  Items &u16(const char *name, uint16_t value) {
+    return add(QVIMetadataItem(name, QVI_METADATA_UINT16, &value));
+  }
+  Items &s16(const char *name, int16_t value) {
+    return add(QVIMetadataItem(name, QVI_METADATA_SINT16, &value));
+  }
+  Items &f64(const char *name, double value) {
+    return add(QVIMetadataItem(name, QVI_METADATA_FLOAT64, &value));
+  }
+  Items &f64s(const char *name, std::vector<double> values) {
+    return add(
+        QVIMetadataItem(name, QVI_METADATA_FLOAT64, values.data(), static_cast<uint32_t>(values.size())));
+  }
+  Items &text(const char *name, const char *value) {
+    return add(QVIMetadataItem(name, QVI_METADATA_ASCII, &value));
+  }
+  QVIMetadataDatabase database;
+
+ private:
+  Items &add(const QVIMetadataItem &item) {
+    EXPECT_EQ(database.addItem(item), QV_STATUS_SUCCESS);
+    return *this;
+  }
+};
+
+Items utmItems() {
+  Items items;
+  items.text("IMG::PROJECTION:NAME", "UTM south")
+      .text("IMG::HORIZONTAL_UNITS", "meters")
+      .text("IMG::PROJECTION:TYPE", "Projected")
+      .u16("IMG::PROJECTION:NUMBER", 1)
+      .u16("IMG::PROJECTION:ZONE", 17)
+      .f64s("IMG::PROJECTION:PARAMETERS", {0, 0, 0, -1})
+      .text("IMG::SPHEROID:NAME", "Clarke 1866")
+      .f64("IMG::SPHEROID:SEMI_MAJOR_AXIS", kClarkeA)
+      .f64("IMG::SPHEROID:SEMI_MINOR_AXIS", kClarkeB)
+      .f64("IMG::SPHEROID:ECCENTRICITY_SQUARED", 0.006768658)
+      .f64("IMG::SPHEROID:RADIUS", 0);
+  return items;
+}
+
+}  // namespace
+
+TEST(CoordSysMetadata, EpsgItems) {
+  Items complete;
+  complete.u16("GEO::ProjectedCSTypeGeoKey", 26917)
+      .u16("GEO::HORIZONTAL_DATUM", 6269)
+      .u16("IMAGE::HORIZONTAL_UNITS", 9001);
+  EXPECT_TRUE(QVIGeoMetadata::hasEpsgCode(complete.database));
+  char *raw = nullptr;
+  ASSERT_EQ(QVIGeoMetadata::epsgMetadataToWkt(complete.database, &raw), QV_STATUS_SUCCESS);
+  Wkt wkt(raw);
+  EXPECT_DOUBLE_EQ(parse(wkt.get())->GetProjParm(SRS_PP_CENTRAL_MERIDIAN), -81.0);
+
+  Items noDatum;
+  noDatum.u16("GEO::ProjectedCSTypeGeoKey", 26917).u16("IMAGE::HORIZONTAL_UNITS", 9001);
+  raw = reinterpret_cast<char *>(1);
+  EXPECT_EQ(QVIGeoMetadata::epsgMetadataToWkt(noDatum.database, &raw), QV_STATUS_METADATA_NOT_FOUND);
+  EXPECT_EQ(raw, nullptr);
+  Items wrongType;
+  wrongType.f64("GEO::ProjectedCSTypeGeoKey", 26917)
+      .u16("GEO::HORIZONTAL_DATUM", 6269)
+      .u16("IMAGE::HORIZONTAL_UNITS", 9001);
+  EXPECT_EQ(QVIGeoMetadata::epsgMetadataToWkt(wrongType.database, &raw), QV_STATUS_METADATA_WRONG_TYPE);
+
+  complete.text("IMAGE::INPUT_NAME", "kept");
+  ASSERT_EQ(QVIGeoMetadata::removeEpsgCode(complete.database), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(QVIGeoMetadata::hasEpsgCode(complete.database));
+  EXPECT_EQ(complete.database.getItemCount(), 1u);
+  EXPECT_EQ(QVIGeoMetadata::removeEpsgCode(complete.database), QV_STATUS_SUCCESS);
+}
+
+TEST(CoordSysMetadata, InternalProjectionItems) {
+  Items utm = utmItems();
+  EXPECT_TRUE(QVIGeoMetadata::hasInternalProjection(utm.database));
+  char *raw = nullptr;
+  ASSERT_EQ(QVIGeoMetadata::internalProjectionToWkt(utm.database, &raw), QV_STATUS_SUCCESS);
+  Wkt wkt(raw);
+  auto reference = parse(wkt.get());
+  EXPECT_STREQ(reference->GetAttrValue("PROJECTION"), SRS_PT_TRANSVERSE_MERCATOR);
+  EXPECT_DOUBLE_EQ(reference->GetProjParm(SRS_PP_FALSE_NORTHING), 10000000.0);
+  EXPECT_DOUBLE_EQ(reference->GetSemiMajor(), kClarkeA);
+  EXPECT_STREQ(reference->GetAttrValue("DATUM"), "Clarke 1866");
+
+  // A zone stored as 16 bits with the sign bit set is a negative zone, which UTM does not know.
+  Items southern;
+  southern.text("IMG::PROJECTION:TYPE", "Projected")
+      .u16("IMG::PROJECTION:NUMBER", 1)
+      .u16("IMG::PROJECTION:ZONE", 65519);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QVIGeoMetadata::internalProjectionToWkt(southern.database, &raw), QV_STATUS_FAILURE);
+  testing::internal::GetCapturedStderr();
+  Items signedZone;
+  signedZone.text("IMG::PROJECTION:TYPE", "Projected")
+      .u16("IMG::PROJECTION:NUMBER", 1)
+      .s16("IMG::PROJECTION:ZONE", 18);
+  ASSERT_EQ(QVIGeoMetadata::internalProjectionToWkt(signedZone.database, &raw), QV_STATUS_SUCCESS);
+  wkt.reset(raw);
+  EXPECT_DOUBLE_EQ(parse(wkt.get())->GetProjParm(SRS_PP_CENTRAL_MERIDIAN), -75.0);
+
+  Items internal;
+  internal.text("IMG::PROJECTION:NAME", "mine grid")
+      .text("IMG::HORIZONTAL_UNITS", "Feet")
+      .text("IMG::PROJECTION:TYPE", "Internal");
+  ASSERT_EQ(QVIGeoMetadata::internalProjectionToWkt(internal.database, &raw), QV_STATUS_SUCCESS);
+  wkt.reset(raw);
+  auto local = parse(wkt.get());
+  EXPECT_TRUE(local->IsLocal());
+  EXPECT_STREQ(local->GetAttrValue("LOCAL_CS"), "mine grid");
+  EXPECT_DOUBLE_EQ(local->GetLinearUnits(), 0.3048006096012192);
+
+  Items mapOnly;
+  mapOnly.text("IMG::PROJECTION:NAME", "plan").text("IMG::HORIZONTAL_UNITS", "mm");
+  EXPECT_TRUE(QVIGeoMetadata::hasInternalProjection(mapOnly.database));
+  ASSERT_EQ(QVIGeoMetadata::internalProjectionToWkt(mapOnly.database, &raw), QV_STATUS_SUCCESS);
+  wkt.reset(raw);
+  EXPECT_DOUBLE_EQ(parse(wkt.get())->GetLinearUnits(), 0.001);
+
+  Items partial;
+  partial.text("IMG::PROJECTION:NAME", "plan");
+  EXPECT_FALSE(QVIGeoMetadata::hasInternalProjection(partial.database));
+
+  utm.text("IMAGE::INPUT_NAME", "kept");
+  ASSERT_EQ(QVIGeoMetadata::removeInternalProjection(utm.database), QV_STATUS_SUCCESS);
+  EXPECT_EQ(utm.database.getItemCount(), 1u);
 }

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "GdalTestData.h"
 #include "QVGeoKeyList.h"
 #include "QVGeoTiffTagMethods.h"
+#include "QVIGeoMetadata.h"
+#include "QVIMetadataDatabase.h"
 #include "QVIODynamicMemStream.h"
 #include "QVIOStreamUtils.h"
 #include "QVTiffDirectory.h"
+#include "xtiffio.h"
 
 using namespace Quovane;
 
@@ -378,4 +383,167 @@ TEST(GeoTiffMethods, LibgeotiffReadsAndWritesOurDirectory) {
   ASSERT_NE(back.find(GeogCitationGeoKey), nullptr);
   EXPECT_STREQ(reinterpret_cast<const char *>(back.find(GeogCitationGeoKey)->values.data()), "NAD83");
   EXPECT_STREQ(reinterpret_cast<const char *>(back.find(3073)->values.data()), "UTM 17 N");
+}
+
+namespace {
+
+const char *textOf(const QVIMetadataDatabase &database, const char *name) {
+  const QVIMetadataItem *item = nullptr;
+  if (database.getItemByName(name, item) != QV_STATUS_SUCCESS || item->getDataType() != QVI_METADATA_ASCII) {
+    return nullptr;
+  }
+  uint32_t numDims = 0;
+  const uint32_t *dims = nullptr;
+  return *static_cast<const char *const *>(item->getArrayData(numDims, dims));
+}
+
+void addItem(QVIMetadataDatabase &database, const QVIMetadataItem &item) {
+  ASSERT_EQ(database.addItem(item), QV_STATUS_SUCCESS);
+}
+
+// Key items as a file's metadata carries them.
+QVIMetadataDatabase keyItems() {
+  QVIMetadataDatabase database;
+  const uint16_t model = 1;
+  const uint16_t raster = 1;
+  const double axes[2] = {6378206.4, 6356583.8};
+  const char *citation = "UTM 17 N";
+  addItem(database, QVIMetadataItem("GEOTIFF_NUM::1024::GTModelTypeGeoKey", QVI_METADATA_UINT16, &model));
+  addItem(database, QVIMetadataItem("GEOTIFF_NUM::1025", QVI_METADATA_UINT16, &raster));
+  addItem(database,
+          QVIMetadataItem("GEOTIFF_NUM::2057::GeogSemiMajorAxisGeoKey", QVI_METADATA_FLOAT64, axes, 2));
+  addItem(database, QVIMetadataItem("GEO::PCSCitationGeoKey", QVI_METADATA_ASCII, &citation));
+  const uint16_t ignored = 5;
+  addItem(database, QVIMetadataItem("GEOTIFF_NUM::70000", QVI_METADATA_UINT16, &ignored));
+  addItem(database, QVIMetadataItem("GEOTIFF_NUM::x12", QVI_METADATA_UINT16, &ignored));
+  addItem(database, QVIMetadataItem("IMAGE::INPUT_NAME", QVI_METADATA_ASCII, &citation));
+  return database;
+}
+
+}  // namespace
+
+TEST(GeoTiffMetadata, KeyItemsMoveThroughTheDirectory) {
+  const QVIMetadataDatabase source = keyItems();
+  EXPECT_TRUE(QVIGeoMetadata::hasGeoTiffKeys(source));
+  QVTiffDirectory directory;
+  ASSERT_EQ(QVIGeoMetadata::metadataToKeys(source, directory), QV_STATUS_SUCCESS);
+  QVGeoKeyList keys;
+  ASSERT_EQ(keys.readFromDirectory(directory), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.getKeyCount(), 4);
+  EXPECT_NE(keys.find(3073), nullptr);
+  EXPECT_EQ(keys.find(2057)->count, 2);
+
+  QVIMetadataDatabase back;
+  ASSERT_EQ(QVIGeoMetadata::keysToMetadata(directory, back), QV_STATUS_SUCCESS);
+  const QVIMetadataItem *item = nullptr;
+  ASSERT_EQ(back.getItemByName("GEOTIFF_NUM::1025::GTRasterTypeGeoKey", item), QV_STATUS_SUCCESS);
+  EXPECT_EQ(item->getDataType(), QVI_METADATA_UINT16);
+  EXPECT_STREQ(textOf(back, "GEOTIFF_CHAR::GTRasterTypeGeoKey"), "RasterPixelIsArea");
+  EXPECT_STREQ(textOf(back, "GEOTIFF_CHAR::GTModelTypeGeoKey"), "ModelTypeProjected");
+  EXPECT_STREQ(textOf(back, "GEOTIFF_NUM::3073::PCSCitationGeoKey"), "UTM 17 N");
+  ASSERT_EQ(back.getItemByName("GEOTIFF_NUM::2057::GeogSemiMajorAxisGeoKey", item), QV_STATUS_SUCCESS);
+  EXPECT_EQ(item->getNumElements(), 2u);
+  EXPECT_EQ(back.getItemCount(), 6u);
+
+  // Keys written back over the same names replace the items.
+  ASSERT_EQ(QVIGeoMetadata::keysToMetadata(directory, back), QV_STATUS_SUCCESS);
+  EXPECT_EQ(back.getItemCount(), 6u);
+  ASSERT_EQ(QVIGeoMetadata::removeGeoTiffKeys(back), QV_STATUS_SUCCESS);
+  EXPECT_EQ(back.getItemCount(), 0u);
+  QVIMetadataDatabase kept = keyItems();
+  ASSERT_EQ(QVIGeoMetadata::removeAllGeoMetadata(kept), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(QVIGeoMetadata::hasGeoTiffKeys(kept));
+  EXPECT_EQ(kept.getItemCount(), 2u);  // the legacy citation and the input name
+}
+
+TEST(GeoTiffMetadata, ItemsOfOtherTypesAreRefused) {
+  QVIMetadataDatabase database;
+  const int16_t value = -3;
+  addItem(database, QVIMetadataItem("GEOTIFF_NUM::1024", QVI_METADATA_SINT16, &value));
+  QVTiffDirectory directory;
+  EXPECT_EQ(QVIGeoMetadata::metadataToKeys(database, directory), QV_STATUS_FAILURE);
+  auto stream = memoryWith({});
+  EXPECT_EQ(QVIGeoMetadata::metadataToTiffDirectory(database, *stream), QV_STATUS_FAILURE);
+  EXPECT_EQ(QVIOStreamUtils::getSize(*stream), 0);
+}
+
+TEST(GeoTiffMetadata, NoDefinitionBecomesWkt) {
+  const QVIMetadataDatabase source = keyItems();
+  char *wkt = reinterpret_cast<char *>(1);
+  EXPECT_EQ(QVIGeoMetadata::geoTiffMetadataToWkt(source, &wkt), QV_STATUS_FAILURE);
+  EXPECT_EQ(wkt, nullptr);
+  EXPECT_EQ(QVIGeoMetadata::geoTiffMetadataToWkt(QVIMetadataDatabase(), &wkt), QV_STATUS_FAILURE);
+
+  QVTiffDirectory directory;
+  ASSERT_EQ(QVIGeoMetadata::metadataToKeys(source, directory), QV_STATUS_SUCCESS);
+  const std::vector<uint8_t> before = directory.find(QV_TIFFTAG_GEO_KEY_DIRECTORY)->values;
+  EXPECT_EQ(QVIGeoMetadata::wktToKeys("LOCAL_CS[\"x\"]", directory), QV_STATUS_SUCCESS);
+  EXPECT_EQ(directory.find(QV_TIFFTAG_GEO_KEY_DIRECTORY)->values, before);
+
+  QVIGeoUtils::setGdalData(nullptr);
+  unsetenv("GDAL_DATA");
+  EXPECT_EQ(QVIGeoMetadata::geoTiffMetadataToWkt(source, &wkt), QV_STATUS_GDAL_DATA_MISSING);
+  EXPECT_EQ(QVIGeoMetadata::keysToWkt(directory, &wkt), QV_STATUS_GDAL_DATA_MISSING);
+  QVIGeoUtils::setGdalData(gdalDataDirectory().c_str());
+}
+
+TEST(GeoTiffMetadata, MinimalTiffIsReadByLibtiff) {
+  QVIMetadataDatabase database = keyItems();
+  const double xres = 2.5;
+  const uint16_t units = 2;
+  addItem(database, QVIMetadataItem("IMAGE::X_RESOLUTION", QVI_METADATA_FLOAT64, &xres));
+  addItem(database, QVIMetadataItem("IMAGE::HORIZONTAL_UNITS", QVI_METADATA_UINT16, &units));
+  auto stream = memoryWith({});
+  ASSERT_EQ(QVIGeoMetadata::metadataToTiffDirectory(database, *stream), QV_STATUS_SUCCESS);
+  const std::vector<uint8_t> bytes = contents(*stream);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(stream->tell(), static_cast<int64_t>(bytes.size()));
+
+  const std::string path = testing::TempDir() + "geotiff_minimal.tif";
+  FILE *file = fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), file);
+  fclose(file);
+
+  TIFF *tiff = XTIFFOpen(path.c_str(), "r");
+  ASSERT_NE(tiff, nullptr);
+  uint32_t width = 0;
+  uint32_t height = 0;
+  float xResolution = 0;
+  float yResolution = 0;
+  uint16_t unit = 0;
+  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width), 1);
+  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height), 1);
+  EXPECT_EQ(width, 1u);
+  EXPECT_EQ(height, 1u);
+  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xResolution), 1);
+  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yResolution), 1);
+  EXPECT_FLOAT_EQ(xResolution, 2.5f);
+  EXPECT_FLOAT_EQ(yResolution, 1.0f);
+  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit), 1);
+  EXPECT_EQ(unit, 2);
+  uint64_t *offsets = nullptr;
+  ASSERT_EQ(TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets), 1);
+  ASSERT_LT(offsets[0], bytes.size());
+  EXPECT_EQ(bytes[offsets[0]], 0);
+  uint8_t pixel = 0xFF;
+  EXPECT_EQ(TIFFReadEncodedStrip(tiff, 0, &pixel, 1), 1);
+  EXPECT_EQ(pixel, 0);
+
+  GTIF *keys = GTIFNew(tiff);
+  ASSERT_NE(keys, nullptr);
+  uint16_t model = 0;
+  EXPECT_EQ(GTIFKeyGet(keys, GTModelTypeGeoKey, &model, 0, 1), 1);
+  EXPECT_EQ(model, 1);
+  char citation[32] = {};
+  EXPECT_GT(GTIFKeyGet(keys, PCSCitationGeoKey, citation, 0, sizeof citation), 0);
+  EXPECT_STREQ(citation, "UTM 17 N");
+  GTIFFree(keys);
+  XTIFFClose(tiff);
+  std::remove(path.c_str());
+
+  // Metadata without geo items writes nothing.
+  auto empty = memoryWith({});
+  EXPECT_EQ(QVIGeoMetadata::metadataToTiffDirectory(QVIMetadataDatabase(), *empty), QV_STATUS_SUCCESS);
+  EXPECT_EQ(QVIOStreamUtils::getSize(*empty), 0);
 }

@@ -1,0 +1,122 @@
+// The coordinate-system metadata of the EPSG and internal-projection routes: which items they need,
+// reading them into the records that the translation takes, and removing them.
+#include "QVIGeoMetadata.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "QVIGeoMetadataItems.h"
+
+namespace Quovane {
+namespace QVIGeoMetadata {
+
+namespace {
+
+using QVIGeoMetadataItems::readText;
+using QVIGeoMetadataItems::readValue;
+
+const char kProjectedCsType[] = "GEO::ProjectedCSTypeGeoKey";
+const char kHorizontalDatum[] = "GEO::HORIZONTAL_DATUM";
+const char kImageHorizontalUnits[] = "IMAGE::HORIZONTAL_UNITS";
+
+const char kProjectionName[] = "IMG::PROJECTION:NAME";
+const char kUnits[] = "IMG::HORIZONTAL_UNITS";
+const char kProjectionType[] = "IMG::PROJECTION:TYPE";
+const char kProjectionNumber[] = "IMG::PROJECTION:NUMBER";
+const char kZone[] = "IMG::PROJECTION:ZONE";
+const char kParameters[] = "IMG::PROJECTION:PARAMETERS";
+const char kSpheroidName[] = "IMG::SPHEROID:NAME";
+const char kSemiMajor[] = "IMG::SPHEROID:SEMI_MAJOR_AXIS";
+const char kSemiMinor[] = "IMG::SPHEROID:SEMI_MINOR_AXIS";
+const char kEccentricity[] = "IMG::SPHEROID:ECCENTRICITY_SQUARED";
+const char kRadius[] = "IMG::SPHEROID:RADIUS";
+
+// A 16-bit item of either signedness, read as signed: zones south of the equator may be stored negative.
+int32_t readSigned16(const QVIMetadataDatabase &database, const char *name) {
+  int16_t value = 0;
+  if (readValue(database, name, QVI_METADATA_SINT16, value) == QV_STATUS_SUCCESS) return value;
+  uint16_t stored = 0;
+  if (readValue(database, name, QVI_METADATA_UINT16, stored) == QV_STATUS_SUCCESS)
+    return static_cast<int16_t>(stored);
+  return 0;
+}
+
+void readParameters(const QVIMetadataDatabase &database,
+                    double (&parameters)[QVIProjectionRecord::kParameterCount]) {
+  const QVIMetadataItem *item = nullptr;
+  if (QVIGeoMetadataItems::findTyped(database, kParameters, QVI_METADATA_FLOAT64, item) != QV_STATUS_SUCCESS)
+    return;
+  // Values beyond the fifteen a projection takes are ignored.
+  const size_t count = std::min<size_t>(item->getNumElements(), QVIProjectionRecord::kParameterCount);
+  uint32_t numDims = 0;
+  const uint32_t *dims = nullptr;
+  const double *values = static_cast<const double *>(item->getArrayData(numDims, dims));
+  std::copy(values, values + count, parameters);
+}
+
+}  // namespace
+
+bool hasEpsgCode(const QVIMetadataDatabase &database) {
+  return database.hasItem(kProjectedCsType) || database.hasItem(kHorizontalDatum) ||
+         database.hasItem(kImageHorizontalUnits);
+}
+
+QVStatusCode removeEpsgCode(QVIMetadataDatabase &database) {
+  return QVIGeoMetadataItems::removePresent(database,
+                                            {kProjectedCsType, kHorizontalDatum, kImageHorizontalUnits});
+}
+
+QVStatusCode epsgMetadataToWkt(const QVIMetadataDatabase &database, char **wkt) {
+  *wkt = nullptr;
+  // All three are required, though only the projected system's code is translated.
+  uint16_t values[3] = {};
+  const char *names[3] = {kProjectedCsType, kHorizontalDatum, kImageHorizontalUnits};
+  for (int i = 0; i < 3; ++i) {
+    const QVStatusCode status = readValue(database, names[i], QVI_METADATA_UINT16, values[i]);
+    if (status != QV_STATUS_SUCCESS) return status;
+  }
+  return epsgToWkt(values[0], wkt);
+}
+
+bool hasInternalProjection(const QVIMetadataDatabase &database) {
+  if (database.hasItem(kProjectionName) && database.hasItem(kUnits)) return true;
+  for (const char *name : {kProjectionType, kProjectionNumber, kZone, kParameters, kSpheroidName, kSemiMajor,
+                           kSemiMinor, kEccentricity, kRadius}) {
+    if (!database.hasItem(name)) return false;
+  }
+  return true;
+}
+
+QVStatusCode removeInternalProjection(QVIMetadataDatabase &database) {
+  return QVIGeoMetadataItems::removePresent(
+      database, {kProjectionName, kUnits, kProjectionType, kProjectionNumber, kZone, kParameters,
+                 kSpheroidName, kSemiMajor, kSemiMinor, kEccentricity, kRadius});
+}
+
+QVStatusCode internalProjectionToWkt(const QVIMetadataDatabase &database, char **wkt) {
+  // Items that are absent or of another type leave their fields empty.
+  QVIMapInfoRecord mapInfo;
+  readText(database, kProjectionName, mapInfo.projectionName);
+  readText(database, kUnits, mapInfo.unitName);
+  if (!database.hasItem(kProjectionType)) return projectionToWkt(nullptr, &mapInfo, wkt);
+
+  QVIProjectionRecord projection;
+  const char *type = nullptr;
+  readText(database, kProjectionType, type);
+  projection.typeFlag = type != nullptr && strcmp(type, "Internal") == 0 ? 1 : 0;
+  uint16_t number = 0;
+  readValue(database, kProjectionNumber, QVI_METADATA_UINT16, number);
+  projection.number = number;
+  projection.projectionName = mapInfo.projectionName;
+  projection.zone = readSigned16(database, kZone);
+  readParameters(database, projection.parameters);
+  readText(database, kSpheroidName, projection.spheroidName);
+  readValue(database, kSemiMajor, QVI_METADATA_FLOAT64, projection.semiMajorAxis);
+  readValue(database, kSemiMinor, QVI_METADATA_FLOAT64, projection.semiMinorAxis);
+  readValue(database, kEccentricity, QVI_METADATA_FLOAT64, projection.eccentricitySquared);
+  readValue(database, kRadius, QVI_METADATA_FLOAT64, projection.radius);
+  return projectionToWkt(&projection, &mapInfo, wkt);
+}
+
+}  // namespace QVIGeoMetadata
+}  // namespace Quovane

@@ -1,0 +1,303 @@
+// GeoTIFF key items: between metadata items, the key list, the GeoTIFF tags of a QVTiffDirectory and
+// libgeotiff, and the minimal TIFF that carries them.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "QVGdalSession.h"
+#include "QVGeoKeyList.h"
+#include "QVGeoTiffTagMethods.h"
+#include "QVIGeoMetadata.h"
+#include "QVIGeoMetadataItems.h"
+#include "QVIGeoUtils.h"
+#include "QVUtilException.h"
+#include "geo_normalize.h"
+
+namespace Quovane {
+namespace QVIGeoMetadata {
+
+namespace {
+
+const char kNumPrefix[] = "GEOTIFF_NUM::";
+const char kCharPrefix[] = "GEOTIFF_CHAR::";
+const size_t kNumPrefixLength = sizeof kNumPrefix - 1;
+
+bool startsWith(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+bool isKeyItem(const char *name) { return startsWith(name, kNumPrefix) || startsWith(name, kCharPrefix); }
+
+// The key id an item name stands for: the number after "GEOTIFF_NUM::", or a legacy name; -1 for none.
+int32_t keyIdOfItem(const char *name) {
+  if (strcmp(name, "GEO::ModelTypeGeoKey") == 0) return 1024;
+  if (strcmp(name, "GEO::ProjectedCSTypeGeoKey") == 0) return 3072;
+  if (strcmp(name, "GEO::PCSCitationGeoKey") == 0) return 3073;
+  if (!startsWith(name, kNumPrefix)) return -1;
+  const char *digits = name + kNumPrefixLength;
+  if (*digits < '0' || *digits > '9') return -1;
+  char *end = nullptr;
+  errno = 0;
+  const unsigned long id = strtoul(digits, &end, 10);
+  // A number that does not fit a key id, or is followed by anything but the key's name, names no key.
+  if (errno != 0 || id > UINT16_MAX || (*end != '\0' && !startsWith(end, "::"))) return -1;
+  return static_cast<int32_t>(id);
+}
+
+// libgeotiff's names come from static buffers for unknown ids, so they are read under the GDAL mutex.
+std::string keyName(uint16_t id) {
+  QVGdalLock lock;
+  return GTIFKeyName(static_cast<geokey_t>(id));
+}
+
+std::string valueName(uint16_t id, uint16_t value) {
+  QVGdalLock lock;
+  return GTIFValueName(static_cast<geokey_t>(id), value);
+}
+
+QVStatusCode keyToItems(const QVGeoKey &key, QVIMetadataDatabase &database) {
+  const std::string name = keyName(key.id);
+  const std::string numName = kNumPrefix + std::to_string(key.id) + "::" + name;
+  switch (key.type) {
+    case QV_TIFF_ASCII: {
+      const char *text = reinterpret_cast<const char *>(key.values.data());
+      return QVIGeoMetadataItems::replaceItem(database,
+                                              QVIMetadataItem(numName.c_str(), QVI_METADATA_ASCII, &text));
+    }
+    case QV_TIFF_SHORT: {
+      QVStatusCode status = QVIGeoMetadataItems::replaceItem(
+          database, QVIMetadataItem(numName.c_str(), QVI_METADATA_UINT16, key.values.data(), key.count));
+      if (status != QV_STATUS_SUCCESS || key.count != 1) return status;
+      uint16_t value;
+      memcpy(&value, key.values.data(), 2);
+      const std::string text = valueName(key.id, value);
+      const char *textPointer = text.c_str();
+      const std::string charName = kCharPrefix + name;
+      return QVIGeoMetadataItems::replaceItem(
+          database, QVIMetadataItem(charName.c_str(), QVI_METADATA_ASCII, &textPointer));
+    }
+    case QV_TIFF_DOUBLE:
+      return QVIGeoMetadataItems::replaceItem(
+          database, QVIMetadataItem(numName.c_str(), QVI_METADATA_FLOAT64, key.values.data(), key.count));
+    default:
+      return QV_STATUS_SUCCESS;
+  }
+}
+
+// The key an item holds; QV_STATUS_FAILURE for an item type that no key type takes, or values that no
+// key count can hold.
+QVStatusCode keyFromItem(const QVIMetadataItem &item, uint16_t id, QVGeoKey &key) {
+  key.id = id;
+  uint32_t numDims = 0;
+  const uint32_t *dims = nullptr;
+  const void *data = item.getArrayData(numDims, dims);
+  const size_t elements = item.getNumElements();
+  switch (item.getDataType()) {
+    case QVI_METADATA_UINT16:
+    case QVI_METADATA_FLOAT64: {
+      if (elements == 0 || elements > UINT16_MAX) return QV_STATUS_FAILURE;
+      key.type = item.getDataType() == QVI_METADATA_UINT16 ? QV_TIFF_SHORT : QV_TIFF_DOUBLE;
+      key.count = static_cast<uint16_t>(elements);
+      const uint8_t *bytes = static_cast<const uint8_t *>(data);
+      key.values.assign(bytes, bytes + elements * tiffTypeSize(key.type));
+      return QV_STATUS_SUCCESS;
+    }
+    case QVI_METADATA_ASCII: {
+      if (elements == 0) return QV_STATUS_FAILURE;
+      const char *text = *static_cast<const char *const *>(data);
+      const size_t length = strlen(text) + 1;
+      if (length > UINT16_MAX) return QV_STATUS_FAILURE;
+      key.type = QV_TIFF_ASCII;
+      key.count = static_cast<uint16_t>(length);
+      key.values.assign(text, text + length);
+      return QV_STATUS_SUCCESS;
+    }
+    default:
+      return QV_STATUS_FAILURE;
+  }
+}
+
+QVStatusCode itemsToKeys(const QVIMetadataDatabase &database, QVGeoKeyList &keys) {
+  for (uint32_t i = 0; i < database.getItemCount(); ++i) {
+    const QVIMetadataItem *item = nullptr;
+    QVStatusCode status = database.getItemByIndex(i, item);
+    if (status != QV_STATUS_SUCCESS) return status;
+    const int32_t id = keyIdOfItem(item->getName());
+    if (id < 0) continue;
+    QVGeoKey key;
+    status = keyFromItem(*item, static_cast<uint16_t>(id), key);
+    if (status == QV_STATUS_SUCCESS) status = keys.insert(std::move(key));
+    if (status != QV_STATUS_SUCCESS) return status;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+// The ResolutionUnit of the minimal TIFF: the horizontal units, else the vertical ones, else 1 (none).
+QVStatusCode resolutionUnit(const QVIMetadataDatabase &database, uint16_t &unit) {
+  unit = 1;
+  QVStatusCode status = QV_STATUS_SUCCESS;
+  for (const char *name : {"IMAGE::HORIZONTAL_UNITS", "IMAGE::VERTICAL_UNITS"}) {
+    if (!database.hasItem(name)) continue;
+    status = QVIGeoMetadataItems::readValue(database, name, QVI_METADATA_UINT16, unit);
+    if (status == QV_STATUS_SUCCESS) return status;
+  }
+  return status;
+}
+
+double resolutionOr1(const QVIMetadataDatabase &database, const char *name) {
+  double value = 1.0;
+  if (QVIGeoMetadataItems::readValue(database, name, QVI_METADATA_FLOAT64, value) != QV_STATUS_SUCCESS)
+    value = 1.0;
+  return value;
+}
+
+QVStatusCode writeByte(QVIOStreamInf &stream, uint8_t value) {
+  return stream.write(&value, 1) == 1 ? QV_STATUS_SUCCESS : QV_STATUS_TIFF_WRITE_FAILED;
+}
+
+}  // namespace
+
+bool hasGeoTiffKeys(const QVIMetadataDatabase &database) {
+  for (uint32_t i = 0; i < database.getItemCount(); ++i) {
+    const QVIMetadataItem *item = nullptr;
+    if (database.getItemByIndex(i, item) == QV_STATUS_SUCCESS && isKeyItem(item->getName())) return true;
+  }
+  return false;
+}
+
+QVStatusCode removeGeoTiffKeys(QVIMetadataDatabase &database) {
+  for (uint32_t i = database.getItemCount(); i > 0; --i) {
+    const QVIMetadataItem *item = nullptr;
+    QVStatusCode status = database.getItemByIndex(i - 1, item);
+    if (status == QV_STATUS_SUCCESS && isKeyItem(item->getName())) {
+      const std::string name = item->getName();
+      status = database.removeItem(name.c_str());
+    }
+    if (status != QV_STATUS_SUCCESS) return status;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode removeAllGeoMetadata(QVIMetadataDatabase &database) {
+  QVStatusCode status = removeGeoTiffKeys(database);
+  if (status == QV_STATUS_SUCCESS) status = removeEpsgCode(database);
+  if (status == QV_STATUS_SUCCESS) status = removeInternalProjection(database);
+  return status;
+}
+
+QVStatusCode keysToWkt(QVTiffDirectory &directory, char **wkt) {
+  *wkt = nullptr;
+  const QVStatusCode status = QVIGeoUtils::checkGdalData();
+  if (status != QV_STATUS_SUCCESS) return status;
+  GTIF *handle = newGeoTiffHandle(directory);
+  if (handle == nullptr) return QV_STATUS_FAILURE;
+  QVGdalLock lock;
+  GTIFDefn *definition = GTIFAllocDefn();
+  if (definition != nullptr) {
+    GTIFGetDefn(handle, definition);
+    GTIFFreeDefn(definition);
+  }
+  GTIFFree(handle);
+  // This system has no step that turns a GeoTIFF definition into WKT.
+  return QV_STATUS_FAILURE;
+}
+
+QVStatusCode wktToKeys(const char *, QVTiffDirectory &directory) {
+  const QVStatusCode status = QVIGeoUtils::checkGdalData();
+  if (status != QV_STATUS_SUCCESS) return status;
+  GTIF *handle = newGeoTiffHandle(directory);
+  if (handle == nullptr) return QV_STATUS_FAILURE;
+  QVGdalLock lock;
+  // This system sets no keys from a WKT; the handle's keys are written back as they are.
+  const int written = GTIFWriteKeys(handle);
+  GTIFFree(handle);
+  return written ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
+}
+
+QVStatusCode keysToMetadata(QVTiffDirectory &directory, QVIMetadataDatabase &database) {
+  QVGeoKeyList keys;
+  QVStatusCode status = keys.readFromDirectory(directory);
+  try {
+    for (uint16_t i = 0; status == QV_STATUS_SUCCESS && i < keys.getKeyCount(); ++i) {
+      status = keyToItems(*keys.getKey(i), database);
+    }
+  } catch (const QVUtilException &failure) {
+    return failure.getStatus();
+  } catch (const std::bad_alloc &) {
+    return QV_STATUS_OUT_OF_MEMORY;
+  }
+  return status;
+}
+
+QVStatusCode metadataToKeys(const QVIMetadataDatabase &database, QVTiffDirectory &directory) {
+  QVGeoKeyList keys;
+  QVStatusCode status;
+  try {
+    status = itemsToKeys(database, keys);
+  } catch (const std::bad_alloc &) {
+    return QV_STATUS_OUT_OF_MEMORY;
+  }
+  if (status == QV_STATUS_SUCCESS) status = keys.writeToDirectory(directory);
+  if (status != QV_STATUS_SUCCESS) return status;
+  const char *wkt = nullptr;
+  if (QVIGeoMetadataItems::readText(database, "IMAGE::WKT", wkt) == QV_STATUS_SUCCESS) {
+    status = wktToKeys(wkt, directory);
+  }
+  return status;
+}
+
+QVStatusCode geoTiffMetadataToWkt(const QVIMetadataDatabase &database, char **wkt) {
+  *wkt = nullptr;
+  QVTiffDirectory directory;
+  const QVStatusCode status = metadataToKeys(database, directory);
+  return status != QV_STATUS_SUCCESS ? status : keysToWkt(directory, wkt);
+}
+
+QVStatusCode wktToMetadata(const char *wkt, QVIMetadataDatabase &database) {
+  QVTiffDirectory directory;
+  const QVStatusCode status = wktToKeys(wkt, directory);
+  return status != QV_STATUS_SUCCESS ? status : keysToMetadata(directory, database);
+}
+
+QVStatusCode metadataToTiffDirectory(const QVIMetadataDatabase &database, QVIOStreamInf &stream) {
+  constexpr uint16_t kStripOffsets = 273;
+  constexpr uint32_t kDirectoryOffset = 8;
+  uint16_t unit = 1;
+  QVStatusCode status = resolutionUnit(database, unit);
+  if (status != QV_STATUS_SUCCESS) return status;
+  QVTiffDirectory directory;
+  for (uint16_t tag : {256, 257, 259, 262, 278, 279}) {
+    if ((status = directory.addShort(tag, 1)) != QV_STATUS_SUCCESS) return status;
+  }
+  if ((status = directory.addLong(kStripOffsets, 0)) != QV_STATUS_SUCCESS ||
+      (status = directory.addRational(282, resolutionOr1(database, "IMAGE::X_RESOLUTION"))) !=
+          QV_STATUS_SUCCESS ||
+      (status = directory.addRational(283, resolutionOr1(database, "IMAGE::Y_RESOLUTION"))) !=
+          QV_STATUS_SUCCESS ||
+      (status = directory.addShort(296, unit)) != QV_STATUS_SUCCESS) {
+    return status;
+  }
+  // A file carrying only part of the geo tags would be lost data reported as success.
+  if ((status = metadataToKeys(database, directory)) != QV_STATUS_SUCCESS) return status;
+  if (!directory.hasGeoTiffTags()) return QV_STATUS_SUCCESS;
+
+  // Header, directory, the one pixel, the long values, then the directory again with their offsets.
+  if ((status = QVTiffDirectory::writeHeader(stream, false)) != QV_STATUS_SUCCESS ||
+      (status = directory.writeEntries(stream, false)) != QV_STATUS_SUCCESS) {
+    return status;
+  }
+  const int64_t pixel = stream.tell();
+  if (pixel < 0 || pixel > UINT32_MAX) return QV_STATUS_TIFF_WRITE_FAILED;
+  if ((status = writeByte(stream, 0)) != QV_STATUS_SUCCESS ||
+      (status = directory.addLong(kStripOffsets, static_cast<uint32_t>(pixel))) != QV_STATUS_SUCCESS ||
+      (status = directory.writeLongValues(stream, false)) != QV_STATUS_SUCCESS ||
+      (status = stream.seek(kDirectoryOffset, QV_SEEK_FROM_START)) != QV_STATUS_SUCCESS ||
+      (status = directory.writeEntries(stream, false)) != QV_STATUS_SUCCESS) {
+    return status;
+  }
+  return QVTiffDirectory::patchDirectoryOffset(stream, kDirectoryOffset, false);
+}
+
+}  // namespace QVIGeoMetadata
+}  // namespace Quovane
