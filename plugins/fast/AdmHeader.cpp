@@ -1,7 +1,6 @@
 #include "AdmHeader.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
 #include "FASTFormatCodec.h"
@@ -36,14 +35,6 @@ void AdmHeader::dropBands() {
 bool AdmHeader::parseFields() {
   const char *r = record_;
   char field[33];
-  const auto number = [&](int column, int width) {
-    extractField(field, r, column, width, true);
-    return std::atoi(field);
-  };
-  const auto real = [&](int column, int width) {
-    extractField(field, r, column, width, true);
-    return std::atof(field);
-  };
   const auto code = [&](int column, int width, const char *const *table, int count, int &out) {
     extractField(field, r, column, width, true);
     out = codeIndex(field, table, count);
@@ -62,7 +53,7 @@ bool AdmHeader::parseFields() {
   if (!labelMatches(r, 80, "SATELLITE =LANDSAT7") || !labelMatches(r, 101, " SENSOR =ETM+") ||
       !labelMatches(r, 120, " SENSOR MODE =NORMAL") || !labelMatches(r, 140, " LOOK ANGLE ="))
     return false;
-  lookAngle_ = real(153, 6);
+  lookAngle_ = fieldReal(r, 153, 6);
   if (!labelMatches(r, 183, " LOCATION ="))
     return false;
   extractField(locationLast_, r, 194, 17, true);
@@ -73,23 +64,23 @@ bool AdmHeader::parseFields() {
     return false;
   if (!labelMatches(r, 824, " PIXELS PER LINE ="))
     return false;
-  pixelsPerLine_ = number(842, 5);
+  pixelsPerLine_ = fieldInt(r, 842, 5);
   if (pixelsPerLine_ <= 0 || !labelMatches(r, 847, " LINES PER BAND ="))
     return false;
-  linesPerBand_ = number(864, 5);
-  linesPerBand2_ = number(870, 5);
+  linesPerBand_ = fieldInt(r, 864, 5);
+  linesPerBand2_ = fieldInt(r, 870, 5);
   if (linesPerBand_ <= 0 || linesPerBand2_ <= 0 || !labelMatches(r, 919, " REC SIZE  ="))
     return false;
-  recordSize_ = number(931, 9);
+  recordSize_ = fieldInt(r, 931, 9);
   if (!labelMatches(r, 940, " PIXEL SIZE ="))
     return false;
-  pixelSize_ = real(953, 6);
+  pixelSize_ = fieldReal(r, 953, 6);
   if (!labelMatches(r, 960, "OUTPUT BITS PER PIXEL ="))
     return false;
-  outputBits_ = number(983, 2);
+  outputBits_ = fieldInt(r, 983, 2);
   if (outputBits_ != 8 || !labelMatches(r, 985, " ACQUIRED BITS PER PIXEL ="))
     return false;
-  acquiredBits_ = number(1011, 2);
+  acquiredBits_ = fieldInt(r, 1011, 2);
   if (acquiredBits_ != 8 || !labelMatches(r, 1040, "BANDS PRESENT ="))
     return false;
   extractField(field, r, 1055, 32, false);

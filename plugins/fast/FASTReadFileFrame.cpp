@@ -71,14 +71,17 @@ template <typename Test> Velim::FormatCodecPropertyInterface *FASTReadFileFrame:
   std::unique_ptr<Velim::FormatCodecPropertySetIterator> set(getPropertySet());
   if (!set)
     return nullptr;
-  Velim::FormatCodecPropertyInterface *found = nullptr;
-  for (set->start(); !set->endOfList() && !found; set->step()) {
-    Velim::FormatCodecPropertyInterface *property = set->openProperty();
-    if (property && accepts(*property))
-      found = property->clone();
-    set->closeProperty(property);
+  try {
+    for (set->start(); !set->endOfList(); set->step()) {
+      Velim::FormatCodecPropertyInterface *property = set->openProperty();
+      const bool match = property && accepts(*property);
+      set->closeProperty(property);
+      if (match)
+        return property->clone();
+    }
+  } catch (const std::bad_alloc &) {
   }
-  return found;
+  return nullptr;
 }
 
 Velim::FormatCodecPropertyInterface *FASTReadFileFrame::openPropertyByName(const Velim::StringBuffer &name) {

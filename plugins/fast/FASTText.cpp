@@ -1,5 +1,6 @@
 #include "FASTText.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "win32layer.h"
@@ -11,6 +12,23 @@ void extractField(char *destination, const char *record, int column, int width, 
   destination[width] = 0;
   if (trim)
     trimTrailingBlanks(destination);
+}
+
+namespace {
+// Wider than any numeric field of the records.
+constexpr int kNumberWidth = 24;
+}
+
+int fieldInt(const char *record, int column, int width) {
+  char field[kNumberWidth + 1] = {};
+  extractField(field, record, column, width < kNumberWidth ? width : kNumberWidth, true);
+  return std::atoi(field);
+}
+
+double fieldReal(const char *record, int column, int width) {
+  char field[kNumberWidth + 1] = {};
+  extractField(field, record, column, width < kNumberWidth ? width : kNumberWidth, true);
+  return std::atof(field);
 }
 
 void trimTrailingBlanks(char *text) {

@@ -6,6 +6,9 @@
 // blanks. Does nothing for a null destination or record, a negative column or a width below 1. The
 // destination holds at least width + 1 bytes.
 void extractField(char *destination, const char *record, int column, int width, bool trim);
+// The number in width bytes at the column (atoi, atof): 0 where none is written.
+int fieldInt(const char *record, int column, int width);
+double fieldReal(const char *record, int column, int width);
 // Drops trailing blanks (spaces only).
 void trimTrailingBlanks(char *text);
 // Keeps, in order of first appearance, each of 1 2 3 4 5 7 8 H L once; writes at most 9 characters and

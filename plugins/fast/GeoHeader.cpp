@@ -1,6 +1,5 @@
 #include "GeoHeader.h"
 
-#include <cstdlib>
 
 #include "FASTText.h"
 
@@ -16,13 +15,9 @@ const int kParamColumns[GeoHeader::kParams] = {109, 134, 160, 185, 210, 240, 265
 } // namespace
 
 double GeoHeader::angle(int column, int degreeWidth, char negative) const {
-  char field[8];
-  extractField(field, record_, column, degreeWidth, true);
-  const double degrees = std::atof(field);
-  extractField(field, record_, column + degreeWidth, 2, true);
-  const double minutes = std::atof(field);
-  extractField(field, record_, column + degreeWidth + 2, 7, true);
-  const double seconds = std::atof(field);
+  const double degrees = fieldReal(record_, column, degreeWidth);
+  const double minutes = fieldReal(record_, column + degreeWidth, 2);
+  const double seconds = fieldReal(record_, column + degreeWidth + 2, 7);
   const double value = degrees + minutes / 60 + seconds / 3600;
   return record_[column + degreeWidth + 9] == negative ? -value : value;
 }
@@ -30,13 +25,10 @@ double GeoHeader::angle(int column, int degreeWidth, char negative) const {
 bool GeoHeader::parsePoint(int labelColumn, const char *label, int fieldColumn, FASTGeoPoint &point) {
   if (!labelMatches(record_, labelColumn, label))
     return false;
-  char field[14];
   point.longitude = angle(fieldColumn + 5, 3, 'W');
   point.latitude = angle(fieldColumn + 19, 2, 'S');
-  extractField(field, record_, fieldColumn + 32, 13, true);
-  point.easting = std::atof(field);
-  extractField(field, record_, fieldColumn + 46, 13, true);
-  point.northing = std::atof(field);
+  point.easting = fieldReal(record_, fieldColumn + 32, 13);
+  point.northing = fieldReal(record_, fieldColumn + 46, 13);
   return true;
 }
 
@@ -58,8 +50,7 @@ bool GeoHeader::parse() {
     extractField(params_[i], r, kParamColumns[i], 24, true);
   if (!labelMatches(r, 505, "USGS MAP ZONE ="))
     return false;
-  extractField(field, r, 520, 6, true);
-  zone_ = std::atoi(field);
+  zone_ = fieldInt(r, 520, 6);
   const char *cornerLabels[4] = {"UL =", "UR =", "LR =", "LL ="};
   for (int i = 0; i < 4; ++i) {
     if (!parsePoint(560 + 80 * i, cornerLabels[i], 560 + 80 * i, points_[i]))
@@ -67,25 +58,19 @@ bool GeoHeader::parse() {
   }
   if (!parsePoint(880, "CENTER =", 884, points_[Center]))
     return false;
-  extractField(field, r, 944, 5, true);
-  centerPixel_ = std::atoi(field);
-  extractField(field, r, 950, 5, true);
-  centerLine_ = std::atoi(field);
+  centerPixel_ = fieldInt(r, 944, 5);
+  centerLine_ = fieldInt(r, 950, 5);
   if (!labelMatches(r, 960, "OFFSET ="))
     return false;
-  extractField(field, r, 968, 6, true);
-  offset_ = std::atoi(field);
+  offset_ = fieldInt(r, 968, 6);
   if (!labelMatches(r, 974, " ORIENTATION ANGLE ="))
     return false;
-  extractField(field, r, 994, 6, true);
-  orientation_ = std::atof(field);
+  orientation_ = fieldReal(r, 994, 6);
   if (!labelMatches(r, 1040, "SUN ELEVATION ANGLE ="))
     return false;
-  extractField(field, r, 1061, 4, true);
-  sunElevation_ = std::atof(field);
+  sunElevation_ = fieldReal(r, 1061, 4);
   if (!labelMatches(r, 1065, " SUN AZIMUTH ANGLE ="))
     return false;
-  extractField(field, r, 1085, 5, true);
-  sunAzimuth_ = std::atof(field);
+  sunAzimuth_ = fieldReal(r, 1085, 5);
   return true;
 }

@@ -1,6 +1,5 @@
 #include "RadioHeader.h"
 
-#include <cstdlib>
 
 #include "FASTText.h"
 
@@ -8,12 +7,9 @@ bool RadioHeader::parse() {
   const bool biasFirst = labelMatches(record_, 0, "BIASES AND GAINS IN ASCENDING BAND NUMBER ORDER   ");
   if (!biasFirst && !labelMatches(record_, 0, "GAINS AND BIASES IN ASCENDING BAND NUMBER ORDER   "))
     return false;
-  char field[25];
   for (int k = 0; k < kEntries; ++k) {
-    extractField(field, record_, 80 + 80 * k, 24, true);
-    const double first = std::atof(field);
-    extractField(field, record_, 105 + 80 * k, 24, true);
-    const double second = std::atof(field);
+    const double first = fieldReal(record_, 80 + 80 * k, 24);
+    const double second = fieldReal(record_, 105 + 80 * k, 24);
     bias_[k] = biasFirst ? first : second;
     gain_[k] = biasFirst ? second : first;
   }
