@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "E2eSupport.h"
 
@@ -32,6 +33,26 @@ TEST(Tool, FailuresExitNonZeroWithOneLine) {
     EXPECT_EQ(runCommand(command, output, true), 1) << command;
     EXPECT_EQ(output.rfind("velim: ", 0), 0u) << output;
     EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+  }
+}
+
+TEST(Tool, DescribesAndReadsEverySampleWithThePlugInsBesideIt) {
+  if (!std::filesystem::exists(MAKE_SAMPLES)) GTEST_SKIP() << "no sample maker built yet";
+  TempFolder folder;
+  std::string listing;
+  ASSERT_EQ(runCommand(std::string(MAKE_SAMPLES) + " " + folder.path(), listing, false), 0);
+  std::istringstream lines(listing);
+  std::string sample;
+  while (std::getline(lines, sample)) {
+    if (sample.empty()) continue;
+    std::string output;
+    EXPECT_EQ(runCommand(tool + " info " + sample, output, true), 0) << output;
+    EXPECT_NE(output.find("\"frames\""), std::string::npos) << output;
+    EXPECT_EQ(runCommand(tool + " read " + sample + " --frame 0 --out " + sample + ".pnm", output, true), 0) << output;
+    std::ifstream pnm(sample + ".pnm", std::ios::binary);
+    std::string magic;
+    pnm >> magic;
+    EXPECT_TRUE(magic == "P5" || magic == "P6") << sample;
   }
 }
 

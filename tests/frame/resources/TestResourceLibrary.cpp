@@ -1,10 +1,10 @@
-// Test resource library "engl".
+// A test resource library; the build makes one per language, naming it in TEST_LANGUAGE.
 #include "ResourceTable.h"
 #include "TestStrings.h"
 
 extern "C" {
 const VelimResourceString velimResourceStrings[] = {
-    {TestStringName, u"frame test engl"},
+    {TestStringName, u"frame test " TEST_LANGUAGE},
     {TestStringLong, TEST_LONG_TEXT},
     {TestStringFull, TEST_FULL_TEXT},
 };
