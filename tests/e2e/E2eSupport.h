@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 inline std::string binFolder() {
@@ -39,4 +41,15 @@ inline int runCommand(const std::string &command, std::string &output, bool with
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
   int status = pclose(pipe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the sample maker into `folder`; false when it fails. `samples` gets the paths it printed.
+inline bool makeSamples(const std::string &folder, std::vector<std::string> &samples) {
+  std::string listing;
+  if (runCommand(std::string(MAKE_SAMPLES) + " " + folder, listing, false) != 0) return false;
+  std::istringstream lines(listing);
+  samples.clear();
+  for (std::string sample; std::getline(lines, sample);)
+    if (!sample.empty()) samples.push_back(sample);
+  return true;
 }

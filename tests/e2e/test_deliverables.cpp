@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "E2eSupport.h"
 #include "HostSession.h"
@@ -59,13 +58,10 @@ TEST(Deliverables, EachLoadsAnswersAndIsDeletedInHostOrder) {
 TEST(Samples, EveryFrameReadsThroughTheHostRoad) {
   if (!std::filesystem::exists(MAKE_SAMPLES)) GTEST_SKIP() << "no sample maker built yet";
   TempFolder folder;
-  std::string listing;
-  ASSERT_EQ(runCommand(std::string(MAKE_SAMPLES) + " " + folder.path(), listing, false), 0);
-  std::istringstream lines(listing);
-  std::string sample;
+  std::vector<std::string> samples;
+  ASSERT_TRUE(makeSamples(folder.path(), samples));
   HostSession session(binFolder());
-  while (std::getline(lines, sample)) {
-    if (sample.empty()) continue;
+  for (const std::string &sample : samples) {
     SCOPED_TRACE(sample);
     FileSpecifier file = FileSpecifier::fromUtf8(sample);
     LoadedPlugin *plugin = session.recogniser(session.identify(file));

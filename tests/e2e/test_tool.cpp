@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "E2eSupport.h"
 
@@ -39,12 +38,9 @@ TEST(Tool, FailuresExitNonZeroWithOneLine) {
 TEST(Tool, DescribesAndReadsEverySampleWithThePlugInsBesideIt) {
   if (!std::filesystem::exists(MAKE_SAMPLES)) GTEST_SKIP() << "no sample maker built yet";
   TempFolder folder;
-  std::string listing;
-  ASSERT_EQ(runCommand(std::string(MAKE_SAMPLES) + " " + folder.path(), listing, false), 0);
-  std::istringstream lines(listing);
-  std::string sample;
-  while (std::getline(lines, sample)) {
-    if (sample.empty()) continue;
+  std::vector<std::string> samples;
+  ASSERT_TRUE(makeSamples(folder.path(), samples));
+  for (const std::string &sample : samples) {
     std::string output;
     EXPECT_EQ(runCommand(tool + " info " + sample, output, true), 0) << output;
     EXPECT_NE(output.find("\"frames\""), std::string::npos) << output;
