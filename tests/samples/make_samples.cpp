@@ -3,8 +3,10 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
+#include "DoqFileWriter.h"
 #include "FastProductWriter.h"
 
 namespace {
@@ -19,6 +21,14 @@ std::string writeFastSample(const std::filesystem::path &folder) {
   return fasttest::writeFastProduct(product).header;
 }
 
+// A USGS DOQ orthophoto of 48 x 64 pixels, grey or RGB, with a full keyword header.
+std::string writeDoqSample(const std::filesystem::path &folder, doqtest::PixelKind kind, const char *name) {
+  const std::string path = (folder / name).string();
+  if (!doqtest::DoqFileWriter::full(48, 64, kind).write(path, doqtest::patternPixels(48, 64, kind)))
+    throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -30,6 +40,9 @@ int main(int argc, char **argv) {
     const std::filesystem::path out(argv[1]);
     std::filesystem::create_directories(out / "fast");
     std::cout << writeFastSample(out / "fast") << '\n';
+    std::filesystem::create_directories(out / "doq");
+    std::cout << writeDoqSample(out / "doq", doqtest::PixelKind::Grey, "grey.doq") << '\n';
+    std::cout << writeDoqSample(out / "doq", doqtest::PixelKind::Rgb, "rgb.doq") << '\n';
   } catch (const std::exception &error) {
     std::cerr << "make-samples: " << error.what() << '\n';
     return 1;

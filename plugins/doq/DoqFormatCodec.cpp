@@ -1,0 +1,136 @@
+#include "DoqFormatCodec.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "DoqHeaderReader.h"
+#include "DoqPropertyNames.h"
+#include "DoqReadFile.h"
+#include "LumenoStreamFunctions.h"
+#include "ResourceStrings.h"
+#include "velimcore/VELIMException.h"
+
+namespace {
+
+const char kVersionString[] = ",6,0,1,1,106,29,DoqFormatCodec,QUENTHERBOLT";
+
+enum : unsigned {
+  kFormatName = 16100,
+  kFormatDescription = 16101,
+  kFormatRemark = 16102,
+  kFirstFormatString = 16103,
+};
+
+// The integer value of comma-separated field `field` (0 before the first comma) of the version string.
+int versionField(int field) {
+  const char *p = kVersionString;
+  for (int i = 0; i < field && p; ++i) {
+    p = std::strchr(p, ',');
+    if (p) ++p;
+  }
+  return p ? std::atoi(p) : 0;
+}
+
+// Display strings reach the host whatever the allocator does.
+bool loadString(unsigned id, Velim::StringBuffer &out) {
+  try {
+    return loadResourceString(id, out);
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int DoqFormatCodec::getCodecVersion(int &major, int &minor, int &build) {
+  major = versionField(3);
+  minor = versionField(4);
+  build = versionField(5);
+  return build;
+}
+
+void DoqFormatCodec::getApiVersion(int &major, int &minor) {
+  major = std::atoi("6");
+  minor = std::atoi("0");
+}
+
+bool DoqFormatCodec::checkFileAccess(const Velim::FileSpecifier &file) {
+  try {
+    return canCreateFile(file);
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+bool DoqFormatCodec::supportsProperty(int identifier, const Velim::StringBuffer *name) {
+  if (identifier >= 2 && identifier <= 6) return true;
+  if (identifier != 0 || !name) return false;
+  try {
+    return propertyNameMatches(*name);
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+bool DoqFormatCodec::getFormatString(int index, Velim::StringBuffer &out) {
+  return loadString(kFirstFormatString + static_cast<unsigned>(index), out);
+}
+
+bool DoqFormatCodec::getFormatName(Velim::StringBuffer &out) { return loadString(kFormatName, out); }
+
+bool DoqFormatCodec::getFormatDescription(Velim::StringBuffer &out) {
+  return loadString(kFormatDescription, out);
+}
+
+bool DoqFormatCodec::getFormatRemark(Velim::StringBuffer &out) { return loadString(kFormatRemark, out); }
+
+int DoqFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *) {
+  constexpr int kDoq = 0, kOther = 2;
+  if (file.isUnavailable() || file.string().numDataBytes() <= 1) return kOther;
+  try {
+    std::unique_ptr<LumenoStreamIo> stream;
+    try {
+      stream = std::make_unique<LumenoStreamIo>(file);
+    } catch (Velim::VELIMException *e) {
+      delete e;
+      return kOther;
+    }
+    int answer = kOther;
+    if (stream->selectMode(Velim::DataStreamInterface::ModeRead) && DoqHeaderReader(stream.get()).scan())
+      answer = kDoq;
+    stream->close();
+    return answer;
+  } catch (const std::exception &) {
+    return kOther;
+  }
+}
+
+Velim::ReadImageFileInterface *DoqFormatCodec::openReadFile(const Velim::FileSpecifier &file,
+                                                            Velim::FindFileInterface *finder) {
+  try {
+    auto correlations = std::make_unique<Velim::CorrelationPropertySetIterator>(0, this, file, finder);
+    if (correlations->numProperties() <= 0) correlations.reset();
+    return new DoqReadFile(this, file, std::move(correlations));
+  } catch (const std::exception &) {
+    return nullptr;
+  }
+}
+
+Velim::ReadImageFileInterface *DoqFormatCodec::openReadFile(const Velim::FileSpecifier &file) {
+  return openReadFile(file, nullptr);
+}
+
+Velim::ReadImageFileInterface *DoqFormatCodec::reopenReadFile(Velim::ReadImageFileInterface *file) {
+  if (!file) return nullptr;
+  const Velim::FileSpecifier copy = file->getFileSpecifier();
+  return openReadFile(copy);
+}
+
+bool DoqFormatCodec::propertyNameFor(int index, Velim::StringBuffer &out) {
+  try {
+    return ::propertyNameFor(index, out);
+  } catch (const std::exception &) {
+    return false;
+  }
+}

@@ -1,0 +1,23 @@
+#include "DoqReadFile.h"
+
+#include "DoqReadFileFrame.h"
+#include "velimcore/ImageFormatCodec.h"
+
+DoqReadFile::DoqReadFile(Velim::ImageFormatCodec *codec, const Velim::FileSpecifier &file,
+                         std::unique_ptr<Velim::CorrelationPropertySetIterator> correlations)
+    : codec_(codec), file_(file), correlations_(std::move(correlations)) {
+  if (!file_.isUnavailable()) stream_.open(file_, false);
+  if (!stream_.selectMode(Velim::DataStreamInterface::ModeRead)) frameCount_ = 0;
+}
+
+DoqReadFile::~DoqReadFile() { stream_.close(); }
+
+Velim::ReadImageFileFrameInterface *DoqReadFile::openFrame(int index) {
+  if (index < 0 || index >= frameCount_) return nullptr;
+  try {
+    if (!codec_ || codec_->identifyFile(file_, nullptr) != 0) return nullptr;
+    return new DoqReadFileFrame(&stream_, index, correlations_.get());
+  } catch (const std::exception &) {
+    return nullptr;
+  }
+}

@@ -1,0 +1,51 @@
+// The one frame of a DOQ file: size and pixel layout from the keyword header, the property set built
+// from it, and the row iterators. Borrows the read file's stream and correlation set.
+#pragma once
+
+#include <cstdint>
+
+#include "velimcore/CorrelationPropertySetIterator.h"
+#include "velimcore/ReadImageFileFrameInterface.h"
+#include "velimcore/SeekableDataStreamInterface.h"
+
+class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
+ public:
+  // Reads the header and gives the host's external correlations of `correlations` the image size.
+  DoqReadFileFrame(Velim::SeekableDataStreamInterface *stream, int index,
+                   Velim::CorrelationPropertySetIterator *correlations);
+
+  bool supportsIteratorKind(int kind) override;
+  int getFrameIndex() override { return index_; }
+  void getSize(int &rows, int &columns) override;
+  int getColorModel() override { return colorModel_; }
+  int getDataModel() override { return dataModel_; }
+  int getBitsPerPixel() override;
+  int getFrameTypeCode() override { return 3; }
+  int getReservedValue() override { return 0; }
+  int getReservedCount() override { return 0; }
+  void *getReservedPointer() override { return nullptr; }
+  void resetReserved() override {}
+  // Grey frames and pixel-interleaved RGB frames; null for any other layout and for a size whose
+  // delivered rows would not fit the host's row length.
+  Velim::RowIteratorInterface *createRowIterator() override;
+  bool isReservedSet() override { return false; }
+  Velim::FormatCodecPropertySetIterator *getPropertySet() override;
+  Velim::FormatCodecPropertyInterface *openPropertyByName(const Velim::StringBuffer &name) override;
+  Velim::FormatCodecPropertyInterface *openPropertyById(int identifier) override;
+
+ private:
+  void readHeader();
+  void sizeExternalCorrelations();
+  // A clone of the first property of the full set that `matches`, or null.
+  template <class Match>
+  Velim::FormatCodecPropertyInterface *openPropertyWhere(Match matches);
+
+  Velim::SeekableDataStreamInterface *stream_;
+  Velim::CorrelationPropertySetIterator *correlations_;
+  int index_;
+  int rows_ = 0, columns_ = 0;
+  int bitsPerPixel_ = 0;
+  std::uint32_t headerLength_ = 0;
+  int bandOrganization_ = 0;
+  int colorModel_ = 0, dataModel_ = 0;
+};

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "DoqFileWriter.h"
+#include "DoqFormatCodec.h"
+#include "DoqStrings.h"
+#include "TempFolder.h"
+#include "velimcore/FormatCodecCorrelation.h"
+#include "velimcore/FormatCodecPropertySetIterator.h"
+#include "velimcore/ReadImageFileInterface.h"
+#include "velimcore/TestHooks.h"
+#include "velimcore/VELIMException.h"
+
+using namespace doqtest;
+
+namespace {
+
+class DoqCodecTest : public ::testing::Test {
+ protected:
+  void SetUp() override { useDoqStrings(); }
+  void TearDown() override { Velim::testing::setExternalCorrelationProvider(nullptr); }
+
+  Velim::FileSpecifier spec(const std::string &name) { return Velim::FileSpecifier::fromUtf8(folder.file(name)); }
+
+  TempFolder folder;
+  DoqFormatCodec codec;
+};
+
+TEST_F(DoqCodecTest, VersionsAndConstantAnswers) {
+  int major = 0, minor = 0, build = 0;
+  EXPECT_EQ(codec.getCodecVersion(major, minor, build), 106);
+  EXPECT_EQ(major, 1);
+  EXPECT_EQ(minor, 1);
+  EXPECT_EQ(build, 106);
+  codec.getApiVersion(major, minor);
+  EXPECT_EQ(major, 6);
+  EXPECT_EQ(minor, 0);
+  EXPECT_EQ(codec.isReadSupported(), 1);
+  EXPECT_EQ(codec.isMultiFrame(), 0);
+  EXPECT_EQ(codec.isMultiFile(), 0);
+  EXPECT_EQ(codec.hasReservedFeature(), 0);
+  EXPECT_FALSE(codec.isWriteSupported());
+  EXPECT_EQ(codec.openWriteFile(spec("x.doq")), nullptr);
+  EXPECT_EQ(codec.numFormatStrings(), 5);
+  for (int option = -1; option <= 5; ++option)
+    EXPECT_EQ(codec.supportsOption(option), option == 0 || option == 2 || option == 3) << option;
+}
+
+TEST_F(DoqCodecTest, DisplayStrings) {
+  const struct {
+    bool (DoqFormatCodec::*get)(Velim::StringBuffer &);
+    unsigned id;
+  } cases[] = {{&DoqFormatCodec::getFormatName, 16100},
+               {&DoqFormatCodec::getFormatDescription, 16101},
+               {&DoqFormatCodec::getFormatRemark, 16102}};
+  for (const auto &c : cases) {
+    Velim::StringBuffer text;
+    EXPECT_TRUE((codec.*c.get)(text));
+    EXPECT_EQ(text.characterType(), Velim::StringBuffer::Wide);
+    EXPECT_EQ(text.utf16(), doqString(c.id));
+    EXPECT_FALSE(text.isZero());
+  }
+  for (int index = 0; index < 5; ++index) {
+    Velim::StringBuffer text;
+    EXPECT_TRUE(codec.getFormatString(index, text));
+    EXPECT_EQ(text.utf16(), doqString(16103 + index));
+  }
+}
+
+TEST_F(DoqCodecTest, SupportedProperties) {
+  Velim::StringBuffer zone;
+  ASSERT_TRUE(codec.propertyNameFor(17, zone));
+  EXPECT_EQ(zone.utf16(), doqString(16157));
+  const Velim::StringBuffer other = Velim::StringBuffer::fromUtf16(u"no such property");
+  const struct {
+    int identifier;
+    const Velim::StringBuffer *name;
+    bool supported;
+  } cases[] = {{0, &zone, true}, {0, &other, false}, {0, nullptr, false}, {2, nullptr, true}, {3, nullptr, true},
+               {6, &other, true}, {7, &zone, false}, {1, nullptr, false}, {14, nullptr, false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(codec.supportsProperty(c.identifier, c.name), c.supported) << c.identifier;
+}
+
+TEST_F(DoqCodecTest, IdentifyTable) {
+  const std::vector<std::uint8_t> pixels = patternPixels(8, 10, PixelKind::Grey);
+  const struct {
+    const char *name;
+    const char *removed;
+    const char *file;
+    int answer;
+  } cases[] = {
+      {"minimal header", nullptr, "a.doq", 0},
+      {"any extension", nullptr, "a.tif", 0},
+      {"no extension", nullptr, "plain", 0},
+      {"no BEGIN", "BEGIN_USGS_DOQ_HEADER", "a.doq", 2},
+      {"no RASTER_ORDER", "RASTER_ORDER", "a.doq", 2},
+      {"no BITS_PER_PIXEL", "BITS_PER_PIXEL", "a.doq", 2},
+      {"no SAMPLES_AND_LINES", "SAMPLES_AND_LINES", "a.doq", 2},
+      {"no END", "END_USGS_HEADER", "a.doq", 2},
+  };
+  for (const auto &c : cases) {
+    DoqFileWriter w = DoqFileWriter::minimal(8, 10, PixelKind::Grey);
+    if (c.removed) w.remove(c.removed);
+    ASSERT_TRUE(w.write(folder.file(c.file), pixels));
+    EXPECT_EQ(codec.identifyFile(spec(c.file), nullptr), c.answer) << c.name;
+  }
+  EXPECT_EQ(codec.identifyFile(spec("missing.doq"), nullptr), 2);
+  EXPECT_EQ(codec.identifyFile(Velim::FileSpecifier(u""), nullptr), 2);
+  EXPECT_EQ(codec.identifyFile(Velim::FileSpecifier(), nullptr), 2);
+  Velim::FileSpecifier unavailable = spec("a.doq");
+  unavailable.setUnavailable(true);
+  EXPECT_EQ(codec.identifyFile(unavailable, nullptr), 2);
+}
+
+TEST_F(DoqCodecTest, OpeningAMissingFileThrowsAndLeavesNothing) {
+  // A non-empty host set makes the read file own something when its stream fails to open.
+  Velim::testing::setExternalCorrelationProvider([](const Velim::FileSpecifier &, Velim::FormatCodecPropertySetIterator &set) {
+    Velim::FormatCodecCorrelation c;
+    c.setValid(true);
+    set.appendProperty(c);
+  });
+  bool thrown = false;
+  try {
+    std::unique_ptr<Velim::ReadImageFileInterface> f(codec.openReadFile(spec("missing.doq"), nullptr));
+  } catch (Velim::VELIMException *e) {
+    thrown = true;
+    EXPECT_EQ(e->message().utf8(), "Bad File name. Cannot open file.");
+    delete e;
+  }
+  EXPECT_TRUE(thrown);
+}
+
+TEST_F(DoqCodecTest, ReopenReadFile) {
+  ASSERT_TRUE(DoqFileWriter::minimal(8, 10, PixelKind::Grey).write(folder.file("a.doq"), patternPixels(8, 10, PixelKind::Grey)));
+  std::unique_ptr<Velim::ReadImageFileInterface> first(codec.openReadFile(spec("a.doq")));
+  ASSERT_NE(first, nullptr);
+  std::unique_ptr<Velim::ReadImageFileInterface> second(codec.reopenReadFile(first.get()));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->getFileSpecifier().utf8(), folder.file("a.doq"));
+  EXPECT_EQ(second->numFrames(), 1);
+  EXPECT_EQ(codec.reopenReadFile(nullptr), nullptr);
+}
+
+TEST_F(DoqCodecTest, FileAccessCheckNeverTouchesAnExistingFile) {
+  {
+    std::ofstream out(folder.file("existing.doq"));
+    out << "keep me";
+  }
+  EXPECT_FALSE(codec.checkFileAccess(spec("existing.doq")));
+  std::ifstream in(folder.file("existing.doq"));
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "keep me");
+
+  EXPECT_TRUE(codec.checkFileAccess(spec("new.doq")));
+  struct stat st;
+  EXPECT_NE(stat(folder.file("new.doq").c_str(), &st), 0) << "the probe file is removed";
+}
+
+}  // namespace
