@@ -1,5 +1,7 @@
 #include "win32_lowio.h"
 
+#include "win32_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -14,40 +16,6 @@ namespace {
 std::atomic<long> readCalls{0};
 std::atomic<long> seekMoves{0};
 std::atomic<bool> failReads{false};
-
-// UTF-16 to the UTF-8 the file system takes, with '\' turned into '/'. False on a lone surrogate.
-bool toNativePath(const WCHAR *path, std::string &out) {
-  out.clear();
-  for (const WCHAR *p = path; *p; ++p) {
-    uint32_t c = *p;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (p[1] < 0xDC00 || p[1] > 0xDFFF)
-        return false;
-      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-    if (c == '\\')
-      c = '/';
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return true;
-}
 
 size_t wideLength(const WCHAR *text) {
   size_t n = 0;
@@ -83,7 +51,7 @@ errno_t _wsopen_s(int *fd, const WCHAR *path, int openFlags, int /*shareFlags*/,
     return EINVAL;
   *fd = -1;
   std::string native;
-  if (!path || !toNativePath(path, native) || native.empty())
+  if (!path || !win32PosixPath(path, native) || native.empty())
     return errno = EINVAL;
   int flags = O_CLOEXEC;
   switch (openFlags & (_O_RDONLY | _O_WRONLY | _O_RDWR)) {
@@ -170,7 +138,7 @@ int _close(int fd) { return ::close(fd); }
 
 int _wremove(const WCHAR *path) {
   std::string native;
-  if (!path || !toNativePath(path, native)) {
+  if (!path || !win32PosixPath(path, native)) {
     errno = EINVAL;
     return -1;
   }
