@@ -18,9 +18,14 @@ QVStatusCode shortTransferStatus(QVIOStreamInf& stream)
 
 // A malloc'd block freed when the scope ends.
 struct ScratchBlock {
-    explicit ScratchBlock(size_t bytes) : data(malloc(bytes ? bytes : 1)) {}
     ~ScratchBlock() { free(data); }
-    void* data;
+    // False when the size is not known (an overflow) or the block cannot be had.
+    bool allocate(bool sized, size_t size)
+    {
+        data = sized ? malloc(size ? size : 1) : nullptr;
+        return data != nullptr;
+    }
+    void* data = nullptr;
 };
 
 }  // namespace
@@ -37,11 +42,10 @@ QVStatusCode QVIRasterBuffer::importPixelInterleavedFromStream(QVIOStreamInf& st
 
 QVStatusCode QVIRasterBuffer::importFromStream(QVIOStreamInf& stream, bool interleaved)
 {
-    size_t bytes;
-    if (!windowByteSize(bytes))
-        return QV_STATUS_OUT_OF_MEMORY;
-    ScratchBlock block(bytes);
-    if (!block.data)
+    size_t bytes = 0;
+    const bool sized = windowByteSize(bytes);
+    ScratchBlock block;
+    if (!block.allocate(sized, bytes))
         return QV_STATUS_OUT_OF_MEMORY;
     if (stream.read(block.data, uint32_t(bytes)) != bytes)
         return shortTransferStatus(stream);
@@ -50,11 +54,10 @@ QVStatusCode QVIRasterBuffer::importFromStream(QVIOStreamInf& stream, bool inter
 
 QVStatusCode QVIRasterBuffer::exportBandSequentialToStream(QVIOStreamInf& stream)
 {
-    size_t bytes;
-    if (!windowByteSize(bytes))
-        return QV_STATUS_OUT_OF_MEMORY;
-    ScratchBlock block(bytes);
-    if (!block.data)
+    size_t bytes = 0;
+    const bool sized = windowByteSize(bytes);
+    ScratchBlock block;
+    if (!block.allocate(sized, bytes))
         return QV_STATUS_OUT_OF_MEMORY;
     QVStatusCode status = exportBandSequential(block.data);
     if (status != QV_STATUS_SUCCESS)
@@ -66,12 +69,11 @@ QVStatusCode QVIRasterBuffer::exportBandSequentialToStream(QVIOStreamInf& stream
 
 QVStatusCode QVIRasterBuffer::exportPixelInterleavedToStream(QVIOStreamInf& stream)
 {
-    size_t bytes;
-    if (!windowByteSize(bytes))
-        return QV_STATUS_OUT_OF_MEMORY;
+    size_t bytes = 0;
+    const bool sized = windowByteSize(bytes);
     const size_t rowBytes = size_t(m_pixelProps->getNumBytes()) * m_windowCols;
-    ScratchBlock row(rowBytes);
-    if (!row.data)
+    ScratchBlock row;
+    if (!row.allocate(sized, rowBytes))
         return QV_STATUS_OUT_OF_MEMORY;
     const size_t* offsets = packedBandOffsets();
     for (uint32_t r = 0; r < m_windowRows; ++r) {

@@ -1,0 +1,92 @@
+// Presents the tiles of a file as one image stage: a common pixel grid, size, geo placement, pixel
+// description, dynamic range and magnification range worked out from the tiles, whose geographic bounds
+// an R-tree indexes. A strip is filled with the background and every tile it touches is merged into it;
+// tiles are opened when a strip first needs them and, optionally, released when no strip needs them.
+#pragma once
+
+#include "QVIOverrides.h"
+#include "QVIRTree.h"
+#include "QVIRef.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Quovane {
+
+class QVIEmbeddedImage;
+class QVIFillBuffer;
+class QVIImageStageManager;
+class QVIMosaicTileDelegate;
+class QVIMosaicTileVisitor;
+
+class QVIMosaicFilter : public QVIOverrideAll<QVIImageStage> {
+public:
+    // Lists the tiles whose part of a searched rectangle has an area (edge contact is not enough).
+    class ListImageStagesInSceneCallback : public QVIRTree::SearchBBoxCallback {
+    public:
+        explicit ListImageStagesInSceneCallback(std::vector<int32_t>& hits) : m_hits(hits) {}
+        int32_t hit(int32_t id, const QVIRTreeRect& rect, const QVIRTreeRect* clipped) override;
+        size_t getCount() const { return m_hits.size(); }
+
+    private:
+        std::vector<int32_t>& m_hits;
+    };
+
+    // Null when it cannot be allocated.
+    static QVIMosaicFilter* create();
+    // Creates a mosaic, initialises it and gives back that status.
+    static QVStatusCode checkStages(QVIImageStageManager* manager, bool allowAnyScale, bool useFinestResolution);
+
+    QVStatusCode initialize(QVIImageStageManager* manager, const QVIPixel* background, bool allowAnyScale,
+                            bool useFinestResolution);
+    void setFillMethod(int32_t method) { m_fillMethod = method; }
+    int32_t getFillMethod() const { return m_fillMethod; }
+    void setReleaseIdleTiles(bool release) { m_releaseIdleTiles = release; }
+    bool getReleaseIdleTiles() const { return m_releaseIdleTiles; }
+    const QVIRTree* getRTree() const { return m_rtree; }
+    QVIImageStageManager* getStageManager() const { return m_manager.get(); }
+    // Releases every open tile image (tile stages stay open).
+    QVStatusCode setTileDelegate(QVIMosaicTileDelegate* delegate);
+    bool mapSceneToTile(uint32_t index, const QVIScene& scene, QVIScene& tileScene);
+    QVStatusCode visitTilesInScene(const QVIScene& scene, QVIMosaicTileVisitor& visitor);
+
+    QVStatusCode getSizeAtMagnification(double magnification, int32_t& width, int32_t& height) override;
+    int64_t getFileSize() override { return m_totalFileSize; }
+    QVIMaskSource* getMaskSource() override { return nullptr; }
+    int64_t estimateSceneCost(const QVIScene& scene) override;
+    bool mapSceneToReader(const QVIScene&, QVIScene&) override { return false; }
+    QVStatusCode beginDecode(const QVIScene&) override { return QV_STATUS_SUCCESS; }
+    QVStatusCode decodeNextStrip(QVIRasterBuffer& buffer, const QVIScene& stripScene) override;
+    QVStatusCode endDecode() override;
+
+protected:
+    QVIMosaicFilter() = default;
+    ~QVIMosaicFilter() override;
+
+private:
+    struct TileRecord;
+
+    QVStatusCode initializeTiles(const QVIPixel* background, bool allowAnyScale, bool useFinestResolution);
+    QVStatusCode openTile(uint32_t index, QVIEmbeddedImage*& image, QVIImageStage*& stage);
+    QVStatusCode checkTile(uint32_t index);
+    // The tiles that a scene's geographic rectangle touches, in ascending index order.
+    QVStatusCode findTiles(const QVIScene& scene, bool sorted);
+    double tileXScale(uint32_t index);
+    double tileYScale(uint32_t index);
+
+    QVIRef<QVIImageStageManager> m_manager;
+    QVIRTree* m_rtree = nullptr;
+    std::vector<TileRecord> m_records;
+    std::vector<QVIRef<QVIImageStage>> m_tileStages;
+    std::vector<QVIRef<QVIEmbeddedImage>> m_tileImages;
+    std::vector<int32_t> m_remainingStrips;
+    int32_t m_fillMethod = 0;
+    bool m_releaseIdleTiles = true;
+    QVIPixel* m_defaultBackground = nullptr;
+    QVIFillBuffer* m_fillBuffer = nullptr;
+    std::vector<int32_t> m_hits;
+    int64_t m_totalFileSize = 0;
+    QVIMosaicTileDelegate* m_tileDelegate = nullptr;
+};
+
+}  // namespace Quovane
