@@ -4,16 +4,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
-#include "QVIGeoMetadataItems.h"
+#include "QVIMetadataDatabase.h"
+#include "QVIMetadataTypedAccess.h"
 
 namespace Quovane {
 namespace QVIGeoMetadata {
 
 namespace {
 
-using QVIGeoMetadataItems::readText;
-using QVIGeoMetadataItems::readValue;
+// Removes those of the named items that are present, in order; the first failure ends it.
+QVStatusCode removePresent(QVIMetadataDatabase &database, std::initializer_list<const char *> names) {
+  for (const char *name : names) {
+    if (!database.hasItem(name)) continue;
+    const QVStatusCode status = database.removeItem(name);
+    if (status != QV_STATUS_SUCCESS) return status;
+  }
+  return QV_STATUS_SUCCESS;
+}
 
 const char kProjectedCsType[] = "GEO::ProjectedCSTypeGeoKey";
 const char kHorizontalDatum[] = "GEO::HORIZONTAL_DATUM";
@@ -34,9 +43,9 @@ const char kRadius[] = "IMG::SPHEROID:RADIUS";
 // A 16-bit item of either signedness, read as signed: zones south of the equator may be stored negative.
 int32_t readSigned16(const QVIMetadataDatabase &database, const char *name) {
   int16_t value = 0;
-  if (readValue(database, name, QVI_METADATA_SINT16, value) == QV_STATUS_SUCCESS) return value;
+  if (getMetadataScalar(database, name, value) == QV_STATUS_SUCCESS) return value;
   uint16_t stored = 0;
-  if (readValue(database, name, QVI_METADATA_UINT16, stored) == QV_STATUS_SUCCESS)
+  if (getMetadataScalar(database, name, stored) == QV_STATUS_SUCCESS)
     return static_cast<int16_t>(stored);
   return 0;
 }
@@ -44,7 +53,7 @@ int32_t readSigned16(const QVIMetadataDatabase &database, const char *name) {
 void readParameters(const QVIMetadataDatabase &database,
                     double (&parameters)[QVIProjectionRecord::kParameterCount]) {
   const QVIMetadataItem *item = nullptr;
-  if (QVIGeoMetadataItems::findTyped(database, kParameters, QVI_METADATA_FLOAT64, item) != QV_STATUS_SUCCESS)
+  if (findMetadataItem(database, kParameters, QVI_METADATA_FLOAT64, item) != QV_STATUS_SUCCESS)
     return;
   // Values beyond the fifteen a projection takes are ignored.
   const size_t count = std::min<size_t>(item->getNumElements(), QVIProjectionRecord::kParameterCount);
@@ -62,7 +71,7 @@ bool hasEpsgCode(const QVIMetadataDatabase &database) {
 }
 
 QVStatusCode removeEpsgCode(QVIMetadataDatabase &database) {
-  return QVIGeoMetadataItems::removePresent(database,
+  return removePresent(database,
                                             {kProjectedCsType, kHorizontalDatum, kImageHorizontalUnits});
 }
 
@@ -72,7 +81,7 @@ QVStatusCode epsgMetadataToWkt(const QVIMetadataDatabase &database, char **wkt) 
   uint16_t values[3] = {};
   const char *names[3] = {kProjectedCsType, kHorizontalDatum, kImageHorizontalUnits};
   for (int i = 0; i < 3; ++i) {
-    const QVStatusCode status = readValue(database, names[i], QVI_METADATA_UINT16, values[i]);
+    const QVStatusCode status = getMetadataScalar(database, names[i], values[i]);
     if (status != QV_STATUS_SUCCESS) return status;
   }
   return epsgToWkt(values[0], wkt);
@@ -88,7 +97,7 @@ bool hasInternalProjection(const QVIMetadataDatabase &database) {
 }
 
 QVStatusCode removeInternalProjection(QVIMetadataDatabase &database) {
-  return QVIGeoMetadataItems::removePresent(
+  return removePresent(
       database, {kProjectionName, kUnits, kProjectionType, kProjectionNumber, kZone, kParameters,
                  kSpheroidName, kSemiMajor, kSemiMinor, kEccentricity, kRadius});
 }
@@ -96,25 +105,25 @@ QVStatusCode removeInternalProjection(QVIMetadataDatabase &database) {
 QVStatusCode internalProjectionToWkt(const QVIMetadataDatabase &database, char **wkt) {
   // Items that are absent or of another type leave their fields empty.
   QVIMapInfoRecord mapInfo;
-  readText(database, kProjectionName, mapInfo.projectionName);
-  readText(database, kUnits, mapInfo.unitName);
+  getMetadataScalar(database, kProjectionName, mapInfo.projectionName);
+  getMetadataScalar(database, kUnits, mapInfo.unitName);
   if (!database.hasItem(kProjectionType)) return projectionToWkt(nullptr, &mapInfo, wkt);
 
   QVIProjectionRecord projection;
   const char *type = nullptr;
-  readText(database, kProjectionType, type);
+  getMetadataScalar(database, kProjectionType, type);
   projection.typeFlag = type != nullptr && strcmp(type, "Internal") == 0 ? 1 : 0;
   uint16_t number = 0;
-  readValue(database, kProjectionNumber, QVI_METADATA_UINT16, number);
+  getMetadataScalar(database, kProjectionNumber, number);
   projection.number = number;
   projection.projectionName = mapInfo.projectionName;
   projection.zone = readSigned16(database, kZone);
   readParameters(database, projection.parameters);
-  readText(database, kSpheroidName, projection.spheroidName);
-  readValue(database, kSemiMajor, QVI_METADATA_FLOAT64, projection.semiMajorAxis);
-  readValue(database, kSemiMinor, QVI_METADATA_FLOAT64, projection.semiMinorAxis);
-  readValue(database, kEccentricity, QVI_METADATA_FLOAT64, projection.eccentricitySquared);
-  readValue(database, kRadius, QVI_METADATA_FLOAT64, projection.radius);
+  getMetadataScalar(database, kSpheroidName, projection.spheroidName);
+  getMetadataScalar(database, kSemiMajor, projection.semiMajorAxis);
+  getMetadataScalar(database, kSemiMinor, projection.semiMinorAxis);
+  getMetadataScalar(database, kEccentricity, projection.eccentricitySquared);
+  getMetadataScalar(database, kRadius, projection.radius);
   return projectionToWkt(&projection, &mapInfo, wkt);
 }
 

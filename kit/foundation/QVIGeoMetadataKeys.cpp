@@ -1,6 +1,7 @@
 // GeoTIFF key items: between metadata items, the key list, the GeoTIFF tags of a QVTiffDirectory and
 // libgeotiff, and the minimal TIFF that carries them.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,10 @@
 #include "QVGeoKeyList.h"
 #include "QVGeoTiffTagMethods.h"
 #include "QVIGeoMetadata.h"
-#include "QVIGeoMetadataItems.h"
+#include "QVIGeoCoord.h"
 #include "QVIGeoUtils.h"
+#include "QVIMetadataReadAccessor.h"
+#include "QVIMetadataTypedAccess.h"
 #include "QVUtilException.h"
 #include "geo_normalize.h"
 
@@ -59,27 +62,20 @@ std::string valueName(uint16_t id, uint16_t value) {
 QVStatusCode keyToItems(const QVGeoKey &key, QVIMetadataDatabase &database) {
   const std::string name = keyName(key.id);
   const std::string numName = kNumPrefix + std::to_string(key.id) + "::" + name;
+  const uint32_t count = key.count;
   switch (key.type) {
-    case QV_TIFF_ASCII: {
-      const char *text = reinterpret_cast<const char *>(key.values.data());
-      return QVIGeoMetadataItems::replaceItem(database,
-                                              QVIMetadataItem(numName.c_str(), QVI_METADATA_ASCII, &text));
-    }
+    case QV_TIFF_ASCII:
+      return setMetadataScalar(database, numName.c_str(), reinterpret_cast<const char *>(key.values.data()));
     case QV_TIFF_SHORT: {
-      QVStatusCode status = QVIGeoMetadataItems::replaceItem(
-          database, QVIMetadataItem(numName.c_str(), QVI_METADATA_UINT16, key.values.data(), key.count));
+      const QVStatusCode status =
+          replaceMetadataItem(database, numName.c_str(), QVI_METADATA_UINT16, key.values.data(), 1, &count);
       if (status != QV_STATUS_SUCCESS || key.count != 1) return status;
       uint16_t value;
       memcpy(&value, key.values.data(), 2);
-      const std::string text = valueName(key.id, value);
-      const char *textPointer = text.c_str();
-      const std::string charName = kCharPrefix + name;
-      return QVIGeoMetadataItems::replaceItem(
-          database, QVIMetadataItem(charName.c_str(), QVI_METADATA_ASCII, &textPointer));
+      return setMetadataScalar(database, (kCharPrefix + name).c_str(), valueName(key.id, value).c_str());
     }
     case QV_TIFF_DOUBLE:
-      return QVIGeoMetadataItems::replaceItem(
-          database, QVIMetadataItem(numName.c_str(), QVI_METADATA_FLOAT64, key.values.data(), key.count));
+      return replaceMetadataItem(database, numName.c_str(), QVI_METADATA_FLOAT64, key.values.data(), 1, &count);
     default:
       return QV_STATUS_SUCCESS;
   }
@@ -133,13 +129,97 @@ QVStatusCode itemsToKeys(const QVIMetadataDatabase &database, QVGeoKeyList &keys
   return QV_STATUS_SUCCESS;
 }
 
+// GeoTIFF's raster type: with 1 (pixel is area) the model tags name the upper-left pixel's outer corner,
+// with 2 (pixel is point) its centre, which is where the kit's placement stands.
+uint16_t rasterType(const QVIMetadataDatabase &database) {
+  uint16_t type = 1;
+  for (const char *name : {"GEOTIFF_NUM::1025::GTRasterTypeGeoKey", "GEOTIFF_NUM::1025"}) {
+    if (getMetadataScalar(database, name, type) == QV_STATUS_SUCCESS)
+      return type;
+  }
+  return 1;
+}
+
+const QVTiffEntry *doubles(const QVTiffDirectory &directory, uint16_t tag) {
+  const QVTiffEntry *entry = directory.find(tag);
+  return entry != nullptr && entry->type == QV_TIFF_DOUBLE ? entry : nullptr;
+}
+
+// The placement the model tags give: pixel scale and tie point, else the transformation matrix.
+bool placementFromTags(const QVTiffDirectory &directory, QVIGeoCoord &coord) {
+  const QVTiffEntry *scale = doubles(directory, QV_TIFFTAG_MODEL_PIXEL_SCALE);
+  const QVTiffEntry *tie = doubles(directory, QV_TIFFTAG_MODEL_TIEPOINT);
+  const QVTiffEntry *matrix = doubles(directory, QV_TIFFTAG_MODEL_TRANSFORMATION);
+  if (scale != nullptr && scale->count > 1 && scale->valueAt<double>(0) != 0 &&
+      scale->valueAt<double>(1) != 0 && tie != nullptr && tie->count >= 6) {
+    const double xres = scale->valueAt<double>(0);
+    const double yres = -std::fabs(scale->valueAt<double>(1));
+    coord.setXRes(xres);
+    coord.setYRes(yres);
+    coord.setXRot(0);
+    coord.setYRot(0);
+    coord.setX(tie->valueAt<double>(3) - xres * tie->valueAt<double>(0));
+    coord.setY(tie->valueAt<double>(4) - yres * tie->valueAt<double>(1));
+    return true;
+  }
+  if (matrix != nullptr && matrix->count == 16) {
+    coord.setXRes(matrix->valueAt<double>(0));
+    coord.setXRot(matrix->valueAt<double>(1));
+    coord.setX(matrix->valueAt<double>(3));
+    coord.setYRot(matrix->valueAt<double>(4));
+    coord.setYRes(matrix->valueAt<double>(5));
+    coord.setY(matrix->valueAt<double>(7));
+    return true;
+  }
+  return false;
+}
+
+// The model tags of the metadata's placement; nothing without one.
+QVStatusCode placementToTags(const QVIMetadataDatabase &database, QVTiffDirectory &directory) {
+  QVIGeoCoord coord;
+  QVStatusCode status = QVIMetadataReadAccessor(database).getGeoCoord(coord);
+  if (status == QV_STATUS_METADATA_NOT_FOUND) return QV_STATUS_SUCCESS;
+  if (status != QV_STATUS_SUCCESS) return status;
+  double x = coord.getX();
+  double y = coord.getY();
+  if (rasterType(database) == 1) {
+    x -= coord.getXRes() / 2;
+    y -= coord.getYRes() / 2;
+  }
+  if (coord.getXRot() != 0 || coord.getYRot() != 0) {
+    const double matrix[16] = {coord.getXRes(),
+                               coord.getXRot(),
+                               0,
+                               x,
+                               coord.getYRot(),
+                               coord.getYRes(),
+                               0,
+                               y,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               1};
+    return directory.insert(QV_TIFFTAG_MODEL_TRANSFORMATION, QV_TIFF_DOUBLE, 16, matrix);
+  }
+  const double scale[3] = {coord.getXRes(), -coord.getYRes(), 0};
+  const double tie[6] = {0, 0, 0, x, y, 0};
+  status = directory.insert(QV_TIFFTAG_MODEL_PIXEL_SCALE, QV_TIFF_DOUBLE, 3, scale);
+  if (status == QV_STATUS_SUCCESS)
+    status = directory.insert(QV_TIFFTAG_MODEL_TIEPOINT, QV_TIFF_DOUBLE, 6, tie);
+  return status;
+}
+
 // The ResolutionUnit of the minimal TIFF: the horizontal units, else the vertical ones, else 1 (none).
 QVStatusCode resolutionUnit(const QVIMetadataDatabase &database, uint16_t &unit) {
   unit = 1;
   QVStatusCode status = QV_STATUS_SUCCESS;
   for (const char *name : {"IMAGE::HORIZONTAL_UNITS", "IMAGE::VERTICAL_UNITS"}) {
     if (!database.hasItem(name)) continue;
-    status = QVIGeoMetadataItems::readValue(database, name, QVI_METADATA_UINT16, unit);
+    status = getMetadataScalar(database, name, unit);
     if (status == QV_STATUS_SUCCESS) return status;
   }
   return status;
@@ -147,7 +227,7 @@ QVStatusCode resolutionUnit(const QVIMetadataDatabase &database, uint16_t &unit)
 
 double resolutionOr1(const QVIMetadataDatabase &database, const char *name) {
   double value = 1.0;
-  if (QVIGeoMetadataItems::readValue(database, name, QVI_METADATA_FLOAT64, value) != QV_STATUS_SUCCESS)
+  if (getMetadataScalar(database, name, value) != QV_STATUS_SUCCESS)
     value = 1.0;
   return value;
 }
@@ -222,6 +302,15 @@ QVStatusCode keysToMetadata(QVTiffDirectory &directory, QVIMetadataDatabase &dat
     for (uint16_t i = 0; status == QV_STATUS_SUCCESS && i < keys.getKeyCount(); ++i) {
       status = keyToItems(*keys.getKey(i), database);
     }
+    if (status != QV_STATUS_SUCCESS) return status;
+    QVIGeoCoord coord;
+    if (!placementFromTags(directory, coord)) return QV_STATUS_SUCCESS;
+    if (rasterType(database) == 1) {
+      coord.setX(coord.getX() + coord.getXRes() / 2);
+      coord.setY(coord.getY() + coord.getYRes() / 2);
+    }
+    // No GeoTIFF definition becomes WKT in this system, so the placement carries none.
+    status = coord.writeToMetadata(database);
   } catch (const QVUtilException &failure) {
     return failure.getStatus();
   } catch (const std::bad_alloc &) {
@@ -234,14 +323,17 @@ QVStatusCode metadataToKeys(const QVIMetadataDatabase &database, QVTiffDirectory
   QVGeoKeyList keys;
   QVStatusCode status;
   try {
-    status = itemsToKeys(database, keys);
+    status = placementToTags(database, directory);
+    if (status == QV_STATUS_SUCCESS) status = itemsToKeys(database, keys);
+  } catch (const QVUtilException &failure) {
+    return failure.getStatus();
   } catch (const std::bad_alloc &) {
     return QV_STATUS_OUT_OF_MEMORY;
   }
   if (status == QV_STATUS_SUCCESS) status = keys.writeToDirectory(directory);
   if (status != QV_STATUS_SUCCESS) return status;
   const char *wkt = nullptr;
-  if (QVIGeoMetadataItems::readText(database, "IMAGE::WKT", wkt) == QV_STATUS_SUCCESS) {
+  if (getMetadataScalar(database, "IMAGE::WKT", wkt) == QV_STATUS_SUCCESS) {
     status = wktToKeys(wkt, directory);
   }
   return status;

@@ -1,9 +1,12 @@
 #include "QVIGeoUtils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QVFilePath.h"
 #include "QVGdalSession.h"
@@ -201,45 +204,41 @@ QVStatusCode printWkt(const char *wkt, FILE *file) {
   if (wkt == nullptr) return QV_STATUS_FAILURE;
   static const char indent[] =
       "\n                                                                               ";
-  bool ok = true;
-  int depth = 0;
+  // Pieces start at the text and before the keyword of every bracketed group after the first; brackets
+  // inside quoted names count for nothing.
+  std::vector<size_t> starts = {0};
   bool quoted = false;
-  const char *piece = wkt;
-  for (const char *at = wkt;; ++at) {
-    // A piece ends before the keyword of every bracketed group but the first, and at the text's end.
-    bool cut = *at == '\0';
-    if (*at == '[' && !quoted && at != strchr(wkt, '[')) {
-      const char *keyword = at;
-      while (keyword > piece && (isalnum(static_cast<unsigned char>(keyword[-1])) || keyword[-1] == '_'))
-        --keyword;
-      if (keyword > piece) {
-        cut = true;
-        at = keyword;
-      }
+  bool first = true;
+  for (size_t at = 0; wkt[at] != '\0'; ++at) {
+    if (wkt[at] == '"') quoted = !quoted;
+    if (wkt[at] != '[' || quoted) continue;
+    size_t keyword = at;
+    while (keyword > starts.back() &&
+           (isalnum(static_cast<unsigned char>(wkt[keyword - 1])) || wkt[keyword - 1] == '_')) {
+      --keyword;
     }
-    if (!cut) {
-      if (*at == '"') quoted = !quoted;
-      continue;
-    }
-    if (piece != wkt && depth > 0) {
-      const int spaces = 3 * std::min(depth, kDeepestIndent) - 1;
-      ok = ok && stream.write(indent, static_cast<uint32_t>(spaces + 1)) == static_cast<uint32_t>(spaces + 1);
-    }
-    const uint32_t length = static_cast<uint32_t>(at - piece);
-    ok = ok && stream.write(piece, length) == length;
-    bool inQuote = false;
-    for (const char *c = piece; c < at; ++c) {
-      if (*c == '"') inQuote = !inQuote;
-      if (!inQuote && *c == '[') ++depth;
-      if (!inQuote && *c == ']') --depth;
-    }
-    if (*at == '\0') break;
-    piece = at;
-    // Step past the keyword so the bracket that follows it is not taken as a cut again.
-    while (*at != '[') ++at;
+    if (!first && keyword > starts.back()) starts.push_back(keyword);
+    first = false;
   }
-  ok = ok && stream.write("\n", 1) == 1;
-  return ok ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
+  starts.push_back(strlen(wkt));
+  bool written = true;
+  int depth = 0;
+  quoted = false;
+  for (size_t piece = 0; piece + 1 < starts.size(); ++piece) {
+    if (piece > 0 && depth > 0) {
+      const uint32_t count = static_cast<uint32_t>(3 * std::min(depth, kDeepestIndent));
+      written = written && stream.write(indent, count) == count;
+    }
+    const uint32_t length = static_cast<uint32_t>(starts[piece + 1] - starts[piece]);
+    written = written && stream.write(wkt + starts[piece], length) == length;
+    for (size_t at = starts[piece]; at < starts[piece + 1]; ++at) {
+      if (wkt[at] == '"') quoted = !quoted;
+      if (!quoted && wkt[at] == '[') ++depth;
+      if (!quoted && wkt[at] == ']') --depth;
+    }
+  }
+  written = written && stream.write("\n", 1) == 1;
+  return written ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
 }
 
 }  // namespace QVIGeoUtils

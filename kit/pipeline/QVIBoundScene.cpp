@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVIBoundScene.h"
 
 #include "QVIGeoCoord.h"
@@ -198,5 +195,3 @@ QVStatusCode QVIBoundScene::setToBestFit(uint32_t width, uint32_t height, QVISce
 }
 
 }  // namespace Quovane
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVIEmbeddedImage.h"
 
 #include "QVIBoundScene.h"
@@ -255,5 +252,3 @@ QVStatusCode QVIEmbeddedImage::endDecode()
 }
 
 }  // namespace Quovane
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVIGeoImageReader.h"
 
 #include "QVIGeoCoord.h"
@@ -50,5 +47,3 @@ QVStatusCode QVIGeoImageReader::readWorldFileForImage(const QVFilePath& imagePat
 }
 
 }  // namespace Quovane
-
-#endif

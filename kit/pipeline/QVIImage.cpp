@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVIImage.h"
 
 #include "QVIGeoCoord.h"
@@ -102,5 +99,3 @@ QVIPixel* QVIImage::createDefaultBackgroundPixel()
 }
 
 }  // namespace Quovane
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVIImageReader.h"
 
 #include "QVIBoundScene.h"
@@ -150,5 +147,3 @@ QVStatusCode QVIImageReader::writeImageMetadata(QVIMetadataWriteAccessor& access
 }
 
 }  // namespace Quovane
-
-#endif

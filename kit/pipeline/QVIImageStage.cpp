@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVIImageStage.h"
 
 #include "QVIBoundScene.h"
@@ -171,5 +168,3 @@ QVStatusCode QVIImageStage::fillWithBackground(const QVIScene& scene, QVIRasterB
 }
 
 }  // namespace Quovane
-
-#endif

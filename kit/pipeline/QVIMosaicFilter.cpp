@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVIMosaicFilter.h"
 
 #include "QVIEmbeddedImage.h"
@@ -471,5 +468,3 @@ QVStatusCode QVIMosaicFilter::endDecode()
 }
 
 }  // namespace Quovane
-
-#endif

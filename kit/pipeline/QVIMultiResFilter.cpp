@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVIMultiResFilter.h"
 
 #include "QVIBoundScene.h"
@@ -293,5 +290,3 @@ QVStatusCode QVIMultiResFilter::endDecode()
 }
 
 }  // namespace Quovane
-
-#endif

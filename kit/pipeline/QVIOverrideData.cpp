@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVIOverrideData.h"
 
 #include "QVIGeoCoord.h"
@@ -148,5 +145,3 @@ QVStatusCode QVIOverridePixelPropsData::storeBitsPerSample(uint8_t bits)
 }
 
 }  // namespace Quovane
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 #include "QVISceneGeoRect.h"
 
 #include "QVIGeoCoord.h"
@@ -52,5 +49,3 @@ QVIScene geoRectToScene(const QVIRTreeRect& rect, const QVIGeoCoord& geoCoord, d
 }
 
 }  // namespace Quovane
-
-#endif

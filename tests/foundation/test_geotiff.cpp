@@ -9,6 +9,7 @@
 #include "GdalTestData.h"
 #include "QVGeoKeyList.h"
 #include "QVGeoTiffTagMethods.h"
+#include "QVIGeoCoord.h"
 #include "QVIGeoMetadata.h"
 #include "QVIMetadataDatabase.h"
 #include "QVIODynamicMemStream.h"
@@ -546,4 +547,106 @@ TEST(GeoTiffMetadata, MinimalTiffIsReadByLibtiff) {
   auto empty = memoryWith({});
   EXPECT_EQ(QVIGeoMetadata::metadataToTiffDirectory(QVIMetadataDatabase(), *empty), QV_STATUS_SUCCESS);
   EXPECT_EQ(QVIOStreamUtils::getSize(*empty), 0);
+}
+
+namespace {
+
+std::vector<double> doublesOf(const QVTiffDirectory &directory, uint16_t tag) {
+  const QVTiffEntry *entry = directory.find(tag);
+  std::vector<double> values;
+  for (uint32_t i = 0; entry != nullptr && i < entry->count; ++i) values.push_back(entry->valueAt<double>(i));
+  return values;
+}
+
+QVIMetadataDatabase placed(const QVIGeoCoord &coord, int rasterType) {
+  QVIMetadataDatabase database;
+  EXPECT_EQ(coord.writeToMetadata(database), QV_STATUS_SUCCESS);
+  if (rasterType != 0) {
+    const uint16_t type = static_cast<uint16_t>(rasterType);
+    EXPECT_EQ(database.addItem(
+                  QVIMetadataItem("GEOTIFF_NUM::1025::GTRasterTypeGeoKey", QVI_METADATA_UINT16, &type)),
+              QV_STATUS_SUCCESS);
+  }
+  return database;
+}
+
+void expectPlacement(const QVIMetadataDatabase &database, const QVIGeoCoord &expected) {
+  QVIGeoCoord coord;
+  bool found = false;
+  ASSERT_EQ(coord.readFromMetadata(database, found), QV_STATUS_SUCCESS);
+  ASSERT_TRUE(found);
+  EXPECT_DOUBLE_EQ(coord.getX(), expected.getX());
+  EXPECT_DOUBLE_EQ(coord.getY(), expected.getY());
+  EXPECT_DOUBLE_EQ(coord.getXRes(), expected.getXRes());
+  EXPECT_DOUBLE_EQ(coord.getYRes(), expected.getYRes());
+  EXPECT_DOUBLE_EQ(coord.getXRot(), expected.getXRot());
+  EXPECT_DOUBLE_EQ(coord.getYRot(), expected.getYRot());
+}
+
+}  // namespace
+
+TEST(GeoTiffMetadata, PlacementMovesThroughTheModelTags) {
+  const struct {
+    const char *what;
+    QVIGeoCoord coord;
+    int rasterType;
+    std::vector<double> tiepoint;
+    std::vector<double> scale;
+    std::vector<double> matrix;
+  } cases[] = {
+      {"pixel is area", QVIGeoCoord(100, 200, 2, -2, 0, 0, nullptr), 1, {0, 0, 0, 99, 201, 0}, {2, 2, 0}, {}},
+      {"no raster type counts as area",
+       QVIGeoCoord(100, 200, 2, -2, 0, 0, nullptr),
+       0,
+       {0, 0, 0, 99, 201, 0},
+       {2, 2, 0},
+       {}},
+      {"pixel is point",
+       QVIGeoCoord(100, 200, 2, -2, 0, 0, nullptr),
+       2,
+       {0, 0, 0, 100, 200, 0},
+       {2, 2, 0},
+       {}},
+      {"rotated",
+       QVIGeoCoord(10, 20, 4, -4, 0.5, 0.25, nullptr),
+       2,
+       {},
+       {},
+       {4, 0.5, 0, 10, 0.25, -4, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QVIMetadataDatabase source = placed(c.coord, c.rasterType);
+    QVTiffDirectory directory;
+    ASSERT_EQ(QVIGeoMetadata::metadataToKeys(source, directory), QV_STATUS_SUCCESS);
+    EXPECT_EQ(doublesOf(directory, QV_TIFFTAG_MODEL_TIEPOINT), c.tiepoint);
+    EXPECT_EQ(doublesOf(directory, QV_TIFFTAG_MODEL_PIXEL_SCALE), c.scale);
+    EXPECT_EQ(doublesOf(directory, QV_TIFFTAG_MODEL_TRANSFORMATION), c.matrix);
+    QVIMetadataDatabase back;
+    ASSERT_EQ(QVIGeoMetadata::keysToMetadata(directory, back), QV_STATUS_SUCCESS);
+    expectPlacement(back, c.coord);
+  }
+}
+
+TEST(GeoTiffMetadata, PlacementNeedsUsableTags) {
+  const double zeroScale[3] = {0, 2, 0};
+  const double tie[6] = {0, 0, 0, 5, 6, 0};
+  const double matrix[16] = {3, 0, 0, 7, 0, -3, 0, 8, 0, 0, 0, 0, 0, 0, 0, 1};
+  QVTiffDirectory fallsToMatrix;
+  fallsToMatrix.insert(QV_TIFFTAG_MODEL_PIXEL_SCALE, QV_TIFF_DOUBLE, 3, zeroScale);
+  fallsToMatrix.insert(QV_TIFFTAG_MODEL_TIEPOINT, QV_TIFF_DOUBLE, 6, tie);
+  fallsToMatrix.insert(QV_TIFFTAG_MODEL_TRANSFORMATION, QV_TIFF_DOUBLE, 16, matrix);
+  QVIMetadataDatabase database;
+  ASSERT_EQ(QVIGeoMetadata::keysToMetadata(fallsToMatrix, database), QV_STATUS_SUCCESS);
+  // No raster type key: a pixel is an area, and the placement moves to its centre.
+  expectPlacement(database, QVIGeoCoord(8.5, 6.5, 3, -3, 0, 0, nullptr));
+
+  QVTiffDirectory shortTie;
+  const double scale[3] = {1, 1, 0};
+  shortTie.insert(QV_TIFFTAG_MODEL_PIXEL_SCALE, QV_TIFF_DOUBLE, 3, scale);
+  shortTie.insert(QV_TIFFTAG_MODEL_TIEPOINT, QV_TIFF_DOUBLE, 3, tie);
+  shortTie.insert(QV_TIFFTAG_MODEL_TRANSFORMATION, QV_TIFF_DOUBLE, 4, matrix);
+  QVIMetadataDatabase none;
+  ASSERT_EQ(QVIGeoMetadata::keysToMetadata(shortTie, none), QV_STATUS_SUCCESS);
+  EXPECT_EQ(none.getItemCount(), 0u);
 }

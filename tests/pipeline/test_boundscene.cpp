@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 // Bound scene: checking modes, placement setters, geographic placement, clipping and best fit.
 #include "PipelineFixtures.h"
 
@@ -142,5 +139,3 @@ TEST(BoundScene, BestFitKeepsTheHeightStrictlyBelowTheWindow)
     QVIBoundScene loose(unbounded.get());
     EXPECT_EQ(loose.setToBestFit(0, 0, fit), QV_STATUS_FAILURE);
 }
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 // Embedded image: strip countdowns and source-read restarts, placement at magnifications, merging
 // through the fill buffer, and the byte and fill buffers.
 #include "PipelineFixtures.h"
@@ -193,5 +190,3 @@ TEST(EmbeddedImage, ByteAndFillBuffersGrowOnlyWhenAsked)
     // A byte size beyond a block's 32-bit size is refused, not wrapped.
     EXPECT_FALSE(fill.resize(uint64_t(1) << 31));
 }
-
-#endif

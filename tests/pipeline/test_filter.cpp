@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 // Image filter forwarding and the override mix-ins' data semantics.
 #include "PipelineFixtures.h"
 
@@ -168,5 +165,3 @@ TEST(Filter, ForwardsEveryPropertyAndReleasesItsSource)
     filter->release();
     EXPECT_EQ(destroyed, 1);
 }
-
-#endif

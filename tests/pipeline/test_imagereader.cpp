@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 // Image reader bases: sizes at magnifications, costs, scene mapping, description from another image or
 // from metadata, world files, and the stage manager's count.
 #include "PipelineFixtures.h"
@@ -191,5 +188,3 @@ TEST(ImageReader, StageManagerCountsItsStages)
     stage->release();
     EXPECT_EQ(manager->live(), 0);
 }
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 // Image model and strip reading: scene checks, strip tiling, delegates, background fill, image helpers.
 #include "PipelineFixtures.h"
 
@@ -255,5 +252,3 @@ TEST(ImageStage, ReferenceCountsDeleteOnTheLastRelease)
     EXPECT_EQ(stage->release(), 0);
     EXPECT_EQ(destroyed, 1);
 }
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 // Mosaic filter: geometry and validation of the tiles, merged reads against a reference painter, mixed
 // resolutions through multi-resolution filters, tile opening and release.
 #include "PipelineFixtures.h"
@@ -271,5 +268,3 @@ TEST(Mosaic, RandomTilesMatchThePainter)
         EXPECT_LE(m.mosaic->estimateSceneCost(QVIScene(0, 0, w, h, 1.0)), int64_t(w) * h / 1024);
     }
 }
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the kit foundation provides geo coordinates and the metadata accessors.
-#if __has_include("QVIGeoCoord.h") && __has_include("QVIMetadataWriteAccessor.h")
-
 // Multi-resolution filter: mode choice, exact nearest-neighbour output against a reference, strips
 // that never exceed the caller's window, and the magnification range.
 #include "PipelineFixtures.h"
@@ -168,5 +165,3 @@ TEST(MultiRes, InitialiseRangesAndGeo)
     unsupported.adopt(QVIMultiResFilter::create());
     EXPECT_EQ(unsupported->initialize(wide.get()), QV_STATUS_FILTER_INIT_FAILED);
 }
-
-#endif

@@ -1,0 +1,20 @@
+// The base of the readers that fill a metadata database from a source of their own.
+#pragma once
+
+#include "QVIMetadataDatabase.h"
+#include "QVStatus.h"
+
+namespace Quovane {
+
+class QVIMetadataReader {
+ public:
+  // The database is borrowed.
+  explicit QVIMetadataReader(QVIMetadataDatabase &db) : m_db(&db) {}
+  virtual ~QVIMetadataReader() = default;
+  virtual QVStatusCode read() = 0;
+
+ protected:
+  QVIMetadataDatabase *m_db;
+};
+
+}  // namespace Quovane

@@ -1,0 +1,22 @@
+// Names one metadata item of an MG3 file: the kind, id and image index of its Metadata packet
+// (identifiers A, B and C).
+#pragma once
+
+#include <cstdint>
+
+namespace Quovane {
+
+struct MG3MetadataDesc {
+  int32_t kind = -1;
+  int32_t id = -1;
+  int32_t imageIndex = -1;
+
+  MG3MetadataDesc() = default;
+  MG3MetadataDesc(int32_t k, int32_t i, int32_t image) : kind(k), id(i), imageIndex(image) {}
+  bool operator==(const MG3MetadataDesc &o) const {
+    return kind == o.kind && id == o.id && imageIndex == o.imageIndex;
+  }
+  bool operator!=(const MG3MetadataDesc &o) const { return !(*this == o); }
+};
+
+}  // namespace Quovane

@@ -1,0 +1,335 @@
+// The packet scan, loading once, template queries and the database's writer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "AllocationCap.h"
+#include "MG3TestWriter.h"
+#include "ScriptedStream.h"
+#include "mg3/DBObjectProxyImpStream.h"
+#include "mg3/DBIndirectObjectDelegate.h"
+#include "mg3/DBIndirectStreamDelegate.h"
+#include "mg3/MG3HeaderPacket.h"
+#include "mg3/MG3MetadataPacket.h"
+#include "mg3/MG3PacketDB.h"
+
+using namespace Quovane;
+using mg3test::Bytes;
+using mg3test::FileBuilder;
+using mg3test::PacketHeader;
+using mg3test::ScriptedStream;
+
+namespace {
+
+struct Scanned {
+  int64_t headerStart, payload, length;
+  int32_t type;
+};
+
+std::vector<Scanned> proxiesOf(const MG3PacketDB &db) {
+  std::vector<Scanned> out;
+  for (const DBObjectProxy *p : db.getProxies()) {
+    const auto &t = static_cast<const MG3PacketType &>(p->getType());
+    const auto *imp = dynamic_cast<const DBObjectProxyImpStream *>(p->getImp());
+    out.push_back({t.getHeaderStart(), imp ? imp->getOffset() : -2, imp ? imp->getLength() : -2, t.getType()});
+  }
+  return out;
+}
+
+// Header packet for image 0, a Metadata packet with odd widths, a Planeset in a two-byte length.
+FileBuilder threePackets(std::vector<std::pair<int64_t, int64_t>> &payloads) {
+  FileBuilder f;
+  f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  payloads.push_back({int64_t(f.lastPayloadOffset()), 40});
+  PacketHeader m = mg3test::metadataPacket(3, 0);
+  m.widthA = 4;
+  m.hasC = 1;
+  m.lengthWidth = 1;
+  f.packet(m, mg3test::metadataPayload({1, 2, 3}));
+  payloads.push_back({int64_t(f.lastPayloadOffset()), 7});
+  PacketHeader p = mg3test::planesetPacket(0);
+  p.lengthWidth = 2;
+  f.packet(p, mg3test::planesetPayload(5, 0, Bytes(3, 0)));
+  payloads.push_back({int64_t(f.lastPayloadOffset()), 13});
+  return f;
+}
+
+}  // namespace
+
+TEST(MG3PacketDB, ScansHeadersInFileOrderWithoutReadingPayloads) {
+  std::vector<std::pair<int64_t, int64_t>> payloads;
+  ScriptedStream s(threePackets(payloads).bytes());
+  // Every payload byte fails to read: the scan must not need one.
+  for (auto &p : payloads) s.failReads.push_back({p.first, p.first + p.second});
+  MG3PacketDB db;
+  ASSERT_EQ(db.read(s), QV_STATUS_SUCCESS);
+  const std::vector<Scanned> got = proxiesOf(db);
+  ASSERT_EQ(got.size(), 3u);
+  const int32_t types[] = {1, 2, 4};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(got[i].type, types[i]);
+    EXPECT_EQ(got[i].payload, payloads[i].first);
+    EXPECT_EQ(got[i].length, payloads[i].second);
+  }
+  EXPECT_EQ(got[0].headerStart, 8);
+  EXPECT_EQ(db.getVersion(), MG3FileVersion());
+}
+
+TEST(MG3PacketDB, EdgesOfTheScan) {
+  // A header-only file has no proxies.
+  ScriptedStream empty(mg3test::fileHeader());
+  MG3PacketDB none;
+  ASSERT_EQ(none.read(empty), QV_STATUS_SUCCESS);
+  EXPECT_EQ(none.getProxies().count(), 0u);
+
+  // One packet whose length is all ones runs to the end.
+  FileBuilder f;
+  f.packet(mg3test::mg2ImagePacket(0), Bytes(50, 7), mg3test::kLengthToEnd);
+  ScriptedStream toEnd(f.bytes());
+  MG3PacketDB one;
+  ASSERT_EQ(one.read(toEnd), QV_STATUS_SUCCESS);
+  ASSERT_EQ(proxiesOf(one).size(), 1u);
+  EXPECT_EQ(proxiesOf(one)[0].length, -1);
+
+  // A bad magic is refused before any packet.
+  ScriptedStream bad({'m', 's', 'i', 'x', 3, 0, 26, 't', 1, 0, 0});
+  MG3PacketDB refused;
+  EXPECT_EQ(refused.read(bad), QV_STATUS_MG3_UNSUPPORTED_FORMAT);
+  EXPECT_EQ(refused.getProxies().count(), 0u);
+}
+
+TEST(MG3PacketDB, ReservedBitsEndTheScanKeepingEarlierProxies) {
+  FileBuilder f;
+  f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  f.packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {}));
+  PacketHeader bad = mg3test::headerPacket(1);
+  bad.reservedBits = 0x80;
+  f.packet(bad, mg3test::headerPayload({}));
+  ScriptedStream s(f.bytes());
+  MG3PacketDB db;
+  EXPECT_EQ(db.read(s), QV_STATUS_MG3_UNSUPPORTED_FORMAT);
+  EXPECT_EQ(db.getProxies().count(), 2u);
+}
+
+TEST(MG3PacketDB, HostileLengthsEndInBoundedTimeAndMemory) {
+  struct Case {
+    uint64_t length;
+    QVStatusCode status;
+    size_t proxies;
+  } cases[] = {
+      {uint64_t(1) << 63, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 1},
+      {~uint64_t(0) - 1, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 1},
+      {0x7FFFFFFFFFFFFFF0ull, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 1},
+      // Far past the end: the seek succeeds, as a file stream's does, and the scan ends.
+      {uint64_t(1) << 62, QV_STATUS_SUCCESS, 2},
+  };
+  for (const Case &c : cases) {
+    FileBuilder f;
+    f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+    f.raw(mg3test::packetHeader(mg3test::planesetPacket(0), c.length));
+    f.raw(Bytes(64, 0));
+    ScriptedStream s(f.bytes());
+    MG3PacketDB db;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(db.read(s), c.status) << c.length;
+    EXPECT_EQ(db.getProxies().count(), c.proxies) << c.length;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
+}
+
+TEST(MG3PacketDB, FailedPositionQueriesAndSeeksAreFailures) {
+  std::vector<std::pair<int64_t, int64_t>> payloads;
+  const Bytes bytes = threePackets(payloads).bytes();
+  const int64_t secondHeader = payloads[0].first + payloads[0].second;
+  struct Case {
+    const char *what;
+    std::function<void(ScriptedStream &)> script;
+    QVStatusCode status;
+    size_t proxies;
+  } cases[] = {
+      {"tell at a header start", [&](ScriptedStream &s) { s.failTellAt.insert(secondHeader); },
+       QV_STATUS_MG3_READ_FAILED, 1},
+      {"tell with an error status", [&](ScriptedStream &s) {
+         s.failTellAt.insert(secondHeader);
+         s.errorStatus = 77;
+       }, 77, 1},
+      {"tell at a payload", [&](ScriptedStream &s) { s.failTellAt.insert(payloads[1].first); },
+       QV_STATUS_MG3_READ_FAILED, 1},
+      {"seek over a payload", [&](ScriptedStream &s) { s.failSeekTo.insert(secondHeader); }, QV_STATUS_FAILURE, 1},
+      {"short read in a header", [&](ScriptedStream &s) { s.failReads.push_back({secondHeader + 1, secondHeader + 2}); },
+       QV_STATUS_MG3_READ_FAILED, 1},
+  };
+  for (const Case &c : cases) {
+    ScriptedStream s(bytes);
+    c.script(s);
+    MG3PacketDB db;
+    EXPECT_EQ(db.read(s), c.status) << c.what;
+    EXPECT_EQ(db.getProxies().count(), c.proxies) << c.what;
+  }
+}
+
+TEST(MG3PacketDB, LoadsEachPacketOnceAndKeepsIt) {
+  std::vector<std::pair<int64_t, int64_t>> payloads;
+  ScriptedStream s(threePackets(payloads).bytes());
+  MG3PacketDB db;
+  ASSERT_EQ(db.read(s), QV_STATUS_SUCCESS);
+  MG3Packet *first = nullptr, *second = nullptr;
+  ASSERT_EQ(db.findPacket(MG3PacketType(1, -1, -1, 0, 255, 255), first), QV_STATUS_SUCCESS);
+  ASSERT_NE(first, nullptr);
+  const int readsAfterLoad = s.reads;
+  ASSERT_EQ(db.findPacket(MG3PacketType(1, -1, -1, 0, 255, 255), second), QV_STATUS_SUCCESS);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(s.reads, readsAfterLoad);
+  EXPECT_EQ(static_cast<MG3HeaderPacket *>(first)->getImageInfo()->getWidth(), 4u);
+
+  MG3Packet *missing = first;
+  ASSERT_EQ(db.findPacket(MG3PacketType(1, -1, -1, 9, 255, 255), missing), QV_STATUS_SUCCESS);
+  EXPECT_EQ(missing, nullptr);
+}
+
+TEST(MG3PacketDB, TemplatesFindOneOrManyAndNeverFailForWantOfMatches) {
+  FileBuilder f;
+  f.packet(mg3test::metadataPacket(1, 0), mg3test::metadataPayload({1}));
+  f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  f.packet(mg3test::metadataPacket(3, 0), mg3test::metadataPayload({2, 3}));
+  ScriptedStream s(f.bytes());
+  MG3PacketDB db;
+  ASSERT_EQ(db.read(s), QV_STATUS_SUCCESS);
+  const MG3PacketType anyMetadata(2, -1, -1, -1, 255, 255);
+  DBObjectProxy *proxy = reinterpret_cast<DBObjectProxy *>(1);
+  ASSERT_EQ(db.findProxy(anyMetadata, proxy), QV_STATUS_SUCCESS);
+  EXPECT_EQ(proxy, nullptr);
+  MG3List<MG3Packet *> packets;
+  ASSERT_EQ(db.findPackets(anyMetadata, packets), QV_STATUS_SUCCESS);
+  ASSERT_EQ(packets.count(), 2u);
+  EXPECT_EQ((*packets.begin())->getPacketType().getA(), 1);
+  EXPECT_EQ(static_cast<MG3MetadataPacket *>(*++packets.begin())->getLength(), 2u);
+  // A comparison of the caller's own replaces the template's matching.
+  auto byKind3 = [](const DBObjectType &, const DBObjectType &t) {
+    return static_cast<const MG3PacketType &>(t).getA() == 3;
+  };
+  MG3Packet *kind3;
+  ASSERT_EQ(db.findPacketWith(anyMetadata, kind3, byKind3), QV_STATUS_SUCCESS);
+  ASSERT_NE(kind3, nullptr);
+  EXPECT_EQ(kind3->getPacketType().getA(), 3);
+}
+
+TEST(MG3PacketDB, APacketWithoutAClassOrWithAShortPayloadFailsToLoadAndStaysUnloaded) {
+  FileBuilder f;
+  PacketHeader index;
+  index.type = 3;
+  f.packet(index, Bytes(4, 0));
+  // A Header packet whose length points past the end of the file.
+  f.packet(mg3test::headerPacket(1), Bytes(10, 0), 40);
+  ScriptedStream s(f.bytes());
+  MG3PacketDB db;
+  ASSERT_EQ(db.read(s), QV_STATUS_SUCCESS);
+  ASSERT_EQ(db.getProxies().count(), 2u);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DBObject *object = nullptr;
+    EXPECT_EQ(db.findObject(MG3PacketType(3, -1, -1, -1, 0, 0), object), QV_STATUS_MG3_INVALID_STATE);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ((*db.getProxies().begin())->getImp()->loadedObject(), nullptr);
+    MG3Packet *header;
+    EXPECT_EQ(db.findPacket(MG3PacketType(1, -1, -1, 1, 0, 0), header), QV_STATUS_MG3_READ_FAILED);
+  }
+  EXPECT_EQ(db.loadAll(), QV_STATUS_MG3_INVALID_STATE);
+}
+
+TEST(MG3PacketDB, ProxiesAreEqualOnlyWhenLoaded) {
+  FileBuilder f;
+  f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  ScriptedStream s1(f.bytes()), s2(f.bytes());
+  MG3PacketDB a, b;
+  ASSERT_EQ(a.read(s1), QV_STATUS_SUCCESS);
+  ASSERT_EQ(b.read(s2), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(a.equals(b));
+  ASSERT_EQ(a.loadAll(), QV_STATUS_SUCCESS);
+  ASSERT_EQ(b.loadAll(), QV_STATUS_SUCCESS);
+  EXPECT_TRUE(a.equals(b));
+}
+
+TEST(MG3PacketDB, ACopyWritesTheCanonicalFileBackByteForByte) {
+  FileBuilder f;
+  f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  f.packet(mg3test::metadataPacket(1, 0), mg3test::metadataPayload({5, 6, 7}));
+  f.packet(mg3test::mg2ImagePacket(2), Bytes(20, 9));
+  ScriptedStream s(f.bytes());
+  MG3PacketDB db;
+  ASSERT_EQ(db.read(s), QV_STATUS_SUCCESS);
+  // A loaded Metadata packet is written from memory, the others are copied from the stream.
+  MG3Packet *metadata;
+  ASSERT_EQ(db.findPacket(MG3PacketType(2, 1, 0, 0, 0, 0), metadata), QV_STATUS_SUCCESS);
+  MG3PacketDB copy;
+  ASSERT_EQ(copy.copyFrom(db), QV_STATUS_SUCCESS);
+  ASSERT_EQ(copy.getProxies().count(), 3u);
+  ScriptedStream out({});
+  ASSERT_EQ(copy.write(out), QV_STATUS_SUCCESS);
+  EXPECT_EQ(out.bytes(), f.bytes());
+}
+
+namespace {
+
+// Writes a fixed Metadata payload and counts how often it is asked.
+struct PayloadDelegate : DBIndirectStreamDelegate {
+  Bytes payload;
+  int calls = 0;
+  QVStatusCode writePayload(QVIOStreamInf &stream) override {
+    ++calls;
+    return stream.write(payload.data(), static_cast<uint32_t>(payload.size())) == payload.size()
+               ? QV_STATUS_SUCCESS
+               : QV_STATUS_MG3_WRITE_FAILED;
+  }
+};
+
+// Makes Metadata packets holding one byte, the image index.
+struct MetadataMaker : DBIndirectObjectDelegate {
+  QVStatusCode createObject(const DBObjectType &type, DBObject *&out) override {
+    const auto &t = static_cast<const MG3PacketType &>(type);
+    MG3MetadataPacket *p = MG3MetadataPacket::create(t);
+    p->setData(new uint8_t[1]{static_cast<uint8_t>(t.getC())}, 1);
+    out = p;
+    return QV_STATUS_SUCCESS;
+  }
+};
+
+}  // namespace
+
+TEST(MG3PacketDB, AddedProxiesLoadAndWriteThroughTheirSources) {
+  MG3PacketDB db;
+  auto payload = std::make_shared<PayloadDelegate>();
+  payload->payload = mg3test::metadataPayload({4, 5});
+  ASSERT_NE(db.addIndirectStream(MG3PacketType(2, 1, 0, 0, 0, 0), payload), nullptr);
+  ASSERT_NE(db.addIndirectObject(MG3PacketType(2, 1, 0, 6, 0, 0), std::make_shared<MetadataMaker>()), nullptr);
+  std::unique_ptr<MG3MetadataPacket> plain(MG3MetadataPacket::create(MG3PacketType(2, 3, 0, 0, 0, 0)));
+  plain->setData(new uint8_t[2]{8, 9}, 2);
+  ASSERT_NE(db.addObject(*plain), nullptr);
+
+  MG3Packet *first;
+  ASSERT_EQ(db.findPacket(MG3PacketType(2, 1, 0, 0, 0, 0), first), QV_STATUS_SUCCESS);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(static_cast<MG3MetadataPacket *>(first)->getLength(), 2u);
+  MG3Packet *made;
+  ASSERT_EQ(db.findPacket(MG3PacketType(2, 1, 0, 6, 0, 0), made), QV_STATUS_SUCCESS);
+  EXPECT_EQ(static_cast<MG3MetadataPacket *>(made)->getData()[0], 6);
+
+  // A copy writes its packets out; the loaded ones from memory.
+  MG3PacketDB copy;
+  ASSERT_EQ(copy.copyFrom(db), QV_STATUS_SUCCESS);
+  ScriptedStream out({});
+  ASSERT_EQ(copy.write(out), QV_STATUS_SUCCESS);
+  FileBuilder expected;
+  expected.packet(mg3test::metadataPacket(1, 0), mg3test::metadataPayload({4, 5}));
+  expected.packet(mg3test::metadataPacket(1, 6), mg3test::metadataPayload({6}));
+  expected.packet(mg3test::metadataPacket(3, 0), mg3test::metadataPayload({8, 9}));
+  EXPECT_EQ(out.bytes(), expected.bytes());
+  EXPECT_EQ(payload->calls, 1);
+
+  DBObjectProxy *last = *--db.getProxies().end();
+  ASSERT_TRUE(db.removeProxy(last));
+  EXPECT_FALSE(db.removeProxy(last));
+  delete last;
+  EXPECT_EQ(db.getProxies().count(), 2u);
+}
