@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "mg3/MG3ColorTransform.h"
+#include "mg3/transform/MG3ColorTransform.h"
 
 using namespace Quovane;
 

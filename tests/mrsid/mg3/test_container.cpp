@@ -7,10 +7,10 @@
 #include "AllocationCap.h"
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
-#include "mg3/MG3ContainerMetadata.h"
-#include "mg3/MG3FileSimpleContainer.h"
-#include "mg3/MG3FileSimpleImageSource.h"
-#include "mg3/MG3PlanesetPacket.h"
+#include "mg3/container/MG3ContainerMetadata.h"
+#include "mg3/container/MG3FileSimpleContainer.h"
+#include "mg3/container/MG3FileSimpleImageSource.h"
+#include "mg3/container/MG3PlanesetPacket.h"
 
 using namespace Quovane;
 using mg3test::Bytes;

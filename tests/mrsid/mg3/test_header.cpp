@@ -7,8 +7,8 @@
 #include "AllocationCap.h"
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
-#include "mg3/MG3HeaderPacket.h"
-#include "mg3/MG3SampleType.h"
+#include "mg3/container/MG3HeaderPacket.h"
+#include "mg3/container/MG3SampleType.h"
 
 using namespace Quovane;
 using mg3test::Bytes;

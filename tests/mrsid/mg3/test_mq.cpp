@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MQTestEncoder.h"
-#include "mg3/QVMQDecoder.h"
+#include "mg3/coding/QVMQDecoder.h"
 
 using namespace Quovane;
 

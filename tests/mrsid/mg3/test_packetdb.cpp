@@ -8,12 +8,12 @@
 #include "AllocationCap.h"
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
-#include "mg3/DBObjectProxyImpStream.h"
-#include "mg3/DBIndirectObjectDelegate.h"
-#include "mg3/DBIndirectStreamDelegate.h"
-#include "mg3/MG3HeaderPacket.h"
-#include "mg3/MG3MetadataPacket.h"
-#include "mg3/MG3PacketDB.h"
+#include "mg3/container/DBObjectProxyImpStream.h"
+#include "mg3/container/DBIndirectObjectDelegate.h"
+#include "mg3/container/DBIndirectStreamDelegate.h"
+#include "mg3/container/MG3HeaderPacket.h"
+#include "mg3/container/MG3MetadataPacket.h"
+#include "mg3/container/MG3PacketDB.h"
 
 using namespace Quovane;
 using mg3test::Bytes;

@@ -5,12 +5,12 @@
 
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
-#include "mg3/MG3BigEndian.h"
-#include "mg3/MG3FileVersion.h"
-#include "mg3/MG3MG2Packet.h"
-#include "mg3/MG3PacketFactory.h"
-#include "mg3/MG3PacketType.h"
-#include "mg3/MG3UnknownPacket.h"
+#include "mg3/container/MG3BigEndian.h"
+#include "mg3/container/MG3FileVersion.h"
+#include "mg3/container/MG3MG2Packet.h"
+#include "mg3/container/MG3PacketFactory.h"
+#include "mg3/container/MG3PacketType.h"
+#include "mg3/container/MG3UnknownPacket.h"
 
 using namespace Quovane;
 using mg3test::Bytes;

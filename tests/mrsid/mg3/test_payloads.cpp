@@ -6,9 +6,9 @@
 #include "AllocationCap.h"
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
-#include "mg3/MG3ImageProperties.h"
-#include "mg3/MG3MetadataPacket.h"
-#include "mg3/MG3PlanesetPacket.h"
+#include "mg3/container/MG3ImageProperties.h"
+#include "mg3/container/MG3MetadataPacket.h"
+#include "mg3/container/MG3PlanesetPacket.h"
 
 using namespace Quovane;
 using mg3test::Bytes;

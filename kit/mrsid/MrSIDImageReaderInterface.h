@@ -1,0 +1,36 @@
+// What every MrSID reader of the kit answers besides being an image stage: the memory and stream usage
+// its caller chose, its number of resolution levels and the version bytes of its file.
+#pragma once
+
+#include <cstdint>
+
+#include "QVStatus.h"
+
+namespace Quovane {
+
+class MrSIDImageReaderInterface {
+ public:
+  // Memory usage: 1 automatic, 2 partial, 3 and 4 full decoding memory. Stream usage: 2 keeps the file
+  // stream open between reads; any other value lets it be closed between uses.
+  enum : int32_t { kMemoryAutomatic = 1, kMemoryPartial = 2, kMemoryFull = 3, kMemoryKeepAll = 4 };
+  enum : int32_t { kStreamKeepOpen = 2 };
+
+  virtual ~MrSIDImageReaderInterface() = default;
+  // Resolution levels below full size.
+  virtual uint8_t getNumLevels() const = 0;
+  virtual void getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const = 0;
+
+  QVStatusCode setUsage(int32_t memoryUsage, int32_t streamUsage) {
+    memoryUsage_ = memoryUsage;
+    streamUsage_ = streamUsage;
+    return QV_STATUS_SUCCESS;
+  }
+  int32_t getMemoryUsage() const { return memoryUsage_; }
+  int32_t getStreamUsage() const { return streamUsage_; }
+
+ private:
+  int32_t memoryUsage_ = kMemoryAutomatic;
+  int32_t streamUsage_ = 0;
+};
+
+}  // namespace Quovane

@@ -1,0 +1,67 @@
+#include "mg3/coding/QVMQDecoder.h"
+
+namespace Quovane {
+
+namespace {
+
+// The probability estimation table of JPEG 2000 (ITU-T T.800 Table C.2): Qe, the next state after
+// an MPS and after an LPS, and whether an LPS switches the MPS.
+struct ProbabilityState {
+  uint16_t qe;
+  uint8_t nextMps, nextLps, switchMps;
+};
+
+constexpr ProbabilityState kStates[47] = {
+    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},
+    {0x0521, 5, 29, 0},  {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},
+    {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0}, {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0},
+    {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1}, {0x5401, 16, 14, 0},
+    {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0},
+    {0x1C01, 25, 22, 0}, {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0},
+    {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0}, {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0},
+    {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0}, {0x02A1, 36, 33, 0},
+    {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0},
+    {0x0005, 45, 42, 0}, {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
+};
+
+constexpr std::array<QVMQDecoder::Transition, 94> buildTransitions() {
+  std::array<QVMQDecoder::Transition, 94> out{};
+  for (unsigned packed = 0; packed < out.size(); ++packed) {
+    const ProbabilityState &s = kStates[packed >> 1];
+    const unsigned mps = packed & 1u;
+    out[packed].qe = s.qe;
+    out[packed].afterMps = static_cast<uint8_t>(s.nextMps << 1 | mps);
+    out[packed].afterLps = static_cast<uint8_t>(s.nextLps << 1 | (mps ^ s.switchMps));
+  }
+  return out;
+}
+
+// Initial states of the contexts (T.800 Table D.7), MPS 0: zero coding without significant
+// neighbours in state 4, the run-length context in 3, the uniform context in 46, all others in 0.
+constexpr uint8_t kInitialState[QVMQDecoder::kContextCount] = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                               0, 0, 0, 0, 0, 0, 0, 3, 46};
+
+}  // namespace
+
+const std::array<QVMQDecoder::Transition, 94> QVMQDecoder::kTransitions = buildTransitions();
+
+QVMQDecoder::QVMQDecoder() {
+  for (unsigned cx = 0; cx < kContextCount; ++cx) contexts_[cx] = static_cast<uint8_t>(kInitialState[cx] << 1);
+}
+
+void QVMQDecoder::start(const uint8_t *data, size_t length) {
+  cur_ = data;
+  end_ = data + length;
+  lastWasFF_ = false;
+  const unsigned first = nextByte();
+  lastWasFF_ = first == 0xFF;
+  c_ = first << 16;
+  byteIn();
+  c_ <<= 7;
+  ct_ -= 7;
+  a_ = 0x8000;
+}
+
+}  // namespace Quovane

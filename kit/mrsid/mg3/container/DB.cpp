@@ -1,0 +1,182 @@
+#include "mg3/container/DB.h"
+
+#include <limits>
+#include <new>
+
+#include "mg3/container/DBObjectProxyImpIndirectObject.h"
+#include "mg3/container/DBObjectProxyImpIndirectStream.h"
+#include "mg3/container/DBObjectProxyImpObject.h"
+#include "mg3/container/DBObjectProxyImpStream.h"
+
+namespace Quovane {
+
+namespace {
+
+// A failed position query is a failure even where the stream's error status says 0.
+QVStatusCode positionFailure(QVIOStreamInf &stream) {
+  const QVStatusCode status = stream.getErrorStatus();
+  return status != QV_STATUS_SUCCESS ? status : QV_STATUS_MG3_READ_FAILED;
+}
+
+}  // namespace
+
+DB::~DB() {
+  for (DBObjectProxy *proxy : proxies_) delete proxy;
+}
+
+bool DB::equals(const DB &other) const {
+  if (proxies_.count() != other.proxies_.count()) return false;
+  auto theirs = other.proxies_.begin();
+  for (const DBObjectProxy *mine : proxies_)
+    if (!mine->equals(**theirs++)) return false;
+  return true;
+}
+
+QVStatusCode DB::read(QVIOStreamInf &stream) { return readPackets(stream, -1); }
+
+QVStatusCode DB::readPackets(QVIOStreamInf &stream, int64_t count) {
+  if (count < 0) {
+    const int64_t start = stream.tell();
+    if (start < 0 || stream.seek(0, QV_SEEK_FROM_END) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
+    const int64_t end = stream.tell();
+    if (end < 0 || stream.seek(start, QV_SEEK_FROM_START) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
+    count = end - start;
+  }
+  while (count > 0) {
+    int64_t consumed;
+    const QVStatusCode status = scanOne(stream, consumed);
+    if (status != QV_STATUS_SUCCESS) return status;
+    count -= consumed;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t &consumed) {
+  const int64_t start = stream.tell();
+  if (start < 0) return positionFailure(stream);
+  std::unique_ptr<DBObjectType> type(newType());
+  if (!type) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  int64_t length;
+  QVStatusCode status = type->read(stream, length);
+  if (status != QV_STATUS_SUCCESS) return status;
+  const int64_t payload = stream.tell();
+  if (payload < 0) return positionFailure(stream);
+  // Lengths of 2^63 and more (other than all ones) have no meaning; as seek distances they would move
+  // the scan backwards, round and round.
+  if (length < -1 || (length >= 0 && length > std::numeric_limits<int64_t>::max() - payload))
+    return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
+  DBObjectProxyImpStream *imp = new (std::nothrow) DBObjectProxyImpStream(&stream, payload, length);
+  if (!imp || !addProxy(*type, imp)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  status = length == -1 ? stream.seek(0, QV_SEEK_FROM_END) : stream.seek(length, QV_SEEK_FROM_CURRENT);
+  if (status != QV_STATUS_SUCCESS) return status;
+  const int64_t end = stream.tell();
+  if (end < 0) return positionFailure(stream);
+  consumed = end - start;
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode DB::write(QVIOStreamInf &stream) {
+  for (DBObjectProxy *proxy : proxies_) {
+    const QVStatusCode status = proxy->write(stream);
+    if (status != QV_STATUS_SUCCESS) return status;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode DB::findProxies(const DBObjectType &templateType, MG3List<DBObjectProxy *> &out,
+                             Comparison comparison) const {
+  for (DBObjectProxy *proxy : proxies_) {
+    const bool match = comparison ? comparison(templateType, proxy->getType()) : templateType.matches(proxy->getType());
+    if (match && !out.append(proxy)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode DB::findProxy(const DBObjectType &templateType, DBObjectProxy *&out, Comparison comparison) const {
+  out = nullptr;
+  DBObjectProxy *found = nullptr;
+  for (DBObjectProxy *proxy : proxies_) {
+    const bool match = comparison ? comparison(templateType, proxy->getType()) : templateType.matches(proxy->getType());
+    if (!match) continue;
+    if (found) return QV_STATUS_SUCCESS;
+    found = proxy;
+  }
+  out = found;
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode DB::findObject(const DBObjectType &templateType, DBObject *&out) {
+  DBObjectProxy *proxy;
+  findProxy(templateType, proxy);
+  return proxy ? proxy->getObject(out) : QV_STATUS_SUCCESS;
+}
+
+bool DB::appendProxy(DBObjectProxy *proxy) { return proxies_.append(proxy); }
+
+DBObjectProxy *DB::addProxy(const DBObjectType &type, DBObjectProxyImp *imp) {
+  std::unique_ptr<DBObjectProxyImp> ownedImp(imp);
+  if (!imp) return nullptr;
+  DBObjectType *copy = type.clone();
+  if (!copy) return nullptr;
+  DBObjectProxy *proxy = new (std::nothrow) DBObjectProxy(this, copy);
+  if (!proxy) {
+    delete copy;
+    return nullptr;
+  }
+  proxy->setImp(ownedImp.release());
+  if (!appendProxy(proxy)) {
+    delete proxy;
+    return nullptr;
+  }
+  return proxy;
+}
+
+DBObjectProxy *DB::addObject(const DBObject &object) {
+  DBObject *copy = object.clone();
+  if (!copy) return nullptr;
+  DBObjectProxyImpObject *imp = new (std::nothrow) DBObjectProxyImpObject(copy);
+  if (!imp) {
+    delete copy;
+    return nullptr;
+  }
+  return addProxy(object.getObjectType(), imp);
+}
+
+DBObjectProxy *DB::addStreamRange(const DBObjectType &type, QVIOStreamInf *stream, int64_t offset, int64_t length) {
+  return addProxy(type, new (std::nothrow) DBObjectProxyImpStream(stream, offset, length));
+}
+
+DBObjectProxy *DB::addIndirectStream(const DBObjectType &type, std::shared_ptr<DBIndirectStreamDelegate> delegate) {
+  return addProxy(type, new (std::nothrow) DBObjectProxyImpIndirectStream(std::move(delegate)));
+}
+
+DBObjectProxy *DB::addIndirectObject(const DBObjectType &type, std::shared_ptr<DBIndirectObjectDelegate> delegate) {
+  return addProxy(type, new (std::nothrow) DBObjectProxyImpIndirectObject(std::move(delegate)));
+}
+
+bool DB::removeProxy(DBObjectProxy *proxy) {
+  for (auto it = proxies_.begin(); it != proxies_.end(); ++it) {
+    if (*it == proxy) {
+      proxies_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+QVStatusCode DB::copyFrom(const DB &other) {
+  for (const DBObjectProxy *proxy : other.proxies_)
+    if (!addProxy(proxy->getType(), proxy->getImp()->clone())) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode DB::loadAll() {
+  for (DBObjectProxy *proxy : proxies_) {
+    DBObject *object;
+    const QVStatusCode status = proxy->getObject(object);
+    if (status != QV_STATUS_SUCCESS) return status;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+}  // namespace Quovane

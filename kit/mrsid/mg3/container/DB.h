@@ -1,0 +1,65 @@
+// A packet database: one proxy per packet of a stream, in file order, found by template. The scan reads
+// only headers; an object is read on the first query that asks for it and kept until the database goes.
+#pragma once
+
+#include <memory>
+
+#include "mg3/container/DBIndirectObjectDelegate.h"
+#include "mg3/container/DBIndirectStreamDelegate.h"
+#include "mg3/container/DBObjectProxy.h"
+#include "mg3/container/MG3List.h"
+
+namespace Quovane {
+
+class DB {
+ public:
+  // Decides whether a proxy's type answers a template; null means the template's own matches.
+  typedef bool (*Comparison)(const DBObjectType &templateType, const DBObjectType &proxyType);
+
+  // Throws QVUtilException with 8 when the proxy list cannot be allocated.
+  DB() {}
+  virtual ~DB();
+  DB(const DB &) = delete;
+  DB &operator=(const DB &) = delete;
+
+  // Compares the proxies' loaded types only, never payloads.
+  virtual bool equals(const DB &other) const;
+  // The packets from the stream's position to its end, without a file header.
+  virtual QVStatusCode read(QVIOStreamInf &stream);
+  virtual QVStatusCode write(QVIOStreamInf &stream);
+  virtual DBObjectType *newType() = 0;
+  virtual DBObject *newObject(const DBObjectType &type) = 0;
+
+  // Scans packet headers over count bytes from the stream's position (to the end when negative),
+  // appending one proxy per packet. A failure keeps the proxies made before it.
+  QVStatusCode readPackets(QVIOStreamInf &stream, int64_t count);
+
+  // Queries never fail for want of matches: none, or several for a single-match query, is a null result.
+  QVStatusCode findProxies(const DBObjectType &templateType, MG3List<DBObjectProxy *> &out,
+                           Comparison comparison = nullptr) const;
+  QVStatusCode findProxy(const DBObjectType &templateType, DBObjectProxy *&out, Comparison comparison = nullptr) const;
+  QVStatusCode findObject(const DBObjectType &templateType, DBObject *&out);
+
+  // Each answers the new proxy (owned by the database), or null when out of memory.
+  bool appendProxy(DBObjectProxy *proxy);
+  DBObjectProxy *addObject(const DBObject &object);
+  DBObjectProxy *addStreamRange(const DBObjectType &type, QVIOStreamInf *stream, int64_t offset, int64_t length);
+  DBObjectProxy *addIndirectStream(const DBObjectType &type, std::shared_ptr<DBIndirectStreamDelegate> delegate);
+  DBObjectProxy *addIndirectObject(const DBObjectType &type, std::shared_ptr<DBIndirectObjectDelegate> delegate);
+  // Takes the proxy out of the list without deleting it; false when it is not there.
+  bool removeProxy(DBObjectProxy *proxy);
+  // Appends copies of the other's proxies.
+  QVStatusCode copyFrom(const DB &other);
+  QVStatusCode loadAll();
+
+  const MG3List<DBObjectProxy *> &getProxies() const { return proxies_; }
+
+ private:
+  // A proxy over a clone of the type with the implementation (owned, also on failure).
+  DBObjectProxy *addProxy(const DBObjectType &type, DBObjectProxyImp *imp);
+  QVStatusCode scanOne(QVIOStreamInf &stream, int64_t &consumed);
+
+  MG3List<DBObjectProxy *> proxies_;
+};
+
+}  // namespace Quovane

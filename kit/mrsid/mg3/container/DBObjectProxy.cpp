@@ -1,0 +1,43 @@
+#include "mg3/container/DBObjectProxy.h"
+
+#include <new>
+
+#include "mg3/container/DBObjectProxyImpObject.h"
+
+namespace Quovane {
+
+bool DBObjectProxy::equals(const DBObjectProxy &other) const {
+  const DBObject *mine = imp_ ? imp_->loadedObject() : nullptr;
+  const DBObject *theirs = other.imp_ ? other.imp_->loadedObject() : nullptr;
+  return mine && theirs && mine->typeMatches(*theirs);
+}
+
+QVStatusCode DBObjectProxy::getObject(DBObject *&out) {
+  if (!imp_) return QV_STATUS_MG3_INVALID_STATE;
+  if (DBObject *loaded = imp_->loadedObject()) {
+    out = loaded;
+    return QV_STATUS_SUCCESS;
+  }
+  DBObject *object = nullptr;
+  const QVStatusCode status = imp_->load(object);
+  if (status != QV_STATUS_SUCCESS) return status;
+  DBObjectProxyImpObject *holder = new (std::nothrow) DBObjectProxyImpObject(object);
+  if (!holder) {
+    delete object;
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+  setImp(holder);
+  out = object;
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode DBObjectProxy::write(QVIOStreamInf &stream) {
+  return imp_ ? imp_->writePacket(stream) : QV_STATUS_MG3_INVALID_STATE;
+}
+
+void DBObjectProxy::setImp(DBObjectProxyImp *imp) {
+  imp_.reset(imp);
+  if (imp) imp->setOwner(this);
+}
+
+}  // namespace Quovane

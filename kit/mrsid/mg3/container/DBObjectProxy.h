@@ -1,0 +1,41 @@
+// One entry of a packet database: the object's type, and an implementation that says where the object
+// comes from (a payload range of a stream until it is loaded, then the object itself).
+#pragma once
+
+#include <memory>
+
+#include "mg3/container/DBObject.h"
+#include "mg3/container/DBObjectProxyImp.h"
+
+namespace Quovane {
+
+class DB;
+
+class DBObjectProxy {
+ public:
+  // Takes ownership of the type; the implementation is set afterwards.
+  DBObjectProxy(DB *database, DBObjectType *type) : database_(database), type_(type) {}
+  virtual ~DBObjectProxy() {}
+  DBObjectProxy(const DBObjectProxy &) = delete;
+  DBObjectProxy &operator=(const DBObjectProxy &) = delete;
+
+  // True only when both objects are in memory and their types match.
+  virtual bool equals(const DBObjectProxy &other) const;
+  // The object, loaded on the first call and owned by the proxy from then on; the caller borrows it.
+  // A failed load leaves the proxy as it was, so that the next call tries again.
+  virtual QVStatusCode getObject(DBObject *&out);
+  QVStatusCode write(QVIOStreamInf &stream);
+
+  // Takes ownership of the implementation and makes this proxy its owner.
+  void setImp(DBObjectProxyImp *imp);
+  DBObjectProxyImp *getImp() const { return imp_.get(); }
+  DB *getDatabase() const { return database_; }
+  const DBObjectType &getType() const { return *type_; }
+
+ private:
+  DB *database_;
+  std::unique_ptr<DBObjectType> type_;
+  std::unique_ptr<DBObjectProxyImp> imp_;
+};
+
+}  // namespace Quovane

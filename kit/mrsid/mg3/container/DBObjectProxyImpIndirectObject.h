@@ -1,0 +1,25 @@
+// A proxy implementation whose object a delegate creates on demand.
+#pragma once
+
+#include <memory>
+
+#include "mg3/container/DBIndirectObjectDelegate.h"
+#include "mg3/container/DBObjectProxyImp.h"
+
+namespace Quovane {
+
+class DBObjectProxyImpIndirectObject : public DBObjectProxyImp {
+ public:
+  explicit DBObjectProxyImpIndirectObject(std::shared_ptr<DBIndirectObjectDelegate> delegate)
+      : delegate_(std::move(delegate)) {}
+
+  DBObjectProxyImp *clone() const override;
+  QVStatusCode load(DBObject *&out) override;
+  DBObject *loadedObject() override { return nullptr; }
+  QVStatusCode writePayload(QVIOStreamInf &stream) override;
+
+ private:
+  std::shared_ptr<DBIndirectObjectDelegate> delegate_;
+};
+
+}  // namespace Quovane

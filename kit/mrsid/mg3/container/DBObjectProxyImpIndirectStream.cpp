@@ -1,0 +1,31 @@
+#include "mg3/container/DBObjectProxyImpIndirectStream.h"
+
+#include <new>
+
+#include "mg3/container/DB.h"
+#include "mg3/container/DBObjectProxy.h"
+#include "mg3/container/MG3MemoryStream.h"
+
+namespace Quovane {
+
+DBObjectProxyImp *DBObjectProxyImpIndirectStream::clone() const {
+  return new (std::nothrow) DBObjectProxyImpIndirectStream(delegate_);
+}
+
+QVStatusCode DBObjectProxyImpIndirectStream::load(DBObject *&out) {
+  std::unique_ptr<QVIOStreamInf> memory(mg3NewMemoryStream());
+  if (!memory) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  QVStatusCode status = delegate_->writePayload(*memory);
+  if (status != QV_STATUS_SUCCESS) return status;
+  const int64_t size = memory->tell();
+  if (size < 0 || memory->seek(0, QV_SEEK_FROM_START) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_WRITE_FAILED;
+  std::unique_ptr<DBObject> object(owner_->getDatabase()->newObject(owner_->getType()));
+  if (!object) return QV_STATUS_MG3_INVALID_STATE;
+  status = object->read(*memory, size);
+  memory->close();
+  if (status != QV_STATUS_SUCCESS) return status;
+  out = object.release();
+  return QV_STATUS_SUCCESS;
+}
+
+}  // namespace Quovane

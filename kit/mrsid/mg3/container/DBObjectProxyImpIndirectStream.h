@@ -1,0 +1,25 @@
+// A proxy implementation whose payload a delegate writes; loading reads the object from those bytes.
+#pragma once
+
+#include <memory>
+
+#include "mg3/container/DBIndirectStreamDelegate.h"
+#include "mg3/container/DBObjectProxyImp.h"
+
+namespace Quovane {
+
+class DBObjectProxyImpIndirectStream : public DBObjectProxyImp {
+ public:
+  explicit DBObjectProxyImpIndirectStream(std::shared_ptr<DBIndirectStreamDelegate> delegate)
+      : delegate_(std::move(delegate)) {}
+
+  DBObjectProxyImp *clone() const override;
+  QVStatusCode load(DBObject *&out) override;
+  DBObject *loadedObject() override { return nullptr; }
+  QVStatusCode writePayload(QVIOStreamInf &stream) override { return delegate_->writePayload(stream); }
+
+ private:
+  std::shared_ptr<DBIndirectStreamDelegate> delegate_;
+};
+
+}  // namespace Quovane

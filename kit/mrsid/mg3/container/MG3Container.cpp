@@ -1,0 +1,111 @@
+#include "mg3/container/MG3Container.h"
+
+#include <new>
+
+#include "mg3/container/MG3ContainerMetadata.h"
+
+namespace Quovane {
+
+MG3Container::MG3Container() : opened_(false) {}
+
+MG3Container::~MG3Container() {}
+
+QVStatusCode MG3Container::open() {
+  if (opened_) return QV_STATUS_MG3_INVALID_STATE;
+  opened_ = true;
+  // The kit's lists throw when they cannot allocate; no exception leaves the container.
+  try {
+    return openParts();
+  } catch (const QVUtilException &) {
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
+  } catch (const std::bad_alloc &) {
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+}
+
+QVStatusCode MG3Container::openParts() {
+  lock_.reset(new (std::nothrow) MG3CriticalSection);
+  if (!lock_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  QVStatusCode status = lock_->initialize();
+  if (status != QV_STATUS_SUCCESS) return status;
+  db_.reset(new (std::nothrow) MG3PacketDB);
+  if (!db_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  status = readPacketDB();
+  if (status != QV_STATUS_SUCCESS) return status;
+  status = buildImageList();
+  if (status != QV_STATUS_SUCCESS) return status;
+  metadata_.reset(new (std::nothrow) MG3ContainerMetadata(this));
+  if (!metadata_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  return metadata_->initialize();
+}
+
+QVStatusCode MG3Container::buildImageList() {
+  imageList_.reset(new (std::nothrow) MG3List<MG3ImageDesc>);
+  if (!imageList_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  for (const DBObjectProxy *proxy : db_->getProxies()) {
+    const MG3PacketType &type = static_cast<const MG3PacketType &>(proxy->getType());
+    const int32_t kind = type.getType() == 1 ? MG3ImageDesc::kMG3Image
+                         : type.getType() == 7 ? MG3ImageDesc::kMG2Image
+                                               : 0;
+    MG3ImageDesc existing;
+    // The first packet of an image id decides its kind.
+    if (kind == 0 || getImageDesc(type.getC(), existing) == QV_STATUS_SUCCESS) continue;
+    if (!imageList_->append(MG3ImageDesc(type.getC(), kind))) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3Container::findPacket(const MG3PacketType &templateType, MG3Packet *&out) {
+  out = nullptr;
+  if (!db_) return QV_STATUS_MG3_INVALID_STATE;
+  MG3CriticalSectionGuard guard(lock_.get());
+  return db_->findPacket(templateType, out);
+}
+
+QVStatusCode MG3Container::findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out) {
+  if (!db_) return QV_STATUS_MG3_INVALID_STATE;
+  MG3CriticalSectionGuard guard(lock_.get());
+  return db_->findPackets(templateType, out);
+}
+
+QVStatusCode MG3Container::copyPacketDB(MG3PacketDB *&out) {
+  out = nullptr;
+  if (!db_) return QV_STATUS_MG3_INVALID_STATE;
+  MG3CriticalSectionGuard guard(lock_.get());
+  try {
+    std::unique_ptr<MG3PacketDB> copy(new (std::nothrow) MG3PacketDB);
+    if (!copy) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    const QVStatusCode status = copy->copyFrom(*db_);
+    if (status != QV_STATUS_SUCCESS) return status;
+    out = copy.release();
+    return QV_STATUS_SUCCESS;
+  } catch (const QVUtilException &) {
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+}
+
+QVStatusCode MG3Container::getImageDesc(int32_t imageId, MG3ImageDesc &out) const {
+  if (imageList_)
+    for (const MG3ImageDesc &desc : *imageList_)
+      if (desc.imageId == imageId) {
+        out = desc;
+        return QV_STATUS_SUCCESS;
+      }
+  return QV_STATUS_MG3_BAD_REQUEST;
+}
+
+bool MG3Container::hasMG2Image() const {
+  if (imageList_)
+    for (const MG3ImageDesc &desc : *imageList_)
+      if (desc.kind == MG3ImageDesc::kMG2Image) return true;
+  return false;
+}
+
+bool MG3Container::isComposite() const { return imageList_ && imageList_->count() > 1; }
+
+const MG3FileVersion &MG3Container::getVersion() const {
+  static const MG3FileVersion kNewVersion;
+  return db_ ? db_->getVersion() : kNewVersion;
+}
+
+}  // namespace Quovane

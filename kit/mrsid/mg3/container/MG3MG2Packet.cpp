@@ -1,0 +1,32 @@
+#include "mg3/container/MG3MG2Packet.h"
+
+#include "mg3/container/MG3StreamRange.h"
+
+namespace Quovane {
+
+DBObject *MG3MG2Packet::clone() const {
+  MG3MG2Packet *copy = create(getPacketType());
+  if (copy) {
+    copy->dataStart_ = dataStart_;
+    copy->dataEnd_ = dataEnd_;
+  }
+  return copy;
+}
+
+QVStatusCode MG3MG2Packet::read(QVIOStreamInf &stream, int64_t payloadLength) {
+  int64_t start, length;
+  const QVStatusCode status = MG3StreamRange::payload(stream, payloadLength, start, length);
+  if (status != QV_STATUS_SUCCESS) return status;
+  dataStart_ = start;
+  dataEnd_ = start + length;
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3MG2Packet::write(QVIOStreamInf &) { return QV_STATUS_MG3_NOT_IMPLEMENTED; }
+
+bool MG3MG2Packet::equals(const MG3Packet &other) const {
+  const MG3MG2Packet *o = dynamic_cast<const MG3MG2Packet *>(&other);
+  return o && other.getTypeId() == 7 && o->dataStart_ == dataStart_ && o->dataEnd_ == dataEnd_;
+}
+
+}  // namespace Quovane

@@ -1,0 +1,36 @@
+// A Metadata packet (type 2): one metadata item, its length n and its bytes, held in memory, and the
+// range of the payload it was read from.
+#pragma once
+
+#include "mg3/container/MG3Bytes.h"
+#include "mg3/container/MG3Packet.h"
+
+namespace Quovane {
+
+class MG3MetadataPacket : public MG3Packet {
+ public:
+  explicit MG3MetadataPacket(MG3PacketType *type);
+  static MG3MetadataPacket *create(const MG3PacketType &type) { return createOver<MG3MetadataPacket>(type); }
+
+  DBObject *clone() const override;
+  // n must fit the payload (2005), so that no allocation exceeds what the file holds.
+  QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;
+  QVStatusCode write(QVIOStreamInf &stream) override;
+  // The same type and the same bytes.
+  bool equals(const MG3Packet &other) const override;
+
+  const uint8_t *getData() const { return bytes_.data(); }
+  uint32_t getLength() const { return bytes_.size(); }
+  // Takes over an array allocated with new[].
+  void setData(uint8_t *data, uint32_t length) { bytes_.reset(data, length); }
+  // False when the packet was not read from a stream.
+  bool getPayloadRange(int64_t &position, int64_t &length) const;
+
+ private:
+  MG3Bytes bytes_;
+  bool positionKnown_;
+  int64_t payloadPosition_;
+  int64_t payloadLength_;
+};
+
+}  // namespace Quovane

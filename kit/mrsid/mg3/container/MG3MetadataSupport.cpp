@@ -1,0 +1,43 @@
+#include "mg3/container/MG3MetadataSupport.h"
+
+#include "mg3/container/MG3Container.h"
+#include "mg3/container/MG3MetadataPacket.h"
+
+namespace Quovane {
+
+namespace {
+const int32_t kMetadataType = 2;
+}
+
+QVStatusCode MG3MetadataSupport::initialize() {
+  if (!container_) return QV_STATUS_SUCCESS;
+  MG3List<MG3Packet *> packets;
+  const QVStatusCode status = container_->findPackets(MG3PacketType(kMetadataType, -1, -1, -1, 255, 255), packets);
+  if (status != QV_STATUS_SUCCESS) return status;
+  for (const MG3Packet *packet : packets) {
+    const MG3PacketType &type = packet->getPacketType();
+    if (!fileDescriptors_.append(MG3MetadataDesc(type.getA(), type.getB(), type.getC())))
+      return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+bool MG3MetadataSupport::hasFileMetadata(const MG3MetadataDesc &desc) const {
+  for (const MG3MetadataDesc &d : fileDescriptors_)
+    if (d == desc) return true;
+  return false;
+}
+
+QVStatusCode MG3MetadataSupport::readMetadata(const MG3MetadataDesc &desc, QVIOStreamInf &stream) {
+  if (!container_ || !hasFileMetadata(desc)) return QV_STATUS_MG3_BAD_REQUEST;
+  MG3Packet *packet;
+  const QVStatusCode status =
+      container_->findPacket(MG3PacketType(kMetadataType, desc.kind, desc.id, desc.imageIndex, 0, 0), packet);
+  if (status != QV_STATUS_SUCCESS) return status;
+  const MG3MetadataPacket *item = dynamic_cast<const MG3MetadataPacket *>(packet);
+  if (!item) return QV_STATUS_MG3_BAD_REQUEST;
+  const uint32_t n = item->getLength();
+  return (n == 0 || stream.write(item->getData(), n) == n) ? QV_STATUS_SUCCESS : QV_STATUS_MG3_WRITE_FAILED;
+}
+
+}  // namespace Quovane

@@ -1,0 +1,69 @@
+#include "mg3/container/MG3PacketDB.h"
+
+#include <new>
+
+#include "mg3/container/MG3PacketFactory.h"
+
+namespace Quovane {
+
+QVStatusCode MG3PacketDB::read(QVIOStreamInf &stream) {
+  const QVStatusCode status = version_.read(stream);
+  return status != QV_STATUS_SUCCESS ? status : readPackets(stream, -1);
+}
+
+QVStatusCode MG3PacketDB::write(QVIOStreamInf &stream) {
+  const QVStatusCode status = version_.write(stream);
+  return status != QV_STATUS_SUCCESS ? status : DB::write(stream);
+}
+
+DBObjectType *MG3PacketDB::newType() { return new (std::nothrow) MG3PacketType(0, -1, -1, -1, 255, 255); }
+
+DBObject *MG3PacketDB::newObject(const DBObjectType &type) {
+  const MG3PacketType *packetType = dynamic_cast<const MG3PacketType *>(&type);
+  return packetType ? createMG3Packet(*packetType) : nullptr;
+}
+
+QVStatusCode MG3PacketDB::findPacket(const MG3PacketType &templateType, MG3Packet *&out) {
+  return findPacketWith(templateType, out, nullptr);
+}
+
+QVStatusCode MG3PacketDB::findPacketWith(const MG3PacketType &templateType, MG3Packet *&out, Comparison comparison) {
+  out = nullptr;
+  DBObjectProxy *proxy;
+  findProxy(templateType, proxy, comparison);
+  if (!proxy) return QV_STATUS_SUCCESS;
+  DBObject *object;
+  const QVStatusCode status = proxy->getObject(object);
+  if (status == QV_STATUS_SUCCESS) out = static_cast<MG3Packet *>(object);
+  return status;
+}
+
+QVStatusCode MG3PacketDB::findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out,
+                                      Comparison comparison) {
+  try {
+    return loadMatches(templateType, out, comparison);
+  } catch (const QVUtilException &) {
+    return QV_STATUS_MG3_OUT_OF_MEMORY;  // the list of matches could not be made
+  }
+}
+
+QVStatusCode MG3PacketDB::loadMatches(const MG3PacketType &templateType, MG3List<MG3Packet *> &out,
+                                      Comparison comparison) {
+  MG3List<DBObjectProxy *> proxies;
+  QVStatusCode status = findProxies(templateType, proxies, comparison);
+  if (status != QV_STATUS_SUCCESS) return status;
+  for (DBObjectProxy *proxy : proxies) {
+    DBObject *object;
+    status = proxy->getObject(object);
+    if (status != QV_STATUS_SUCCESS) return status;
+    if (!out.append(static_cast<MG3Packet *>(object))) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3PacketDB::copyFrom(const MG3PacketDB &other) {
+  version_ = other.version_;
+  return DB::copyFrom(other);
+}
+
+}  // namespace Quovane

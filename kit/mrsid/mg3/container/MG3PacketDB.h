@@ -1,0 +1,38 @@
+// The packet database of an MG3 file: the file header's version, then one proxy per packet, with the
+// MG3 packet types and classes.
+#pragma once
+
+#include "mg3/container/DB.h"
+#include "mg3/container/MG3FileVersion.h"
+#include "mg3/container/MG3Packet.h"
+
+namespace Quovane {
+
+class MG3PacketDB : public DB {
+ public:
+  MG3PacketDB() {}
+
+  // The file header at the stream's position, then the packets to the end of the stream.
+  QVStatusCode read(QVIOStreamInf &stream) override;
+  QVStatusCode write(QVIOStreamInf &stream) override;
+  // Type 0, A = B = C = -1, versions 255, 255; null when out of memory.
+  DBObjectType *newType() override;
+  DBObject *newObject(const DBObjectType &type) override;
+
+  // The single matching packet, loaded; null when none or several match.
+  QVStatusCode findPacket(const MG3PacketType &templateType, MG3Packet *&out);
+  QVStatusCode findPacketWith(const MG3PacketType &templateType, MG3Packet *&out, Comparison comparison);
+  // Every matching packet, loaded, appended in file order; the first failing load ends the query.
+  QVStatusCode findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out,
+                           Comparison comparison = nullptr);
+  QVStatusCode copyFrom(const MG3PacketDB &other);
+
+  const MG3FileVersion &getVersion() const { return version_; }
+
+ private:
+  QVStatusCode loadMatches(const MG3PacketType &templateType, MG3List<MG3Packet *> &out, Comparison comparison);
+
+  MG3FileVersion version_;
+};
+
+}  // namespace Quovane

@@ -1,0 +1,145 @@
+#include "mg3/container/MG3PacketType.h"
+
+#include <new>
+#include <tuple>
+
+#include "mg3/container/MG3BigEndian.h"
+
+namespace Quovane {
+
+namespace {
+
+const unsigned kIdentifierWidths[4] = {0, 1, 2, 4};
+const unsigned kLengthWidths[4] = {1, 2, 4, 8};
+const uint8_t kVersionBit = 0x40;
+const uint8_t kReservedBits = 0xB0;
+const uint8_t kHasD = 0x08;
+const uint8_t kHasC = 0x04;
+// What write puts in the length field until patchLength replaces it.
+const uint64_t kLengthPlaceholder = 0x00000000FFFFFFFFull;
+
+bool fieldMatches(int32_t a, int32_t b) { return a == -1 || b == -1 || a == b; }
+
+unsigned widthCode(unsigned width) { return width == 4 ? 3 : width; }
+
+}  // namespace
+
+MG3PacketType::MG3PacketType() : MG3PacketType(0, 0, 0, 0, 0, 0) {}
+
+MG3PacketType::MG3PacketType(int32_t type, int32_t a, int32_t b, int32_t c, uint8_t versionMajor,
+                             uint8_t versionMinor)
+    : type_(type),
+      versionMajor_(versionMajor),
+      versionMinor_(versionMinor),
+      a_(a),
+      b_(b),
+      c_(c),
+      d_(0),
+      positionKnown_(false),
+      headerStart_(0),
+      headerSize_(0) {}
+
+DBObjectType *MG3PacketType::clone() const {
+  MG3PacketType *copy = new (std::nothrow) MG3PacketType(type_, a_, b_, c_, versionMajor_, versionMinor_);
+  if (copy && positionKnown_) {
+    copy->positionKnown_ = true;
+    copy->headerStart_ = headerStart_;
+    copy->headerSize_ = headerSize_;
+  }
+  return copy;
+}
+
+bool MG3PacketType::matches(const DBObjectType &other) const {
+  const MG3PacketType *o = dynamic_cast<const MG3PacketType *>(&other);
+  return o && fieldMatches(type_, o->type_) && fieldMatches(a_, o->a_) && fieldMatches(b_, o->b_) &&
+         fieldMatches(c_, o->c_);
+}
+
+QVStatusCode MG3PacketType::read(QVIOStreamInf &stream, int64_t &payloadLength) {
+  positionKnown_ = true;
+  headerStart_ = stream.tell();
+  if (headerStart_ < 0) return QV_STATUS_MG3_READ_FAILED;
+
+  uint8_t byte0, byte1;
+  if (!MG3BigEndian::readU8(stream, byte0) || !MG3BigEndian::readU8(stream, byte1))
+    return QV_STATUS_MG3_READ_FAILED;
+  type_ = byte0 & 0x0F;
+
+  uint64_t a, b, d = 0, c = 0, length;
+  if (!MG3BigEndian::readUInt(stream, kIdentifierWidths[byte1 >> 6], a) ||
+      !MG3BigEndian::readUInt(stream, kIdentifierWidths[(byte1 >> 4) & 3], b))
+    return QV_STATUS_MG3_READ_FAILED;
+  if ((byte1 & kHasD) && !MG3BigEndian::readUInt(stream, 4, d)) return QV_STATUS_MG3_READ_FAILED;
+  if ((byte1 & kHasC) && !MG3BigEndian::readUInt(stream, 4, c)) return QV_STATUS_MG3_READ_FAILED;
+  versionMajor_ = versionMinor_ = 0;
+  if ((byte0 & kVersionBit) &&
+      (!MG3BigEndian::readU8(stream, versionMajor_) || !MG3BigEndian::readU8(stream, versionMinor_)))
+    return QV_STATUS_MG3_READ_FAILED;
+  if (!MG3BigEndian::readUInt(stream, kLengthWidths[byte1 & 3], length)) return QV_STATUS_MG3_READ_FAILED;
+
+  a_ = static_cast<int32_t>(a);
+  b_ = static_cast<int32_t>(b);
+  c_ = static_cast<int32_t>(c);
+  d_ = static_cast<int32_t>(d);
+  payloadLength = static_cast<int64_t>(length);
+
+  const int64_t end = stream.tell();
+  if (end < 0) return QV_STATUS_MG3_READ_FAILED;
+  headerSize_ = end - headerStart_;
+  return (byte0 & kReservedBits) ? QV_STATUS_MG3_UNSUPPORTED_FORMAT : QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3PacketType::patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const {
+  const int64_t here = stream.tell();
+  if (here < 0) return QV_STATUS_MG3_STREAM_UNAVAILABLE;
+  QVStatusCode status = stream.seek(lengthPosition, QV_SEEK_FROM_START);
+  if (status != QV_STATUS_SUCCESS) return status;
+  // A failed patch would leave the placeholder in the file, which then reads as a wrong length.
+  const bool written = MG3BigEndian::writeU64(stream, payloadLength);
+  status = stream.seek(here, QV_SEEK_FROM_START);
+  if (!written) return QV_STATUS_MG3_WRITE_FAILED;
+  return status;
+}
+
+unsigned MG3PacketType::identifierWidth(int32_t value) {
+  return value < 0 ? 4 : widthOf32(static_cast<uint32_t>(value));
+}
+
+QVStatusCode MG3PacketType::write(QVIOStreamInf &stream, int64_t &lengthPosition) const {
+  // A type outside the nibble would set reserved bits, and the file could not be read back.
+  if (type_ < 0 || type_ > 15) return QV_STATUS_MG3_WRITE_FAILED;
+  const bool hasVersion = versionMajor_ != 0 || versionMinor_ != 0;
+  const unsigned wa = identifierWidth(a_), wb = identifierWidth(b_);
+  const uint8_t byte0 = static_cast<uint8_t>(type_ | (hasVersion ? kVersionBit : 0));
+  const uint8_t byte1 = static_cast<uint8_t>((widthCode(wa) << 6) | (widthCode(wb) << 4) | (d_ ? kHasD : 0) |
+                                             (c_ ? kHasC : 0) | 3);
+  bool ok = MG3BigEndian::writeU8(stream, byte0) && MG3BigEndian::writeU8(stream, byte1) &&
+            MG3BigEndian::writeUInt(stream, wa, static_cast<uint32_t>(a_)) &&
+            MG3BigEndian::writeUInt(stream, wb, static_cast<uint32_t>(b_));
+  if (ok && d_) ok = MG3BigEndian::writeU32(stream, static_cast<uint32_t>(d_));
+  if (ok && c_) ok = MG3BigEndian::writeU32(stream, static_cast<uint32_t>(c_));
+  if (ok && hasVersion) ok = MG3BigEndian::writeU8(stream, versionMajor_) && MG3BigEndian::writeU8(stream, versionMinor_);
+  if (!ok) return QV_STATUS_MG3_WRITE_FAILED;
+  lengthPosition = stream.tell();
+  if (lengthPosition < 0) return QV_STATUS_MG3_WRITE_FAILED;
+  return MG3BigEndian::writeU64(stream, kLengthPlaceholder) ? QV_STATUS_SUCCESS : QV_STATUS_MG3_WRITE_FAILED;
+}
+
+int64_t MG3PacketType::headerSizeAsWritten() const {
+  return 2 + identifierWidth(a_) + identifierWidth(b_) + (c_ ? 4 : 0) + (d_ ? 4 : 0) +
+         ((versionMajor_ || versionMinor_) ? 2 : 0) + 8;
+}
+
+unsigned MG3PacketType::widthOf32(uint32_t value) {
+  return value == 0 ? 0 : value < 256 ? 1 : value < 65536 ? 2 : 4;
+}
+
+unsigned MG3PacketType::widthOf64(uint64_t value) {
+  return value >> 32 ? 8 : widthOf32(static_cast<uint32_t>(value));
+}
+
+bool MG3PacketType::operator<(const MG3PacketType &other) const {
+  return std::tie(type_, a_, b_, c_, d_) < std::tie(other.type_, other.a_, other.b_, other.c_, other.d_);
+}
+
+}  // namespace Quovane

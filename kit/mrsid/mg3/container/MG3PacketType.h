@@ -1,0 +1,55 @@
+// The header of one MG3 packet in memory: its type nibble, the identifiers A, B, C and D and the version
+// bytes, and where it was read. With -1 in type, A, B or C it serves as a query template ("any").
+#pragma once
+
+#include <cstdint>
+
+#include "mg3/container/DBObjectType.h"
+
+namespace Quovane {
+
+class MG3PacketType : public DBObjectType {
+ public:
+  MG3PacketType();
+  MG3PacketType(int32_t type, int32_t a, int32_t b, int32_t c, uint8_t versionMajor, uint8_t versionMinor);
+
+  // Drops D, as every proxy's type does; keeps the position when it is known.
+  DBObjectType *clone() const override;
+  bool matches(const DBObjectType &other) const override;
+  QVStatusCode read(QVIOStreamInf &stream, int64_t &payloadLength) override;
+  QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const override;
+  QVStatusCode write(QVIOStreamInf &stream, int64_t &lengthPosition) const override;
+
+  // The byte count that write produces for this header.
+  int64_t headerSizeAsWritten() const;
+  // Bytes needed for a value: 0 for 0, 1 below 256, 2 below 65536, else 4 (and 8 from 2^32 on).
+  static unsigned widthOf32(uint32_t value);
+  static unsigned widthOf64(uint64_t value);
+  // Orders by type, then A, B, C and D.
+  bool operator<(const MG3PacketType &other) const;
+
+  int32_t getType() const { return type_; }
+  int32_t getA() const { return a_; }
+  int32_t getB() const { return b_; }
+  int32_t getC() const { return c_; }
+  int32_t getD() const { return d_; }
+  void setD(int32_t d) { d_ = d; }
+  uint8_t getVersionMajor() const { return versionMajor_; }
+  uint8_t getVersionMinor() const { return versionMinor_; }
+  bool isPositionKnown() const { return positionKnown_; }
+  int64_t getHeaderStart() const { return headerStart_; }
+  int64_t getHeaderSize() const { return headerSize_; }
+
+ private:
+  // Identifiers are written by value; a negative one takes all four bytes.
+  static unsigned identifierWidth(int32_t value);
+
+  int32_t type_;
+  uint8_t versionMajor_, versionMinor_;
+  int32_t a_, b_, c_, d_;
+  bool positionKnown_;
+  int64_t headerStart_;
+  int64_t headerSize_;
+};
+
+}  // namespace Quovane

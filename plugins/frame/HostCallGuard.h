@@ -1,0 +1,36 @@
+// The one place where a failure inside a plug-in stops before it reaches the host. Every entry point
+// that the host calls runs its body through guardHostCall with the answer it documents for failure
+// (null, false, 0 rows, the codec's "not recognised" answer). Whatever the body throws (a host
+// exception by pointer, which is deleted here, a kit QVUtilException, std::bad_alloc or anything else)
+// ends as that answer; nothing propagates into the host, which has no way to catch our exceptions.
+#pragma once
+
+#include "velimcore/VELIMException.h"
+
+#include <utility>
+
+namespace PluginFrame {
+
+template <typename Result, typename Body>
+Result guardHostCall(Result onFailure, Body &&body) noexcept {
+  try {
+    return std::forward<Body>(body)();
+  } catch (Velim::VELIMException *error) {
+    delete error;
+  } catch (...) {
+  }
+  return onFailure;
+}
+
+// For entry points that answer nothing: a failure leaves the object as the body left it.
+template <typename Body>
+void guardHostCall(Body &&body) noexcept {
+  try {
+    std::forward<Body>(body)();
+  } catch (Velim::VELIMException *error) {
+    delete error;
+  } catch (...) {
+  }
+}
+
+}  // namespace PluginFrame
