@@ -51,6 +51,9 @@ QVStatusCode MG3FilePlaneReader::readDescriptor(MG3StreamBuffer &slot, MG3Packed
   QVStatusCode status = slot.peek(*stream_, 10, bytes, available);
   if (status != QV_STATUS_SUCCESS) return status;
   status = out.parse(bytes, available, longForm_);
+  // Running dry before the stream's end is a failed read, at its end inconsistent data.
+  if (status == QV_STATUS_MG3_INCONSISTENT_DATA && lengthKnown_ && slot.position() + available < streamLength_)
+    return QV_STATUS_MG3_READ_FAILED;
   if (status != QV_STATUS_SUCCESS) return status;
   if (!out.present && out.value == 0) return QV_STATUS_MG3_READ_FAILED;
   // A plane record holds 32-bit lengths; no plane of a planeset is that long.

@@ -12,9 +12,9 @@ namespace Quovane {
 
 class MG3StreamBuffer {
  public:
-  static const uint32_t kDefaultCapacity = 4096;
+  static constexpr uint32_t kDefaultCapacity = 4096;
   // What a slot always holds for look-ahead, even when reads go straight to the stream.
-  static const uint32_t kMinimumCapacity = 16;
+  static constexpr uint32_t kMinimumCapacity = 16;
 
   // Throws std::bad_alloc when the buffer cannot be allocated.
   explicit MG3StreamBuffer(uint32_t capacity = kDefaultCapacity);
