@@ -461,6 +461,17 @@ TEST(MG3FilePlaneStore, ReportsAShortReadOfPlaneData) {
   }
 }
 
+// Only 32 planes per band fit the subblock decoder's records.
+TEST(MG3FilePlaneStore, RefusesOtherPlaneCounts) {
+  std::unique_ptr<Image> golden = openImage(mg3test::kGolden);
+  ASSERT_EQ(golden->status, QV_STATUS_SUCCESS);
+  const MG3ImageInfo sixteen(0, 4, 4, 0, 1, 16, 4, 5, 0, 255, 1, 0, 1, 0, 1, 0);
+  MG3FilePlaneStore store(sixteen, MG3_MEMORY_MODEL_FULL);
+  std::unique_ptr<MG3FilePlaneReader> reader(
+      createPlaneReader(sixteen, *golden->planes->getPlanesetPacket(), golden->stream->clone(), false, true, false));
+  EXPECT_EQ(store.initialize(*reader), QV_STATUS_MG3_UNSUPPORTED_FORMAT);
+}
+
 // The scan opens the reader's stream and, unless it stays open between uses, closes it again.
 TEST(MG3FilePlaneStore, OpensAndClosesTheStreamAroundTheScan) {
   for (bool keepOpen : {false, true}) {

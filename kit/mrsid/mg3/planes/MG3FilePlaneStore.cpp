@@ -16,6 +16,8 @@ MG3FilePlaneStore::~MG3FilePlaneStore() {}
 
 QVStatusCode MG3FilePlaneStore::initialize(MG3PlaneReader &reader) {
   if (table_) return QV_STATUS_MG3_INVALID_STATE;
+  // Subblocks are decoded from 32 plane records a band; no other count is coherent.
+  if (info_.getPlanesPerBand() != MG3ImageInfo::kPlanesPerBand) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
   switch (model_) {
     case MG3_MEMORY_MODEL_FULL:
       table_.reset(new (std::nothrow) MG3FullMSPTable(info_));

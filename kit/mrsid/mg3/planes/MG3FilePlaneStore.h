@@ -20,8 +20,9 @@ class MG3FilePlaneStore : public MG3PlaneStore {
   MG3FilePlaneStore(const MG3ImageInfo &info, MG3MemoryModel model);
   ~MG3FilePlaneStore() override;
 
-  // Builds the MSP table (2015 for a model other than full or partial) and scans the planeset through the
-  // reader, opening its stream around the scan. The scan's status wins over the closing's. Once only.
+  // Builds the MSP table (2015 for a model other than full or partial; 2006 unless planes per band is 32)
+  // and scans the planeset through the reader, opening its stream around the scan. The scan's status wins
+  // over the closing's. Once only.
   QVStatusCode initialize(MG3PlaneReader &reader);
   // Records a subblock's first stored plane; further planes of the same subblock are ignored.
   QVStatusCode insertPlane(const MG3PlaneID &id, uint64_t first, uint64_t second);
