@@ -1,19 +1,20 @@
 #include "DoqFormatCodec.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "DoqHeaderReader.h"
 #include "DoqPropertyNames.h"
 #include "DoqReadFile.h"
 #include "LumenoStreamFunctions.h"
+#include "PluginApiVersion.h"
 #include "ResourceStrings.h"
 #include "velimcore/VELIMException.h"
 
 namespace {
 
-const char kVersionString[] = ",6,0,1,1,106,29,DoqFormatCodec,QUENTHERBOLT";
+const int kCodecMajorVersion = 1;
+const int kCodecMinorVersion = 1;
+const int kCodecBuild = 106;
 
 enum : unsigned {
   kFormatName = 16100,
@@ -21,16 +22,6 @@ enum : unsigned {
   kFormatRemark = 16102,
   kFirstFormatString = 16103,
 };
-
-// The integer value of comma-separated field `field` (0 before the first comma) of the version string.
-int versionField(int field) {
-  const char *p = kVersionString;
-  for (int i = 0; i < field && p; ++i) {
-    p = std::strchr(p, ',');
-    if (p) ++p;
-  }
-  return p ? std::atoi(p) : 0;
-}
 
 // Display strings reach the host whatever the allocator does.
 bool loadString(unsigned id, Velim::StringBuffer &out) {
@@ -44,15 +35,15 @@ bool loadString(unsigned id, Velim::StringBuffer &out) {
 }  // namespace
 
 int DoqFormatCodec::getCodecVersion(int &major, int &minor, int &build) {
-  major = versionField(3);
-  minor = versionField(4);
-  build = versionField(5);
+  major = kCodecMajorVersion;
+  minor = kCodecMinorVersion;
+  build = kCodecBuild;
   return build;
 }
 
 void DoqFormatCodec::getApiVersion(int &major, int &minor) {
-  major = std::atoi("6");
-  minor = std::atoi("0");
+  major = pluginApiMajorVersion;
+  minor = pluginApiMinorVersion;
 }
 
 bool DoqFormatCodec::checkFileAccess(const Velim::FileSpecifier &file) {

@@ -1,6 +1,5 @@
 #include "FASTFormatCodec.h"
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -8,23 +7,16 @@
 #include "FASTReadFile.h"
 #include "FASTStrings.h"
 #include "LumenoStreamFunctions.h"
+#include "PluginApiVersion.h"
 #include "ResourceStrings.h"
 #include "velimcore/VELIMException.h"
 #include "win32layer.h"
 
 namespace {
 
-const char kVersionString[] = ",6,0,1,0,106,29,FASTFormatCodec,QUENTHERBOLT";
-
-// The integer after the n-th comma of the version string.
-int versionField(int n) {
-  const char *at = kVersionString;
-  for (int commas = 0; commas < n && *at; ++at) {
-    if (*at == ',')
-      ++commas;
-  }
-  return std::atoi(at);
-}
+const int kCodecMajorVersion = 1;
+const int kCodecMinorVersion = 0;
+const int kCodecBuild = 106;
 
 bool opensForReading(const Velim::FileSpecifier &file) {
   LumenoStreamIo *stream = openReadStream(file);
@@ -70,15 +62,15 @@ FASTFormatCodec::FASTFormatCodec() : finder_(nullptr) {}
 FASTFormatCodec::~FASTFormatCodec() = default;
 
 int FASTFormatCodec::getCodecVersion(int &major, int &minor, int &build) {
-  major = versionField(3);
-  minor = versionField(4);
-  build = versionField(5);
+  major = kCodecMajorVersion;
+  minor = kCodecMinorVersion;
+  build = kCodecBuild;
   return build;
 }
 
 void FASTFormatCodec::getApiVersion(int &major, int &minor) {
-  major = std::atoi("6");
-  minor = std::atoi("0");
+  major = pluginApiMajorVersion;
+  minor = pluginApiMinorVersion;
 }
 
 int FASTFormatCodec::isReadSupported() { return 1; }
