@@ -44,9 +44,7 @@ QVStatusCode MG3MetadataTool::initialize() {
   });
 }
 
-bool MG3MetadataTool::hasMetadata(const MG3MetadataDesc &desc) const {
-  return support_ && support_->hasMetadata(desc);
-}
+bool MG3MetadataTool::hasMetadata(const MG3MetadataDesc &desc) const { return support_ && support_->hasMetadata(desc); }
 
 QVStatusCode MG3MetadataTool::addMetadata(const MG3MetadataDesc &desc, MG3MetadataAdderDelegate &adder) {
   return support_ ? support_->addMetadata(desc, adder) : QV_STATUS_MG3_INVALID_STATE;
