@@ -165,6 +165,7 @@ TEST_P(MG3MetadataToolRoundTrip, WritesTheEditedFileAndLeavesTheSourceAlone) {
   EXPECT_EQ(contentsOf(*edited), expected.bytes());
   EXPECT_EQ(source.stream.writes, 0);
   EXPECT_EQ(source.stream.bytes(), original);
+  EXPECT_EQ(source.stream.isOpen(), GetParam().keepOpen);
   EXPECT_EQ(itemOf(source.container, {5, 2, 1}), text("x"));
 
   ASSERT_EQ(edited->seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
