@@ -66,7 +66,8 @@ struct BytesAdder : MG3MetadataAdderDelegate {
 struct ExclaimModifier : MG3MetadataModifierDelegate {
   QVStatusCode modify(const MG3MetadataDesc &, QVIOStreamInf &source, QVIOStreamInf &destination) override {
     const QVStatusCode status = QVIOStreamUtils::copyAll(destination, source);
-    return status != QV_STATUS_SUCCESS ? status : destination.write("!", 1) == 1 ? QV_STATUS_SUCCESS : 1;
+    if (status != QV_STATUS_SUCCESS) return status;
+    return destination.write("!", 1) == 1 ? QV_STATUS_SUCCESS : QV_STATUS_MG3_WRITE_FAILED;
   }
 };
 
