@@ -1,7 +1,7 @@
 // Decodes one 64 x 64 MG3 subblock band over and over: the bit-plane loop with the MQ decoder, and with
 // raw planes, for 8-bit pixels (subband 0 of an image without wavelet levels) and for the small signed
-// values of a high band. Reports MQ decisions (one per coefficient and coded plane, plus one per sign)
-// and coefficients per second.
+// values of a high band. Reports decisions (one per coefficient and coded plane, plus one per sign; for
+// raw planes each is one bit read) and coefficients per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
