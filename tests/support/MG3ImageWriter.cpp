@@ -6,13 +6,13 @@ namespace mg3test {
 
 namespace {
 
-PlaneChoice choiceOf(const MG3ImageSpec &spec, uint8_t subband, uint32_t subblock, uint16_t band) {
-  return spec.choice ? spec.choice(subband, subblock, band) : PlaneChoice{};
+PlaneChoice choiceOf(const MG3ImageContent &content, uint8_t subband, uint32_t subblock, uint16_t band) {
+  return content.choice ? content.choice(subband, subblock, band) : PlaneChoice{};
 }
 
-ImageHeader effectiveHeader(const MG3ImageSpec &spec) {
-  ImageHeader h = spec.header;
-  h.flags = spec.planeset.planeValues ? (h.flags | 4) : (h.flags & ~uint64_t(4));
+ImageHeader effectiveHeader(const MG3ImageContent &content) {
+  ImageHeader h = content.header;
+  h.flags = content.planeset.planeValues ? (h.flags | 4) : (h.flags & ~uint64_t(4));
   return h;
 }
 
@@ -39,13 +39,14 @@ std::vector<std::vector<std::vector<int32_t>>> zeroCoefficients(const ImageHeade
   return out;
 }
 
-std::vector<int32_t> subblockCoefficients(const MG3ImageSpec &spec, uint8_t subband, uint32_t subblock, uint16_t band) {
-  const Geometry g = Geometry::of(spec.header);
+std::vector<int32_t> subblockCoefficients(const MG3ImageContent &content, uint8_t subband, uint32_t subblock,
+                                          uint16_t band) {
+  const Geometry g = Geometry::of(content.header);
   const SubbandGeometry &s = g.subbands[subband];
   int w, h;
   g.sizeOf(subband, subblock, w, h);
   const uint32_t x0 = subblock % s.across * g.subblockSize, y0 = subblock / s.across * g.subblockSize;
-  const std::vector<int32_t> &all = spec.coefficients[subband][band];
+  const std::vector<int32_t> &all = content.coefficients[subband][band];
   std::vector<int32_t> out(size_t(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) out[size_t(y) * w + x] = all[size_t(y0 + y) * s.width + x0 + x];
@@ -77,13 +78,14 @@ Window codedWindow(const ImageHeader &h, uint8_t subband, uint32_t subblock) {
   return win;
 }
 
-std::vector<int32_t> expectedSubblock(const MG3ImageSpec &spec, uint8_t subband, uint32_t subblock, uint16_t band) {
-  const Geometry g = Geometry::of(spec.header);
+std::vector<int32_t> expectedSubblock(const MG3ImageContent &content, uint8_t subband, uint32_t subblock,
+                                      uint16_t band) {
+  const Geometry g = Geometry::of(content.header);
   int w, h;
   g.sizeOf(subband, subblock, w, h);
-  const std::vector<int32_t> c = subblockCoefficients(spec, subband, subblock, band);
-  const Window win = codedWindow(spec.header, subband, subblock);
-  const PlaneChoice choice = choiceOf(spec, subband, subblock, band);
+  const std::vector<int32_t> c = subblockCoefficients(content, subband, subblock, band);
+  const Window win = codedWindow(content.header, subband, subblock);
+  const PlaneChoice choice = choiceOf(content, subband, subblock, band);
   std::vector<int32_t> out(c.size());
   if (win.empty()) return out;
   uint32_t largest = 0;
@@ -100,23 +102,23 @@ std::vector<int32_t> expectedSubblock(const MG3ImageSpec &spec, uint8_t subband,
   return out;
 }
 
-Bytes writePlaneData(const MG3ImageSpec &spec) {
-  const ImageHeader h = effectiveHeader(spec);
+Bytes writePlaneData(const MG3ImageContent &content) {
+  const ImageHeader h = effectiveHeader(content);
   const Geometry g = Geometry::of(h);
-  return writePlaneData(g, spec.planeset, [&](uint8_t subband, uint32_t subblock, uint16_t band) {
+  return writePlaneData(g, content.planeset, [&](uint8_t subband, uint32_t subblock, uint16_t band) {
     int w, ht;
     g.sizeOf(subband, subblock, w, ht);
-    return encodeBand(subblockCoefficients(spec, subband, subblock, band), w, ht, subband,
-                      codedWindow(h, subband, subblock), choiceOf(spec, subband, subblock, band));
+    return encodeBand(subblockCoefficients(content, subband, subblock, band), w, ht, subband,
+                      codedWindow(h, subband, subblock), choiceOf(content, subband, subblock, band));
   });
 }
 
-Bytes writeMG3File(const MG3ImageSpec &spec) {
-  const ImageHeader h = effectiveHeader(spec);
+Bytes writeMG3File(const MG3ImageContent &content) {
+  const ImageHeader h = effectiveHeader(content);
   FileBuilder file;
-  file.packet(headerPacket(spec.planeset.image), headerPayload(h));
-  file.packet(planesetPacket(spec.planeset.image, spec.planeset.minor),
-              planesetPayload(spec.planeset.order, spec.planeset.layout, writePlaneData(spec)));
+  file.packet(headerPacket(content.planeset.image), headerPayload(h));
+  file.packet(planesetPacket(content.planeset.image, content.planeset.minor),
+              planesetPayload(content.planeset.order, content.planeset.layout, writePlaneData(content)));
   return file.bytes();
 }
 

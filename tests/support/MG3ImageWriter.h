@@ -13,7 +13,7 @@
 
 namespace mg3test {
 
-struct MG3ImageSpec {
+struct MG3ImageContent {
   ImageHeader header;  // flag bit 2 follows planeset.planeValues
   PlanesetFormat planeset;
   // coefficients[subband][band]: the subband's coefficients row by row (width x height of the subband).
@@ -26,15 +26,17 @@ struct MG3ImageSpec {
 std::vector<std::vector<std::vector<int32_t>>> zeroCoefficients(const ImageHeader &h);
 
 // The coefficients of one band of one subblock, row by row.
-std::vector<int32_t> subblockCoefficients(const MG3ImageSpec &spec, uint8_t subband, uint32_t subblock, uint16_t band);
+std::vector<int32_t> subblockCoefficients(const MG3ImageContent &content, uint8_t subband, uint32_t subblock,
+                                          uint16_t band);
 // The coefficients the file codes in a subblock: all of them, or the window a crop region needs.
 Window codedWindow(const ImageHeader &h, uint8_t subband, uint32_t subblock);
 // What decoding that band of that subblock must give: the coded window's values (with the midpoint offset
 // of a truncated run), zeros elsewhere.
-std::vector<int32_t> expectedSubblock(const MG3ImageSpec &spec, uint8_t subband, uint32_t subblock, uint16_t band);
+std::vector<int32_t> expectedSubblock(const MG3ImageContent &content, uint8_t subband, uint32_t subblock,
+                                      uint16_t band);
 
-// The bits after the planeset's head, and the whole file.
-Bytes writePlaneData(const MG3ImageSpec &spec);
-Bytes writeMG3File(const MG3ImageSpec &spec);
+// The bytes after the planeset's head, and the whole file.
+Bytes writePlaneData(const MG3ImageContent &content);
+Bytes writeMG3File(const MG3ImageContent &content);
 
 }  // namespace mg3test

@@ -116,19 +116,19 @@ Snapshot snapshotOf(const MG3PlaneDesc *records, size_t count) {
 }
 
 // The records the writer stored for a subblock.
-Snapshot writtenSnapshot(const mg3test::MG3ImageSpec &spec, uint8_t s, uint32_t k) {
-  const mg3test::Geometry g = mg3test::Geometry::of(spec.header);
+Snapshot writtenSnapshot(const mg3test::MG3ImageContent &content, uint8_t s, uint32_t k) {
+  const mg3test::Geometry g = mg3test::Geometry::of(content.header);
   int w, h;
   g.sizeOf(s, k, w, h);
   Snapshot snap;
-  for (uint16_t b = 0; b < spec.header.bands; ++b) {
-    const mg3test::StoredBand stored = mg3test::encodeBand(mg3test::subblockCoefficients(spec, s, k, b), w, h, s,
-                                                           mg3test::codedWindow(spec.header, s, k),
-                                                           spec.choice ? spec.choice(s, k, b) : mg3test::PlaneChoice{});
+  for (uint16_t b = 0; b < content.header.bands; ++b) {
+    const mg3test::StoredBand stored = mg3test::encodeBand(
+        mg3test::subblockCoefficients(content, s, k, b), w, h, s, mg3test::codedWindow(content.header, s, k),
+        content.choice ? content.choice(s, k, b) : mg3test::PlaneChoice{});
     for (unsigned p = 0; p < 32; ++p)
       if (stored[p].present)
-        snap.planes.push_back({b * 32u + p, stored[p].raw, spec.planeset.planeValues,
-                               spec.planeset.planeValues ? mg3test::planeValueOf(s, k, b, uint8_t(p)) : uint16_t(0),
+        snap.planes.push_back({b * 32u + p, stored[p].raw, content.planeset.planeValues,
+                               content.planeset.planeValues ? mg3test::planeValueOf(s, k, b, uint8_t(p)) : uint16_t(0),
                                stored[p].data});
   }
   return snap;
@@ -140,15 +140,15 @@ struct Expected {
   std::vector<std::vector<std::vector<int32_t>>> coefficients;
 };
 
-Expected expectedOf(const mg3test::MG3ImageSpec &spec) {
+Expected expectedOf(const mg3test::MG3ImageContent &content) {
   Expected e;
-  const mg3test::Geometry g = mg3test::Geometry::of(spec.header);
+  const mg3test::Geometry g = mg3test::Geometry::of(content.header);
   for (uint8_t s = 0; s < g.subbands.size(); ++s)
     for (uint32_t k = 0; k < g.subbands[s].across * g.subbands[s].down; ++k) {
-      e.records.push_back(writtenSnapshot(spec, s, k));
+      e.records.push_back(writtenSnapshot(content, s, k));
       e.coefficients.emplace_back();
-      for (uint16_t b = 0; b < spec.header.bands; ++b)
-        e.coefficients.back().push_back(mg3test::expectedSubblock(spec, s, k, b));
+      for (uint16_t b = 0; b < content.header.bands; ++b)
+        e.coefficients.back().push_back(mg3test::expectedSubblock(content, s, k, b));
     }
   return e;
 }
@@ -180,40 +180,41 @@ void checkEverySubblock(Image &im, const Expected &expected, const std::string &
 
 // A 37 x 29 RGB-like image, two levels, S 8: random coefficients, some subblocks and bands all zero, raw
 // and MQ planes mixed, some runs truncated.
-mg3test::MG3ImageSpec sampleSpec() {
-  mg3test::MG3ImageSpec spec;
-  spec.header.width = 37;
-  spec.header.height = 29;
-  spec.header.levels = 2;
-  spec.header.bands = 3;
-  spec.header.subblockSize = 8;
-  spec.coefficients = mg3test::zeroCoefficients(spec.header);
+mg3test::MG3ImageContent sampleContent() {
+  mg3test::MG3ImageContent content;
+  content.header.width = 37;
+  content.header.height = 29;
+  content.header.levels = 2;
+  content.header.bands = 3;
+  content.header.subblockSize = 8;
+  content.coefficients = mg3test::zeroCoefficients(content.header);
   std::mt19937 rng(31);
   std::uniform_int_distribution<int32_t> value(-300, 300);
-  const mg3test::Geometry g = mg3test::Geometry::of(spec.header);
-  for (size_t s = 0; s < spec.coefficients.size(); ++s)
-    for (size_t b = 0; b < spec.coefficients[s].size(); ++b)
-      for (size_t i = 0; i < spec.coefficients[s][b].size(); ++i) {
+  const mg3test::Geometry g = mg3test::Geometry::of(content.header);
+  for (size_t s = 0; s < content.coefficients.size(); ++s)
+    for (size_t b = 0; b < content.coefficients[s].size(); ++b)
+      for (size_t i = 0; i < content.coefficients[s][b].size(); ++i) {
         const uint32_t x = uint32_t(i % g.subbands[s].width), y = uint32_t(i / g.subbands[s].width);
         const bool quiet = (x / 8 + y / 8 + s + b) % 4 == 0;  // whole subblock bands stay 0
-        spec.coefficients[s][b][i] = quiet ? 0 : value(rng) >> (s % 3);
+        content.coefficients[s][b][i] = quiet ? 0 : value(rng) >> (s % 3);
       }
-  spec.choice = [](uint8_t s, uint32_t k, uint16_t b) {
+  content.choice = [](uint8_t s, uint32_t k, uint16_t b) {
     mg3test::PlaneChoice c;
     c.rawPlanes = (s + k + b) % 3 == 0 ? 0xFFFFFFFF : (s + b) % 3 == 1 ? 0x00AA0000 : 0;
     c.lastPlane = (k + b) % 5 == 0 ? 29 : 31;
     return c;
   };
-  return spec;
+  return content;
 }
 
-mg3test::MG3ImageSpec specWith(mg3test::MG3ImageSpec spec, uint8_t order, uint8_t layout, uint8_t minor, bool values) {
-  spec.planeset.order = order;
-  spec.planeset.layout = layout;
-  spec.planeset.minor = minor;
-  spec.planeset.planeValues = values;
-  spec.planeset.blocks = 3;
-  return spec;
+mg3test::MG3ImageContent contentWith(mg3test::MG3ImageContent content, uint8_t order, uint8_t layout, uint8_t minor,
+                                     bool values) {
+  content.planeset.order = order;
+  content.planeset.layout = layout;
+  content.planeset.minor = minor;
+  content.planeset.planeValues = values;
+  content.planeset.blocks = 3;
+  return content;
 }
 
 }  // namespace
@@ -236,16 +237,16 @@ TEST(MG3FilePlaneStore, DecodesTheGoldenFile) {
 }
 
 TEST(MG3FilePlaneStore, EveryLayoutOrderFormAndValueGivesTheSameRecords) {
-  const mg3test::MG3ImageSpec sample = sampleSpec();
-  const Expected plain = expectedOf(specWith(sample, 5, 0, 0, false));
-  const Expected valued = expectedOf(specWith(sample, 5, 0, 0, true));
+  const mg3test::MG3ImageContent sample = sampleContent();
+  const Expected plain = expectedOf(contentWith(sample, 5, 0, 0, false));
+  const Expected valued = expectedOf(contentWith(sample, 5, 0, 0, true));
   int opened = 0;
   for (uint8_t layout : {0, 2, 3})
     for (uint8_t order : {1, 5})
       for (uint8_t minor : {0, 1})
         for (bool values : {false, true}) {
-          const mg3test::MG3ImageSpec spec = specWith(sample, order, layout, minor, values);
-          const Bytes file = mg3test::writeMG3File(spec);
+          const mg3test::MG3ImageContent content = contentWith(sample, order, layout, minor, values);
+          const Bytes file = mg3test::writeMG3File(content);
           for (bool buffers : {false, true})
             for (MG3MemoryModel model : {MG3_MEMORY_MODEL_FULL, MG3_MEMORY_MODEL_PARTIAL}) {
               // The partial table serves data-first planesets only.
@@ -264,16 +265,16 @@ TEST(MG3FilePlaneStore, EveryLayoutOrderFormAndValueGivesTheSameRecords) {
 
 // Planes of several KiB pass through 4 KiB buffer slots.
 TEST(MG3FilePlaneStore, ReadsPlanesLongerThanABufferSlot) {
-  mg3test::MG3ImageSpec spec;
-  spec.header.width = spec.header.height = spec.header.subblockSize = 256;
-  spec.coefficients = mg3test::zeroCoefficients(spec.header);
+  mg3test::MG3ImageContent content;
+  content.header.width = content.header.height = content.header.subblockSize = 256;
+  content.coefficients = mg3test::zeroCoefficients(content.header);
   std::mt19937 rng(8);
-  for (int32_t &c : spec.coefficients[0][0]) c = int32_t(rng() % 2);
-  spec.choice = [](uint8_t, uint32_t, uint16_t) { return mg3test::PlaneChoice{31, 0xFFFFFFFF}; };
-  const Expected expected = expectedOf(spec);
+  for (int32_t &c : content.coefficients[0][0]) c = int32_t(rng() % 2);
+  content.choice = [](uint8_t, uint32_t, uint16_t) { return mg3test::PlaneChoice{31, 0xFFFFFFFF}; };
+  const Expected expected = expectedOf(content);
   for (uint8_t layout : {0, 2, 3}) {
-    spec.planeset.layout = layout;
-    std::unique_ptr<Image> im = openImage(mg3test::writeMG3File(spec), {MG3_MEMORY_MODEL_FULL, true, true});
+    content.planeset.layout = layout;
+    std::unique_ptr<Image> im = openImage(mg3test::writeMG3File(content), {MG3_MEMORY_MODEL_FULL, true, true});
     ASSERT_EQ(im->status, QV_STATUS_SUCCESS);
     MG3PlaneDesc records[32];
     ASSERT_EQ(im->client->readSubblockPlanes(0, 0, records), QV_STATUS_SUCCESS);
@@ -285,18 +286,18 @@ TEST(MG3FilePlaneStore, ReadsPlanesLongerThanABufferSlot) {
 // The partial table keeps one entry per row and finds the others by reading forward from the reader's last
 // find; a subblock whose presence bit is clear is answered without reading.
 TEST(MG3PartialMSPTable, ReadsForwardAlongARow) {
-  mg3test::MG3ImageSpec spec;
-  spec.header.width = 64;
-  spec.header.height = 16;
-  spec.header.subblockSize = 4;
-  spec.coefficients = mg3test::zeroCoefficients(spec.header);
+  mg3test::MG3ImageContent content;
+  content.header.width = 64;
+  content.header.height = 16;
+  content.header.subblockSize = 4;
+  content.coefficients = mg3test::zeroCoefficients(content.header);
   // Row 1 of the 16 x 4 grid: columns 3, 7 and 11 to 15 hold data.
   for (uint32_t x = 0; x < 64; ++x)
     for (uint32_t y = 4; y < 8; ++y)
-      if (x / 4 == 3 || x / 4 == 7 || x / 4 >= 11) spec.coefficients[0][0][y * 64 + x] = int32_t(1 + x + y);
-  spec.planeset.order = 1;
-  spec.planeset.layout = 2;
-  const Bytes file = mg3test::writeMG3File(spec);
+      if (x / 4 == 3 || x / 4 == 7 || x / 4 >= 11) content.coefficients[0][0][y * 64 + x] = int32_t(1 + x + y);
+  content.planeset.order = 1;
+  content.planeset.layout = 2;
+  const Bytes file = mg3test::writeMG3File(content);
   std::unique_ptr<Image> partial = openImage(file, {MG3_MEMORY_MODEL_PARTIAL, false, true});
   std::unique_ptr<Image> full = openImage(file, {MG3_MEMORY_MODEL_FULL, false, true});
   ASSERT_EQ(partial->status, QV_STATUS_SUCCESS);
@@ -330,7 +331,7 @@ TEST(MG3PartialMSPTable, ReadsForwardAlongARow) {
       EXPECT_EQ(cache.row, 1u);
     }
   }
-  checkEverySubblock(*partial, expectedOf(spec), "partial");
+  checkEverySubblock(*partial, expectedOf(content), "partial");
 }
 
 namespace {
@@ -440,9 +441,9 @@ TEST(MG3FilePlaneStore, KeepsAHugeSparseImageInBoundedMemory) {
 
 // A file that shrinks after the scan gives a read failure and empty records.
 TEST(MG3FilePlaneStore, ReportsAShortReadOfPlaneData) {
-  const mg3test::MG3ImageSpec spec = sampleSpec();
+  const mg3test::MG3ImageContent content = sampleContent();
   for (uint8_t layout : {0, 2}) {
-    std::unique_ptr<Image> im = openImage(mg3test::writeMG3File(specWith(spec, 5, layout, 0, false)));
+    std::unique_ptr<Image> im = openImage(mg3test::writeMG3File(contentWith(content, 5, layout, 0, false)));
     ASSERT_EQ(im->status, QV_STATUS_SUCCESS);
     im->clientStream->failReads.push_back({0, 1ll << 40});
     std::unique_ptr<MG3PlaneDesc[]> records(new MG3PlaneDesc[3 * 32]);

@@ -8,16 +8,16 @@ namespace Quovane {
 
 namespace {
 
-// Reads count bytes at position straight from the stream, in pieces the stream interface can carry.
+// Reads count bytes at position straight from the stream, in chunks the stream interface can carry.
 bool readAt(QVIOStreamInf &stream, uint64_t position, uint8_t *out, uint64_t count, uint64_t &got) {
   got = 0;
   if (position > uint64_t(INT64_MAX) || stream.seek(static_cast<int64_t>(position), QV_SEEK_FROM_START) != 0)
     return false;
   while (got < count) {
-    const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(count - got, 1u << 30));
-    const uint32_t n = stream.read(out + got, piece);
+    const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(count - got, 1u << 30));
+    const uint32_t n = stream.read(out + got, chunk);
     got += n;
-    if (n < piece) break;
+    if (n < chunk) break;
   }
   return true;
 }
