@@ -15,7 +15,7 @@
 #include "QVUtilException.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3SampleType.h"
-#include "mg3/decode/MG3MemoryModel.h"
+#include "mg3/decode/MG3MemoryModelChoice.h"
 
 namespace Quovane {
 
@@ -39,13 +39,16 @@ QVStatusCode guarded(F operation) {
 
 }  // namespace
 
-MG3SingleImageReader::MG3SingleImageReader() : container_(nullptr), imageIndex_(0), stream_(nullptr) {
+MG3SingleImageReader::MG3SingleImageReader()
+    : container_(nullptr), imageIndex_(0), decoderTool_(nullptr), stream_(nullptr) {
   setStripHeight(kReaderStripHeight);
 }
 
 MG3SingleImageReader *MG3SingleImageReader::create() { return new (std::nothrow) MG3SingleImageReader; }
 
 MG3SingleImageReader::~MG3SingleImageReader() {
+  if (decoderTool_) decoderTool_->release();
+  planeSource_.reset();
   imageSource_.reset();
   ownContainer_.reset();
   if (ownStream_) ownStream_->close();
@@ -240,26 +243,58 @@ int64_t MG3SingleImageReader::getFileSize() {
 
 void MG3SingleImageReader::setProgressDelegate(QVIProgressDelegate *delegate) {
   QVIGeoImageReader::setProgressDelegate(delegate);
+  if (decoderTool_) decoderTool_->setProgressDelegate(delegate);
 }
 
 void MG3SingleImageReader::setInterruptDelegate(QVIInterruptDelegate *delegate) {
   QVIGeoImageReader::setInterruptDelegate(delegate);
+  if (decoderTool_) decoderTool_->setInterruptDelegate(delegate);
 }
 
 QVStatusCode MG3SingleImageReader::createDecoderTool() {
+  if (decoderTool_) return QV_STATUS_SUCCESS;
+  if (!imageSource_) return QV_STATUS_MG3_INVALID_STATE;
   MG3MemoryModel model;
-  const QVStatusCode status = mg3MemoryModelForUsage(getMemoryUsage(), model);
+  QVStatusCode status = mg3MemoryModelForUsage(getMemoryUsage(), model);
   if (status != QV_STATUS_SUCCESS) return status;
-  return QV_STATUS_MG3_NOT_IMPLEMENTED;
+  std::unique_ptr<MG3FileSimplePlaneSource> planes(new (std::nothrow)
+                                                       MG3FileSimplePlaneSource(imageSource_.get(), model));
+  if (!planes) return QV_STATUS_OUT_OF_MEMORY;
+  status = planes->initialize();
+  if (status != QV_STATUS_SUCCESS) return status;
+  MG3FileSimpleDecoderTool *tool = MG3FileSimpleDecoderTool::create();
+  if (!tool) return QV_STATUS_OUT_OF_MEMORY;
+  status = tool->initialize(planes.get());
+  if (status == QV_STATUS_SUCCESS) status = tool->setStripHeight(getStripHeight());
+  if (status != QV_STATUS_SUCCESS) {
+    tool->release();
+    return status;
+  }
+  tool->setProgressDelegate(getProgressDelegate());
+  tool->setInterruptDelegate(getInterruptDelegate());
+  planeSource_ = std::move(planes);
+  decoderTool_ = tool;
+  return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode MG3SingleImageReader::beginDecode(const QVIScene &) { return createDecoderTool(); }
-
-QVStatusCode MG3SingleImageReader::decodeNextStrip(QVIRasterBuffer &, const QVIScene &) {
-  return QV_STATUS_MG3_BAD_REQUEST;
+QVStatusCode MG3SingleImageReader::beginDecode(const QVIScene &scene) {
+  return guarded([&]() -> QVStatusCode {
+    QVStatusCode status = createDecoderTool();
+    if (status == QV_STATUS_SUCCESS) status = decoderTool_->setStripHeight(getStripHeight());
+    if (status == QV_STATUS_SUCCESS) status = decoderTool_->beginRead(scene);
+    return status;
+  });
 }
 
-QVStatusCode MG3SingleImageReader::endDecode() { return QV_STATUS_SUCCESS; }
+QVStatusCode MG3SingleImageReader::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) {
+  if (!decoderTool_) return QV_STATUS_MG3_BAD_REQUEST;
+  return guarded([&]() -> QVStatusCode { return decoderTool_->readNextStrip(buffer, stripScene); });
+}
+
+QVStatusCode MG3SingleImageReader::endDecode() {
+  if (!decoderTool_) return QV_STATUS_SUCCESS;
+  return guarded([&]() -> QVStatusCode { return decoderTool_->endRead(); });
+}
 
 const MG3ImageInfo *MG3SingleImageReader::getImageInfo() const {
   return imageSource_ ? imageSource_->getImageInfo() : nullptr;

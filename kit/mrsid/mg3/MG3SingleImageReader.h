@@ -10,6 +10,8 @@
 #include "QVIGeoImageReader.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 #include "mg3/container/MG3FileSimpleImageSource.h"
+#include "mg3/decode/MG3FileSimpleDecoderTool.h"
+#include "mg3/decode/MG3FileSimplePlaneSource.h"
 
 namespace Quovane {
 
@@ -50,6 +52,9 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
   const MG3ImageInfo *getImageInfo() const;
   MG3FileSimpleContainer *getContainer() const { return container_; }
   MG3FileSimpleImageSource *getImageSource() const { return imageSource_.get(); }
+  // Null until the first decode made them.
+  MG3FileSimplePlaneSource *getPlaneSource() const { return planeSource_.get(); }
+  MG3FileSimpleDecoderTool *getDecoderTool() const { return decoderTool_; }
   // Read by the stage manager into its image table.
   bool hasPlaneValues() const;
   uint16_t getSubblockSize() const;
@@ -72,6 +77,9 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
   std::unique_ptr<MG3FileSimpleContainer> ownContainer_;
   uint32_t imageIndex_;
   std::unique_ptr<MG3FileSimpleImageSource> imageSource_;
+  std::unique_ptr<MG3FileSimplePlaneSource> planeSource_;
+  // One counted reference.
+  MG3FileSimpleDecoderTool *decoderTool_;
   QVIOStreamInf *stream_;
   std::unique_ptr<QVIOStreamInf> ownStream_;
 };

@@ -10,7 +10,7 @@
 #include "ScriptedStream.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 #include "mg3/container/MG3MemoryEstimate.h"
-#include "mg3/decode/MG3MemoryModel.h"
+#include "mg3/decode/MG3MemoryModelChoice.h"
 
 using namespace Quovane;
 using mg3test::Bytes;

@@ -1,5 +1,5 @@
-// How much of an MG3 image's plane index stays in memory: the whole table, a sparse one filled as
-// planes are read, or whichever the size estimate picks; with the environment variables that steer it.
+// How a plane source picks the memory model of an image's plane store: from the reader's memory
+// usage, the environment variables that steer it and the size estimate.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +7,9 @@
 #include "QVStatus.h"
 #include "mg3/container/MG3ImageInfo.h"
 #include "mg3/container/MG3PlanesetPacket.h"
+#include "mg3/planes/MG3MemoryModel.h"
 
 namespace Quovane {
-
-enum MG3MemoryModel : int32_t {
-  MG3_MEMORY_MODEL_FULL = 2,
-  MG3_MEMORY_MODEL_PARTIAL = 3,
-  MG3_MEMORY_MODEL_DEFAULT = 4,
-};
 
 // A reader's memory usage as a model: 1 default, 2 partial, 3 and 4 full; QV_STATUS_BAD_MEMORY_USAGE
 // for any other value.

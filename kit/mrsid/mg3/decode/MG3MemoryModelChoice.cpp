@@ -1,4 +1,4 @@
-#include "mg3/decode/MG3MemoryModel.h"
+#include "mg3/decode/MG3MemoryModelChoice.h"
 
 #include <cstdlib>
 #include <cstring>
