@@ -5,8 +5,10 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ogr_spatialref.h>
 #include <optional>
 
+#include "../../geo/GdalTestData.h"
 #include "AllocationCap.h"
 #include "ClassicalBlockWriter.h"
 #include "MG3TestWriter.h"
@@ -60,8 +62,13 @@ void open(Opened &o, const Bytes &bytes) {
   o.status = o.reader->initialize(o.container.get(), 0, nullptr, 1, 3);
 }
 
-Bytes geoBlock(bool withWkt) {
+Bytes geoBlock(bool withWkt, bool withEpsg = false) {
   ClassicalBlockWriter w;
+  if (withEpsg) {
+    w.numeric<uint16_t>("GEO::ProjectedCSTypeGeoKey", ClassicalBlockWriter::UINT16, {32611}, {1});
+    w.numeric<uint16_t>("GEO::HORIZONTAL_DATUM", ClassicalBlockWriter::UINT16, {6326}, {1});
+    w.numeric<uint16_t>("IMAGE::HORIZONTAL_UNITS", ClassicalBlockWriter::UINT16, {9001}, {1});
+  }
   w.numeric<double>("IMAGE::XY_ORIGIN", ClassicalBlockWriter::FLOAT64, {500000, 4100000}, {2});
   w.numeric<double>("IMAGE::X_RESOLUTION", ClassicalBlockWriter::FLOAT64, {30}, {1});
   w.numeric<double>("IMAGE::Y_RESOLUTION", ClassicalBlockWriter::FLOAT64, {-30}, {1});
@@ -267,4 +274,20 @@ TEST(MG3SingleImageReader, OwnStreamGivesFileSizeAndInputName) {
   reader = MG3SingleImageReader::create();
   EXPECT_EQ(reader->initializeFromStream(&stream, 1, nullptr, 1, 3), QV_STATUS_MG3_INVALID_STATE);
   reader->release();
+}
+
+// An EPSG code in the metadata gives the placement its coordinate-system text (GDAL_DATA set).
+TEST(MG3SingleImageReader, EpsgCodeGivesCoordinateSystem) {
+  Fixture f;
+  f.classical = geoBlock(false, true);
+  Opened o;
+  open(o, fileOf(f));
+  ASSERT_EQ(o.status, QV_STATUS_SUCCESS);
+  const char *wkt = o.reader->getGeoCoord()->getWKT();
+  ASSERT_NE(wkt, nullptr);
+  OGRSpatialReference srs;
+  ASSERT_EQ(srs.importFromWkt(wkt), OGRERR_NONE);
+  srs.AutoIdentifyEPSG();
+  ASSERT_NE(srs.GetAuthorityCode(nullptr), nullptr);
+  EXPECT_STREQ(srs.GetAuthorityCode(nullptr), "32611");
 }
