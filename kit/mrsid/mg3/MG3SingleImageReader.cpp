@@ -12,9 +12,9 @@
 #include "QVIOStreamUtils.h"
 #include "QVMath.h"
 #include "QVStatusData.h"
-#include "QVUtilException.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3SampleType.h"
+#include "mg3/decode/MG3Guarded.h"
 #include "mg3/decode/MG3MemoryModelChoice.h"
 
 namespace Quovane {
@@ -24,18 +24,6 @@ namespace {
 const int32_t kClassicalMetadataKind = 1;
 const uint32_t kReaderStripHeight = 64;
 const int32_t kMaxMagnificationLevel = -20;
-
-// Runs an operation that builds kit objects, turning what they throw into its status.
-template <typename F>
-QVStatusCode guarded(F operation) {
-  try {
-    return operation();
-  } catch (const QVUtilException &e) {
-    return e.getStatus();
-  } catch (const std::bad_alloc &) {
-    return QV_STATUS_OUT_OF_MEMORY;
-  }
-}
 
 }  // namespace
 
@@ -62,7 +50,7 @@ QVStatusCode MG3SingleImageReader::initialize(MG3FileSimpleContainer *container,
   QVStatusCode status = QVIGeoImageReader::initialize(false);
   if (status != QV_STATUS_SUCCESS) return status;
   setUsage(memoryUsage, streamUsage);
-  return guarded([&]() -> QVStatusCode { return describe(worldFile); });
+  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return describe(worldFile); });
 }
 
 QVStatusCode MG3SingleImageReader::describe(QVIOStreamInf *worldFile) {
@@ -178,12 +166,12 @@ QVStatusCode MG3SingleImageReader::initializeFromStream(QVIOStreamInf *stream, u
   const char *id = stream->getStreamId();
   QVIMetadataWriteAccessor metadata(*getMetadata());
   if (!id || getMetadata()->hasTag(QVI_TAG_IMAGE_INPUT_NAME)) return QV_STATUS_SUCCESS;
-  return guarded([&]() -> QVStatusCode { return metadata.setInputName(id); });
+  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return metadata.setInputName(id); });
 }
 
 QVStatusCode MG3SingleImageReader::initializeFromFile(const QVFilePath &path, uint32_t imageIndex, bool useWorldFile,
                                                       int32_t memoryUsage, int32_t streamUsage) {
-  return guarded([&]() -> QVStatusCode {
+  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     std::unique_ptr<QVIOStreamInf> file(QVIOStreamUtils::openForRead(path));
     if (!file) {
       QVStatusData::begin(QV_STATUS_FILE_OPEN_FAILED);
@@ -278,7 +266,7 @@ QVStatusCode MG3SingleImageReader::createDecoderTool() {
 }
 
 QVStatusCode MG3SingleImageReader::beginDecode(const QVIScene &scene) {
-  return guarded([&]() -> QVStatusCode {
+  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     QVStatusCode status = createDecoderTool();
     if (status == QV_STATUS_SUCCESS) status = decoderTool_->setStripHeight(getStripHeight());
     if (status == QV_STATUS_SUCCESS) status = decoderTool_->beginRead(scene);
@@ -288,12 +276,13 @@ QVStatusCode MG3SingleImageReader::beginDecode(const QVIScene &scene) {
 
 QVStatusCode MG3SingleImageReader::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) {
   if (!decoderTool_) return QV_STATUS_MG3_BAD_REQUEST;
-  return guarded([&]() -> QVStatusCode { return decoderTool_->readNextStrip(buffer, stripScene); });
+  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY,
+                    [&]() -> QVStatusCode { return decoderTool_->readNextStrip(buffer, stripScene); });
 }
 
 QVStatusCode MG3SingleImageReader::endDecode() {
   if (!decoderTool_) return QV_STATUS_SUCCESS;
-  return guarded([&]() -> QVStatusCode { return decoderTool_->endRead(); });
+  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return decoderTool_->endRead(); });
 }
 
 const MG3ImageInfo *MG3SingleImageReader::getImageInfo() const {

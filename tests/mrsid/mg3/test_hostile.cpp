@@ -40,37 +40,38 @@ LosslessImage gradient(int32_t width, int32_t height, uint8_t levels, uint16_t s
 
 }  // namespace
 
-// 4194304 x 4194304 samples claimed by a file of a few dozen bytes: a scene decodes from strips over
-// its own columns only, within the allocation cap.
-TEST(MG3Hostile, HugeImageOverTinyFileDecodesAScene) {
-  ImageHeader h;
-  h.width = h.height = 1u << 22;
-  h.levels = 3;
-  h.subblockSize = 64;
-  h.minimum = 7;
-  MG3DecodeFixture f;
-  ASSERT_EQ(f.open(emptyFile(h)), QV_STATUS_SUCCESS);
-  DecodedScene out;
-  ASSERT_EQ(f.read(MG3DecodeFixture::scene(2000000, 3000000, 70, 40, 0), out), QV_STATUS_SUCCESS);
-  EXPECT_EQ(out.bands[0], std::vector<int32_t>(70 * 40, 7));
-  ASSERT_EQ(f.read(MG3DecodeFixture::scene(1000, 1000, 50, 30, 2), out), QV_STATUS_SUCCESS);
-  EXPECT_EQ(out.bands[0], std::vector<int32_t>(50 * 30, 7));
-}
-
-// A band count read as unsigned: 40000 bands of a 3 x 3 multiband image.
-TEST(MG3Hostile, BandCountsAbove32767) {
-  ImageHeader h;
-  h.width = h.height = 3;
-  h.subblockSize = 4;
-  h.colorSpace = 5;
-  h.bands = 40000;
-  h.minimum = 3;
-  MG3DecodeFixture f;
-  ASSERT_EQ(f.open(emptyFile(h)), QV_STATUS_SUCCESS);
-  DecodedScene out;
-  ASSERT_EQ(f.read(MG3DecodeFixture::scene(0, 0, 3, 3, 0), out), QV_STATUS_SUCCESS);
-  ASSERT_EQ(out.bands.size(), 40000u);
-  EXPECT_EQ(out.bands[39999], std::vector<int32_t>(9, 3));
+// Files of a few dozen bytes whose planesets store nothing: 4194304 x 4194304 samples decode a scene
+// from strips over its own columns only, and a band count above 32767 is read as unsigned; all within
+// the allocation cap, every sample the image's minimum.
+TEST(MG3Hostile, HostileGeometryOverEmptyPlanesets) {
+  const struct {
+    const char *name;
+    uint32_t side;
+    uint8_t levels;
+    uint16_t subblock, bands;
+    int32_t x, y, w, h;
+    int level;
+  } rows[] = {
+      {"huge image", 1u << 22, 3, 64, 1, 2000000, 3000000, 70, 40, 0},
+      {"huge image at 1/4", 1u << 22, 3, 64, 1, 1000, 1000, 50, 30, 2},
+      {"40000 bands", 3, 0, 4, 40000, 0, 0, 3, 3, 0},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.name);
+    ImageHeader h;
+    h.width = h.height = r.side;
+    h.levels = r.levels;
+    h.subblockSize = r.subblock;
+    h.bands = r.bands;
+    h.colorSpace = r.bands == 1 ? 1 : 5;
+    h.minimum = 7;
+    MG3DecodeFixture f;
+    ASSERT_EQ(f.open(emptyFile(h)), QV_STATUS_SUCCESS);
+    DecodedScene out;
+    ASSERT_EQ(f.read(MG3DecodeFixture::scene(r.x, r.y, r.w, r.h, r.level), out), QV_STATUS_SUCCESS);
+    ASSERT_EQ(out.bands.size(), r.bands);
+    EXPECT_EQ(out.bands[r.bands - 1], std::vector<int32_t>(size_t(r.w) * r.h, 7));
+  }
 }
 
 // Coefficients of the largest magnitude in every subband: the synthesis wraps in 32 bits instead of

@@ -7,8 +7,8 @@
 #include "QVIGeoCoord.h"
 #include "QVIPixel.h"
 #include "QVMath.h"
-#include "QVUtilException.h"
 #include "mg3/container/MG3SampleType.h"
+#include "mg3/decode/MG3Guarded.h"
 
 namespace Quovane {
 
@@ -18,18 +18,6 @@ const int32_t kMaxEnlargementLevel = -127;
 const uint32_t kInitialStripHeight = 16;
 
 bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-
-// Runs a decode step, turning what the kit's objects throw into statuses: no exception leaves a decode.
-template <typename F>
-QVStatusCode guarded(F step) {
-  try {
-    return step();
-  } catch (const QVUtilException &e) {
-    return e.getStatus();
-  } catch (const std::bad_alloc &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
-}
 
 // The value held inside the range of the sample type.
 template <typename T>
@@ -67,7 +55,8 @@ QVStatusCode MG3DecoderTool::initialize(MG3PlaneSource *planeSource, MG3PlaneSto
   planeSource_ = planeSource;
   if (!planeSource || !planeSource->getImageInfo() || !planeSource->getImageSource()) return QV_STATUS_NULL_ARGUMENT;
   QVStatusCode status = initFromImage(nullptr);
-  if (status == QV_STATUS_SUCCESS) status = guarded([&]() -> QVStatusCode { return describe(); });
+  if (status == QV_STATUS_SUCCESS)
+    status = mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode { return describe(); });
   if (status != QV_STATUS_SUCCESS) return status;
   const MG3ImageInfo &info = *planeSource->getImageInfo();
   crop_ = info.getCropRegion();
@@ -178,7 +167,7 @@ void MG3DecoderTool::dropWaveletDecoder() {
 }
 
 QVStatusCode MG3DecoderTool::beginDecode(const QVIScene &scene) {
-  return guarded([&]() -> QVStatusCode {
+  return mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     const QVStatusCode status = setUpPipeline(scene);
     if (status != QV_STATUS_SUCCESS) dropWaveletDecoder();
     return status;
@@ -220,7 +209,7 @@ QVStatusCode MG3DecoderTool::setUpPipeline(const QVIScene &scene) {
 }
 
 QVStatusCode MG3DecoderTool::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &) {
-  return guarded([&]() -> QVStatusCode {
+  return mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     if (!wavelet_ || stripIndex_ >= stripCount_) return QV_STATUS_MG3_BAD_REQUEST;
     const int64_t top = int64_t(levelRect_.y0) + int64_t(stripIndex_) * stripHeight_;
     const int64_t bottom = std::min<int64_t>(top + stripHeight_ - 1, levelRect_.y1);
