@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MG2Bytes.h"
+#include "MG2Streams.h"
 #include "mg2/MG2Band.h"
 #include "mg2/MG2BlockIterator.h"
 #include "mg2/MG2FileDBInfo.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MG2Bytes.h"
+#include "MG2Streams.h"
 #include "mg2/MG2BandBlock.h"
 #include "mg2/MG2FileHeader.h"
 #include "mg2/MG2SubbandTableHeader.h"
