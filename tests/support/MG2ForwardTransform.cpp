@@ -43,7 +43,8 @@ MG2Plane liftAxis(const MG2Plane &in, bool rows) {
 MG2Plane crop(const MG2Plane &in, uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
   MG2Plane out{width, height, std::vector<double>(size_t(width) * height)};
   for (uint32_t r = 0; r < height; ++r) {
-    for (uint32_t c = 0; c < width; ++c) out.values[size_t(r) * width + c] = in.values[size_t(top + r) * in.width + left + c];
+    for (uint32_t c = 0; c < width; ++c)
+      out.values[size_t(r) * width + c] = in.values[size_t(top + r) * in.width + left + c];
   }
   return out;
 }

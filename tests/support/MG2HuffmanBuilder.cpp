@@ -16,7 +16,9 @@ std::vector<uint32_t> huffmanLengths(const std::vector<uint64_t> &frequencies) {
     uint64_t weight;
     int index;
   };
-  const auto heavier = [](const Node &a, const Node &b) { return a.weight > b.weight || (a.weight == b.weight && a.index > b.index); };
+  const auto heavier = [](const Node &a, const Node &b) {
+    return a.weight > b.weight || (a.weight == b.weight && a.index > b.index);
+  };
   std::priority_queue<Node, std::vector<Node>, decltype(heavier)> queue(heavier);
   std::vector<int> parent(512, -1);
   int next = 256;

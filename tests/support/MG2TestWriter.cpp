@@ -157,7 +157,8 @@ MG2FileSpec encodeImage(const MG2SourceImage &image, const MG2EncodeOptions &opt
         for (uint32_t x = 0; x < data.width; ++x) {
           double v = subbands[s].values[size_t(y) * data.width + x];
           if (b == 0 && options.ditherTable != nullptr) {
-            v += double(step) * options.ditherTable[((options.ditherRow + y) & 127) * 128 + ((options.ditherColumn + x) & 127)];
+            v += double(step) *
+                 options.ditherTable[((options.ditherRow + y) & 127) * 128 + ((options.ditherColumn + x) & 127)];
           }
           q[size_t(y) * data.width + x] = quantise(v, step);
         }

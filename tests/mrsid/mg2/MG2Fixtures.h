@@ -49,7 +49,8 @@ struct Decoded {
 
 // Reads the scene (columns, rows at magnification mag) with the strip height into a buffer of the
 // given sample type and colour space.
-inline Decoded decodeScene(MG2ImageReader &reader, const QVIScene &scene, QVISampleType type, uint32_t stripHeight = 64) {
+inline Decoded decodeScene(MG2ImageReader &reader, const QVIScene &scene, QVISampleType type,
+                           uint32_t stripHeight = 64) {
   Decoded out;
   const QVIPixel &props = *reader.getPixelProps();
   QVIPixel pixel(props.getColorSpace(), props.getNumBands(), type);
