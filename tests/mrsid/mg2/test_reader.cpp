@@ -37,6 +37,7 @@ TEST(MG2ImageReader, DescribesTheImage) {
       {"no metadata offset", writeMG2File(greySpec(3, {})), QV_STATUS_SUCCESS, true, false},
       {"IMAGE::NO_DITHER", withMetadata, QV_STATUS_SUCCESS, false, true},
       {"an offset whose bytes are not FF D1", notD1, QV_STATUS_SUCCESS, true, false},
+      {"FF D0 with offset 0", Bytes{withMetadata}.withUint32(23 + 4 * 10 + 2, 0).data, QV_STATUS_SUCCESS, true, false},
       {"a broken block keeps the records read so far", writeMG2File(greySpec(3, broken.data())), QV_STATUS_SUCCESS,
        false, true},
       {"two bands", writeMG2File(twoBands), QV_STATUS_FILE_UNSUPPORTED_COLORSPACE, true, false},
@@ -47,6 +48,7 @@ TEST(MG2ImageReader, DescribesTheImage) {
     ASSERT_EQ(c.status, open.status);
     if (c.status != QV_STATUS_SUCCESS) continue;
     EXPECT_EQ(c.dither, open.reader->getDither());
+    EXPECT_EQ(c.hasMetadataItems, open.reader->getMetadata()->hasTag(QVI_TAG_IMAGE_NO_DITHER));
     EXPECT_EQ(40u, open.reader->getWidth());
     EXPECT_EQ(24u, open.reader->getHeight());
     EXPECT_EQ(3, open.reader->getNumLevels());

@@ -67,8 +67,9 @@ TEST(MG2Synthesis97, WindowsEqualTheWholeSignal) {
 }
 
 // An image without wavelet levels: its one subband holds the given coefficients, quantisation
-// factor q, float32 output.
-std::vector<uint8_t> levelZeroFile(const std::vector<int32_t> &values, float q, bool dither, uint8_t ditherColumn = 0) {
+// factor q; float32 pixels unless another data type code is given (0 for none).
+std::vector<uint8_t> levelZeroFile(const std::vector<int32_t> &values, float q, bool dither, uint8_t ditherColumn = 0,
+                                   uint32_t dataType = 1) {
   MG2FileSpec spec;
   spec.width = uint32_t(values.size());
   spec.height = 1;
@@ -79,7 +80,7 @@ std::vector<uint8_t> levelZeroFile(const std::vector<int32_t> &values, float q, 
   band.quantFactors = {q};
   band.ditherColumn = ditherColumn;
   spec.subbands = {band};
-  spec.layout.metadata = mg2Metadata(!dither, 1);
+  spec.layout.metadata = mg2Metadata(!dither, dataType);
   return writeMG2File(spec);
 }
 
@@ -107,6 +108,17 @@ TEST(MG2Dequantizer, KnownValuesAndTheGivenDitherValues) {
       if (factor != 0.0f && q[i] < 0) expected = (float(q[i]) + 0.44f) * factor - half;
       EXPECT_EQ(std::max(expected + 0.5f, 0.0f), float(d.at(uint32_t(i), 0))) << "q " << q[i] << " factor " << factor;
     }
+  }
+  // Factors that are not finite make coefficients that are not finite; they end as 0 or the maximum.
+  const struct {
+    float factor;
+    std::vector<double> pixels;
+  } odd[] = {{NAN, {0, 0, 0}}, {INFINITY, {0, 255, 0}}, {-INFINITY, {0, 0, 255}}};
+  for (const auto &c : odd) {
+    OpenImage open(levelZeroFile({0, 3, -3}, c.factor, false, 0, 0));
+    const Decoded d = decodeWhole(*open.reader, QVI_SAMPLE_UINT8);
+    ASSERT_EQ(QV_STATUS_SUCCESS, d.status);
+    EXPECT_EQ(c.pixels, d.samples) << c.factor;
   }
   OpenImage zero(levelZeroFile(std::vector<int32_t>(8, 0), 0.0f, true));
   const Decoded d = decodeWhole(*zero.reader, QVI_SAMPLE_FLOAT32);
