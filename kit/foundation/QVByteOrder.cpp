@@ -38,4 +38,10 @@ void putUint32(uint8_t *bytes, uint32_t value, bool bigEndian) {
   putUint16(bytes + (bigEndian ? 2 : 0), static_cast<uint16_t>(value), bigEndian);
 }
 
+int tiffHostIsLittleEndian() { return 1; }
+int tiffDirectoriesPerFile() { return 1; }
+
+const uint8_t *stepOverField4(const uint8_t *bytes) { return bytes + 4; }
+const uint8_t *stepOverIntegerPairs(const uint8_t *bytes, uint32_t count) { return bytes + size_t(count) * 8; }
+
 }  // namespace Quovane
