@@ -125,7 +125,7 @@ struct BenchFile {
     const char *q0 = std::getenv("MG2_BENCH_Q0");
     MG2Test::MG2EncodeOptions options;
     options.levels = 5;
-    options.q0 = q0 ? float(std::atof(q0)) : 1.6f;
+    options.q0 = q0 ? float(std::atof(q0)) : 1.0f;
     options.layout.blockWidth = 256;
     options.layout.blockHeight = 256;
     options.layout.codeBlockWidth = 64;

@@ -36,7 +36,7 @@ for level in (0, 2):
         if level:
             args += ["-r", str(level)]
         start = time.perf_counter()
-        subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
         best = elapsed if best is None else min(best, elapsed)
     opj = side * side / best / 1e6

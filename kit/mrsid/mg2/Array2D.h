@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Quovane {
@@ -21,23 +22,22 @@ class Array2D {
   size_t getStride() const { return width_; }
   bool hasPlanes() const { return allocated_; }
   // Null before allocate.
-  T *getPlane(uint32_t band) { return allocated_ ? planes_[band].data() : nullptr; }
-  const T *getPlane(uint32_t band) const { return allocated_ ? planes_[band].data() : nullptr; }
+  T *getPlane(uint32_t band) { return allocated_ ? planes_[band].get() : nullptr; }
+  const T *getPlane(uint32_t band) const { return allocated_ ? planes_[band].get() : nullptr; }
 
-  // One zero-filled plane of width x height per band.
-  void allocate(uint32_t width, uint32_t height) {
+  // One plane of width x height per band, zero-filled unless the caller writes every sample.
+  void allocate(uint32_t width, uint32_t height, bool zeroed = true) {
     width_ = width;
     height_ = height;
-    for (std::vector<T> &plane : planes_) plane.assign(size_t(width) * height, T());
+    const size_t size = size_t(width) * height;
+    for (std::unique_ptr<T[]> &plane : planes_) {
+      plane.reset(zeroed ? new T[size]() : new T[size]);
+    }
     allocated_ = true;
-  }
-  void release() {
-    for (std::vector<T> &plane : planes_) std::vector<T>().swap(plane);
-    allocated_ = false;
   }
 
  private:
-  std::vector<std::vector<T>> planes_;
+  std::vector<std::unique_ptr<T[]>> planes_;
   uint32_t width_ = 0;
   uint32_t height_ = 0;
   bool allocated_ = false;

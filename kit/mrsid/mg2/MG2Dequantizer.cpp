@@ -1,5 +1,7 @@
 #include "mg2/MG2Dequantizer.h"
 
+#include <algorithm>
+
 #include "mg2/MG2DitherTable.h"
 
 namespace Quovane {
@@ -20,18 +22,21 @@ float value(int32_t q, float step, float half) {
 
 }  // namespace
 
-void dequantize(float *out, const int32_t *in, size_t count, float step) {
+void dequantize(float *out, size_t outStride, const int32_t *in, uint32_t width, uint32_t height, float step) {
   if (step == 0.0f) {
-    for (size_t i = 0; i < count; ++i) out[i] = 0.0f;
+    for (uint32_t r = 0; r < height; ++r) std::fill(out + r * outStride, out + r * outStride + width, 0.0f);
     return;
   }
   const float half = step * 0.5f;
   float table[2 * kTabled + 1];
   for (int32_t q = -kTabled; q <= kTabled; ++q) table[q + kTabled] = value(q, step, half);
-  for (size_t i = 0; i < count; ++i) {
-    const int32_t q = in[i];
-    const uint32_t index = uint32_t(q) + uint32_t(kTabled);
-    out[i] = index <= uint32_t(2 * kTabled) ? table[index] : value(q, step, half);
+  for (uint32_t r = 0; r < height; ++r, in += width) {
+    float *row = out + r * outStride;
+    for (uint32_t c = 0; c < width; ++c) {
+      const int32_t q = in[c];
+      const uint32_t index = uint32_t(q) + uint32_t(kTabled);
+      row[c] = index <= uint32_t(2 * kTabled) ? table[index] : value(q, step, half);
+    }
   }
 }
 

@@ -9,9 +9,10 @@ namespace Quovane {
 
 namespace MG2Dequantizer {
 
-// out[i] from in[i]: 0 stays 0; q > 0 gives (q - 0.44) x step + step / 2, q < 0 gives
-// (q + 0.44) x step - step / 2; a step of 0 gives 0 everywhere.
-void dequantize(float *out, const int32_t *in, size_t count, float step);
+// A width x height rectangle of values (rows outStride apart) from packed integers: 0 stays 0; q > 0
+// gives (q - 0.44) x step + step / 2, q < 0 gives (q + 0.44) x step - step / 2; a step of 0 gives 0
+// everywhere.
+void dequantize(float *out, size_t outStride, const int32_t *in, uint32_t width, uint32_t height, float step);
 
 // Adds scale x the dither table entry to every value of a width x height rectangle (rows stride
 // apart) whose first value stands at (x, y) of the subband, with the subband's dither offsets.

@@ -190,10 +190,8 @@ void MG2Subband::decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates
           askInterrupt(interrupt);
           const uint32_t width = uint32_t(wanted.width()), x = uint32_t(wanted.left - region_.left);
           float *target = getPlane(n) + size_t(wanted.top - region_.top) * getStride() + x;
-          for (int64_t r = 0; r < wanted.height(); ++r) {
-            MG2Dequantizer::dequantize(target + size_t(r) * getStride(),
-                                       scratch.coefficients.data() + size_t(r) * width, width, step);
-          }
+          MG2Dequantizer::dequantize(target, getStride(), scratch.coefficients.data(), width, uint32_t(wanted.height()),
+                                     step);
           if (n == 0 && database.getDither()) {
             MG2Dequantizer::addDither(target, width, uint32_t(wanted.height()), getStride(), uint32_t(wanted.left),
                                       uint32_t(wanted.top), info->getDitherColumn(), info->getDitherRow(), -step);
@@ -225,7 +223,8 @@ void MG2Subband::synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch) {
   }
   const uint32_t width = uint32_t(region_.width()), height = uint32_t(region_.height());
   const uint32_t lowWidth = lowLow.getWidth(), highWidth = xHigh.getWidth();
-  allocate(width, height);
+  // Every sample is written by the row pass.
+  allocate(width, height, false);
   scratch.lowColumns.resize(size_t(lowWidth) * height);
   scratch.highColumns.resize(size_t(highWidth) * height);
   for (uint32_t band = 0; band < getNumBands(); ++band) {
