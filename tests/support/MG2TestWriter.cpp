@@ -67,14 +67,14 @@ void writeBandBlock(Bytes &out, const MG2SubbandData &subband, uint32_t band, co
 
 }  // namespace
 
-std::vector<uint8_t> writeMG2File(const MG2FileSpec &spec) {
-  const MG2Layout &layout = spec.layout;
-  const uint32_t subbands = 3 * spec.levels + 1;
-  if (spec.subbands.size() != subbands) throw std::invalid_argument("one entry per subband");
+std::vector<uint8_t> writeMG2File(const MG2FileContents &contents) {
+  const MG2Layout &layout = contents.layout;
+  const uint32_t subbands = 3 * contents.levels + 1;
+  if (contents.subbands.size() != subbands) throw std::invalid_argument("one entry per subband");
   Bytes out;
   const bool cropped = layout.hasCrop;
   out.u8({'m', 's', 'i', 'd', 1, uint8_t(cropped ? 1 : 0), uint8_t(cropped ? 0 : 1)});
-  out.u32({spec.bands, spec.levels, spec.width, spec.height});
+  out.u32({contents.bands, contents.levels, contents.width, contents.height});
   const size_t tableOffsets = out.size();
   for (uint32_t s = 0; s < subbands; ++s) out.u32({0});
   size_t metadataOffset = 0;
@@ -89,7 +89,7 @@ std::vector<uint8_t> writeMG2File(const MG2FileSpec &spec) {
   }
   out.u8({0xFF, 0xD3});
   for (uint32_t s = 0; s < subbands; ++s) {
-    const MG2SubbandData &subband = spec.subbands[s];
+    const MG2SubbandData &subband = contents.subbands[s];
     if (subband.omitted || subband.width == 0 || subband.height == 0) continue;
     out.setUint32(tableOffsets + 4 * s, uint32_t(out.size()));
     const uint32_t bw = layout.blockWidth ? layout.blockWidth : subband.width;
@@ -98,12 +98,12 @@ std::vector<uint8_t> writeMG2File(const MG2FileSpec &spec) {
     out.u8({0xFF, 0xAC, subband.ditherColumn, subband.ditherRow}).u32({uint32_t(blocks.size())});
     const size_t entries = out.size();
     for (const Rect &b : blocks) {
-      for (uint32_t k = 0; k < spec.bands; ++k) out.u32({0});
+      for (uint32_t k = 0; k < contents.bands; ++k) out.u32({0});
       out.u32({b.left, b.top, b.right, b.bottom});
     }
     for (size_t j = 0; j < blocks.size(); ++j) {
-      for (uint32_t k = 0; k < spec.bands; ++k) {
-        out.setUint32(entries + (j * (spec.bands + 4) + k) * 4, uint32_t(out.size()));
+      for (uint32_t k = 0; k < contents.bands; ++k) {
+        out.setUint32(entries + (j * (contents.bands + 4) + k) * 4, uint32_t(out.size()));
         writeBandBlock(out, subband, k, blocks[j], layout);
       }
     }
@@ -117,7 +117,7 @@ std::vector<uint8_t> writeMG2File(const MG2FileSpec &spec) {
   return out.data;
 }
 
-MG2FileSpec encodeImage(const MG2SourceImage &image, const MG2EncodeOptions &options) {
+MG2FileContents encodeImage(const MG2SourceImage &image, const MG2EncodeOptions &options) {
   const uint32_t bands = uint32_t(image.planes.size());
   const size_t pixels = size_t(image.width) * image.height;
   std::vector<MG2Plane> components(bands, MG2Plane{image.width, image.height, std::vector<double>(pixels)});
@@ -133,20 +133,20 @@ MG2FileSpec encodeImage(const MG2SourceImage &image, const MG2EncodeOptions &opt
     }
     for (uint32_t b = 0; b < bands; ++b) components[b].values[i] = out[b];
   }
-  MG2FileSpec spec;
-  spec.bands = bands;
-  spec.levels = options.levels;
-  spec.width = image.width;
-  spec.height = image.height;
-  spec.layout = options.layout;
-  spec.subbands.resize(3 * options.levels + 1);
+  MG2FileContents contents;
+  contents.bands = bands;
+  contents.levels = options.levels;
+  contents.width = image.width;
+  contents.height = image.height;
+  contents.layout = options.layout;
+  contents.subbands.resize(3 * options.levels + 1);
   for (uint32_t b = 0; b < bands; ++b) {
     const std::vector<MG2Plane> subbands = forwardTransform(components[b], options.levels);
     for (uint32_t s = 0; s < subbands.size(); ++s) {
       const uint32_t level = s == 0 ? options.levels : options.levels - (s - 1) / 3;
       const float factor = options.q0 * float(1u << level);
       const float step = subbandStep(factor, s, options.levels);
-      MG2SubbandData &data = spec.subbands[s];
+      MG2SubbandData &data = contents.subbands[s];
       data.width = subbands[s].width;
       data.height = subbands[s].height;
       data.ditherColumn = options.ditherColumn;
@@ -166,7 +166,7 @@ MG2FileSpec encodeImage(const MG2SourceImage &image, const MG2EncodeOptions &opt
       data.bands.push_back(std::move(q));
     }
   }
-  return spec;
+  return contents;
 }
 
 std::vector<uint8_t> writeMG2Image(const MG2SourceImage &image, const MG2EncodeOptions &options) {

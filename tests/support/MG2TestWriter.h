@@ -35,7 +35,7 @@ struct MG2Layout {
   uint32_t crop[5] = {};
 };
 
-struct MG2FileSpec {
+struct MG2FileContents {
   uint32_t bands = 1;
   uint32_t levels = 0;
   uint32_t width = 0;
@@ -45,7 +45,7 @@ struct MG2FileSpec {
   MG2Layout layout;
 };
 
-std::vector<uint8_t> writeMG2File(const MG2FileSpec &spec);
+std::vector<uint8_t> writeMG2File(const MG2FileContents &contents);
 
 struct MG2EncodeOptions {
   uint32_t levels = 1;
@@ -69,7 +69,7 @@ struct MG2SourceImage {
 };
 
 // The subband coefficients the image is coded with.
-MG2FileSpec encodeImage(const MG2SourceImage &image, const MG2EncodeOptions &options);
+MG2FileContents encodeImage(const MG2SourceImage &image, const MG2EncodeOptions &options);
 std::vector<uint8_t> writeMG2Image(const MG2SourceImage &image, const MG2EncodeOptions &options);
 
 // A classical metadata block holding IMAGE::NO_DITHER and, when dataType is not 0, IMAGE::DATA_TYPE.

@@ -8,20 +8,20 @@ using namespace MG2Test;
 
 namespace {
 
-MG2FileSpec greySpec(uint32_t levels, std::vector<uint8_t> metadata) {
+MG2FileContents greyContents(uint32_t levels, std::vector<uint8_t> metadata) {
   MG2EncodeOptions o = options(levels);
   o.layout.metadata = std::move(metadata);
   return encodeImage(randomImage(40, 24, 1, 9), o);
 }
 
 TEST(MG2ImageReader, DescribesTheImage) {
-  std::vector<uint8_t> withMetadata = writeMG2File(greySpec(3, mg2Metadata(true)));
+  std::vector<uint8_t> withMetadata = writeMG2File(greyContents(3, mg2Metadata(true)));
   std::vector<uint8_t> notD1 = withMetadata;
   notD1[notD1.size() - mg2Metadata(true).size() - 1] = 0xD9;
   metadatatest::ClassicalBlockWriter broken;
   broken.numeric<uint8_t>("IMAGE::NO_DITHER", metadatatest::ClassicalBlockWriter::UINT8, {0}, {});
   broken.raw("IMAGE::BROKEN", 4, 1, 0, {}, {1, 2});
-  MG2FileSpec twoBands = greySpec(1, mg2Metadata(true));
+  MG2FileContents twoBands = greyContents(1, mg2Metadata(true));
   twoBands.bands = 2;
   for (MG2SubbandData &s : twoBands.subbands) {
     s.bands.push_back(s.bands[0]);
@@ -34,11 +34,11 @@ TEST(MG2ImageReader, DescribesTheImage) {
     bool dither;
     bool hasMetadataItems;
   } cases[] = {
-      {"no metadata offset", writeMG2File(greySpec(3, {})), QV_STATUS_SUCCESS, true, false},
+      {"no metadata offset", writeMG2File(greyContents(3, {})), QV_STATUS_SUCCESS, true, false},
       {"IMAGE::NO_DITHER", withMetadata, QV_STATUS_SUCCESS, false, true},
       {"an offset whose bytes are not FF D1", notD1, QV_STATUS_SUCCESS, true, false},
       {"FF D0 with offset 0", Bytes{withMetadata}.withUint32(23 + 4 * 10 + 2, 0).data, QV_STATUS_SUCCESS, true, false},
-      {"a broken block keeps the records read so far", writeMG2File(greySpec(3, broken.data())), QV_STATUS_SUCCESS,
+      {"a broken block keeps the records read so far", writeMG2File(greyContents(3, broken.data())), QV_STATUS_SUCCESS,
        false, true},
       {"two bands", writeMG2File(twoBands), QV_STATUS_FILE_UNSUPPORTED_COLORSPACE, true, false},
   };
@@ -69,12 +69,12 @@ TEST(MG2ImageReader, DescribesTheImage) {
 }
 
 TEST(MG2ImageReader, ACropPresentsPartOfALevel) {
-  MG2FileSpec spec = greySpec(3, mg2Metadata(true, 1));
-  const std::vector<uint8_t> full = writeMG2File(spec);
-  spec.layout.hasCrop = true;
+  MG2FileContents contents = greyContents(3, mg2Metadata(true, 1));
+  const std::vector<uint8_t> full = writeMG2File(contents);
+  contents.layout.hasCrop = true;
   const uint32_t crop[5] = {2, 1, 15, 9, 1};
-  std::copy(crop, crop + 5, spec.layout.crop);
-  OpenImage open(writeMG2File(spec));
+  std::copy(crop, crop + 5, contents.layout.crop);
+  OpenImage open(writeMG2File(contents));
   ASSERT_EQ(QV_STATUS_SUCCESS, open.status);
   EXPECT_EQ(14u, open.reader->getWidth());
   EXPECT_EQ(9u, open.reader->getHeight());

@@ -70,18 +70,18 @@ TEST(MG2Synthesis97, WindowsEqualTheWholeSignal) {
 // factor q; float32 pixels unless another data type code is given (0 for none).
 std::vector<uint8_t> levelZeroFile(const std::vector<int32_t> &values, float q, bool dither, uint8_t ditherColumn = 0,
                                    uint32_t dataType = 1) {
-  MG2FileSpec spec;
-  spec.width = uint32_t(values.size());
-  spec.height = 1;
+  MG2FileContents contents;
+  contents.width = uint32_t(values.size());
+  contents.height = 1;
   MG2SubbandData band;
-  band.width = spec.width;
+  band.width = contents.width;
   band.height = 1;
   band.bands = {values};
   band.quantFactors = {q};
   band.ditherColumn = ditherColumn;
-  spec.subbands = {band};
-  spec.layout.metadata = mg2Metadata(!dither, dataType);
-  return writeMG2File(spec);
+  contents.subbands = {band};
+  contents.layout.metadata = mg2Metadata(!dither, dataType);
+  return writeMG2File(contents);
 }
 
 TEST(MG2Dequantizer, KnownValuesAndTheGivenDitherValues) {
