@@ -37,7 +37,6 @@ class MG2Decoder {
 
   uint32_t getNumStrips() const { return numStrips_; }
   uint32_t getNextStrip() const { return nextStrip_; }
-  const MG2Rect &getClippedRect() const { return clipped_; }
 
   // Converts the root planes of a strip by the image's band count and the buffer's data type: 0 and
   // nothing written for a band count or type without a conversion, 8118 for 4 bands into float32.

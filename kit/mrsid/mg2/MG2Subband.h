@@ -39,10 +39,6 @@ class MG2Subband : public Array2D<float> {
   // Children by side: x-high + 2 x y-high.
   MG2Subband *getChild(bool xHigh, bool yHigh) const { return children_[int(xHigh) + 2 * int(yHigh)].get(); }
   uint32_t getLeafNumber() const { return leafNumber_; }
-  int64_t getLevelWidth() const { return levelWidth_; }
-  int64_t getLevelHeight() const { return levelHeight_; }
-  float getGain() const { return gain_; }
-  const MG2Rect &getRegion() const { return region_; }
 
   // Decodes the code blocks of every leaf, in leaf order, for decode level a. Raises the statuses of
   // the database, the block decoder and 8040 when the delegate asks to stop.

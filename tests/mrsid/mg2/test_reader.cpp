@@ -2,6 +2,7 @@
 
 #include "ClassicalBlockWriter.h"
 #include "QVIMetadataDatabase.h"
+#include "QVIGeoCoord.h"
 #include "QVMath.h"
 
 using namespace MG2Test;
@@ -94,6 +95,35 @@ TEST(MG2ImageReader, ACropPresentsPartOfALevel) {
   ASSERT_EQ(QV_STATUS_SUCCESS, cropped.status);
   for (uint32_t y = 0; y < 9; ++y)
     for (uint32_t x = 0; x < 14; ++x) ASSERT_EQ(reference.at(x + 2, y + 1), cropped.at(x, y));
+}
+
+TEST(MG2ImageReader, GeoPlacementFromTheMetadataOrAWorldFile) {
+  metadatatest::ClassicalBlockWriter block;
+  block.numeric<uint8_t>("IMAGE::NO_DITHER", metadatatest::ClassicalBlockWriter::UINT8, {0}, {});
+  block.numeric<double>("IMAGE::XY_ORIGIN", metadatatest::ClassicalBlockWriter::FLOAT64, {100.0, 200.0}, {2});
+  block.numeric<double>("IMAGE::X_RESOLUTION", metadatatest::ClassicalBlockWriter::FLOAT64, {2.0}, {});
+  block.numeric<double>("IMAGE::Y_RESOLUTION", metadatatest::ClassicalBlockWriter::FLOAT64, {3.0}, {});
+  block.endRecord();
+  OpenImage placed(writeMG2File(greyContents(1, block.data())));
+  ASSERT_EQ(QV_STATUS_SUCCESS, placed.status);
+  ASSERT_FALSE(placed.reader->isDefaultGeoCoord());
+  EXPECT_EQ(100.0, placed.reader->getGeoCoord()->getX());
+  EXPECT_EQ(200.0, placed.reader->getGeoCoord()->getY());
+  EXPECT_EQ(2.0, placed.reader->getGeoCoord()->getXRes());
+  EXPECT_EQ(-3.0, placed.reader->getGeoCoord()->getYRes());
+
+  const std::vector<uint8_t> bytes = writeMG2File(greyContents(1, mg2Metadata(true)));
+  OpenImage plain(bytes);
+  EXPECT_TRUE(plain.reader->isDefaultGeoCoord());
+  const std::string world = "10\n0\n0\n-10\n500\n900\n";
+  auto worldStream = streamOf(std::vector<uint8_t>(world.begin(), world.end()));
+  auto stream = streamOf(bytes);
+  MG2ImageReader *reader = MG2ImageReader::create();
+  ASSERT_EQ(QV_STATUS_SUCCESS, reader->initialize(stream.get(), worldStream.get(), 1, 3));
+  EXPECT_FALSE(reader->isDefaultGeoCoord());
+  EXPECT_EQ(500.0, reader->getGeoCoord()->getX());
+  EXPECT_EQ(-10.0, reader->getGeoCoord()->getYRes());
+  reader->release();
 }
 
 TEST(MG2ImageReader, CachedBlocksAndAnOpenStreamGiveTheSamePixels) {
