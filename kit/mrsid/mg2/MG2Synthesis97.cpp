@@ -84,14 +84,26 @@ void mg2Synthesize97(float *out, size_t outStride, int32_t outFirst, int32_t out
   last = mg2FloorHalf(b - 1);
   liftUp(at(hi, first), at(lo, first), at(lo, first + 1), kAlpha, count(first, last));
 
+  // Interleaves the halves: an odd first sample, then pairs, then an even last sample.
+  int64_t i = a;
+  float *next = out;
+  if (i & 1) {
+    std::memcpy(next, at(hi, (i - 1) / 2), lanes * sizeof(float));
+    next += outStride;
+    ++i;
+  }
+  const float *even = at(lo, i / 2), *odd = at(hi, i / 2);
   if (lanes == 1) {
-    for (int64_t i = a; i <= b; ++i)
-      out[size_t(i - a) * outStride] = (i & 1) ? hi[(i - 1) / 2 - from] : lo[i / 2 - from];
+    for (; i < b; i += 2, next += 2 * outStride) {
+      next[0] = *even++;
+      next[outStride] = *odd++;
+    }
+    if (i == b) *next = *even;
     return;
   }
-  for (int64_t i = a; i <= b; ++i) {
+  for (; i <= b; ++i, next += outStride) {
     const float *src = (i & 1) ? at(hi, (i - 1) / 2) : at(lo, i / 2);
-    std::memcpy(out + size_t(i - a) * outStride, src, lanes * sizeof(float));
+    std::memcpy(next, src, lanes * sizeof(float));
   }
 }
 
