@@ -1,5 +1,6 @@
 #include "MG2Fixtures.h"
 
+#include "QVIInterruptDelegate.h"
 #include "mg2/MG2ColorConvert.h"
 #include "mg2/MG2Decoder.h"
 
@@ -74,6 +75,20 @@ TEST(MG2Decoder, OutputTypes) {
   std::memset(buffer.getWindowBandData(0), 0x5A, 24 * 20);
   ASSERT_EQ(QV_STATUS_SUCCESS, signedImage.reader->readScene(QVIScene(0, 0, 24, 20, 1.0), buffer));
   EXPECT_EQ(0x5A, static_cast<uint8_t *>(buffer.getWindowBandData(0))[24 * 20 - 1]);
+}
+
+// Answers 0 to the read's first question and asks every later one to stop.
+struct StopAfterFirst : QVIInterruptDelegate {
+  int calls = 0;
+  QVStatusCode getInterrupt() override { return ++calls > 1 ? QV_STATUS_FAILURE : QV_STATUS_SUCCESS; }
+};
+
+TEST(MG2Decoder, AnInterruptStopsTheDecode) {
+  OpenImage open(writeMG2Image(randomImage(20, 16, 1, 6), options(1)));
+  ASSERT_EQ(QV_STATUS_SUCCESS, open.status);
+  StopAfterFirst stop;
+  open.reader->setInterruptDelegate(&stop);
+  EXPECT_EQ(QV_STATUS_MG2_INTERRUPTED, decodeWhole(*open.reader, QVI_SAMPLE_UINT8).status);
 }
 
 TEST(MG2Decoder, StripsAndFailures) {
