@@ -15,6 +15,17 @@ MG2FileContents greyContents(uint32_t levels, std::vector<uint8_t> metadata) {
   return encodeImage(randomImage(40, 24, 1, 9), o);
 }
 
+void expectVersionAndSize(MG2ImageReader &reader, const std::vector<uint8_t> &version, double magnification,
+                          int32_t width, int32_t height) {
+  uint8_t bytes[4] = {9, 9, 9, 9};
+  reader.getVersion(bytes[0], bytes[1], bytes[2], bytes[3]);
+  EXPECT_EQ(version, std::vector<uint8_t>(bytes, bytes + 4));
+  int32_t w = 0, h = 0;
+  ASSERT_EQ(QV_STATUS_SUCCESS, reader.getSizeAtMagnification(magnification, w, h));
+  EXPECT_EQ(width, w);
+  EXPECT_EQ(height, h);
+}
+
 TEST(MG2ImageReader, DescribesTheImage) {
   std::vector<uint8_t> withMetadata = writeMG2File(greyContents(3, mg2Metadata(true)));
   std::vector<uint8_t> notD1 = withMetadata;
@@ -57,13 +68,8 @@ TEST(MG2ImageReader, DescribesTheImage) {
     EXPECT_EQ(1048576.0, open.reader->getMaxMagnification());
     EXPECT_EQ(int64_t(c.bytes.size()), open.reader->getFileSize());
     EXPECT_TRUE(open.reader->getMetadata()->hasTag(QVI_TAG_IMAGE_INPUT_NAME));
-    uint8_t version[4] = {9, 9, 9, 9};
-    open.reader->getVersion(version[0], version[1], version[2], version[3]);
-    EXPECT_EQ((std::vector<uint8_t>{1, 0, 1, 0}), std::vector<uint8_t>(version, version + 4));
+    expectVersionAndSize(*open.reader, {1, 0, 1, 0}, 0.25, 10, 6);
     int32_t w = 0, h = 0;
-    ASSERT_EQ(QV_STATUS_SUCCESS, open.reader->getSizeAtMagnification(0.25, w, h));
-    EXPECT_EQ(10, w);
-    EXPECT_EQ(6, h);
     EXPECT_EQ(QV_STATUS_OUT_OF_RANGE, open.reader->getSizeAtMagnification(0.0625, w, h));
     EXPECT_EQ(QV_STATUS_MG2_REGION_OUTSIDE, open.reader->beginDecode(QVIScene(30, 0, 20, 10, 1.0)));
   }
@@ -81,13 +87,7 @@ TEST(MG2ImageReader, ACropPresentsPartOfALevel) {
   EXPECT_EQ(9u, open.reader->getHeight());
   EXPECT_EQ(2, open.reader->getNumLevels());
   EXPECT_EQ(0.25, open.reader->getMinMagnification());
-  uint8_t version[4] = {};
-  open.reader->getVersion(version[0], version[1], version[2], version[3]);
-  EXPECT_EQ((std::vector<uint8_t>{1, 1, 0, 0}), std::vector<uint8_t>(version, version + 4));
-  int32_t w = 0, h = 0;
-  ASSERT_EQ(QV_STATUS_SUCCESS, open.reader->getSizeAtMagnification(0.5, w, h));
-  EXPECT_EQ(7, w);
-  EXPECT_EQ(5, h);
+  expectVersionAndSize(*open.reader, {1, 1, 0, 0}, 0.5, 7, 5);
 
   OpenImage whole(full);
   const Decoded reference = decodeWhole(*whole.reader, QVI_SAMPLE_FLOAT32, 1);
