@@ -1,6 +1,7 @@
 #include "mg2/MG2Dequantizer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "mg2/MG2DitherTable.h"
 
@@ -11,13 +12,20 @@ namespace MG2Dequantizer {
 namespace {
 
 constexpr float kOffset = 0.44f;
-// Small magnitudes, the common case, come from a table of the same expressions.
-constexpr int32_t kTabled = 45;
 
-float value(int32_t q, float step, float half) {
-  if (q > 0) return (float(q) - kOffset) * step + half;
-  if (q < 0) return (float(q) + kOffset) * step - half;
-  return 0.0f;
+// (q - 0.44) x step + half for q > 0 and (q + 0.44) x step - half for q < 0 as one expression with
+// the sign s of q: q - s x 0.44 and x + s x half round exactly as the two forms do. A zero q is
+// masked to 0 (whatever the step), so that the loop has no branch and vectorises.
+void dequantizeRow(float *__restrict out, const int32_t *__restrict in, uint32_t width, float step, float half) {
+  for (uint32_t c = 0; c < width; ++c) {
+    const int32_t q = in[c];
+    const float sign = float((q > 0) - (q < 0));
+    const float v = (float(q) - sign * kOffset) * step + sign * half;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= q != 0 ? 0xFFFFFFFFu : 0u;
+    std::memcpy(&out[c], &bits, sizeof bits);
+  }
 }
 
 }  // namespace
@@ -28,16 +36,7 @@ void dequantize(float *out, size_t outStride, const int32_t *in, uint32_t width,
     return;
   }
   const float half = step * 0.5f;
-  float table[2 * kTabled + 1];
-  for (int32_t q = -kTabled; q <= kTabled; ++q) table[q + kTabled] = value(q, step, half);
-  for (uint32_t r = 0; r < height; ++r, in += width) {
-    float *row = out + r * outStride;
-    for (uint32_t c = 0; c < width; ++c) {
-      const int32_t q = in[c];
-      const uint32_t index = uint32_t(q) + uint32_t(kTabled);
-      row[c] = index <= uint32_t(2 * kTabled) ? table[index] : value(q, step, half);
-    }
-  }
+  for (uint32_t r = 0; r < height; ++r) dequantizeRow(out + r * outStride, in + size_t(r) * width, width, step, half);
 }
 
 void addDither(float *values, uint32_t width, uint32_t height, size_t stride, uint32_t x, uint32_t y,

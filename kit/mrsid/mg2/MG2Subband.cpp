@@ -222,27 +222,25 @@ void MG2Subband::synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch) {
     if (!child->hasPlanes()) raise(QV_STATUS_MG2_BUFFER_MISMATCH_TAKE_BAND);
   }
   const uint32_t width = uint32_t(region_.width()), height = uint32_t(region_.height());
-  const uint32_t lowWidth = lowLow.getWidth(), highWidth = xHigh.getWidth();
   // Every sample is written by the row pass.
   allocate(width, height, false);
-  scratch.lowColumns.resize(size_t(lowWidth) * height);
-  scratch.highColumns.resize(size_t(highWidth) * height);
   for (uint32_t band = 0; band < getNumBands(); ++band) {
+    // The column pass of each side stays lifted in its scratch; the row pass reads its rows there.
     const auto columns = [&](const MG2Subband &low, const MG2Subband &high, std::vector<float> &out) {
       const MG2HalfBand lowHalf{low.getPlane(band), low.region_.top, low.region_.bottom, low.getStride()};
       const MG2HalfBand highHalf{high.getPlane(band), high.region_.top, high.region_.bottom, high.getStride()};
-      mg2Synthesize97(out.data(), low.getWidth(), region_.top, region_.bottom, levelHeight_, lowHalf, highHalf,
-                      low.getWidth(), scratch.lifting);
+      const MG2LiftedSignal lifted =
+          mg2Lift97(region_.top, region_.bottom, levelHeight_, lowHalf, highHalf, low.getWidth(), out);
       askInterrupt(interrupt);
+      return lifted;
     };
-    columns(lowLow, yHigh, scratch.lowColumns);
-    columns(xHigh, both, scratch.highColumns);
+    const MG2LiftedSignal left = columns(lowLow, yHigh, scratch.lowColumns);
+    const MG2LiftedSignal right = columns(xHigh, both, scratch.highColumns);
     float *plane = getPlane(band);
     for (uint32_t r = 0; r < height; ++r) {
-      const MG2HalfBand lowHalf{scratch.lowColumns.data() + size_t(r) * lowWidth, lowLow.region_.left,
-                                lowLow.region_.right, 1};
-      const MG2HalfBand highHalf{scratch.highColumns.data() + size_t(r) * highWidth, xHigh.region_.left,
-                                 xHigh.region_.right, 1};
+      const int64_t row = int64_t(region_.top) + r;
+      const MG2HalfBand lowHalf{left.sample(row), lowLow.region_.left, lowLow.region_.right, 1};
+      const MG2HalfBand highHalf{right.sample(row), xHigh.region_.left, xHigh.region_.right, 1};
       mg2Synthesize97(plane + size_t(r) * width, 1, region_.left, region_.right, levelWidth_, lowHalf, highHalf, 1,
                       scratch.lifting);
     }

@@ -61,8 +61,8 @@ void fillHalf(float *dst, int64_t from, int64_t to, int64_t parity, int64_t leng
 
 }  // namespace
 
-void mg2Synthesize97(float *out, size_t outStride, int32_t outFirst, int32_t outLast, int64_t length,
-                     const MG2HalfBand &low, const MG2HalfBand &high, uint32_t lanes, std::vector<float> &scratch) {
+MG2LiftedSignal mg2Lift97(int32_t outFirst, int32_t outLast, int64_t length, const MG2HalfBand &low,
+                          const MG2HalfBand &high, uint32_t lanes, std::vector<float> &scratch) {
   const int64_t a = outFirst, b = outLast;
   // Each step needs its inputs one sample further out than its outputs.
   const int64_t from = mg2CeilHalf(a - 5), to = mg2FloorHalf(b + 3);
@@ -83,17 +83,23 @@ void mg2Synthesize97(float *out, size_t outStride, int32_t outFirst, int32_t out
   liftUp(at(lo, first), at(hi, first - 1), at(hi, first), kBeta, count(first, last));
   last = mg2FloorHalf(b - 1);
   liftUp(at(hi, first), at(lo, first), at(lo, first + 1), kAlpha, count(first, last));
+  return MG2LiftedSignal{lo, hi, from, lanes};
+}
 
+void mg2Synthesize97(float *out, size_t outStride, int32_t outFirst, int32_t outLast, int64_t length,
+                     const MG2HalfBand &low, const MG2HalfBand &high, uint32_t lanes, std::vector<float> &scratch) {
+  const MG2LiftedSignal lifted = mg2Lift97(outFirst, outLast, length, low, high, lanes, scratch);
+  const int64_t b = outLast;
   // Interleaves the halves: an odd first sample, then pairs, then an even last sample.
-  int64_t i = a;
+  int64_t i = outFirst;
   float *next = out;
   if (i & 1) {
-    std::memcpy(next, at(hi, (i - 1) / 2), lanes * sizeof(float));
+    std::memcpy(next, lifted.sample(i), lanes * sizeof(float));
     next += outStride;
     ++i;
   }
-  const float *even = at(lo, i / 2), *odd = at(hi, i / 2);
   if (lanes == 1) {
+    const float *even = lifted.sample(i), *odd = lifted.sample(i + 1);
     for (; i < b; i += 2, next += 2 * outStride) {
       next[0] = *even++;
       next[outStride] = *odd++;
@@ -101,10 +107,7 @@ void mg2Synthesize97(float *out, size_t outStride, int32_t outFirst, int32_t out
     if (i == b) *next = *even;
     return;
   }
-  for (; i <= b; ++i, next += outStride) {
-    const float *src = (i & 1) ? at(hi, (i - 1) / 2) : at(lo, i / 2);
-    std::memcpy(next, src, lanes * sizeof(float));
-  }
+  for (; i <= b; ++i, next += outStride) std::memcpy(next, lifted.sample(i), lanes * sizeof(float));
 }
 
 }  // namespace Quovane

@@ -19,6 +19,24 @@ struct MG2HalfBand {
   size_t stride;
 };
 
+// The lifted samples of a window, still in their two halves: sample i of the interleaved signal is
+// lanes floats at sample(i).
+struct MG2LiftedSignal {
+  const float *low;
+  const float *high;
+  int64_t from;
+  uint32_t lanes;
+
+  const float *sample(int64_t i) const {
+    return (i & 1) ? high + size_t((i - 1) / 2 - from) * lanes : low + size_t(i / 2 - from) * lanes;
+  }
+};
+
+// Lifts the window outFirst..outLast (as below) and leaves the result in scratch, valid until its next
+// use.
+MG2LiftedSignal mg2Lift97(int32_t outFirst, int32_t outLast, int64_t length, const MG2HalfBand &low,
+                          const MG2HalfBand &high, uint32_t lanes, std::vector<float> &scratch);
+
 // Writes the interleaved samples outFirst..outLast (inside 0..length - 1, length at least 2) of a
 // signal of the given length; sample i of lane j goes to out[(i - outFirst) x outStride + j]. The
 // half-bands must hold every sample that those outputs depend on (the child regions do). scratch is
