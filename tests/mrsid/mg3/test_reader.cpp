@@ -172,6 +172,14 @@ TEST(MG3SingleImageReader, WithoutMetadataItemTheDatabaseIsEmpty) {
   EXPECT_EQ((std::vector<int>{major, minor, revision, letter}), (std::vector<int>{3, 0, 26, 't'}));
   EXPECT_FALSE(o.reader->hasPlaneValues());
   EXPECT_EQ(o.reader->getSubblockSize(), 4);
+  // The reader checks no range: a magnification without a level (0) or far below every level answers
+  // a single pixel; one far above answers the overflow, not a wrapped size.
+  int32_t w = 0, h = 0;
+  for (double mag : {0.0, -1.0, 1e-300}) {
+    ASSERT_EQ(o.reader->getSizeAtMagnification(mag, w, h), QV_STATUS_SUCCESS) << mag;
+    EXPECT_EQ(w * h, 1) << mag;
+  }
+  EXPECT_EQ(o.reader->getSizeAtMagnification(1e300, w, h), QV_STATUS_MG3_COORDINATE_OVERFLOW);
 }
 
 // The metadata places the image; a properties record with a geo position moves it and sets its
