@@ -1,10 +1,17 @@
 #include "MrSIDSamples.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "MG2TestWriter.h"
 
 namespace sidsamples {
+
+bool writeFile(const std::string &path, const Bytes &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out.flush());
+}
 
 std::vector<int32_t> pattern(uint32_t width, uint32_t height, uint16_t band, int32_t maximum) {
   std::vector<int32_t> plane(size_t(width) * height);

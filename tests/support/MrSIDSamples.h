@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "MG3LosslessImage.h"
@@ -11,6 +12,9 @@
 namespace sidsamples {
 
 using Bytes = std::vector<uint8_t>;
+
+// Writes the bytes as the file at path; false when that fails.
+bool writeFile(const std::string &path, const Bytes &bytes);
 
 // Band `band` of the pattern, row by row, within 0 to maximum.
 std::vector<int32_t> pattern(uint32_t width, uint32_t height, uint16_t band, int32_t maximum);

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "MrSIDImageReader.h"
+#include "MrSIDSamples.h"
+#include "MrSIDSamples.h"
 #include "QVFilePath.h"
 #include "QVIPixel.h"
 #include "QVIRasterBuffer.h"
@@ -24,8 +25,7 @@ using Bytes = std::vector<uint8_t>;
 
 inline std::string writeFile(const TempFolder &folder, const std::string &name, const Bytes &bytes) {
   const std::string path = folder.file(name);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  EXPECT_TRUE(sidsamples::writeFile(path, bytes));
   return path;
 }
 
