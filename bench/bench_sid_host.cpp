@@ -5,9 +5,10 @@
 // - Kit: each iteration opens the file with the kit's MrSID reader, the object the adapter holds, and
 //   reads the same scene into a raster buffer.
 // Reports megapixels per second and the peak heap use of an iteration; the adapter's cost is the ratio
-// of the two rates (sid_host_road.sh prints it).
+// of the two times (sid_host_road.sh prints it from the fastest of several repetitions).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -135,9 +136,28 @@ void BM_Kit_RGB_Quarter(benchmark::State &state) { kitRoad(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_Host_RGB_Full)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
-BENCHMARK(BM_Kit_RGB_Full)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
-BENCHMARK(BM_Host_RGB_SubSampled1024)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_Kit_RGB_Quarter)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// With repetitions, the fastest of them: the run least disturbed by other load on the machine.
+double fastest(const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); }
+
+BENCHMARK(BM_Host_RGB_Full)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Kit_RGB_Full)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Host_RGB_SubSampled1024)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Kit_RGB_Quarter)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
 
 BENCHMARK_MAIN();

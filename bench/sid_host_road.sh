@@ -11,12 +11,12 @@ export MG3_BENCH_DIR=${MG3_BENCH_DIR:-/tmp/mg3_bench}
 bench="$build/bench/bench_sid_host" velim="$build/bin/velim"
 [ -x "$bench" ] && [ -x "$velim" ] || { echo "no $bench or $velim: build with -DCMAKE_BUILD_TYPE=Release first" >&2; exit 1; }
 
-# Five interleaved repetitions of each, compared by their medians, so that other load on the machine
-# falls on both roads alike. The first run also writes the image into MG3_BENCH_DIR.
+# Five interleaved repetitions of each, compared by their fastest, so that other load on the machine
+# disturbs the comparison least. The first run also writes the image into MG3_BENCH_DIR.
 json=$("$bench" --benchmark_format=json --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true 2>/dev/null)
-field() {  # field $2 of the median of benchmark $1 in the JSON report
-  echo "$json" | tr -d '\n' | grep -o "\"name\": \"$1/[^\"]*_median[^}]*" | grep -o "\"$2\": [0-9.e+-]*" | head -1 |
+field() {  # field $2 of the fastest repetition of benchmark $1 in the JSON report
+  echo "$json" | tr -d '\n' | grep -o "\"name\": \"$1/[^\"]*_min[^}]*" | grep -o "\"$2\": [0-9.e+-]*" | head -1 |
     awk '{print $NF}'
 }
 printf '%-12s %10s %10s %8s %14s %13s\n' read "host ms" "kit ms" cost "host peak MiB" "kit peak MiB"
