@@ -274,6 +274,11 @@ TEST(MrSIDImageReader, LargeEstimateLowersAutomaticMemoryUse) {
     ASSERT_EQ(manager->initialize(QVFilePath(path.c_str()), c.asked, 3), QV_STATUS_SUCCESS);
     EXPECT_EQ(manager->getMemoryUsage(), c.used);
     EXPECT_EQ(manager->getStreamUsage(), 3);
+    // The reader takes the manager's usage, and so does the image reader it makes.
+    OpenedReader opened(path, false, c.asked);
+    ASSERT_EQ(opened.status, QV_STATUS_SUCCESS);
+    EXPECT_EQ(opened.reader->getMemoryUsage(), c.used);
+    EXPECT_EQ(opened.reader->getMG3Reader()->getMemoryUsage(), c.used);
   }
 }
 
