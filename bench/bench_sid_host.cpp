@@ -134,30 +134,20 @@ void BM_Kit_RGB_Full(benchmark::State &state) { kitRoad(state, false); }
 void BM_Host_RGB_SubSampled1024(benchmark::State &state) { hostRoad(state, true); }
 void BM_Kit_RGB_Quarter(benchmark::State &state) { kitRoad(state, true); }
 
-}  // namespace
-
 // With repetitions, the fastest of them: the run least disturbed by other load on the machine.
 double fastest(const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); }
 
-BENCHMARK(BM_Host_RGB_Full)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(5.0)
-    ->UseRealTime()
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Kit_RGB_Full)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(5.0)
-    ->UseRealTime()
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Host_RGB_SubSampled1024)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0)
-    ->UseRealTime()
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Kit_RGB_Quarter)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0)
-    ->UseRealTime()
-    ->ComputeStatistics("min", fastest);
+void timed(benchmark::internal::Benchmark *registered, double minTime) {
+  registered->Unit(benchmark::kMillisecond)->MinTime(minTime)->UseRealTime()->ComputeStatistics("min", fastest);
+}
+void wholeImage(benchmark::internal::Benchmark *registered) { timed(registered, 5.0); }
+void reducedImage(benchmark::internal::Benchmark *registered) { timed(registered, 3.0); }
+
+}  // namespace
+
+BENCHMARK(BM_Host_RGB_Full)->Apply(wholeImage);
+BENCHMARK(BM_Kit_RGB_Full)->Apply(wholeImage);
+BENCHMARK(BM_Host_RGB_SubSampled1024)->Apply(reducedImage);
+BENCHMARK(BM_Kit_RGB_Quarter)->Apply(reducedImage);
 
 BENCHMARK_MAIN();
