@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "AllocationCap.h"
+#include "MG3GoldenFile.h"
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
 #include "mg3/container/MG3ContainerMetadata.h"
@@ -20,25 +21,7 @@ using mg3test::ScriptedStream;
 
 namespace {
 
-// A 4 x 4 grey 8-bit image whose pixel (x, y) is x + 4y: levels 0, subblock size 4, interleaved planes
-// in order 5, short descriptors, raw planes 28 to 31. Worked out by hand from the format, not by the
-// test writer.
-const Bytes kGolden = {
-    0x6d, 0x73, 0x69, 0x64, 0x03, 0x00, 0x1a, 0x74,                    // "msid" 3.0.26 't'
-    0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x28,        // Header packet, length 40
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                    // flags 0
-    0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04,                    // width 4, height 4
-    0x00, 0x00, 0x01, 0x20, 0x00, 0x04, 0x08,                          // levels 0, 1 band, 32 planes, S 4, 8 bits
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff,                    // minimum 0, maximum 255
-    0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,              // grey, transform 1, reserved4 1
-    0x04, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1b,        // Planeset packet, length 27
-    0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x11,        // order 5, layout 0, data size 17
-    0x1c,                                                              // skip planes 0 to 27
-    0xc3, 0x00, 0xaa, 0xaa,                                            // plane 28: raw, 3 bytes
-    0xc3, 0x0a, 0xa0, 0xf0,                                            // plane 29
-    0xc3, 0x28, 0xcc, 0xc0,                                            // plane 30
-    0xc3, 0x4a, 0xaa, 0x80,                                            // plane 31
-};
+const Bytes &kGolden = mg3test::kGoldenFile;
 
 struct Opened {
   std::unique_ptr<ScriptedStream> stream;
