@@ -95,17 +95,6 @@ ClassicalBlockWriter placed() {
 }
 
 std::vector<Bytes> metadataSeeds() {
-  ClassicalBlockWriter everyType;
-  everyType.numeric<uint8_t>("A::U8", ClassicalBlockWriter::UINT8, {200, 7}, {2})
-      .numeric<uint16_t>("A::U16", ClassicalBlockWriter::UINT16, {0xBEEF}, {1})
-      .numeric<uint32_t>("A::U32", ClassicalBlockWriter::UINT32, {0xDEADBEEF}, {1})
-      .texts("A::TEXT", {"north", ""}, {2})
-      .numeric<float>("A::F32", ClassicalBlockWriter::FLOAT32, {1.5f}, {1})
-      .numeric<double>("A::F64", ClassicalBlockWriter::FLOAT64, {-2.25, 1e300, 0.5, 4}, {2, 2})
-      .numeric<int8_t>("A::S8", ClassicalBlockWriter::SINT8, {-5}, {})
-      .numeric<int16_t>("A::S16", ClassicalBlockWriter::SINT16, {-300}, {1})
-      .numeric<int32_t>("A::S32", ClassicalBlockWriter::SINT32, {-70000}, {1})
-      .endRecord();
   ClassicalBlockWriter epsg = placed();
   epsg.numeric<uint16_t>("GEO::ProjectedCSTypeGeoKey", ClassicalBlockWriter::UINT16, {32611}, {1})
       .numeric<uint16_t>("GEO::HORIZONTAL_DATUM", ClassicalBlockWriter::UINT16, {6326}, {1})
@@ -128,7 +117,7 @@ std::vector<Bytes> metadataSeeds() {
       .endRecord();
   ClassicalBlockWriter wkt = placed();
   wkt.texts("IMAGE::WKT", {"LOCAL_CS[\"kept\"]"}, {1}).emptyName();
-  return {everyType.data(), epsg.data(), keys.data(), internal.data(), wkt.data()};
+  return {ClassicalBlockWriter::everyType().endRecord().data(), epsg.data(), keys.data(), internal.data(), wkt.data()};
 }
 
 // A generation-2 file written with the kit's record writers: width and height divisible by 2^levels, each
