@@ -1,5 +1,5 @@
 // English display strings of doqcodec: format texts and the names and descriptions of its properties.
-#include "ResourceTable.h"
+#include "win32_resources.h"
 
 extern "C" {
 

@@ -1,5 +1,5 @@
 // English display strings of the FAST codec.
-#include "ResourceTable.h"
+#include "win32_resources.h"
 
 extern "C" {
 

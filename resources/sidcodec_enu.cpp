@@ -1,5 +1,5 @@
 // English display strings of sidcodec.
-#include "ResourceTable.h"
+#include "win32_resources.h"
 
 extern "C" {
 const VelimResourceString velimResourceStrings[] = {

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+
+#include "QVByteOrder.h"
 
 namespace Quovane {
 
@@ -11,21 +14,28 @@ namespace {
 constexpr size_t kArrayChunk = 64 * 1024;
 constexpr size_t kFirstTextSize = 512;
 
-void swapInPlace(unsigned char *bytes, size_t size) {
-  for (size_t i = 0; i < size / 2; ++i) {
-    const unsigned char t = bytes[i];
-    bytes[i] = bytes[size - 1 - i];
-    bytes[size - 1 - i] = t;
-  }
-}
+// The unsigned integer of a value's width, which carries a floating-point value's bits.
+template <size_t Width> struct UnsignedOfWidth;
+template <> struct UnsignedOfWidth<1> { using Type = uint8_t; };
+template <> struct UnsignedOfWidth<2> { using Type = uint16_t; };
+template <> struct UnsignedOfWidth<4> { using Type = uint32_t; };
+template <> struct UnsignedOfWidth<8> { using Type = uint64_t; };
 
 template <typename T>
 bool readValue(QVIOStreamInf &stream, T &value) {
-  unsigned char bytes[sizeof(T)] = {};
+  uint8_t bytes[sizeof(T)] = {};
   const bool complete = stream.read(bytes, sizeof(T)) == sizeof(T);
-  swapInPlace(bytes, sizeof(T));
-  std::memcpy(&value, bytes, sizeof(T));
+  const auto bits = static_cast<typename UnsignedOfWidth<sizeof(T)>::Type>(getUint(bytes, sizeof(T), true));
+  static_assert(std::is_trivially_copyable<T>::value, "values are copied bit for bit");
+  std::memcpy(&value, &bits, sizeof(T));
   return complete;
+}
+
+// Big-endian values to the host's order (this kit runs on little-endian hosts).
+void toHostOrder(void *values, size_t count, uint32_t valueSize) {
+  if (valueSize == 2) swapBytes2(values, count);
+  if (valueSize == 4) swapBytes4(values, count);
+  if (valueSize == 8) swapBytes8(values, count);
 }
 
 // realloc that keeps the old block when it fails.
@@ -60,7 +70,7 @@ void *readBigEndianArray(QVIOStreamInf &stream, uint32_t count, uint32_t valueSi
     if (!grow(block, done + chunk)) break;
     unsigned char *bytes = static_cast<unsigned char *>(block) + done;
     if (stream.read(bytes, static_cast<uint32_t>(chunk)) != chunk) break;
-    for (size_t offset = 0; offset < chunk; offset += valueSize) swapInPlace(bytes + offset, valueSize);
+    toHostOrder(bytes, chunk / valueSize, valueSize);
     done += chunk;
     if (done == total) return block;
   }

@@ -1,41 +1,54 @@
 #include "QVByteOrder.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace Quovane {
 
 namespace {
 
-void swapEach(void *values, size_t count, size_t width) {
+inline uint16_t reversed(uint16_t v) { return __builtin_bswap16(v); }
+inline uint32_t reversed(uint32_t v) { return __builtin_bswap32(v); }
+inline uint64_t reversed(uint64_t v) { return __builtin_bswap64(v); }
+
+template <typename T>
+void swapEach(void *values, size_t count) {
   uint8_t *bytes = static_cast<uint8_t *>(values);
-  for (size_t i = 0; i < count; ++i, bytes += width) std::reverse(bytes, bytes + width);
+  for (size_t i = 0; i < count; ++i, bytes += sizeof(T)) {
+    T v;
+    std::memcpy(&v, bytes, sizeof(T));
+    v = reversed(v);
+    std::memcpy(bytes, &v, sizeof(T));
+  }
 }
 
 }  // namespace
 
-void swapBytes2(void *values, size_t count) { swapEach(values, count, 2); }
-void swapBytes4(void *values, size_t count) { swapEach(values, count, 4); }
-void swapBytes8(void *values, size_t count) { swapEach(values, count, 8); }
+void swapBytes2(void *values, size_t count) { swapEach<uint16_t>(values, count); }
+void swapBytes4(void *values, size_t count) { swapEach<uint32_t>(values, count); }
+void swapBytes8(void *values, size_t count) { swapEach<uint64_t>(values, count); }
 
-uint16_t getUint16(const uint8_t *bytes, bool bigEndian) {
-  return bigEndian ? static_cast<uint16_t>(bytes[0] << 8 | bytes[1])
-                   : static_cast<uint16_t>(bytes[1] << 8 | bytes[0]);
+uint64_t getUint(const uint8_t *bytes, unsigned width, bool bigEndian) {
+  uint64_t value = 0;
+  for (unsigned i = 0; i < width; ++i) value = value << 8 | bytes[bigEndian ? i : width - 1 - i];
+  return value;
 }
 
-uint32_t getUint32(const uint8_t *bytes, bool bigEndian) {
-  const uint32_t high = getUint16(bytes + (bigEndian ? 0 : 2), bigEndian);
-  const uint32_t low = getUint16(bytes + (bigEndian ? 2 : 0), bigEndian);
-  return high << 16 | low;
+void putUint(uint8_t *bytes, uint64_t value, unsigned width, bool bigEndian) {
+  for (unsigned i = 0; i < width; ++i) bytes[bigEndian ? width - 1 - i : i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-void putUint16(uint8_t *bytes, uint16_t value, bool bigEndian) {
-  bytes[bigEndian ? 0 : 1] = static_cast<uint8_t>(value >> 8);
-  bytes[bigEndian ? 1 : 0] = static_cast<uint8_t>(value);
-}
+uint16_t getUint16(const uint8_t *bytes, bool bigEndian) { return static_cast<uint16_t>(getUint(bytes, 2, bigEndian)); }
 
-void putUint32(uint8_t *bytes, uint32_t value, bool bigEndian) {
-  putUint16(bytes + (bigEndian ? 0 : 2), static_cast<uint16_t>(value >> 16), bigEndian);
-  putUint16(bytes + (bigEndian ? 2 : 0), static_cast<uint16_t>(value), bigEndian);
-}
+uint32_t getUint32(const uint8_t *bytes, bool bigEndian) { return static_cast<uint32_t>(getUint(bytes, 4, bigEndian)); }
+
+void putUint16(uint8_t *bytes, uint16_t value, bool bigEndian) { putUint(bytes, value, 2, bigEndian); }
+
+void putUint32(uint8_t *bytes, uint32_t value, bool bigEndian) { putUint(bytes, value, 4, bigEndian); }
+
+int tiffHostIsLittleEndian() { return 1; }
+int tiffDirectoriesPerFile() { return 1; }
+
+const uint8_t *stepOverField4(const uint8_t *bytes) { return bytes + 4; }
+const uint8_t *stepOverIntegerPairs(const uint8_t *bytes, uint32_t count) { return bytes + size_t(count) * 8; }
 
 }  // namespace Quovane

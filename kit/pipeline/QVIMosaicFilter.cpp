@@ -91,6 +91,19 @@ QVIPixel pixelOfSample(const QVIPixel& layout, const QVISample& sample)
 
 }  // namespace
 
+// What the tiles add up to while they are read.
+struct QVIMosaicFilter::TileSummary {
+    std::string names;
+    double inputSizes = 0.0;
+    bool selective = true;
+    bool sizeKnown = true;
+    int64_t totalSize = 0;
+    double xRes = 0.0, yRes = 0.0;
+    QVISample minSample, maxSample;
+    bool hasWkt = false;
+    std::string wkt;
+};
+
 QVStatusCode QVIMosaicFilter::initializeTiles(const QVIPixel* background, bool allowAnyScale, bool useFinestResolution)
 {
     const uint32_t count = m_manager->getNumStages();
@@ -100,130 +113,162 @@ QVStatusCode QVIMosaicFilter::initializeTiles(const QVIPixel* background, bool a
     m_records.assign(count, TileRecord());
 
     QVStatusCode status;
-    std::string names;
-    double inputSizes = 0.0;
-    bool selective = true;
-    bool sizeKnown = true;
-    int64_t totalSize = 0;
-    double xRes = 0.0, yRes = 0.0;
-    QVISample minSample, maxSample;
-    const char* wkt = nullptr;
-    std::string wktCopy;
-
-    for (uint32_t i = 0; i < count; ++i) {
-        QVIImageStage* created = nullptr;
-        if ((status = m_manager->createStage(i, created)) != QV_STATUS_SUCCESS)
+    TileSummary summary;
+    for (uint32_t i = 0; i < count; ++i)
+        if ((status = readTile(i, background, useFinestResolution, summary)) != QV_STATUS_SUCCESS)
             return status;
-        if (!created)
-            return QV_STATUS_FILTER_INIT_FAILED;
-        QVIRef<QVIImageStage> stage;
-        stage.adopt(created);
-
-        const QVIGeoCoord* geo = stage->getGeoCoord();
-        const QVIPixel* pixel = stage->getPixelProps();
-        if (!pixel || !stage->getMinDynamicRange() || !stage->getMaxDynamicRange())
-            return QV_STATUS_FILTER_INIT_FAILED;
-        // Resolutions and origins come from the file: a zero or non-finite one would be divided by, or
-        // place the tile nowhere.
-        if (!geo || !isFiniteNonZero(geo->getXRes()) || !std::isfinite(geo->getX()))
-            return QV_STATUS_MOSAIC_X_RES_MISMATCH;
-        if (!isFiniteNonZero(geo->getYRes()) || !std::isfinite(geo->getY()))
-            return QV_STATUS_MOSAIC_Y_RES_MISMATCH;
-        TileRecord& record = m_records[i];
-        record.width = stage->getWidth();
-        record.height = stage->getHeight();
-        record.minMagnification = stage->getMinMagnification();
-        record.maxMagnification = stage->getMaxMagnification();
-        record.x = geo->getX();
-        record.y = geo->getY();
-        record.xRes = geo->getXRes();
-        record.yRes = geo->getYRes();
-
-        // A tile of unknown size makes the whole size unknown rather than shrink the sum.
-        const int64_t fileSize = stage->getFileSize();
-        sizeKnown = sizeKnown && fileSize >= 0;
-        totalSize += fileSize >= 0 ? fileSize : 0;
-        selective = selective && stage->isSelective();
-        if (QVIMetadataDatabase* metadata = stage->getMetadata()) {
-            QVIMetadataReadAccessor reader(*metadata);
-            const char* name = nullptr;
-            if (reader.getInputName(name) == QV_STATUS_SUCCESS && name) {
-                names += name;
-                if (i + 1 < count)
-                    names += ", ";
-            }
-            double inputSize;
-            if (reader.getInputFileSize(inputSize) == QV_STATUS_SUCCESS)
-                inputSizes += inputSize;
-        }
-
-        if (i == 0) {
-            if ((status = setMetadata(stage->getMetadata())) != QV_STATUS_SUCCESS ||
-                (status = setPixelProps(*pixel)) != QV_STATUS_SUCCESS)
-                return status;
-            m_defaultBackground = createDefaultBackgroundPixel();
-            if (!m_defaultBackground)
-                return QV_STATUS_OUT_OF_MEMORY;
-            const QVIPixel* chosen = background ? background
-                                                : (stage->getBackgroundPixel() ? stage->getBackgroundPixel()
-                                                                              : m_defaultBackground);
-            if ((status = setBackgroundPixel(chosen)) != QV_STATUS_SUCCESS ||
-                (status = setNoDataPixel(stage->getNoDataPixel())) != QV_STATUS_SUCCESS)
-                return status;
-            if (geo->getWKT()) {
-                wktCopy = geo->getWKT();
-                wkt = wktCopy.c_str();
-            }
-            xRes = std::fabs(geo->getXRes());
-            yRes = std::fabs(geo->getYRes());
-            minSample = *stage->getMinDynamicRange()->getSample(0);
-            maxSample = *stage->getMaxDynamicRange()->getSample(0);
-        } else {
-            if ((status = getPixelProps()->checkCompatibility(*pixel)) != QV_STATUS_SUCCESS)
-                return status;
-            if (std::signbit(geo->getXRes()) != std::signbit(m_records[0].xRes))
-                return QV_STATUS_MOSAIC_X_RES_MISMATCH;
-            if (std::signbit(geo->getYRes()) != std::signbit(m_records[0].yRes))
-                return QV_STATUS_MOSAIC_Y_RES_MISMATCH;
-            if (useFinestResolution) {
-                xRes = std::fmin(xRes, std::fabs(geo->getXRes()));
-                yRes = std::fmin(yRes, std::fabs(geo->getYRes()));
-            }
-            minSample.updateMin(*stage->getMinDynamicRange()->getSample(0));
-            maxSample.updateMax(*stage->getMaxDynamicRange()->getSample(0));
-        }
-        const QVIRTreeRect rect = sceneToGeoRect(QVIScene(0, 0, record.width, record.height, 1.0), *geo);
-        if ((status = m_rtree->insert(rect, int32_t(i))) != QV_STATUS_SUCCESS)
-            return status;
-    }
-    m_totalFileSize = sizeKnown ? totalSize : -1;
-    setSelective(selective);
-
+    m_totalFileSize = summary.sizeKnown ? summary.totalSize : -1;
+    setSelective(summary.selective);
     {
         QVIMetadataWriteAccessor writer(*getMetadata());
-        if (!names.empty())
-            writer.setInputName(names.c_str());
-        if (inputSizes != 0.0)
-            writer.setInputFileSize(inputSizes);
+        if (!summary.names.empty())
+            writer.setInputName(summary.names.c_str());
+        if (summary.inputSizes != 0.0)
+            writer.setInputFileSize(summary.inputSizes);
     }
 
+    if ((status = placeMosaic(summary)) != QV_STATUS_SUCCESS ||
+        (status = checkTileScales(allowAnyScale, useFinestResolution)) != QV_STATUS_SUCCESS)
+        return status;
+    const QVIPixel minimum = pixelOfSample(*getPixelProps(), summary.minSample);
+    const QVIPixel maximum = pixelOfSample(*getPixelProps(), summary.maxSample);
+    if ((status = setDynamicRange(minimum, maximum)) != QV_STATUS_SUCCESS)
+        return status;
+
+    m_tileStages.assign(count, QVIRef<QVIImageStage>());
+    m_tileImages.assign(count, QVIRef<QVIEmbeddedImage>());
+    m_remainingStrips.assign(count, -1);
+    m_hits.reserve(count);
+    m_fillBuffer = new (std::nothrow) QVIFillBuffer(*getPixelProps());
+    return m_fillBuffer ? QV_STATUS_SUCCESS : QV_STATUS_OUT_OF_MEMORY;
+}
+
+QVStatusCode QVIMosaicFilter::readTile(uint32_t index, const QVIPixel* background, bool useFinestResolution,
+                                       TileSummary& summary)
+{
+    QVStatusCode status;
+    QVIImageStage* created = nullptr;
+    if ((status = m_manager->createStage(index, created)) != QV_STATUS_SUCCESS)
+        return status;
+    if (!created)
+        return QV_STATUS_FILTER_INIT_FAILED;
+    QVIRef<QVIImageStage> stage;
+    stage.adopt(created);
+
+    const QVIGeoCoord* geo = stage->getGeoCoord();
+    if (!stage->getPixelProps() || !stage->getMinDynamicRange() || !stage->getMaxDynamicRange())
+        return QV_STATUS_FILTER_INIT_FAILED;
+    // Resolutions and origins come from the file: a zero or non-finite one would be divided by, or
+    // place the tile nowhere.
+    if (!geo || !isFiniteNonZero(geo->getXRes()) || !std::isfinite(geo->getX()))
+        return QV_STATUS_MOSAIC_X_RES_MISMATCH;
+    if (!isFiniteNonZero(geo->getYRes()) || !std::isfinite(geo->getY()))
+        return QV_STATUS_MOSAIC_Y_RES_MISMATCH;
+    TileRecord& record = m_records[index];
+    record.width = stage->getWidth();
+    record.height = stage->getHeight();
+    record.minMagnification = stage->getMinMagnification();
+    record.maxMagnification = stage->getMaxMagnification();
+    record.x = geo->getX();
+    record.y = geo->getY();
+    record.xRes = geo->getXRes();
+    record.yRes = geo->getYRes();
+
+    // A tile of unknown size makes the whole size unknown rather than shrink the sum.
+    const int64_t fileSize = stage->getFileSize();
+    summary.sizeKnown = summary.sizeKnown && fileSize >= 0;
+    summary.totalSize += fileSize >= 0 ? fileSize : 0;
+    summary.selective = summary.selective && stage->isSelective();
+    if (QVIMetadataDatabase* metadata = stage->getMetadata()) {
+        QVIMetadataReadAccessor reader(*metadata);
+        const char* name = nullptr;
+        if (reader.getInputName(name) == QV_STATUS_SUCCESS && name) {
+            summary.names += name;
+            if (index + 1 < m_records.size())
+                summary.names += ", ";
+        }
+        double inputSize;
+        if (reader.getInputFileSize(inputSize) == QV_STATUS_SUCCESS)
+            summary.inputSizes += inputSize;
+    }
+
+    status = index == 0 ? adoptFirstTile(*stage, background, summary)
+                        : matchFurtherTile(*stage, useFinestResolution, summary);
+    if (status != QV_STATUS_SUCCESS)
+        return status;
+    const QVIRTreeRect rect = sceneToGeoRect(QVIScene(0, 0, record.width, record.height, 1.0), *geo);
+    return m_rtree->insert(rect, int32_t(index));
+}
+
+QVStatusCode QVIMosaicFilter::adoptFirstTile(QVIImageStage& stage, const QVIPixel* background, TileSummary& summary)
+{
+    QVStatusCode status;
+    if ((status = setMetadata(stage.getMetadata())) != QV_STATUS_SUCCESS ||
+        (status = setPixelProps(*stage.getPixelProps())) != QV_STATUS_SUCCESS)
+        return status;
+    m_defaultBackground = createDefaultBackgroundPixel();
+    if (!m_defaultBackground)
+        return QV_STATUS_OUT_OF_MEMORY;
+    const QVIPixel* chosen = background ? background
+                                        : (stage.getBackgroundPixel() ? stage.getBackgroundPixel() : m_defaultBackground);
+    if ((status = setBackgroundPixel(chosen)) != QV_STATUS_SUCCESS ||
+        (status = setNoDataPixel(stage.getNoDataPixel())) != QV_STATUS_SUCCESS)
+        return status;
+    const QVIGeoCoord* geo = stage.getGeoCoord();
+    if (geo->getWKT()) {
+        summary.wkt = geo->getWKT();
+        summary.hasWkt = true;
+    }
+    summary.xRes = std::fabs(geo->getXRes());
+    summary.yRes = std::fabs(geo->getYRes());
+    summary.minSample = *stage.getMinDynamicRange()->getSample(0);
+    summary.maxSample = *stage.getMaxDynamicRange()->getSample(0);
+    return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode QVIMosaicFilter::matchFurtherTile(QVIImageStage& stage, bool useFinestResolution, TileSummary& summary)
+{
+    QVStatusCode status;
+    if ((status = getPixelProps()->checkCompatibility(*stage.getPixelProps())) != QV_STATUS_SUCCESS)
+        return status;
+    const QVIGeoCoord* geo = stage.getGeoCoord();
+    if (std::signbit(geo->getXRes()) != std::signbit(m_records[0].xRes))
+        return QV_STATUS_MOSAIC_X_RES_MISMATCH;
+    if (std::signbit(geo->getYRes()) != std::signbit(m_records[0].yRes))
+        return QV_STATUS_MOSAIC_Y_RES_MISMATCH;
+    if (useFinestResolution) {
+        summary.xRes = std::fmin(summary.xRes, std::fabs(geo->getXRes()));
+        summary.yRes = std::fmin(summary.yRes, std::fabs(geo->getYRes()));
+    }
+    summary.minSample.updateMin(*stage.getMinDynamicRange()->getSample(0));
+    summary.maxSample.updateMax(*stage.getMaxDynamicRange()->getSample(0));
+    return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode QVIMosaicFilter::placeMosaic(const TileSummary& summary)
+{
     // Pixel 0 lies at the left edge for a positive x resolution and at the right edge for a negative
     // one; likewise at the top for a negative y resolution.
     const QVIRTreeRect bounds = m_rtree->getBounds();
-    const double signedXRes = std::signbit(m_records[0].xRes) ? -xRes : xRes;
-    const double signedYRes = std::signbit(m_records[0].yRes) ? -yRes : yRes;
+    const double signedXRes = std::signbit(m_records[0].xRes) ? -summary.xRes : summary.xRes;
+    const double signedYRes = std::signbit(m_records[0].yRes) ? -summary.yRes : summary.yRes;
     const QVIGeoCoord geo(signedXRes > 0 ? bounds.xmin : bounds.xmax, signedYRes < 0 ? bounds.ymax : bounds.ymin,
-                          signedXRes, signedYRes, 0.0, 0.0, wkt);
+                          signedXRes, signedYRes, 0.0, 0.0, summary.hasWkt ? summary.wkt.c_str() : nullptr);
+    QVStatusCode status;
     if ((status = setGeoCoord(geo)) != QV_STATUS_SUCCESS)
         return status;
-    const double width = std::floor((bounds.xmax - bounds.xmin) / xRes + 0.5);
-    const double height = std::floor((bounds.ymax - bounds.ymin) / yRes + 0.5);
+    const double width = std::floor((bounds.xmax - bounds.xmin) / summary.xRes + 0.5);
+    const double height = std::floor((bounds.ymax - bounds.ymin) / summary.yRes + 0.5);
     if (!(width >= 0.0 && width <= double(INT32_MAX)) || !(height >= 0.0 && height <= double(INT32_MAX)))
         return QV_STATUS_FILTER_INIT_FAILED;
     setDimensions(uint32_t(width), uint32_t(height));
+    return QV_STATUS_SUCCESS;
+}
 
+QVStatusCode QVIMosaicFilter::checkTileScales(bool allowAnyScale, bool useFinestResolution)
+{
     double minMagnification = 1.0, maxMagnification = 1.0;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < m_records.size(); ++i) {
         const double xScale = tileXScale(i), yScale = tileYScale(i);
         if (useFinestResolution && !allowAnyScale) {
             if (!QVIUtils::isPowerOfTwoMag(xScale))
@@ -249,18 +294,7 @@ QVStatusCode QVIMosaicFilter::initializeTiles(const QVIPixel* background, bool a
         minMagnification = std::fmin(minMagnification, m_records[i].minMagnification / m);
     }
     setMagnificationRange(minMagnification, maxMagnification);
-
-    const QVIPixel minimum = pixelOfSample(*getPixelProps(), minSample);
-    const QVIPixel maximum = pixelOfSample(*getPixelProps(), maxSample);
-    if ((status = setDynamicRange(minimum, maximum)) != QV_STATUS_SUCCESS)
-        return status;
-
-    m_tileStages.assign(count, QVIRef<QVIImageStage>());
-    m_tileImages.assign(count, QVIRef<QVIEmbeddedImage>());
-    m_remainingStrips.assign(count, -1);
-    m_hits.reserve(count);
-    m_fillBuffer = new (std::nothrow) QVIFillBuffer(*getPixelProps());
-    return m_fillBuffer ? QV_STATUS_SUCCESS : QV_STATUS_OUT_OF_MEMORY;
+    return QV_STATUS_SUCCESS;
 }
 
 QVStatusCode QVIMosaicFilter::openTile(uint32_t index, QVIEmbeddedImage*& image, QVIImageStage*& stage)

@@ -65,8 +65,20 @@ protected:
 
 private:
     struct TileRecord;
+    struct TileSummary;
 
+    // Reads every tile, then places the mosaic, checks the tiles' scales and prepares the tile cache.
     QVStatusCode initializeTiles(const QVIPixel* background, bool allowAnyScale, bool useFinestResolution);
+    // Opens tile `index`, records its placement and adds it to the summary and the R-tree.
+    QVStatusCode readTile(uint32_t index, const QVIPixel* background, bool useFinestResolution, TileSummary& summary);
+    // The first tile gives the mosaic its metadata, pixel layout, background and resolution.
+    QVStatusCode adoptFirstTile(QVIImageStage& stage, const QVIPixel* background, TileSummary& summary);
+    // Every further tile must match the first one's pixel layout and resolution signs.
+    QVStatusCode matchFurtherTile(QVIImageStage& stage, bool useFinestResolution, TileSummary& summary);
+    // The mosaic's geo placement and size from the bounds of all tiles.
+    QVStatusCode placeMosaic(const TileSummary& summary);
+    // Each tile's scale against the mosaic as the two options allow it, and the magnification range.
+    QVStatusCode checkTileScales(bool allowAnyScale, bool useFinestResolution);
     QVStatusCode openTile(uint32_t index, QVIEmbeddedImage*& image, QVIImageStage*& stage);
     QVStatusCode checkTile(uint32_t index);
     // The tiles that a scene's geographic rectangle touches, in ascending index order.

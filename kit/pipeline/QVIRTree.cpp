@@ -263,10 +263,10 @@ bool QVIRTree::removeFrom(const QVIRTreeRect& rect, int32_t id, QVIRTreeNode* no
     return true;
 }
 
-QVStatusCode QVIRTree::remove(const QVIRTreeRect& rect, int32_t id)
+QVStatusCode QVIRTree::removeEntry(const QVIRTreeRect& rect, int32_t id, bool& removed)
 {
     Record* records = nullptr;
-    bool removed = false;
+    removed = false;
     if (removeFrom(rect, id, m_root, records, removed)) {
         int32_t level = 0;
         for (const Record* r = records; r; r = r->next)
@@ -282,9 +282,22 @@ QVStatusCode QVIRTree::remove(const QVIRTreeRect& rect, int32_t id)
             status = insertBranch(record->branch, record->level);
         delete record;
     }
+    return status;
+}
+
+QVStatusCode QVIRTree::remove(const QVIRTreeRect& rect, int32_t id)
+{
+    bool removed;
+    const QVStatusCode status = removeEntry(rect, id, removed);
     if (removed)
         --m_count;
     return status;
+}
+
+QVStatusCode QVIRTree::remove(QVIRTree& tree, const QVIRTreeRect& rect, int32_t id)
+{
+    bool removed;
+    return tree.removeEntry(rect, id, removed);
 }
 
 namespace {

@@ -55,6 +55,8 @@ public:
     QVStatusCode insert(const QVIRTreeRect& rect, int32_t id);
     // Removes the entry with that id found under the rectangle; an absent id changes nothing.
     QVStatusCode remove(const QVIRTreeRect& rect, int32_t id);
+    // The same removal from the given tree, leaving its entry count as it was.
+    static QVStatusCode remove(QVIRTree& tree, const QVIRTreeRect& rect, int32_t id);
     int32_t search(const QVIRTreeRect& query, SearchBBoxCallback& callback) const;
     int32_t searchPoint(double x, double y, SearchBBoxCallback& callback) const;
     int32_t visitAll(SearchBBoxCallback& callback) const;
@@ -69,6 +71,8 @@ private:
 
     bool insertAt(const QVIRTreeBranch& branch, int32_t level, QVIRTreeNode* node, QVIRTreeNode*& split);
     QVStatusCode insertBranch(const QVIRTreeBranch& branch, int32_t level);
+    // Removes the entry and reinserts what the removal eliminated; removed tells whether the id was found.
+    QVStatusCode removeEntry(const QVIRTreeRect& rect, int32_t id, bool& removed);
     bool removeFrom(const QVIRTreeRect& rect, int32_t id, QVIRTreeNode* node, Record*& records, bool& removed);
 
     QVIRTreeNode* m_root;

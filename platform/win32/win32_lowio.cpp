@@ -1,8 +1,8 @@
 #include "win32_lowio.h"
 
 #include "win32_file.h"
+#include "win32_testseams.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -12,10 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::atomic<long> readCalls{0};
-std::atomic<long> seekMoves{0};
-std::atomic<bool> failReads{false};
 
 size_t wideLength(const WCHAR *text) {
   size_t n = 0;
@@ -81,8 +77,7 @@ errno_t _wsopen_s(int *fd, const WCHAR *path, int openFlags, int /*shareFlags*/,
 }
 
 int _read(int fd, void *buffer, unsigned int count) {
-  ++readCalls;
-  if (failReads) {
+  if (win32SeamReadFails != nullptr && win32SeamReadFails()) {
     errno = EIO;
     return -1;
   }
@@ -110,8 +105,8 @@ int _write(int fd, const void *buffer, unsigned int count) {
 }
 
 LONGLONG _lseeki64(int fd, LONGLONG offset, int origin) {
-  if (offset != 0 || origin != SEEK_CUR)
-    ++seekMoves;
+  if ((offset != 0 || origin != SEEK_CUR) && win32SeamSeekMoved != nullptr)
+    win32SeamSeekMoved();
   if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) {
     errno = EINVAL;
     return -1;
@@ -222,14 +217,3 @@ int _strnicmp(const char *a, const char *b, size_t count) {
 }
 
 int _stricmp(const char *a, const char *b) { return _strnicmp(a, b, SIZE_MAX); }
-
-void lowioResetCounters() {
-  readCalls = 0;
-  seekMoves = 0;
-}
-
-long lowioReadCalls() { return readCalls; }
-
-long lowioSeekMoves() { return seekMoves; }
-
-void lowioSetReadFailure(bool fail) { failReads = fail; }

@@ -65,10 +65,3 @@ int _mbscmp(const unsigned char *a, const unsigned char *b);
 // ASCII case-insensitive compares.
 int _stricmp(const char *a, const char *b);
 int _strnicmp(const char *a, const char *b, size_t count);
-
-// Test support: the number of _read calls and of _lseek/_lseeki64 calls that move (a query by 0 from
-// the current position is not counted) since the last reset, and a switch that makes _read fail.
-void lowioResetCounters();
-long lowioReadCalls();
-long lowioSeekMoves();
-void lowioSetReadFailure(bool fail);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "win32_error.h"
+#include "win32_resources.h"
 #include "win32_text.h"
-#include "../../resources/ResourceTable.h"
 
 namespace {
 

@@ -6,8 +6,11 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "win32_error.h"
+#include "win32_testseams.h"
 #include "win32_text.h"
 
 namespace {
@@ -27,7 +30,6 @@ struct Store {
   bool loaded = false;
   std::set<std::u16string> keys{u""};
   std::map<std::u16string, std::map<std::u16string, StoredValue>> values;
-  std::vector<std::u16string> openedLog;
 };
 
 Store &store() {
@@ -86,8 +88,14 @@ void setValueLocked(Store &s, const std::u16string &keyPath, const std::u16strin
   s.values[key][lowered(name)] = StoredValue{type, std::vector<BYTE>(begin, begin + (data ? bytes : 0))};
 }
 
-// Reads the VELIM_REGISTRY file once, at first use of the store.
+// Reads the VELIM_REGISTRY file once, at first use of the store; a reset asked for by the test hooks
+// empties the store instead and leaves the file unread.
 void loadOnceLocked(Store &s) {
+  if (win32SeamTakeRegistryReset != nullptr && win32SeamTakeRegistryReset()) {
+    s.loaded = true;
+    s.keys = {u""};
+    s.values.clear();
+  }
   if (s.loaded) return;
   s.loaded = true;
   const char *file = std::getenv("VELIM_REGISTRY");
@@ -128,7 +136,7 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   std::lock_guard<std::mutex> hold(s.mutex);
   loadOnceLocked(s);
   std::u16string path = joinKeys(openKeyOf(key)->path, normalisedKey(textOf(subKey)));
-  s.openedLog.push_back(path);
+  if (win32SeamKeyOpened != nullptr) win32SeamKeyOpened(path.c_str());
   if (s.keys.count(path) == 0) return ERROR_FILE_NOT_FOUND;
   *result = reinterpret_cast<HKEY>(new OpenKey{path});
   return ERROR_SUCCESS;
@@ -177,19 +185,4 @@ void win32RegistryCreateKey(LPCWSTR keyPath) {
   std::lock_guard<std::mutex> hold(s.mutex);
   loadOnceLocked(s);
   addKeyLocked(s, normalisedKey(textOf(keyPath)));
-}
-
-void win32RegistryReset() {
-  Store &s = store();
-  std::lock_guard<std::mutex> hold(s.mutex);
-  s.loaded = true;
-  s.keys = {u""};
-  s.values.clear();
-  s.openedLog.clear();
-}
-
-std::vector<std::u16string> win32RegistryOpenedKeys() {
-  Store &s = store();
-  std::lock_guard<std::mutex> hold(s.mutex);
-  return s.openedLog;
 }

@@ -4,9 +4,6 @@
 // No file, no keys. Key and value names compare without regard to ASCII case.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "win32_types.h"
 
 struct HKEY__;
@@ -33,10 +30,6 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataBytes);
 LONG RegCloseKey(HKEY key);
 
-// The layer's own store setters and the log of the keys opened (full paths under the root, as asked,
-// whether or not they opened), for tests.
+// The layer's own store setters, through which tests fill the store.
 void win32RegistrySetValue(LPCWSTR keyPath, LPCWSTR valueName, DWORD type, const void *data, DWORD bytes);
 void win32RegistryCreateKey(LPCWSTR keyPath);
-// Empties the store and the log; the VELIM_REGISTRY file is not read again.
-void win32RegistryReset();
-std::vector<std::u16string> win32RegistryOpenedKeys();

@@ -7,31 +7,13 @@
 #else
 #include "win32_types.h"
 #include "win32_error.h"
-#if __has_include("win32_module.h")
 #include "win32_module.h"
-#endif
-#if __has_include("win32_registry.h")
 #include "win32_registry.h"
-#endif
-#if __has_include("win32_path.h")
 #include "win32_path.h"
-#endif
-#if __has_include("win32_file.h")
 #include "win32_file.h"
-#endif
-#if __has_include("win32_sync.h")
 #include "win32_sync.h"
-#endif
-#if __has_include("win32_text.h")
 #include "win32_text.h"
-#endif
-#if __has_include("win32_system.h")
 #include "win32_system.h"
-#endif
-#if __has_include("win32_stdio.h")
 #include "win32_stdio.h"
-#endif
-#if __has_include("win32_lowio.h")
 #include "win32_lowio.h"
-#endif
 #endif

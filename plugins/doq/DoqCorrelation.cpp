@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "HostCallGuard.h"
 #include "velimcore/CorrelationCSInfo.h"
 
 namespace {
@@ -46,6 +47,8 @@ void DoqCorrelation::describe(const Velim::StringBuffer &datum, const Velim::Str
 }
 
 bool DoqCorrelation::getCoordinateSystemDescription(Velim::StringBuffer &out) const {
-  out = description_;
-  return hasDescription_;
+  return PluginFrame::guardHostCall(false, [&] {
+    out = description_;
+    return hasDescription_;
+  });
 }

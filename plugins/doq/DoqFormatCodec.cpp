@@ -1,19 +1,20 @@
 #include "DoqFormatCodec.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "DoqHeaderReader.h"
 #include "DoqPropertyNames.h"
 #include "DoqReadFile.h"
+#include "HostCallGuard.h"
 #include "LumenoStreamFunctions.h"
+#include "PluginApiVersion.h"
 #include "ResourceStrings.h"
-#include "velimcore/VELIMException.h"
 
 namespace {
 
-const char kVersionString[] = ",6,0,1,1,106,29,DoqFormatCodec,QUENTHERBOLT";
+const int kCodecMajorVersion = 1;
+const int kCodecMinorVersion = 1;
+const int kCodecBuild = 106;
 
 enum : unsigned {
   kFormatName = 16100,
@@ -22,55 +23,32 @@ enum : unsigned {
   kFirstFormatString = 16103,
 };
 
-// The integer value of comma-separated field `field` (0 before the first comma) of the version string.
-int versionField(int field) {
-  const char *p = kVersionString;
-  for (int i = 0; i < field && p; ++i) {
-    p = std::strchr(p, ',');
-    if (p) ++p;
-  }
-  return p ? std::atoi(p) : 0;
-}
-
-// Display strings reach the host whatever the allocator does.
 bool loadString(unsigned id, Velim::StringBuffer &out) {
-  try {
-    return loadResourceString(id, out);
-  } catch (const std::exception &) {
-    return false;
-  }
+  return PluginFrame::guardHostCall(false, [&] { return loadResourceString(id, out); });
 }
 
 }  // namespace
 
 int DoqFormatCodec::getCodecVersion(int &major, int &minor, int &build) {
-  major = versionField(3);
-  minor = versionField(4);
-  build = versionField(5);
+  major = kCodecMajorVersion;
+  minor = kCodecMinorVersion;
+  build = kCodecBuild;
   return build;
 }
 
 void DoqFormatCodec::getApiVersion(int &major, int &minor) {
-  major = std::atoi("6");
-  minor = std::atoi("0");
+  major = pluginApiMajorVersion;
+  minor = pluginApiMinorVersion;
 }
 
 bool DoqFormatCodec::checkFileAccess(const Velim::FileSpecifier &file) {
-  try {
-    return canCreateFile(file);
-  } catch (const std::exception &) {
-    return false;
-  }
+  return PluginFrame::guardHostCall(false, [&] { return canCreateFile(file); });
 }
 
 bool DoqFormatCodec::supportsProperty(int identifier, const Velim::StringBuffer *name) {
   if (identifier >= 2 && identifier <= 6) return true;
   if (identifier != 0 || !name) return false;
-  try {
-    return propertyNameMatches(*name);
-  } catch (const std::exception &) {
-    return false;
-  }
+  return PluginFrame::guardHostCall(false, [&] { return propertyNameMatches(*name); });
 }
 
 bool DoqFormatCodec::getFormatString(int index, Velim::StringBuffer &out) {
@@ -88,33 +66,25 @@ bool DoqFormatCodec::getFormatRemark(Velim::StringBuffer &out) { return loadStri
 int DoqFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *) {
   constexpr int kDoq = 0, kOther = 2;
   if (file.isUnavailable() || file.string().numDataBytes() <= 1) return kOther;
-  try {
-    std::unique_ptr<LumenoStreamIo> stream;
-    try {
-      stream = std::make_unique<LumenoStreamIo>(file);
-    } catch (Velim::VELIMException *e) {
-      delete e;
-      return kOther;
-    }
+  // A file that cannot be opened makes the stream throw the host's exception: not a DOQ file.
+  return PluginFrame::guardHostCall(kOther, [&] {
+    auto stream = std::make_unique<LumenoStreamIo>(file);
     int answer = kOther;
     if (stream->selectMode(Velim::DataStreamInterface::ModeRead) && DoqHeaderReader(stream.get()).scan())
       answer = kDoq;
     stream->close();
     return answer;
-  } catch (const std::exception &) {
-    return kOther;
-  }
+  });
 }
 
 Velim::ReadImageFileInterface *DoqFormatCodec::openReadFile(const Velim::FileSpecifier &file,
                                                             Velim::FindFileInterface *finder) {
-  try {
+  // The read file throws the host's exception when the file cannot be opened; the host sees null.
+  return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&] {
     auto correlations = std::make_unique<Velim::CorrelationPropertySetIterator>(0, this, file, finder);
     if (correlations->numProperties() <= 0) correlations.reset();
     return new DoqReadFile(this, file, std::move(correlations));
-  } catch (const std::exception &) {
-    return nullptr;
-  }
+  });
 }
 
 Velim::ReadImageFileInterface *DoqFormatCodec::openReadFile(const Velim::FileSpecifier &file) {
@@ -123,14 +93,12 @@ Velim::ReadImageFileInterface *DoqFormatCodec::openReadFile(const Velim::FileSpe
 
 Velim::ReadImageFileInterface *DoqFormatCodec::reopenReadFile(Velim::ReadImageFileInterface *file) {
   if (!file) return nullptr;
-  const Velim::FileSpecifier copy = file->getFileSpecifier();
-  return openReadFile(copy);
+  return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&] {
+    const Velim::FileSpecifier copy = file->getFileSpecifier();
+    return openReadFile(copy);
+  });
 }
 
 bool DoqFormatCodec::propertyNameFor(int index, Velim::StringBuffer &out) {
-  try {
-    return ::propertyNameFor(index, out);
-  } catch (const std::exception &) {
-    return false;
-  }
+  return PluginFrame::guardHostCall(false, [&] { return ::propertyNameFor(index, out); });
 }

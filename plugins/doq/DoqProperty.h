@@ -2,6 +2,7 @@
 // for members of a group), and the pieces that give a property its name, description and copy.
 #pragma once
 
+#include "HostCallGuard.h"
 #include "velimcore/FormatCodecPropertyInterface.h"
 
 // The DOQ index of a property with the resource strings of its name and description.
@@ -35,7 +36,8 @@ template <class Self, class Base>
 class DoqPropertyOf : public Base, public DoqProperty {
  public:
   Velim::FormatCodecPropertyInterface *clone() const override {
-    return new Self(static_cast<const Self &>(*this));
+    return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(
+        nullptr, [&] { return new Self(static_cast<const Self &>(*this)); });
   }
 
  protected:

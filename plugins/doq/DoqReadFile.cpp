@@ -1,6 +1,7 @@
 #include "DoqReadFile.h"
 
 #include "DoqReadFileFrame.h"
+#include "HostCallGuard.h"
 #include "velimcore/ImageFormatCodec.h"
 
 DoqReadFile::DoqReadFile(Velim::ImageFormatCodec *codec, const Velim::FileSpecifier &file,
@@ -14,10 +15,9 @@ DoqReadFile::~DoqReadFile() { stream_.close(); }
 
 Velim::ReadImageFileFrameInterface *DoqReadFile::openFrame(int index) {
   if (index < 0 || index >= frameCount_) return nullptr;
-  try {
-    if (!codec_ || codec_->identifyFile(file_, nullptr) != 0) return nullptr;
-    return new DoqReadFileFrame(&stream_, index, correlations_.get());
-  } catch (const std::exception &) {
-    return nullptr;
-  }
+  return PluginFrame::guardHostCall<Velim::ReadImageFileFrameInterface *>(
+      nullptr, [&]() -> Velim::ReadImageFileFrameInterface * {
+        if (!codec_ || codec_->identifyFile(file_, nullptr) != 0) return nullptr;
+        return new DoqReadFileFrame(&stream_, index, correlations_.get());
+      });
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "HostCallGuard.h"
 #include "LumenoStreamIo.h"
 #include "velimcore/CorrelationPropertySetIterator.h"
 #include "velimcore/ReadImageFileInterface.h"
@@ -17,14 +18,19 @@ class DoqReadFile : public Velim::ReadImageFileInterface {
   ~DoqReadFile() override;
 
   Velim::ImageFormatCodec *getCodec() override { return codec_; }
-  Velim::FileSpecifier getFileSpecifier() override { return file_; }
+  Velim::FileSpecifier getFileSpecifier() override { return fileCopy(); }
   int numFiles() override { return 1; }
-  Velim::FileSpecifier getFileSpecifierAt(int) override { return file_; }
+  Velim::FileSpecifier getFileSpecifierAt(int) override { return fileCopy(); }
   int numFrames() override { return frameCount_; }
   // Null outside 0 .. numFrames() - 1 and when the file is no longer recognised.
   Velim::ReadImageFileFrameInterface *openFrame(int index) override;
 
  private:
+  // The file's specifier, or an empty one when copying it fails.
+  Velim::FileSpecifier fileCopy() const {
+    return PluginFrame::guardHostCall(Velim::FileSpecifier(), [&] { return file_; });
+  }
+
   Velim::ImageFormatCodec *codec_;
   Velim::FileSpecifier file_;
   std::unique_ptr<Velim::CorrelationPropertySetIterator> correlations_;

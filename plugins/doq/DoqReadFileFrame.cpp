@@ -2,13 +2,13 @@
 
 #include <climits>
 #include <memory>
-#include <new>
 
 #include "DoqHeaderReader.h"
 #include "DoqPropertyNames.h"
 #include "DoqPropertySetBuilder.h"
 #include "DoqRowIteratorGray.h"
 #include "DoqRowIteratorRgbPixelInterleaved.h"
+#include "HostCallGuard.h"
 #include "velimcore/FormatCodecExternalCorrelation.h"
 
 namespace {
@@ -74,17 +74,16 @@ int DoqReadFileFrame::getBitsPerPixel() {
 Velim::RowIteratorInterface *DoqReadFileFrame::createRowIterator() {
   // Sizes come from the file: an iterator exists only for a frame whose rows can be delivered.
   if (rows_ <= 0 || columns_ <= 0 || columns_ > INT_MAX / 4) return nullptr;
-  try {
+  return PluginFrame::guardHostCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
     if (colorModel_ == Velim::ColorModelGrey) return new DoqRowIteratorGray(stream_, rows_, columns_, headerLength_);
     if (colorModel_ == Velim::ColorModelRGB && bandOrganization_ == kPixelInterleaved)
       return new DoqRowIteratorRgbPixelInterleaved(stream_, rows_, columns_, headerLength_);
-  } catch (const std::bad_alloc &) {
-  }
-  return nullptr;
+    return nullptr;
+  });
 }
 
 Velim::FormatCodecPropertySetIterator *DoqReadFileFrame::getPropertySet() {
-  try {
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertySetIterator *>(nullptr, [&] {
     std::unique_ptr<DoqPropertySetIterator> set(buildDoqPropertySet(stream_));
     if (correlations_) {
       for (correlations_->start(); !correlations_->endOfList(); correlations_->step()) {
@@ -95,31 +94,30 @@ Velim::FormatCodecPropertySetIterator *DoqReadFileFrame::getPropertySet() {
       }
     }
     return set.release();
-  } catch (const std::exception &) {
-    return nullptr;
-  }
+  });
 }
 
 template <class Match>
 Velim::FormatCodecPropertyInterface *DoqReadFileFrame::openPropertyWhere(Match matches) {
   std::unique_ptr<Velim::FormatCodecPropertySetIterator> set(getPropertySet());
   if (!set) return nullptr;
-  try {
-    for (set->start(); !set->endOfList(); set->step()) {
-      Velim::FormatCodecPropertyInterface *property = set->openProperty();
-      if (matches(*property)) return property->clone();
-    }
-  } catch (const std::exception &) {
+  for (set->start(); !set->endOfList(); set->step()) {
+    Velim::FormatCodecPropertyInterface *property = set->openProperty();
+    if (matches(*property)) return property->clone();
   }
   return nullptr;
 }
 
 Velim::FormatCodecPropertyInterface *DoqReadFileFrame::openPropertyByName(const Velim::StringBuffer &name) {
-  return openPropertyWhere(
-      [&](const Velim::FormatCodecPropertyInterface &p) { return doqStringsEqual(p.getName(), name); });
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] {
+    return openPropertyWhere(
+        [&](const Velim::FormatCodecPropertyInterface &p) { return doqStringsEqual(p.getName(), name); });
+  });
 }
 
 Velim::FormatCodecPropertyInterface *DoqReadFileFrame::openPropertyById(int identifier) {
-  return openPropertyWhere(
-      [&](const Velim::FormatCodecPropertyInterface &p) { return p.getIdentifier() == identifier; });
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] {
+    return openPropertyWhere(
+        [&](const Velim::FormatCodecPropertyInterface &p) { return p.getIdentifier() == identifier; });
+  });
 }

@@ -1,5 +1,8 @@
 #include "DoqRowIteratorGray.h"
 
+#include "HostCallGuard.h"
 #include "velimcore/RowBuffer.h"
 
-bool DoqRowIteratorGray::readRow(Velim::RowBuffer &row) { return readCurrentRow(row.data()) == readLength(); }
+bool DoqRowIteratorGray::readRow(Velim::RowBuffer &row) {
+  return PluginFrame::guardHostCall(false, [&] { return readCurrentRow(row.data()) == readLength(); });
+}

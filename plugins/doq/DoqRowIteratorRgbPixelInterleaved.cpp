@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "HostCallGuard.h"
 #include "velimcore/RowBuffer.h"
 
 namespace {
@@ -47,9 +48,11 @@ void expandToFourBytes(const unsigned char *in, unsigned char *out, int pixels) 
 
 bool DoqRowIteratorRgbPixelInterleaved::beginRows() {
   DoqRowIterator::beginRows();
-  fileRow_.assign(static_cast<std::size_t>(readLength()), 0);
-  begun_ = true;
-  return true;
+  return PluginFrame::guardHostCall(false, [&] {
+    fileRow_.assign(static_cast<std::size_t>(readLength()), 0);
+    begun_ = true;
+    return true;
+  });
 }
 
 void DoqRowIteratorRgbPixelInterleaved::endRows() {
@@ -59,10 +62,12 @@ void DoqRowIteratorRgbPixelInterleaved::endRows() {
 
 bool DoqRowIteratorRgbPixelInterleaved::readRow(Velim::RowBuffer &row) {
   if (!begun_) return false;
-  // The host may change the region after beginRows: the buffer follows it.
-  const std::size_t length = static_cast<std::size_t>(readLength());
-  if (fileRow_.size() != length) fileRow_.assign(length, 0);
-  const int got = readCurrentRow(fileRow_.data());
-  expandToFourBytes(fileRow_.data(), row.data(), got / 3);
-  return static_cast<std::size_t>(got) == length;
+  return PluginFrame::guardHostCall(false, [&] {
+    // The host may change the region after beginRows: the buffer follows it.
+    const std::size_t length = static_cast<std::size_t>(readLength());
+    if (fileRow_.size() != length) fileRow_.assign(length, 0);
+    const int got = readCurrentRow(fileRow_.data());
+    expandToFourBytes(fileRow_.data(), row.data(), got / 3);
+    return static_cast<std::size_t>(got) == length;
+  });
 }

@@ -1,6 +1,7 @@
 #include "FASTCorrelation.h"
 
 #include "FASTDataSet.h"
+#include "HostCallGuard.h"
 #include "velimcore/CorrelationCSInfo.h"
 #include "win32layer.h"
 
@@ -61,11 +62,15 @@ FASTCorrelation::FASTCorrelation(const FASTDataSet &dataSet, int) : FASTCustomPr
 
 FASTCorrelation::~FASTCorrelation() = default;
 
-Velim::FormatCodecPropertyInterface *FASTCorrelation::clone() const { return new FASTCorrelation(*this); }
+Velim::FormatCodecPropertyInterface *FASTCorrelation::clone() const {
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTCorrelation(*this); });
+}
 
 bool FASTCorrelation::hasCoordinateSystemDescription() const { return true; }
 
 bool FASTCorrelation::getCoordinateSystemDescription(Velim::StringBuffer &out) const {
-  out = description_;
-  return true;
+  return PluginFrame::guardHostCall(false, [&] {
+    out = description_;
+    return true;
+  });
 }

@@ -1,30 +1,21 @@
 #include "FASTFormatCodec.h"
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "FASTDataSet.h"
 #include "FASTReadFile.h"
 #include "FASTStrings.h"
+#include "HostCallGuard.h"
 #include "LumenoStreamFunctions.h"
+#include "PluginApiVersion.h"
 #include "ResourceStrings.h"
-#include "velimcore/VELIMException.h"
 #include "win32layer.h"
 
 namespace {
 
-const char kVersionString[] = ",6,0,1,0,106,29,FASTFormatCodec,QUENTHERBOLT";
-
-// The integer after the n-th comma of the version string.
-int versionField(int n) {
-  const char *at = kVersionString;
-  for (int commas = 0; commas < n && *at; ++at) {
-    if (*at == ',')
-      ++commas;
-  }
-  return std::atoi(at);
-}
+const int kCodecMajorVersion = 1;
+const int kCodecMinorVersion = 0;
+const int kCodecBuild = 106;
 
 bool opensForReading(const Velim::FileSpecifier &file) {
   LumenoStreamIo *stream = openReadStream(file);
@@ -70,20 +61,22 @@ FASTFormatCodec::FASTFormatCodec() : finder_(nullptr) {}
 FASTFormatCodec::~FASTFormatCodec() = default;
 
 int FASTFormatCodec::getCodecVersion(int &major, int &minor, int &build) {
-  major = versionField(3);
-  minor = versionField(4);
-  build = versionField(5);
+  major = kCodecMajorVersion;
+  minor = kCodecMinorVersion;
+  build = kCodecBuild;
   return build;
 }
 
 void FASTFormatCodec::getApiVersion(int &major, int &minor) {
-  major = std::atoi("6");
-  minor = std::atoi("0");
+  major = pluginApiMajorVersion;
+  minor = pluginApiMinorVersion;
 }
 
 int FASTFormatCodec::isReadSupported() { return 1; }
 
-bool FASTFormatCodec::checkFileAccess(const Velim::FileSpecifier &file) { return opensForReading(file); }
+bool FASTFormatCodec::checkFileAccess(const Velim::FileSpecifier &file) {
+  return PluginFrame::guardHostCall(false, [&] { return opensForReading(file); });
+}
 
 int FASTFormatCodec::isMultiFrame() { return 1; }
 
@@ -98,45 +91,45 @@ bool FASTFormatCodec::supportsProperty(int identifier, const Velim::StringBuffer
     return true;
   if (identifier != 0 || !name)
     return false;
-  for (int index = FASTStrings::kFirstIndex; index <= FASTStrings::kLastIndex; ++index) {
-    Velim::StringBuffer text;
-    if (propertyNameFor(index, text) && stringsEqual(*name, text))
-      return true;
-  }
-  return false;
+  return PluginFrame::guardHostCall(false, [&] {
+    for (int index = FASTStrings::kFirstIndex; index <= FASTStrings::kLastIndex; ++index) {
+      Velim::StringBuffer text;
+      if (propertyNameFor(index, text) && stringsEqual(*name, text))
+        return true;
+    }
+    return false;
+  });
 }
 
 int FASTFormatCodec::numFormatStrings() { return 1; }
 
 bool FASTFormatCodec::getFormatString(int, Velim::StringBuffer &out) {
-  return loadResourceString(FASTStrings::kFormatString, out);
+  return PluginFrame::guardHostCall(false, [&] { return loadResourceString(FASTStrings::kFormatString, out); });
 }
 
 bool FASTFormatCodec::getFormatName(Velim::StringBuffer &out) {
-  return loadResourceString(FASTStrings::kFormatName, out);
+  return PluginFrame::guardHostCall(false, [&] { return loadResourceString(FASTStrings::kFormatName, out); });
 }
 
 bool FASTFormatCodec::getFormatDescription(Velim::StringBuffer &out) {
-  return loadResourceString(FASTStrings::kFormatDescription, out);
+  return PluginFrame::guardHostCall(false, [&] { return loadResourceString(FASTStrings::kFormatDescription, out); });
 }
 
 bool FASTFormatCodec::getFormatRemark(Velim::StringBuffer &out) {
-  return loadResourceString(FASTStrings::kFormatRemark, out);
+  return PluginFrame::guardHostCall(false, [&] { return loadResourceString(FASTStrings::kFormatRemark, out); });
 }
 
 int FASTFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *finder) {
-  if (file.isUnavailable() || file.string().numDataBytes() <= 1 || !opensForReading(file))
-    return FASTDataSet::BadHeader;
-  finder_ = finder;
-  try {
+  return PluginFrame::guardHostCall(static_cast<int>(FASTDataSet::BadHeader), [&] {
+    if (file.isUnavailable() || file.string().numDataBytes() <= 1 || !opensForReading(file))
+      return static_cast<int>(FASTDataSet::BadHeader);
+    finder_ = finder;
     Velim::FileSpecifier header;
     int kind = 0;
     if (!locateHeader(file, header, kind))
-      return FASTDataSet::BadHeader;
+      return static_cast<int>(FASTDataSet::BadHeader);
     return FASTDataSet(this, header, kind).getStatus();
-  } catch (const std::bad_alloc &) {
-    return FASTDataSet::BadHeader;
-  }
+  });
 }
 
 bool FASTFormatCodec::isWriteSupported() { return false; }
@@ -147,14 +140,10 @@ Velim::ReadImageFileInterface *FASTFormatCodec::openReadFile(const Velim::FileSp
   return openReadFile(file);
 }
 
+// The read file throws the host's exception when the product cannot be opened; the host sees null.
 Velim::ReadImageFileInterface *FASTFormatCodec::openReadFile(const Velim::FileSpecifier &file) {
-  try {
-    return new FASTReadFile(this, file);
-  } catch (Velim::VELIMException *error) {
-    delete error;
-  } catch (const std::bad_alloc &) {
-  }
-  return nullptr;
+  return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr,
+                                                                      [&] { return new FASTReadFile(this, file); });
 }
 
 void *FASTFormatCodec::openWriteFile(const Velim::FileSpecifier &) { return nullptr; }
@@ -162,15 +151,17 @@ void *FASTFormatCodec::openWriteFile(const Velim::FileSpecifier &) { return null
 Velim::ReadImageFileInterface *FASTFormatCodec::reopenReadFile(Velim::ReadImageFileInterface *file) {
   if (!file)
     return nullptr;
-  const Velim::FileSpecifier copy = file->getFileSpecifier();
-  return openReadFile(copy);
+  return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&] {
+    const Velim::FileSpecifier copy = file->getFileSpecifier();
+    return openReadFile(copy);
+  });
 }
 
 bool FASTFormatCodec::propertyNameFor(int index, Velim::StringBuffer &out) {
   const unsigned id = FASTStrings::nameFor(index);
   if (id == 0 || index == 2)
     return false;
-  return loadResourceString(id, out);
+  return PluginFrame::guardHostCall(false, [&] { return loadResourceString(id, out); });
 }
 
 bool FASTFormatCodec::locateHeader(const Velim::FileSpecifier &given, Velim::FileSpecifier &header, int &kind) {

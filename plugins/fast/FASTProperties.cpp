@@ -16,7 +16,9 @@ FASTVoidProperty::FASTVoidProperty(unsigned name, unsigned description)
 
 FASTVoidProperty::~FASTVoidProperty() = default;
 
-Velim::FormatCodecPropertyInterface *FASTVoidProperty::clone() const { return new FASTVoidProperty(*this); }
+Velim::FormatCodecPropertyInterface *FASTVoidProperty::clone() const {
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTVoidProperty(*this); });
+}
 
 FASTUSGSParams::FASTUSGSParams(const char *const texts[kCount])
     : Velim::FormatCodecPropertyInterface(Velim::PropertyOpaque), FASTCustomProperty(17) {
@@ -28,6 +30,8 @@ FASTUSGSParams::FASTUSGSParams(const char *const texts[kCount])
 
 FASTUSGSParams::~FASTUSGSParams() = default;
 
-Velim::FormatCodecPropertyInterface *FASTUSGSParams::clone() const { return new FASTUSGSParams(*this); }
+Velim::FormatCodecPropertyInterface *FASTUSGSParams::clone() const {
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTUSGSParams(*this); });
+}
 
 const char *FASTUSGSParams::param(int k) const { return k >= 0 && k < kCount ? params_ + k * kPitch : ""; }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "FASTCustomProperty.h"
+#include "HostCallGuard.h"
 #include "velimcore/FormatCodecDateProperty.h"
 #include "velimcore/FormatCodecDoubleProperty.h"
 #include "velimcore/FormatCodecExclusivePropertySetInterface.h"
@@ -18,7 +19,9 @@ public:
   template <class... Args> explicit FASTValueProperty(Args &&...args) : Base(std::forward<Args>(args)...), FASTCustomProperty(Index) {
     describeFASTProperty(*this, Index);
   }
-  Velim::FormatCodecPropertyInterface *clone() const override { return new FASTValueProperty(*this); }
+  Velim::FormatCodecPropertyInterface *clone() const override {
+    return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTValueProperty(*this); });
+  }
 };
 
 // A member of a FAST choice list: a flag named by resource numbers.
@@ -43,7 +46,9 @@ public:
     }
     setSelectedIndex(selected);
   }
-  Velim::FormatCodecPropertyInterface *clone() const override { return new FASTExclusiveSet(*this); }
+  Velim::FormatCodecPropertyInterface *clone() const override {
+    return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTExclusiveSet(*this); });
+  }
 };
 
 // The 15 USGS projection parameter texts; the host sees only the name and description.

@@ -5,6 +5,7 @@
 #include "FASTDataSet.h"
 #include "FASTFormatCodec.h"
 #include "FASTReadFileFrame.h"
+#include "HostCallGuard.h"
 #include "velimcore/AsciiStringBuffer.h"
 #include "velimcore/VELIMException.h"
 
@@ -25,22 +26,26 @@ FASTReadFile::~FASTReadFile() { delete dataSet_; }
 
 Velim::ImageFormatCodec *FASTReadFile::getCodec() { return codec_; }
 
-Velim::FileSpecifier FASTReadFile::getFileSpecifier() { return file_; }
+Velim::FileSpecifier FASTReadFile::getFileSpecifier() {
+  return PluginFrame::guardHostCall(Velim::FileSpecifier(), [&] { return file_; });
+}
 
 int FASTReadFile::numFiles() {
   return dataSet_ && dataSet_->getStatus() == FASTDataSet::Valid ? bandCount_ + 1 : 0;
 }
 
 Velim::FileSpecifier FASTReadFile::getFileSpecifierAt(int index) {
-  if (index == 0)
-    return header_;
-  if (index >= 1 && index <= bandCount_) {
-    Velim::FileSpecifier found;
-    if (codec_->locateBandFile(dataSet_->validBand(index - 1).file, header_, found))
-      return found;
-    return Velim::FileSpecifier();
-  }
-  return Velim::FileSpecifier(u"");
+  return PluginFrame::guardHostCall(Velim::FileSpecifier(), [&] {
+    if (index == 0)
+      return header_;
+    if (index >= 1 && index <= bandCount_) {
+      Velim::FileSpecifier found;
+      if (codec_->locateBandFile(dataSet_->validBand(index - 1).file, header_, found))
+        return found;
+      return Velim::FileSpecifier();
+    }
+    return Velim::FileSpecifier(u"");
+  });
 }
 
 int FASTReadFile::numFrames() { return bandCount_; }
@@ -48,15 +53,12 @@ int FASTReadFile::numFrames() { return bandCount_; }
 Velim::ReadImageFileFrameInterface *FASTReadFile::openFrame(int index) {
   if (!dataSet_ || index < 0 || index >= bandCount_)
     return nullptr;
-  const FASTBandEntry &entry = dataSet_->validBand(index);
-  Velim::FileSpecifier bandFile;
-  if (!codec_->locateBandFile(entry.file, header_, bandFile))
-    return nullptr;
-  try {
-    return new FASTReadFileFrame(bandFile, dataSet_, &entry, index);
-  } catch (Velim::VELIMException *error) {
-    delete error;
-  } catch (const std::bad_alloc &) {
-  }
-  return nullptr;
+  // The frame throws the host's exception when its band file cannot be opened; the host sees null.
+  return PluginFrame::guardHostCall<Velim::ReadImageFileFrameInterface *>(nullptr, [&] {
+    const FASTBandEntry &entry = dataSet_->validBand(index);
+    Velim::FileSpecifier bandFile;
+    if (!codec_->locateBandFile(entry.file, header_, bandFile))
+      return static_cast<Velim::ReadImageFileFrameInterface *>(nullptr);
+    return static_cast<Velim::ReadImageFileFrameInterface *>(new FASTReadFileFrame(bandFile, dataSet_, &entry, index));
+  });
 }

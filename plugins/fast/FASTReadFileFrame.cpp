@@ -1,12 +1,12 @@
 #include "FASTReadFileFrame.h"
 
 #include <memory>
-#include <new>
 
 #include "FASTDataSet.h"
 #include "FASTFormatCodec.h"
 #include "FASTPropertySetIterator.h"
 #include "FASTRowIterator.h"
+#include "HostCallGuard.h"
 #include "LumenoStreamFunctions.h"
 #include "velimcore/AsciiStringBuffer.h"
 #include "velimcore/VELIMException.h"
@@ -54,43 +54,42 @@ void *FASTReadFileFrame::getReservedPointer() { return nullptr; }
 void FASTReadFileFrame::resetReserved() {}
 
 Velim::RowIteratorInterface *FASTReadFileFrame::createRowIterator() {
-  return new (std::nothrow) FASTRowIterator_8_8(bandStream_, rows_, columns_, rowBytes_);
+  return PluginFrame::guardHostCall<Velim::RowIteratorInterface *>(
+      nullptr, [&] { return new FASTRowIterator_8_8(bandStream_, rows_, columns_, rowBytes_); });
 }
 
 bool FASTReadFileFrame::isReservedSet() { return false; }
 
 Velim::FormatCodecPropertySetIterator *FASTReadFileFrame::getPropertySet() {
-  try {
-    return buildFASTPropertySet(bandFile_, dataSet_, bandIndex_);
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertySetIterator *>(
+      nullptr, [&] { return buildFASTPropertySet(bandFile_, dataSet_, bandIndex_); });
 }
 
 template <typename Test> Velim::FormatCodecPropertyInterface *FASTReadFileFrame::findProperty(Test accepts) {
   std::unique_ptr<Velim::FormatCodecPropertySetIterator> set(getPropertySet());
   if (!set)
     return nullptr;
-  try {
-    for (set->start(); !set->endOfList(); set->step()) {
-      Velim::FormatCodecPropertyInterface *property = set->openProperty();
-      const bool match = property && accepts(*property);
-      set->closeProperty(property);
-      if (match)
-        return property->clone();
-    }
-  } catch (const std::bad_alloc &) {
+  for (set->start(); !set->endOfList(); set->step()) {
+    Velim::FormatCodecPropertyInterface *property = set->openProperty();
+    const bool match = property && accepts(*property);
+    set->closeProperty(property);
+    if (match)
+      return property->clone();
   }
   return nullptr;
 }
 
 Velim::FormatCodecPropertyInterface *FASTReadFileFrame::openPropertyByName(const Velim::StringBuffer &name) {
-  return findProperty([&](const Velim::FormatCodecPropertyInterface &property) {
-    return FASTFormatCodec::stringsEqual(property.getName(), name);
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] {
+    return findProperty([&](const Velim::FormatCodecPropertyInterface &property) {
+      return FASTFormatCodec::stringsEqual(property.getName(), name);
+    });
   });
 }
 
 Velim::FormatCodecPropertyInterface *FASTReadFileFrame::openPropertyById(int identifier) {
-  return findProperty(
-      [&](const Velim::FormatCodecPropertyInterface &property) { return property.getIdentifier() == identifier; });
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] {
+    return findProperty(
+        [&](const Velim::FormatCodecPropertyInterface &property) { return property.getIdentifier() == identifier; });
+  });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "HostCallGuard.h"
 #include "LumenoStreamFunctions.h"
 #include "velimcore/RowBuffer.h"
 
@@ -78,8 +79,9 @@ bool FASTRowIterator_8_8::readRow(Velim::RowBuffer &row) {
   const long long offset = static_cast<long long>(rowBytes_) * currentRow_ + startColumn_;
   if (columnsToRead_ < 1 || offset < 0 || offset > INT_MAX)
     return true;
-  if (seekStream(bandStream_, static_cast<int>(offset), SEEK_SET) != offset)
+  return PluginFrame::guardHostCall(false, [&] {
+    if (seekStream(bandStream_, static_cast<int>(offset), SEEK_SET) == offset)
+      readStream(bandStream_, columnsToRead_, row.data());
     return true;
-  readStream(bandStream_, columnsToRead_, row.data());
-  return true;
+  });
 }

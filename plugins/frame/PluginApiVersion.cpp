@@ -1,9 +1,7 @@
 #include "PluginApiVersion.h"
 
-#include <cstdlib>
-
 PluginApiVersion::~PluginApiVersion() = default;
 
-int PluginApiVersion::majorVersion() { return std::atoi("6"); }
+int PluginApiVersion::majorVersion() { return pluginApiMajorVersion; }
 
-int PluginApiVersion::minorVersion() { return std::atoi("0"); }
+int PluginApiVersion::minorVersion() { return pluginApiMinorVersion; }

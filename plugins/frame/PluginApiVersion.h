@@ -3,6 +3,10 @@
 
 #include "velimcore/FormatCodecApiVersionInterface.h"
 
+// The host API version, which every codec also reports from getApiVersion.
+constexpr int pluginApiMajorVersion = 6;
+constexpr int pluginApiMinorVersion = 0;
+
 class PluginApiVersion : public Velim::FormatCodecApiVersionInterface {
 public:
   ~PluginApiVersion() override;

@@ -1,5 +1,6 @@
 #include "PluginEntryPoints.h"
 
+#include "HostCallGuard.h"
 #include "PluginModule.h"
 #include "ResourceLibraryLookup.h"
 #include "ResourceStrings.h"
@@ -9,7 +10,7 @@ Velim::ImageFormatCodec *newFormatCodec() {
   if (name == nullptr) return nullptr;
   setResourceDllPath(name);
   delete[] name;
-  return newDeliverableCodec();
+  return PluginFrame::guardHostCall<Velim::ImageFormatCodec *>(nullptr, newDeliverableCodec);
 }
 
 extern "C" {

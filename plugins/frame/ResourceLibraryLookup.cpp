@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "HostCallGuard.h"
 #include "PluginModule.h"
 
 namespace {
@@ -81,14 +82,16 @@ WCHAR *newTextArray(const std::u16string &text) {
 } // namespace
 
 WCHAR *getResourceDLLName() {
-  std::u16string base = moduleBase();
-  if (base.empty()) return nullptr;
-  std::u16string root = registryRoot();
-  const std::u16string keys[] = {root + u"Add-Ons\\Tessaline", VELIM_PRODUCT_KEY, root};
-  for (const std::u16string &key : keys) {
-    std::u16string candidate = candidateUnder(key, base);
-    if (!candidate.empty()) return newTextArray(candidate);
-  }
-  std::u16string fallback = base + u"enu.dll";
-  return loads(fallback) ? newTextArray(fallback) : nullptr;
+  return PluginFrame::guardHostCall<WCHAR *>(nullptr, []() -> WCHAR * {
+    std::u16string base = moduleBase();
+    if (base.empty()) return nullptr;
+    std::u16string root = registryRoot();
+    const std::u16string keys[] = {root + u"Add-Ons\\Tessaline", VELIM_PRODUCT_KEY, root};
+    for (const std::u16string &key : keys) {
+      std::u16string candidate = candidateUnder(key, base);
+      if (!candidate.empty()) return newTextArray(candidate);
+    }
+    std::u16string fallback = base + u"enu.dll";
+    return loads(fallback) ? newTextArray(fallback) : nullptr;
+  });
 }

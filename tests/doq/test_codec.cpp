@@ -118,22 +118,16 @@ TEST_F(DoqCodecTest, IdentifyTable) {
   EXPECT_EQ(codec.identifyFile(unavailable, nullptr), 2);
 }
 
-TEST_F(DoqCodecTest, OpeningAMissingFileThrowsAndLeavesNothing) {
-  // A non-empty host set makes the read file own something when its stream fails to open.
+// No exception reaches the host: the stream's exception stops at the codec, which answers null.
+TEST_F(DoqCodecTest, OpeningAMissingFileAnswersNullAndLeavesNothing) {
+  // A non-empty host set makes the read file own something when its stream fails to open; the leak
+  // checker sees that set and the host's exception freed.
   Velim::testing::setExternalCorrelationProvider([](const Velim::FileSpecifier &, Velim::FormatCodecPropertySetIterator &set) {
     Velim::FormatCodecCorrelation c;
     c.setValid(true);
     set.appendProperty(c);
   });
-  bool thrown = false;
-  try {
-    std::unique_ptr<Velim::ReadImageFileInterface> f(codec.openReadFile(spec("missing.doq"), nullptr));
-  } catch (Velim::VELIMException *e) {
-    thrown = true;
-    EXPECT_EQ(e->message().utf8(), "Bad File name. Cannot open file.");
-    delete e;
-  }
-  EXPECT_TRUE(thrown);
+  EXPECT_EQ(codec.openReadFile(spec("missing.doq"), nullptr), nullptr);
 }
 
 TEST_F(DoqCodecTest, ReopenReadFile) {

@@ -10,6 +10,7 @@
 #include "LumenoStreamFunctions.h"
 #include "TempFolder.h"
 #include "velimcore/VELIMException.h"
+#include "win32_testhooks.h"
 #include "win32layer.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "velimcore/ImageFormatCodec.h"
+#include "win32_testhooks.h"
 #include "win32layer.h"
 
 class FrameFixture : public ::testing::Test {
@@ -44,7 +45,7 @@ protected:
   void loadDeliverable() {
     deliverable = dlopen((folder + "/tcodec.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(deliverable, nullptr) << dlerror();
-    symbol<void (*)()>("frameTestResetRegistry")();
+    win32RegistryReset();
   }
 
   template <typename F> F symbol(const char *name) {
@@ -53,14 +54,12 @@ protected:
     return address;
   }
 
+  // The platform layer is one shared library, so the deliverable reads the store the test fills.
   void setRegistryValue(const std::u16string &key, DWORD type, const std::vector<BYTE> &data) {
-    symbol<void (*)(const char16_t *, const char16_t *, DWORD, const void *, DWORD)>("frameTestSetRegistryValue")(
-        key.c_str(), u"LangAbbrev", type, data.data(), static_cast<DWORD>(data.size()));
+    win32RegistrySetValue(key.c_str(), u"LangAbbrev", type, data.data(), static_cast<DWORD>(data.size()));
   }
 
-  std::vector<std::u16string> openedKeys() {
-    return symbol<std::vector<std::u16string> (*)()>("frameTestOpenedKeys")();
-  }
+  std::vector<std::u16string> openedKeys() { return win32RegistryOpenedKeys(); }
 
   // The deliverable's exports under this platform's names for them.
   std::unique_ptr<Velim::ImageFormatCodec> newCodec() {

@@ -1,6 +1,7 @@
 #include "FrameFixture.h"
 #include "ResourceLibraryLookup.h"
 #include "ResourceStringProvider.h"
+#include "ResourceStrings.h"
 #include "TestStrings.h"
 #include "velimcore/StringBuffer.h"
 
@@ -164,17 +165,16 @@ public:
   unsigned seenId = 0;
 };
 
+// The string loader is linked into the program here: a deliverable exports nothing but its entry points.
 TEST_F(ResourceStrings, ProviderAnswersInsteadOfTheLibrary) {
   addLibrary("enu");
-  loadDeliverable();
-  auto codec = newCodec();
-  ASSERT_NE(codec, nullptr);
+  setResourceDllPath(Velim::StringBuffer::fromUtf8(libraryPath("enu")).utf16().c_str());
   FixedProvider provider;
-  auto setProvider = symbol<void (*)(ResourceStringProvider *)>("frameTestSetStringProvider");
-  setProvider(&provider);
+  setResourceStringProvider(&provider);
   Velim::StringBuffer text;
-  EXPECT_TRUE(codec->getFormatName(text));
-  setProvider(nullptr);
+  EXPECT_TRUE(loadResourceString(TestStringName, text));
+  setResourceStringProvider(nullptr);
+  setResourceDllPath(nullptr);
   EXPECT_EQ(text.utf8(), "provided");
   EXPECT_EQ(provider.seenLibrary, libraryPath("enu"));
   EXPECT_EQ(provider.seenId, static_cast<unsigned>(TestStringName));

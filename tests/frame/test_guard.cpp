@@ -1,36 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <new>
-#include <stdexcept>
-
 #include "HostCallGuard.h"
-#include "velimcore/StringBuffer.h"
-#include "velimcore/VELIMException.h"
+#include "HostCallThrowers.h"
 
 namespace {
 
-// Stands for the kit's exception, which derives from nothing.
-struct KitFailure {
-  int status;
-};
-
 TEST(HostCallGuard, EveryKindOfThrowEndsAsTheFailureAnswer) {
-  const auto throwers = {
-      +[] { throw new Velim::VELIMException(Velim::StringBuffer()); },  // deleted by the guard
-      +[] { throw KitFailure{2012}; },
-      +[] { throw std::bad_alloc(); },
-      +[] { throw std::runtime_error("std"); },
-      +[] { throw 7; },
-  };
-  for (auto thrower : throwers) {
+  for (const hostcall::Thrower &thrower : hostcall::throwers()) {
+    SCOPED_TRACE(thrower.kind);
     EXPECT_EQ(PluginFrame::guardHostCall(-1, [&] {
-                thrower();
+                thrower.raise();
                 return 1;
               }),
               -1);
     bool reached = false;
     PluginFrame::guardHostCall([&] {
-      thrower();
+      thrower.raise();
       reached = true;
     });
     EXPECT_FALSE(reached);

@@ -1,9 +1,12 @@
 #include "HostReading.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "FrameReport.h"
 #include "JsonText.h"
+#include "ResourceLibraryPath.h"
+#include "ResourceStrings.h"
 #include "RowReader.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
 #include "velimcore/ReadImageFileInterface.h"
@@ -54,6 +57,11 @@ void readFrame(ReadImageFileFrameInterface &frame, int index) {
 }
 
 }  // namespace
+
+void useResourceLibrary(const std::string &name) {
+  setenv("VELIM_BIN_DIR", VELIM_BIN_DIR, 0);
+  setResourceDllPath(resourceLibraryPath(name).c_str());
+}
 
 void readAsTheHost(ImageFormatCodec &codec, FindFileInterface &finder, const std::string &path) {
   const FileSpecifier file = FileSpecifier::fromUtf8(path);

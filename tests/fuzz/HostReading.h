@@ -8,5 +8,8 @@
 #include "velimcore/FindFileInterface.h"
 #include "velimcore/ImageFormatCodec.h"
 
+// Points the frame's string loader at a language resource library of the build's bin folder, as
+// newFormatCodec does for a deliverable beside it.
+void useResourceLibrary(const std::string &name);
 // The finder is the one the host hands the codec: it must outlive the codec.
 void readAsTheHost(Velim::ImageFormatCodec &codec, Velim::FindFileInterface &finder, const std::string &path);

@@ -6,12 +6,10 @@
 #include "DoqFormatCodec.h"
 #include "FuzzFiles.h"
 #include "HostReading.h"
-#include "ResourceStrings.h"
 #include "velimcore/DefaultFindFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  const std::u16string library(u"" VELIM_BIN_DIR "/doqcodecenu.dll");
-  setResourceDllPath(reinterpret_cast<const WCHAR *>(library.c_str()));
+  useResourceLibrary("doqcodecenu.dll");
   return 0;
 }
 

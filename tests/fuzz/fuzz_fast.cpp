@@ -9,12 +9,10 @@
 #include "FastProductWriter.h"
 #include "FuzzFiles.h"
 #include "HostReading.h"
-#include "ResourceStrings.h"
 #include "velimcore/DefaultFindFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  const std::u16string library(u"" VELIM_BIN_DIR "/fastcodecenu.dll");
-  setResourceDllPath(reinterpret_cast<const WCHAR *>(library.c_str()));
+  useResourceLibrary("fastcodecenu.dll");
   return 0;
 }
 

@@ -186,3 +186,37 @@ TEST(RTree, SearchOrderEdgesCallbacksAndFailures)
     EXPECT_EQ(tree.getCount(), 0);
     checkTree(tree);
 }
+
+TEST(RTree, TheTreeArgumentFormRemovesAlikeButKeepsTheCount)
+{
+    // 30 entries in a row of unit squares, spread over several leaves.
+    auto square = [](int32_t i) { return QVIRTreeRect{double(i), 0, double(i + 1), 1}; };
+    const struct {
+        const char* what;
+        int32_t id;
+        QVIRTreeRect under;
+        bool removed;
+    } cases[] = {
+        {"an entry under its rectangle", 12, square(12), true},
+        {"an entry under a rectangle far from it", 12, QVIRTreeRect{200, 200, 201, 201}, false},
+        {"an absent id", 99, QVIRTreeRect{0, 0, 30, 1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVIRTree member, argument;
+        for (int32_t i = 0; i < 30; ++i) {
+            ASSERT_EQ(member.insert(square(i), i), QV_STATUS_SUCCESS);
+            ASSERT_EQ(argument.insert(square(i), i), QV_STATUS_SUCCESS);
+        }
+        ASSERT_EQ(member.remove(c.under, c.id), QV_STATUS_SUCCESS);
+        ASSERT_EQ(QVIRTree::remove(argument, c.under, c.id), QV_STATUS_SUCCESS);
+        Collect fromMember, fromArgument;
+        member.visitAll(fromMember);
+        argument.visitAll(fromArgument);
+        EXPECT_EQ(fromArgument.ids, fromMember.ids);
+        EXPECT_EQ(fromArgument.ids.size(), c.removed ? 29u : 30u);
+        EXPECT_EQ(member.getCount(), c.removed ? 29 : 30);
+        EXPECT_EQ(argument.getCount(), 30);
+        EXPECT_EQ(checkNode(*argument.getRoot(), true, argument.getRoot()->level), c.removed ? 29 : 30);
+    }
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "TempFolder.h"
+#include "win32_testhooks.h"
 #include "win32layer.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "win32_testhooks.h"
 #include "win32layer.h"
 
 namespace {

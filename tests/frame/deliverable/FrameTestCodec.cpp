@@ -1,5 +1,6 @@
 #include "FrameTestCodec.h"
 
+#include "PluginApiVersion.h"
 #include "ResourceStrings.h"
 #include "TestStrings.h"
 
@@ -13,8 +14,8 @@ int FrameTestCodec::getCodecVersion(int &major, int &minor, int &build) {
 }
 
 void FrameTestCodec::getApiVersion(int &major, int &minor) {
-  major = 6;
-  minor = 0;
+  major = pluginApiMajorVersion;
+  minor = pluginApiMinorVersion;
 }
 
 int FrameTestCodec::isReadSupported() { return 1; }

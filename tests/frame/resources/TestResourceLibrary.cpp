@@ -1,5 +1,5 @@
 // A test resource library; the build makes one per language, naming it in TEST_LANGUAGE.
-#include "ResourceTable.h"
+#include "win32_resources.h"
 #include "TestStrings.h"
 
 extern "C" {

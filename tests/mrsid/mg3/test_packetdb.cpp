@@ -4,9 +4,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "AllocationCap.h"
 #include "MG3TestWriter.h"
+#include "QVIInterruptDelegate.h"
+#include "QVIProgressDelegate.h"
 #include "ScriptedStream.h"
 #include "mg3/container/DBObjectProxyImpStream.h"
 #include "mg3/container/DBIndirectObjectDelegate.h"
@@ -332,4 +335,51 @@ TEST(MG3PacketDB, AddedProxiesLoadAndWriteThroughTheirSources) {
   EXPECT_FALSE(db.removeProxy(last));
   delete last;
   EXPECT_EQ(db.getProxies().count(), 2u);
+}
+
+namespace {
+
+struct Progress : QVIProgressDelegate {
+  std::vector<float> told;
+  QVStatusCode setProgress(float fraction) override {
+    told.push_back(fraction);
+    return QV_STATUS_SUCCESS;
+  }
+};
+
+// Answers stop (7) on the given call, counting from 1.
+struct Interrupt : QVIInterruptDelegate {
+  int stopAt = 0, calls = 0;
+  QVStatusCode getInterrupt() override {
+    return ++calls == stopAt ? QVStatusCode(7) : QVStatusCode(QV_STATUS_SUCCESS);
+  }
+};
+
+}  // namespace
+
+TEST(MG3PacketDB, WritingReportsProgressAndStopsWhenInterrupted) {
+  FileBuilder f;
+  for (uint32_t image = 0; image < 4; ++image)
+    f.packet(mg3test::metadataPacket(1, image), mg3test::metadataPayload({static_cast<uint8_t>(image)}));
+  ScriptedStream s(f.bytes());
+  MG3PacketDB db;
+  ASSERT_EQ(db.read(s), QV_STATUS_SUCCESS);
+  Progress progress;
+  Interrupt interrupt;
+  db.setProgressDelegate(&progress);
+  db.setInterruptDelegate(&interrupt);
+  ScriptedStream whole({});
+  ASSERT_EQ(db.write(whole), QV_STATUS_SUCCESS);
+  EXPECT_EQ(whole.bytes(), f.bytes());
+  // The share of proxies written before each one, then the end.
+  EXPECT_EQ(progress.told, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f}));
+
+  interrupt.calls = 0;
+  interrupt.stopAt = 2;
+  ScriptedStream stopped({});
+  EXPECT_EQ(db.write(stopped), 7);
+  FileBuilder two;
+  two.packet(mg3test::metadataPacket(1, 0), mg3test::metadataPayload({0}));
+  two.packet(mg3test::metadataPacket(1, 1), mg3test::metadataPayload({1}));
+  EXPECT_EQ(stopped.bytes(), two.bytes());
 }

@@ -3,6 +3,8 @@
 #include <limits>
 #include <new>
 
+#include "QVIInterruptDelegate.h"
+#include "QVIProgressDelegate.h"
 #include "mg3/container/DBObjectProxyImpIndirectObject.h"
 #include "mg3/container/DBObjectProxyImpIndirectStream.h"
 #include "mg3/container/DBObjectProxyImpObject.h"
@@ -76,10 +78,17 @@ QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t &consumed) {
 }
 
 QVStatusCode DB::write(QVIOStreamInf &stream) {
+  const float count = static_cast<float>(proxies_.count());
+  size_t before = 0;
   for (DBObjectProxy *proxy : proxies_) {
     const QVStatusCode status = proxy->write(stream);
     if (status != QV_STATUS_SUCCESS) return status;
+    if (progress_) progress_->setProgress(static_cast<float>(before) / count);
+    ++before;
+    const QVStatusCode interrupt = interrupt_ ? interrupt_->getInterrupt() : QV_STATUS_SUCCESS;
+    if (interrupt != QV_STATUS_SUCCESS) return interrupt;
   }
+  if (progress_) progress_->setProgress(1.0f);
   return QV_STATUS_SUCCESS;
 }
 

@@ -11,6 +11,9 @@
 
 namespace Quovane {
 
+class QVIInterruptDelegate;
+class QVIProgressDelegate;
+
 class DB {
  public:
   // Decides whether a proxy's type answers a template; null means the template's own matches.
@@ -53,6 +56,10 @@ class DB {
   QVStatusCode loadAll();
 
   const MG3List<DBObjectProxy *> &getProxies() const { return proxies_; }
+  // Borrowed; null (the default) for none. Writing tells the progress delegate the share of proxies
+  // written before each one, and stops with a non-zero answer of the interrupt delegate.
+  void setProgressDelegate(QVIProgressDelegate *progress) { progress_ = progress; }
+  void setInterruptDelegate(QVIInterruptDelegate *interrupt) { interrupt_ = interrupt; }
 
  private:
   // A proxy over a clone of the type with the implementation (owned, also on failure).
@@ -60,6 +67,8 @@ class DB {
   QVStatusCode scanOne(QVIOStreamInf &stream, int64_t &consumed);
 
   MG3List<DBObjectProxy *> proxies_;
+  QVIProgressDelegate *progress_ = nullptr;
+  QVIInterruptDelegate *interrupt_ = nullptr;
 };
 
 }  // namespace Quovane

@@ -22,6 +22,9 @@ class DBObject {
   // The payload starts at the stream's position; a length of -1 means it runs to the end of the stream.
   virtual QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) = 0;
   virtual QVStatusCode write(QVIOStreamInf &stream) = 0;
+  // False for objects that keep too little of their payload to write it again; a loaded proxy then
+  // copies their payload from where it was read.
+  virtual bool canWrite() const { return true; }
 
   const DBObjectType &getObjectType() const { return *type_; }
 

@@ -21,11 +21,12 @@ QVStatusCode DBObjectProxy::getObject(DBObject *&out) {
   DBObject *object = nullptr;
   const QVStatusCode status = imp_->load(object);
   if (status != QV_STATUS_SUCCESS) return status;
-  DBObjectProxyImpObject *holder = new (std::nothrow) DBObjectProxyImpObject(object);
+  DBObjectProxyImpObject *holder = new (std::nothrow) DBObjectProxyImpObject(object, imp_.get());
   if (!holder) {
     delete object;
     return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
+  imp_.release();
   setImp(holder);
   out = object;
   return QV_STATUS_SUCCESS;

@@ -1,15 +1,25 @@
 #include "mg3/container/DBObjectProxyImpObject.h"
 
+#include <memory>
 #include <new>
 
 namespace Quovane {
 
 DBObjectProxyImp *DBObjectProxyImpObject::clone() const {
-  DBObject *copy = object_->clone();
+  std::unique_ptr<DBObject> copy(object_->clone());
   if (!copy) return nullptr;
-  DBObjectProxyImp *imp = new (std::nothrow) DBObjectProxyImpObject(copy);
-  if (!imp) delete copy;
+  std::unique_ptr<DBObjectProxyImp> source(source_ ? source_->clone() : nullptr);
+  if (source_ && !source) return nullptr;
+  DBObjectProxyImpObject *imp = new (std::nothrow) DBObjectProxyImpObject(copy.get(), source.get());
+  if (imp) {
+    copy.release();
+    source.release();
+  }
   return imp;
+}
+
+QVStatusCode DBObjectProxyImpObject::writePayload(QVIOStreamInf &stream) {
+  return (object_->canWrite() || !source_) ? object_->write(stream) : source_->writePayload(stream);
 }
 
 QVStatusCode DBObjectProxyImpObject::load(DBObject *&out) {

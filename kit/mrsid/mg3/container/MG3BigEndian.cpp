@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "QVByteOrder.h"
+
 namespace Quovane {
 namespace MG3BigEndian {
 
@@ -10,7 +12,7 @@ bool readUInt(QVIOStreamInf &stream, unsigned width, uint64_t &out) {
   if (width > 8) return false;
   uint8_t buffer[8];
   if (width != 0 && stream.read(buffer, width) != width) return false;
-  for (unsigned i = 0; i < width; ++i) out = (out << 8) | buffer[i];
+  out = getUint(buffer, width, true);
   return true;
 }
 
@@ -41,7 +43,7 @@ bool readF64(QVIOStreamInf &stream, double &out) {
 bool writeUInt(QVIOStreamInf &stream, unsigned width, uint64_t value) {
   if (width > 8) return false;
   uint8_t buffer[8];
-  for (unsigned i = 0; i < width; ++i) buffer[i] = static_cast<uint8_t>(value >> (8 * (width - 1 - i)));
+  putUint(buffer, value, width, true);
   return width == 0 || stream.write(buffer, width) == width;
 }
 

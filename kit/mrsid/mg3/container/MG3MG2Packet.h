@@ -14,6 +14,7 @@ class MG3MG2Packet : public MG3Packet {
   DBObject *clone() const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;
   QVStatusCode write(QVIOStreamInf &stream) override;
+  bool canWrite() const override { return false; }
   bool equals(const MG3Packet &other) const override;
 
   int64_t getDataStart() const { return dataStart_; }

@@ -22,11 +22,13 @@ QVStatusCode MG3MetadataSupport::initialize() {
   return QV_STATUS_SUCCESS;
 }
 
-bool MG3MetadataSupport::hasFileMetadata(const MG3MetadataDesc &desc) const {
-  for (const MG3MetadataDesc &d : fileDescriptors_)
+bool MG3MetadataSupport::holds(const MG3List<MG3MetadataDesc> &list, const MG3MetadataDesc &desc) {
+  for (const MG3MetadataDesc &d : list)
     if (d == desc) return true;
   return false;
 }
+
+bool MG3MetadataSupport::hasFileMetadata(const MG3MetadataDesc &desc) const { return holds(fileDescriptors_, desc); }
 
 QVStatusCode MG3MetadataSupport::readMetadata(const MG3MetadataDesc &desc, QVIOStreamInf &stream) {
   if (!container_ || !hasFileMetadata(desc)) return QV_STATUS_MG3_BAD_REQUEST;

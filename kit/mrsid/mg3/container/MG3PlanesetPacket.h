@@ -17,6 +17,7 @@ class MG3PlanesetPacket : public MG3Packet {
   DBObject *clone() const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;
   QVStatusCode write(QVIOStreamInf &stream) override;
+  bool canWrite() const override { return false; }
   bool equals(const MG3Packet &other) const override;
   virtual QVStatusCode reservedOperation();
 

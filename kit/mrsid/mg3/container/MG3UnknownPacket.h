@@ -15,6 +15,7 @@ class MG3UnknownPacket : public MG3Packet {
   // The payload must lie within the stream and below 4 GiB (2005), and must be read whole (2001).
   QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;
   QVStatusCode write(QVIOStreamInf &stream) override;
+  bool canWrite() const override { return false; }
   // The same type and the same bytes.
   bool equals(const MG3Packet &other) const override;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GdalTestData.h"
+#include "QVByteOrder.h"
 #include "QVGeoKeyList.h"
 #include "QVGeoTiffTagMethods.h"
 #include "QVIGeoCoord.h"
@@ -93,6 +94,19 @@ void expectSameEntries(const QVTiffDirectory &a, const QVTiffDirectory &b) {
 }
 
 }  // namespace
+
+TEST(TiffHelpers, AnswersAndPointerSteps) {
+  EXPECT_EQ(tiffHostIsLittleEndian(), 1);
+  EXPECT_EQ(tiffDirectoriesPerFile(), 1);
+  const uint8_t block[40] = {};
+  // A LONG field is 4 bytes; count RATIONAL values are count pairs of LONGs.
+  const struct {
+    uint32_t pairs;
+    ptrdiff_t step;
+  } cases[] = {{0, 0}, {1, 8}, {3, 24}, {5, 40}};
+  EXPECT_EQ(stepOverField4(block) - block, 4);
+  for (const auto &c : cases) EXPECT_EQ(stepOverIntegerPairs(block, c.pairs) - block, c.step) << c.pairs;
+}
 
 TEST(TiffDirectory, RoundTripsInBothByteOrders) {
   QVTiffDirectory original = sampleDirectory();

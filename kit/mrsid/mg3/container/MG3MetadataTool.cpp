@@ -1,0 +1,123 @@
+#include "mg3/container/MG3MetadataTool.h"
+
+#include <new>
+
+#include "mg3/container/MG3HeaderPacket.h"
+#include "mg3/container/MG3MetadataPacket.h"
+#include "mg3/container/MG3SampleType.h"
+
+namespace Quovane {
+
+namespace {
+
+// The kit's lists and packet records throw when they cannot allocate; no exception leaves the tool.
+template <typename Operation>
+QVStatusCode guarded(Operation operation) {
+  try {
+    return operation();
+  } catch (const QVUtilException &e) {
+    return e.getStatus() == QV_STATUS_OUT_OF_MEMORY ? QV_STATUS_MG3_OUT_OF_MEMORY : e.getStatus();
+  } catch (const std::bad_alloc &) {
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+}
+
+}  // namespace
+
+MG3MetadataTool::~MG3MetadataTool() {}
+
+QVStatusCode MG3MetadataTool::initialize() {
+  return guarded([this]() -> QVStatusCode {
+    if (!container_) return QV_STATUS_MG3_INVALID_STATE;
+    MG3PacketDB *copy;
+    QVStatusCode status = container_->copyPacketDB(copy);
+    if (status != QV_STATUS_SUCCESS) return status;
+    std::unique_ptr<MG3PacketDB> db(copy);
+    std::unique_ptr<MG3MetadataSupport> support(new (std::nothrow) MG3MetadataSupport(container_));
+    if (!support) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    status = support->initialize();
+    if (status == QV_STATUS_SUCCESS) status = support->initCurrent(true);
+    if (status != QV_STATUS_SUCCESS) return status;
+    db_ = std::move(db);
+    support_ = std::move(support);
+    return QV_STATUS_SUCCESS;
+  });
+}
+
+bool MG3MetadataTool::hasMetadata(const MG3MetadataDesc &desc) const { return support_ && support_->hasMetadata(desc); }
+
+QVStatusCode MG3MetadataTool::addMetadata(const MG3MetadataDesc &desc, MG3MetadataAdderDelegate &adder) {
+  return support_ ? support_->addMetadata(desc, adder) : QV_STATUS_MG3_INVALID_STATE;
+}
+
+QVStatusCode MG3MetadataTool::modifyMetadata(const MG3MetadataDesc &desc, MG3MetadataModifierDelegate &modifier) {
+  return support_ ? support_->modifyMetadata(desc, modifier) : QV_STATUS_MG3_INVALID_STATE;
+}
+
+QVStatusCode MG3MetadataTool::removeMetadata(const MG3MetadataDesc &desc) {
+  return support_ ? support_->removeMetadata(desc) : QV_STATUS_MG3_INVALID_STATE;
+}
+
+QVStatusCode MG3MetadataTool::readMetadata(const MG3MetadataDesc &desc, QVIOStreamInf &stream) {
+  return support_ ? support_->readMetadata(desc, stream) : QV_STATUS_MG3_INVALID_STATE;
+}
+
+QVStatusCode MG3MetadataTool::getItemRange(const MG3MetadataDesc &desc, int64_t &position, int64_t &length) {
+  if (!hasMetadata(desc)) return QV_STATUS_FAILURE;
+  MG3Packet *packet;
+  const QVStatusCode status =
+      container_->findPacket(MG3PacketType(2, desc.kind, desc.id, desc.imageIndex, 0, 0), packet);
+  if (status != QV_STATUS_SUCCESS) return status;
+  const MG3MetadataPacket *item = dynamic_cast<const MG3MetadataPacket *>(packet);
+  int64_t p, n;
+  if (!item || !item->getPayloadRange(p, n) || p <= 0) return QV_STATUS_FAILURE;
+  position = p;
+  length = n;
+  return n > 0 ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
+}
+
+QVStatusCode MG3MetadataTool::findHeader(int32_t imageIndex, MG3HeaderPacket *&out) {
+  out = nullptr;
+  if (!db_) return QV_STATUS_MG3_INVALID_STATE;
+  return guarded([&]() -> QVStatusCode {
+    MG3Packet *packet;
+    const QVStatusCode status = db_->findPacket(MG3PacketType(1, -1, -1, imageIndex, 255, 255), packet);
+    MG3HeaderPacket *header = dynamic_cast<MG3HeaderPacket *>(packet);
+    if (status == QV_STATUS_SUCCESS && header && header->getImageInfo()) out = header;
+    return status;
+  });
+}
+
+QVStatusCode MG3MetadataTool::setDynamicRange(int32_t imageIndex, int32_t minimum, int32_t maximum) {
+  MG3HeaderPacket *header;
+  const QVStatusCode status = findHeader(imageIndex, header);
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (!header) return QV_STATUS_MG3_INVALID_STATE;
+  header->getImageInfo()->setMinimum(minimum);
+  header->getImageInfo()->setMaximum(maximum);
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3MetadataTool::setDefaultDynamicRange(int32_t imageIndex) {
+  MG3HeaderPacket *header;
+  const QVStatusCode status = findHeader(imageIndex, header);
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (!header) return QV_STATUS_MG3_INVALID_STATE;
+  const int32_t type = header->getImageInfo()->getSampleType();
+  const unsigned bits = mg3SampleTypeStorageBits(type);
+  const bool isSigned = mg3SampleTypeIsSigned(type);
+  if (bits == 0 || bits > (isSigned ? 32u : 31u)) return QV_STATUS_MG3_NOT_IMPLEMENTED;
+  const int64_t minimum = isSigned ? -(int64_t(1) << (bits - 1)) : 0;
+  const int64_t maximum = isSigned ? (int64_t(1) << (bits - 1)) - 1 : (int64_t(1) << bits) - 1;
+  return setDynamicRange(imageIndex, static_cast<int32_t>(minimum), static_cast<int32_t>(maximum));
+}
+
+QVStatusCode MG3MetadataTool::commit(QVIOStreamInf &stream) {
+  if (!db_ || !support_) return QV_STATUS_MG3_INVALID_STATE;
+  return guarded([&]() -> QVStatusCode {
+    const QVStatusCode status = support_->applyToDB(db_.get());
+    return status != QV_STATUS_SUCCESS ? status : db_->write(stream);
+  });
+}
+
+}  // namespace Quovane

@@ -1,0 +1,42 @@
+#include "MrSidCorrelation.h"
+
+#include <cmath>
+
+#include "HostCallGuard.h"
+#include "MrSidStrings.h"
+#include "QVIGeoCoord.h"
+#include "ResourceStrings.h"
+
+MrSidCorrelation::MrSidCorrelation(Quovane::QVIImage *reader) : reader_(reader) {
+  setValid(false);
+  const Quovane::QVIGeoCoord *geo = reader_->getGeoCoord();
+  // A reader without any geo coordinate has no placement either.
+  if (!geo || reader_->isDefaultGeoCoord()) return;
+
+  height_ = reader_->getHeight();
+  width_ = reader_->getWidth();
+  Velim::StringBuffer text;
+  loadResourceString(kMrSidCorrelationName, text);
+  setName(text);
+  loadResourceString(kMrSidCorrelationDescription, text);
+  setDescription(text);
+  setUsage(1);
+
+  const double xResolution = std::fabs(geo->getXRes());
+  const double yResolution = std::fabs(geo->getYRes());
+  setResolution(Velim::Vector2d(xResolution, yResolution));
+  // The geo coordinate names the centre of the upper-left pixel; the host wants the outer corner of the
+  // lower-left one.
+  setInsertionPoint(
+      Velim::Point3d(geo->getX() - xResolution * 0.5, geo->getY() - (double(height_) - 0.5) * yResolution, 0.0));
+  setRotation(geo->getXRot());
+  setValid(true);
+}
+
+MrSidCorrelation::~MrSidCorrelation() = default;
+
+// The host copies properties itself, so a failed copy answers null instead of throwing into it.
+Velim::FormatCodecPropertyInterface *MrSidCorrelation::clone() const {
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr,
+                                                                           [&] { return new MrSidCorrelation(*this); });
+}

@@ -1,0 +1,69 @@
+// Delivers the rows of a MrSID frame, whole or a sub-region, at full size or at the power-of-two
+// reduction nearest to a wanted size. Decodes a strip of many rows at a time through the kit under
+// the process-wide lock, then hands the host one row at a time by copy. Borrows the reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "QVIBoundScene.h"
+#include "QVIImageStage.h"
+#include "velimcore/SubSamplingRowIteratorInterface.h"
+
+class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
+ public:
+  // At most this many bytes of delivered rows in one strip (never fewer than 10 rows).
+  static constexpr uint64_t kStripBudgetBytes = 209715200;
+
+  // `bitsPerPixel` as delivered: 8 and 16 grey, 32 for RGB of one byte a band (the fourth byte 255).
+  MrSidRowIteratorUC(Quovane::QVIImageStage *reader, int rows, int columns, int bitsPerPixel);
+  // For tests: a smaller budget, so that small images span several strips.
+  MrSidRowIteratorUC(Quovane::QVIImageStage *reader, int rows, int columns, int bitsPerPixel,
+                     uint64_t stripBudgetBytes);
+  ~MrSidRowIteratorUC() override;
+
+  // 0 when the row would not fit the host's row length.
+  int bytesPerRow() override;
+  // False before beginRows succeeded.
+  bool readRow(Velim::RowBuffer &row) override;
+  bool nextRow() override;
+  int numRows() override;
+  int numColumns() override;
+  // False when the first strip does not overlap the image at the chosen level, or when its rows or the
+  // strip cannot be sized or allocated.
+  bool beginRows() override;
+  void endRows() override;
+  void setFullRegion() override;
+  // Each coordinate is clamped to the frame.
+  void setRegionStart(int row, int column) override;
+  void getRegionStart(int &row, int &column) override;
+  void setRegionEnd(int row, int column) override;
+  void getRegionEnd(int &row, int &column) override;
+  // Sub-sampling is on only for a size above 0 and below the frame's in both components.
+  void setSubSampledSize(Velim::Size wanted) override;
+  void clearSubSampling() override;
+  int bytesPerSubSampledRow() override;
+
+ private:
+  int regionRows() const { return endRow_ - startRow_ + 1; }
+  int regionColumns() const { return endColumn_ - startColumn_ + 1; }
+  int chooseLevel() const;
+  bool allocateStrip();
+  void decodeStrip();
+
+  Quovane::QVIImageStage *reader_;
+  const int rows_, columns_, bitsPerPixel_;
+  const uint64_t stripBudgetBytes_;
+  int startRow_ = 0, startColumn_ = 0, endRow_, endColumn_;
+  bool subSampling_ = false;
+  int subSampledColumns_ = 0, subSampledRows_ = 0;
+  int level_ = 0;
+  int deliveredColumns_ = 0, deliveredRows_ = 0;
+  int currentRow_ = 0;
+  size_t rowBytes_ = 0;
+  int stripRows_ = 0, rowInStrip_ = 0;
+  bool stripUsedUp_ = true;
+  std::unique_ptr<uint8_t[]> strip_;
+  std::unique_ptr<Quovane::QVIBoundScene> scene_;
+};

@@ -1,0 +1,47 @@
+// A MrSID image as the adapter sees it, with pixels known from a formula instead of a decoder: any size,
+// colour space, band count and sample type, and any number of power-of-two levels. It records the
+// scenes it is asked to read, and can be made to throw from a decode or to have no geo coordinate.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "QVIImageReader.h"
+#include "QVIRef.h"
+#include "QVIScene.h"
+
+namespace SidTest {
+
+using namespace Quovane;
+
+// Sample `band` of pixel (column, row) of the image reduced `level` times; 8-bit images keep its low
+// byte. Neighbouring rows, columns, levels and bands all differ.
+inline uint16_t sampleAt(int64_t column, int64_t row, int level, int band) {
+  return uint16_t((column * 257 + row * 31 + level * 4099 + band * 1021) & 0xFFFF);
+}
+
+class SyntheticStage : public QVIImageReader {
+ public:
+  // `levels` reductions below full size: the minimum magnification is 2^-levels.
+  SyntheticStage(uint32_t width, uint32_t height, QVIColorSpace space, uint16_t bands, QVISampleType type, int levels);
+  ~SyntheticStage() override;
+
+  int64_t getFileSize() override { return -1; }
+  const QVIGeoCoord *getGeoCoord() override;
+  QVStatusCode beginDecode(const QVIScene &scene) override;
+  QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &strip) override;
+  QVStatusCode endDecode() override { return QV_STATUS_SUCCESS; }
+
+  // The scenes readScene was asked for, in order.
+  std::vector<QVIScene> reads;
+  bool withoutGeoCoord = false;
+  bool throwOnDecode = false;
+  // Set when the stage is deleted.
+  bool *destroyed = nullptr;
+};
+
+// A new stage in a holder that owns its first reference.
+QVIRef<SyntheticStage> makeStage(uint32_t width, uint32_t height, QVIColorSpace space, uint16_t bands,
+                                 QVISampleType type, int levels);
+
+}  // namespace SidTest
