@@ -218,7 +218,7 @@ std::vector<Bytes> mg2Seeds() {
 
 std::vector<Bytes> mg3Seeds() {
   using namespace mg3test;
-  FileBuilder described(kGoldenFile);
+  FileBuilder described(kGolden);
   PropertiesRecord record;
   record.geo = std::vector<double>{500000, 4100000, 0, 0, 30, -30};
   record.noData = RecordPixel{5, {0}};
@@ -244,7 +244,7 @@ std::vector<Bytes> mg3Seeds() {
   cropped.packet(planesetPacket(0, 1), planesetPayload(1, 2, Bytes(8, 0)));
   cropped.packet(headerPacket(1), headerPayload(ImageHeader()));
   cropped.packet(planesetPacket(1), planesetPayload(5, 3, Bytes(8, 0)), kLengthToEnd);
-  return {kGoldenFile, described.bytes(), embedded.bytes(), cropped.bytes()};
+  return {kGolden, described.bytes(), embedded.bytes(), cropped.bytes()};
 }
 
 void writeCorpus(const fs::path &folder, const std::vector<Bytes> &seeds) {

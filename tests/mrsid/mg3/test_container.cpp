@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "AllocationCap.h"
-#include "MG3GoldenFile.h"
 #include "MG3TestWriter.h"
+#include "MG3GoldenFile.h"
 #include "ScriptedStream.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
@@ -17,11 +17,10 @@ using namespace Quovane;
 using mg3test::Bytes;
 using mg3test::FileBuilder;
 using mg3test::ImageHeader;
+using mg3test::kGolden;
 using mg3test::ScriptedStream;
 
 namespace {
-
-const Bytes &kGolden = mg3test::kGoldenFile;
 
 struct Opened {
   std::unique_ptr<ScriptedStream> stream;

@@ -1,0 +1,111 @@
+#include "mg3/planes/MG3FilePlaneReader.h"
+
+#include <cstring>
+#include <new>
+
+#include "mg3/planes/MG3DataFirstPlaneReader.h"
+#include "mg3/planes/MG3InterleavedPlaneReader.h"
+#include "mg3/planes/MG3RasterBlockPlaneReader.h"
+
+namespace Quovane {
+
+MG3FilePlaneReader::MG3FilePlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet, QVIOStreamInf *stream,
+                                       bool hasPlaneValues, bool keepOpen, unsigned slotCount, uint32_t slotCapacity)
+    : info_(info),
+      packet_(packet),
+      hasPlaneValues_(hasPlaneValues),
+      keepOpen_(keepOpen),
+      longForm_(packet.getVersionMinor() == 1),
+      planesPerBand_(info.getPlanesPerBand()),
+      bands_(info.getBands()) {
+  for (unsigned i = 0; i < slotCount; ++i) slots_.emplace_back(new MG3StreamBuffer(slotCapacity));
+  // Adopted last: when a slot cannot be made, the caller still owns the stream.
+  stream_.reset(stream);
+}
+
+MG3FilePlaneReader::~MG3FilePlaneReader() {}
+
+QVStatusCode MG3FilePlaneReader::openStream() {
+  if (!stream_->isOpen()) {
+    const QVStatusCode status = stream_->open();
+    if (status != QV_STATUS_SUCCESS) return status;
+  }
+  if (!lengthKnown_) {
+    if (stream_->seek(0, QV_SEEK_FROM_END) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
+    const int64_t length = stream_->tell();
+    if (length < 0) return QV_STATUS_MG3_READ_FAILED;
+    streamLength_ = static_cast<uint64_t>(length);
+    lengthKnown_ = true;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3FilePlaneReader::closeStream() {
+  if (keepOpen_ || !stream_->isOpen()) return QV_STATUS_SUCCESS;
+  return stream_->close();
+}
+
+QVStatusCode MG3FilePlaneReader::readDescriptor(MG3StreamBuffer &slot, MG3PackedInteger &out) {
+  const uint8_t *bytes;
+  uint32_t available;
+  QVStatusCode status = slot.peek(*stream_, 10, bytes, available);
+  if (status != QV_STATUS_SUCCESS) return status;
+  status = out.parse(bytes, available, longForm_);
+  // Running dry before the stream's end is a failed read, at its end inconsistent data.
+  if (status == QV_STATUS_MG3_INCONSISTENT_DATA && lengthKnown_ && slot.position() + available < streamLength_)
+    return QV_STATUS_MG3_READ_FAILED;
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (!out.present && out.value == 0) return QV_STATUS_MG3_READ_FAILED;
+  // A plane record holds 32-bit lengths; no plane of a planeset is that long.
+  if (out.present && out.value > UINT32_MAX) return QV_STATUS_MG3_INCONSISTENT_DATA;
+  slot.consume(out.size);
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3FilePlaneReader::checkExtent(uint64_t position, uint64_t count) const {
+  if (!lengthKnown_ || position > streamLength_ || count > streamLength_ - position) return QV_STATUS_MG3_READ_FAILED;
+  return QV_STATUS_SUCCESS;
+}
+
+uint8_t *MG3FilePlaneReader::arenaAt(uint64_t used, uint64_t count) {
+  const uint64_t needed = used + count;
+  if (needed > arenaCapacity_) {
+    uint64_t capacity = arenaCapacity_ ? arenaCapacity_ : 4096;
+    while (capacity < needed) capacity *= 2;
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+    if (!grown) return nullptr;
+    if (used) std::memcpy(grown.get(), arena_.get(), used);
+    arena_ = std::move(grown);
+    arenaCapacity_ = capacity;
+  }
+  return arena_.get() + used;
+}
+
+void MG3FilePlaneReader::publish(MG3PlaneDesc *records) {
+  for (const Placed &p : placed_) {
+    MG3PlaneDesc &record = records[p.record];
+    record.set(arena_.get() + p.offset, p.length, false, p.raw);
+    if (hasPlaneValues_) record.setValue(p.value);
+  }
+}
+
+MG3FilePlaneReader *createPlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet, QVIOStreamInf *stream,
+                                      bool hasPlaneValues, bool keepOpen, bool useStreamBuffers) {
+  if (!stream) return nullptr;
+  try {
+    switch (packet.getLayout()) {
+      case 0:
+        return new MG3InterleavedPlaneReader(info, packet, stream, hasPlaneValues, keepOpen, useStreamBuffers);
+      case 2:
+        return new MG3DataFirstPlaneReader(info, packet, stream, hasPlaneValues, keepOpen, useStreamBuffers);
+      case 3:
+        return new MG3RasterBlockPlaneReader(info, packet, stream, hasPlaneValues, keepOpen);
+      default:
+        return nullptr;
+    }
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+
+}  // namespace Quovane

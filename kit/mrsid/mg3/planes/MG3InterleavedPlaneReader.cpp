@@ -1,0 +1,67 @@
+#include "mg3/planes/MG3InterleavedPlaneReader.h"
+
+#include "mg3/planes/MG3FilePlaneStore.h"
+
+namespace Quovane {
+
+MG3InterleavedPlaneReader::MG3InterleavedPlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet,
+                                                     QVIOStreamInf *stream, bool hasPlaneValues, bool keepOpen,
+                                                     bool useStreamBuffers)
+    : MG3FilePlaneReader(info, packet, stream, hasPlaneValues, keepOpen, useStreamBuffers ? info.getSubbandCount() : 1,
+                         useStreamBuffers ? MG3StreamBuffer::kDefaultCapacity : MG3StreamBuffer::kMinimumCapacity) {}
+
+QVStatusCode MG3InterleavedPlaneReader::scan(MG3FilePlaneStore &store) {
+  MG3StreamBuffer &slot = *slots_[0];
+  slot.seek(dataStart());
+  const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
+  return walk(slot, [&](const Descriptor &d) -> QVStatusCode {
+    const uint64_t after = d.position + d.integer.size;
+    // The plane's value and data must lie inside the file before anything relies on them.
+    QVStatusCode status = checkExtent(after, valueBytes + d.integer.value);
+    if (status == QV_STATUS_SUCCESS) status = store.insertPlane(d.id, after, d.position);
+    slot.seek(after + valueBytes + d.integer.value);
+    return status;
+  });
+}
+
+QVStatusCode MG3InterleavedPlaneReader::readPlanes(const MG3PlaneID &first, uint64_t, uint64_t secondPosition,
+                                                   MG3PlaneDesc *records) {
+  MG3StreamBuffer &slot = slotFor(first.subband);
+  slot.seek(secondPosition);
+  placed_.clear();
+  const uint32_t last = recordsPerSubblock();
+  uint64_t used = 0;
+  for (uint32_t record = recordOf(first); record < last;) {
+    MG3PackedInteger integer;
+    QVStatusCode status = readDescriptor(slot, integer);
+    if (status != QV_STATUS_SUCCESS) return status;
+    if (!integer.present) {
+      record = integer.value >= last - record ? last : record + static_cast<uint32_t>(integer.value);
+      continue;
+    }
+    Placed p{record, used, 0, 0, integer.raw};
+    uint8_t valueBytes[2] = {0, 0};
+    const uint64_t extent = (hasPlaneValues_ ? 2 : 0) + integer.value;
+    status = checkExtent(slot.position(), extent);
+    if (status == QV_STATUS_SUCCESS && hasPlaneValues_) status = slot.read(*stream_, valueBytes, 2);
+    if (status != QV_STATUS_SUCCESS) return status;
+    uint8_t *data = arenaAt(used, integer.value);
+    if (!data) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    status = slot.read(*stream_, data, integer.value);
+    if (status != QV_STATUS_SUCCESS) return status;
+    p.length = static_cast<uint32_t>(integer.value);
+    p.value = static_cast<uint16_t>(valueBytes[0] << 8 | valueBytes[1]);
+    placed_.push_back(p);
+    used += integer.value;
+    ++record;
+  }
+  publish(records);
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3InterleavedPlaneReader::seekToSubblock(const MG3PlaneID &, uint64_t, uint64_t, uint32_t, MG3PlaneID &,
+                                                       uint64_t &, uint64_t &) {
+  return QV_STATUS_MG3_UNSUPPORTED_PLANE_READER;
+}
+
+}  // namespace Quovane

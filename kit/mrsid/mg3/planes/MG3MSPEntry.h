@@ -1,0 +1,54 @@
+// Where the first stored plane of a subblock lies in the file, as the plane reader defines the two
+// positions (interleaved: just after and at its descriptor; data-first: its data and its descriptor), and
+// which band and plane it is. Entries come from a pool of fixed chunks and are freed with the pool.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Quovane {
+
+struct MG3MSPEntry {
+  uint64_t first = 0;
+  uint64_t second = 0;
+  uint16_t band = 0;
+  uint8_t plane = 0;
+};
+
+class MG3MSPEntryPool {
+ public:
+  static const unsigned kChunkEntries = 1024;
+
+  MG3MSPEntryPool() = default;
+  MG3MSPEntryPool(const MG3MSPEntryPool &) = delete;
+  MG3MSPEntryPool &operator=(const MG3MSPEntryPool &) = delete;
+
+  // A zeroed entry, or null when a new chunk cannot be allocated.
+  MG3MSPEntry *allocate();
+  uint64_t size() const { return count_; }
+  // Bytes held by the chunks.
+  uint64_t bytes() const { return uint64_t(chunks_.size()) * sizeof(Chunk); }
+
+ private:
+  struct Chunk {
+    MG3MSPEntry entries[kChunkEntries];
+  };
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  unsigned usedInLast_ = kChunkEntries;
+  uint64_t count_ = 0;
+};
+
+// One plane reader's memory of its last partial-table look-up, so that walking a row of subblocks left to
+// right reads every descriptor once.
+struct MG3MSPCache {
+  bool valid = false;
+  uint8_t subband = 0;
+  uint32_t subblock = 0;
+  uint16_t band = 0;
+  uint8_t plane = 0;
+  uint64_t first = 0, second = 0;
+  uint32_t row = 0, column = 0;
+};
+
+}  // namespace Quovane

@@ -1,0 +1,33 @@
+// The most-significant-plane table of a plane store: for every subblock that has stored planes, where its
+// first stored plane lies, so that a subblock's planes are read without searching the file.
+#pragma once
+
+#include <cstdint>
+
+#include "QVStatus.h"
+#include "mg3/planes/MG3PlaneID.h"
+
+namespace Quovane {
+
+class MG3ImageInfo;
+class MG3PlaneReader;
+
+class MG3MSPTable {
+ public:
+  explicit MG3MSPTable(const MG3ImageInfo &info) : info_(info) {}
+  virtual ~MG3MSPTable() = default;
+  MG3MSPTable(const MG3MSPTable &) = delete;
+  MG3MSPTable &operator=(const MG3MSPTable &) = delete;
+
+  // Records the positions of a subblock's first stored plane (id names it); 2012 on allocation failure.
+  virtual QVStatusCode insert(const MG3PlaneID &id, uint64_t first, uint64_t second) = 0;
+  // The first stored plane of the wanted subblock when it comes at or before the wanted band and plane;
+  // found is false otherwise. The reader serves tables that read forward in the file.
+  virtual QVStatusCode lookup(const MG3PlaneID &wanted, MG3PlaneReader &reader, bool &found, MG3PlaneID &id,
+                              uint64_t &first, uint64_t &second) = 0;
+
+ protected:
+  const MG3ImageInfo &info_;
+};
+
+}  // namespace Quovane

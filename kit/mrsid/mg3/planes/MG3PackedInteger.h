@@ -1,0 +1,26 @@
+// The packed integer that starts every plane descriptor: a first byte with the present, raw and continue
+// bits and five value bits, then continuation bytes. The short form holds at most 27 bits in four bytes;
+// the long form 7 bits a byte, least significant group first, in at most eight bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "QVStatus.h"
+
+namespace Quovane {
+
+struct MG3PackedInteger {
+  static const unsigned kMaxBytes = 8;
+
+  bool present = false;
+  bool raw = false;
+  uint64_t value = 0;
+  unsigned size = 0;  // bytes taken
+
+  // Parses the integer at bytes[0], of which `available` are readable. 2010 for a long form that still
+  // continues after eight bytes; 2005 when the integer runs past the available bytes.
+  QVStatusCode parse(const uint8_t *bytes, size_t available, bool longForm);
+};
+
+}  // namespace Quovane

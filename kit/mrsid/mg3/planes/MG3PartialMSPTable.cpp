@@ -1,0 +1,106 @@
+#include "mg3/planes/MG3PartialMSPTable.h"
+
+#include <new>
+
+#include "mg3/container/MG3ImageInfo.h"
+#include "mg3/planes/MG3PlaneReader.h"
+
+namespace Quovane {
+
+MG3PartialMSPTable::MG3PartialMSPTable(const MG3ImageInfo &info) : MG3MSPTable(info) {}
+
+MG3PartialMSPTable::~MG3PartialMSPTable() {}
+
+bool MG3PartialMSPTable::reserve(uint64_t bytes) {
+  const uint64_t limit = kBaseBytes + kBytesPerInsert * inserts_;
+  if (bytesUsed_ > limit || bytes > limit - bytesUsed_) return false;
+  bytesUsed_ += bytes;
+  return true;
+}
+
+QVStatusCode MG3PartialMSPTable::insert(const MG3PlaneID &id, uint64_t first, uint64_t second) {
+  ++inserts_;
+  if (id.subband >= info_.getSubbandCount()) return QV_STATUS_MG3_INCONSISTENT_DATA;
+  const MG3LevelEntry &level = info_.entry(id.subband);
+  if (level.columns == 0 || id.subblock >= uint64_t(level.rows) * level.columns) return QV_STATUS_MG3_INCONSISTENT_DATA;
+  if (!subbands_) {
+    if (!reserve(sizeof(SubbandRows) * info_.getSubbandCount())) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    subbands_.reset(new (std::nothrow) SubbandRows[info_.getSubbandCount()]);
+    if (!subbands_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+  SubbandRows &subband = subbands_[id.subband];
+  if (!subband.rows) {
+    if (!reserve(sizeof(void *) * uint64_t(level.rows))) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    subband.rows.reset(new (std::nothrow) std::unique_ptr<RowEntry>[level.rows]);
+    if (!subband.rows) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+  const uint32_t row = id.subblock / level.columns, column = id.subblock % level.columns;
+  std::unique_ptr<RowEntry> &rowEntry = subband.rows[row];
+  if (!rowEntry) {
+    const uint32_t maskBytes = (uint32_t(level.columns) + 7) / 8;
+    if (!reserve(sizeof(RowEntry) + maskBytes)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    std::unique_ptr<RowEntry> made(new (std::nothrow) RowEntry{nullptr, column, nullptr});
+    if (!made) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    made->present.reset(new (std::nothrow) uint8_t[maskBytes]());
+    made->entry = pool_.allocate();
+    if (!made->present || !made->entry) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    made->entry->first = first;
+    made->entry->second = second;
+    made->entry->band = id.band;
+    made->entry->plane = id.plane;
+    rowEntry = std::move(made);
+  }
+  rowEntry->present[column / 8] |= static_cast<uint8_t>(1u << (column % 8));
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3PartialMSPTable::lookup(const MG3PlaneID &wanted, MG3PlaneReader &reader, bool &found, MG3PlaneID &id,
+                                        uint64_t &first, uint64_t &second) {
+  found = false;
+  if (!subbands_ || wanted.subband >= info_.getSubbandCount()) return QV_STATUS_SUCCESS;
+  const SubbandRows &subband = subbands_[wanted.subband];
+  const MG3LevelEntry &level = info_.entry(wanted.subband);
+  if (!subband.rows || level.columns == 0 || wanted.subblock >= uint64_t(level.rows) * level.columns)
+    return QV_STATUS_SUCCESS;
+  const uint32_t row = wanted.subblock / level.columns, column = wanted.subblock % level.columns;
+  const RowEntry *rowEntry = subband.rows[row].get();
+  if (!rowEntry || !(rowEntry->present[column / 8] & (1u << (column % 8)))) return QV_STATUS_SUCCESS;
+
+  // Start from the row's first subblock, or from the reader's last find when it lies further along.
+  const uint32_t rowStart = row * level.columns;
+  MG3PlaneID start(wanted.subband, rowStart + rowEntry->column, rowEntry->entry->band, rowEntry->entry->plane);
+  uint64_t startFirst = rowEntry->entry->first, startSecond = rowEntry->entry->second;
+  MG3MSPCache &cache = reader.getMSPCache();
+  if (cache.valid && cache.subband == wanted.subband && cache.row == row && cache.column <= column &&
+      cache.column >= rowEntry->column) {
+    start = MG3PlaneID(cache.subband, cache.subblock, cache.band, cache.plane);
+    startFirst = cache.first;
+    startSecond = cache.second;
+  }
+  if (start.subblock != wanted.subblock) {
+    MG3PlaneID next;
+    const QVStatusCode status =
+        reader.seekToSubblock(start, startSecond, startFirst, wanted.subblock, next, startFirst, startSecond);
+    if (status != QV_STATUS_SUCCESS) return status;
+    if (startFirst == 0 && startSecond == 0) return QV_STATUS_SUCCESS;
+    start = next;
+    cache.valid = true;
+    cache.subband = next.subband;
+    cache.subblock = next.subblock;
+    cache.band = next.band;
+    cache.plane = next.plane;
+    cache.first = startFirst;
+    cache.second = startSecond;
+    cache.row = next.subblock / level.columns;
+    cache.column = next.subblock % level.columns;
+    if (next.subblock != wanted.subblock) return QV_STATUS_SUCCESS;
+  }
+  if (!start.precedesOrEquals(wanted.band, wanted.plane)) return QV_STATUS_SUCCESS;
+  found = true;
+  id = start;
+  first = startFirst;
+  second = startSecond;
+  return QV_STATUS_SUCCESS;
+}
+
+}  // namespace Quovane

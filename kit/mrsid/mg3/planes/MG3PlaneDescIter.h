@@ -1,0 +1,39 @@
+// Walks every plane descriptor slot of a planeset in storage order: for each subblock of the order, bands
+// 0 to B-1, and in each band planes 0 to P-1. Steps of any size cost no more than one subblock step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "mg3/planes/MG3PlaneID.h"
+#include "mg3/planes/MG3SubblockIter.h"
+
+namespace Quovane {
+
+class MG3PlaneDescIter {
+ public:
+  // False when the order code has no storage order, or the image cannot be walked in it.
+  bool init(const MG3ImageInfo &info, int32_t orderCode);
+  void begin();
+  void next() { skip(1); }
+  void skip(uint64_t count);
+
+  bool ended() const { return !iter_ || iter_->ended(); }
+  // The id of the current slot; the "any" id once ended.
+  MG3PlaneID current() const {
+    if (ended()) return MG3PlaneID();
+    return MG3PlaneID(iter_->getSubband(), iter_->getSubblock(), static_cast<uint16_t>(record_ / planes_),
+                      static_cast<uint8_t>(record_ % planes_));
+  }
+  // band x planes per band + plane of the current slot.
+  uint32_t getRecord() const { return record_; }
+  uint32_t getRecordsPerSubblock() const { return perSubblock_; }
+
+ private:
+  std::unique_ptr<MG3SubblockIter> iter_;
+  uint32_t planes_ = 0;
+  uint32_t perSubblock_ = 0;
+  uint32_t record_ = 0;
+};
+
+}  // namespace Quovane

@@ -1,0 +1,32 @@
+// A decoder's handle on a plane store: asked for one subblock, it fills that subblock's plane records.
+#pragma once
+
+#include <cstdint>
+
+#include "QVStatus.h"
+#include "mg3/planes/MG3PlaneDesc.h"
+
+namespace Quovane {
+
+class MG3ImageInfo;
+
+class MG3PlaneStoreClient {
+ public:
+  explicit MG3PlaneStoreClient(const MG3ImageInfo &info) : info_(info) {}
+  virtual ~MG3PlaneStoreClient() = default;
+  MG3PlaneStoreClient(const MG3PlaneStoreClient &) = delete;
+  MG3PlaneStoreClient &operator=(const MG3PlaneStoreClient &) = delete;
+
+  // Fills records[band x 32 + plane] (bands x 32 records, planes per band being 32) for every stored plane
+  // of the subblock; the others are cleared. A subblock without stored planes answers 0 with every record
+  // empty. The plane bytes are borrowed and stay valid until the client's next call. 2009 for a subband or
+  // subblock outside the image.
+  virtual QVStatusCode readSubblockPlanes(uint8_t subband, uint32_t subblock, MG3PlaneDesc *records) = 0;
+
+  const MG3ImageInfo &getImageInfo() const { return info_; }
+
+ protected:
+  const MG3ImageInfo &info_;
+};
+
+}  // namespace Quovane

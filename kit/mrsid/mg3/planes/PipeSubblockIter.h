@@ -1,0 +1,25 @@
+// Storage order 1: the subblocks in pipe order, walked by a running position.
+#pragma once
+
+#include <memory>
+
+#include "mg3/planes/MG3SubblockIter.h"
+#include "mg3/planes/OrderingPipe.h"
+
+namespace Quovane {
+
+class PipeSubblockIter : public MG3SubblockIter {
+ public:
+  bool init(const MG3ImageInfo &info) override;
+  void reset() override;
+  void advance(uint64_t count) override;
+
+ private:
+  void locate();
+
+  std::unique_ptr<OrderingPipe> ordering_;
+  std::unique_ptr<uint32_t[]> across_;  // blocks across per subband
+  uint64_t position_ = 0;
+};
+
+}  // namespace Quovane

@@ -1,0 +1,161 @@
+// The vocabulary of the plane store: plane ids, plane records, the full MSP table and the packed integers
+// of the plane descriptors.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "MG3PlanesetWriter.h"
+#include "ScriptedStream.h"
+#include "mg3/container/MG3ImageInfo.h"
+#include "mg3/planes/MG3FullMSPTable.h"
+#include "mg3/planes/MG3PackedInteger.h"
+#include "mg3/planes/MG3PlaneDesc.h"
+#include "mg3/planes/MG3PlaneID.h"
+#include "mg3/planes/MG3PlaneReader.h"
+
+using namespace Quovane;
+using Bytes = std::vector<uint8_t>;
+
+TEST(MG3PlaneID, KeyTextAndSerialisedForm) {
+  const MG3PlaneID id(3, 7, 1, 20);
+  EXPECT_EQ(id.getKey(), 0x0300000007000114ull);
+  EXPECT_EQ(id.toString(), "<3.7.1.20>");
+  const MG3PlaneID back(id.getKey());
+  EXPECT_EQ(back.compare(id), 0);
+  EXPECT_EQ(MG3PlaneID(3, 7, 1, 19).compare(id), -1);
+  EXPECT_EQ(MG3PlaneID(3, 8, 0, 0).compare(id), 1);
+
+  mg3test::ScriptedStream stream({});
+  ASSERT_TRUE(id.write(stream));
+  EXPECT_EQ(stream.bytes(), (Bytes{0x03, 0x00, 0x00, 0x00, 0x07, 0x00, 0x01, 0x14}));
+  ASSERT_EQ(stream.seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  MG3PlaneID read;
+  ASSERT_TRUE(read.read(stream));
+  EXPECT_EQ(read.getKey(), id.getKey());
+  EXPECT_FALSE(read.read(stream));
+
+  const MG3ImageInfo info(0, 16, 16, 1, 2, 32, 8, 5, 0, 255, 1, 0, 1, 0, 1, 0);
+  EXPECT_TRUE(MG3PlaneID(4, 0, 1, 31).isValid(info));
+  EXPECT_FALSE(MG3PlaneID(5, 0, 0, 0).isValid(info));
+  EXPECT_FALSE(MG3PlaneID(0, 1, 0, 0).isValid(info));
+  EXPECT_FALSE(MG3PlaneID(0, 0, 2, 0).isValid(info));
+  EXPECT_FALSE(MG3PlaneID(0, 0, 0, 32).isValid(info));
+}
+
+// A record can be cleared and refilled any number of times; owned bytes are freed exactly once.
+TEST(MG3PlaneDesc, ClearsAndCopiesSafely) {
+  const uint8_t bytes[] = {1, 2, 3};
+  MG3PlaneDesc borrowed, copy;
+  borrowed.set(bytes, 3, false, true);
+  borrowed.setValue(0x1234);
+  ASSERT_EQ(copy.copy(borrowed), QV_STATUS_SUCCESS);
+  EXPECT_NE(copy.data, bytes);
+  EXPECT_EQ(Bytes(copy.data, copy.data + copy.length), Bytes(bytes, bytes + 3));
+  EXPECT_EQ(copy.flags, MG3PlaneDesc::kPresent | MG3PlaneDesc::kRaw | MG3PlaneDesc::kValueRead | MG3PlaneDesc::kOwned);
+  EXPECT_EQ(copy.value, 0x1234);
+  copy.clear();
+  copy.clear();
+  EXPECT_FALSE(copy.isPresent());
+  EXPECT_EQ(copy.data, nullptr);
+  EXPECT_EQ(copy.flags, MG3PlaneDesc::kRaw);
+  ASSERT_EQ(copy.copy(borrowed), QV_STATUS_SUCCESS);
+}
+
+namespace {
+
+// The full table answers without the reader.
+class NoReader : public MG3PlaneReader {
+ public:
+  QVStatusCode readPlanes(const MG3PlaneID &, uint64_t, uint64_t, MG3PlaneDesc *) override { return 1; }
+  QVStatusCode scan(MG3FilePlaneStore &) override { return 1; }
+  QVStatusCode seekToSubblock(const MG3PlaneID &, uint64_t, uint64_t, uint32_t, MG3PlaneID &, uint64_t &,
+                              uint64_t &) override {
+    return 1;
+  }
+  QVStatusCode openStream() override { return 0; }
+  QVStatusCode closeStream() override { return 0; }
+};
+
+}  // namespace
+
+TEST(MG3FullMSPTable, FirstInsertWinsAndLaterPlanesAreNotFound) {
+  const MG3ImageInfo info(0, 64, 64, 1, 2, 32, 8, 5, 0, 255, 1, 0, 1, 0, 1, 0);
+  MG3FullMSPTable table(info);
+  NoReader reader;
+  ASSERT_EQ(table.insert(MG3PlaneID(2, 5, 1, 7), 100, 90), QV_STATUS_SUCCESS);
+  ASSERT_EQ(table.insert(MG3PlaneID(2, 5, 0, 3), 200, 190), QV_STATUS_SUCCESS);
+  // Enough other subblocks that the index grows several times.
+  for (uint32_t k = 0; k < 5000; ++k) ASSERT_EQ(table.insert(MG3PlaneID(uint8_t(k % 5), k, 0, 1), k, k), 0);
+  EXPECT_EQ(table.getEntryCount(), 5001u);
+
+  bool found;
+  MG3PlaneID id;
+  uint64_t first, second;
+  ASSERT_EQ(table.lookup(MG3PlaneID(2, 5, 0xFFFF, 255), reader, found, id, first, second), QV_STATUS_SUCCESS);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(id.getKey(), MG3PlaneID(2, 5, 1, 7).getKey());
+  EXPECT_EQ(std::make_pair(first, second), std::make_pair(uint64_t(100), uint64_t(90)));
+  // The entry's plane comes after the wanted one.
+  table.lookup(MG3PlaneID(2, 5, 1, 6), reader, found, id, first, second);
+  EXPECT_FALSE(found);
+  table.lookup(MG3PlaneID(2, 5, 1, 7), reader, found, id, first, second);
+  EXPECT_TRUE(found);
+  table.lookup(MG3PlaneID(2, 6, 0xFFFF, 255), reader, found, id, first, second);
+  EXPECT_FALSE(found);
+  table.lookup(MG3PlaneID(4, 4999, 0xFFFF, 255), reader, found, id, first, second);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(first, 4999u);
+}
+
+// Values at the edges of every continuation byte, in both forms: the size the writer gives them and the
+// value the parser reads back.
+TEST(MG3PackedInteger, ParsesShortAndLongForms) {
+  struct Case {
+    uint64_t value;
+    unsigned shortSize, longSize;  // 0: does not fit
+  } const cases[] = {
+      {0, 1, 1},
+      {31, 1, 1},
+      {32, 2, 2},
+      {4095, 2, 2},
+      {4096, 3, 3},
+      {(1u << 19) - 1, 3, 3},
+      {1u << 19, 4, 4},
+      {(1u << 26) - 1, 4, 4},
+      {1u << 26, 4, 5},
+      {(1u << 27) - 1, 4, 5},
+      {1u << 27, 0, 5},
+      {(1ull << 54) - 1, 0, 8},
+  };
+  for (const Case &c : cases)
+    for (bool longForm : {false, true}) {
+      const unsigned size = longForm ? c.longSize : c.shortSize;
+      if (!size) continue;
+      const Bytes b = mg3test::packedInteger(true, true, c.value, longForm);
+      ASSERT_EQ(b.size(), size) << c.value;
+      MG3PackedInteger p;
+      ASSERT_EQ(p.parse(b.data(), b.size() + 2, longForm), QV_STATUS_SUCCESS);
+      EXPECT_TRUE(p.present && p.raw);
+      EXPECT_EQ(p.value, c.value);
+      EXPECT_EQ(p.size, size);
+    }
+
+  // Literal bytes: 2^26 takes four short bytes, the fourth with eight value bits.
+  MG3PackedInteger p;
+  const Bytes shortMax = {0xA0, 0x80, 0x80, 0x80};
+  ASSERT_EQ(p.parse(shortMax.data(), 4, false), QV_STATUS_SUCCESS);
+  EXPECT_EQ(p.value, 1u << 26);
+  EXPECT_TRUE(p.present && !p.raw);
+  const Bytes notPresent = {0x5F};
+  ASSERT_EQ(p.parse(notPresent.data(), 1, false), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(p.present);
+  EXPECT_TRUE(p.raw);
+  EXPECT_EQ(p.value, 31u);
+
+  // An eighth long-form byte that still continues; an integer cut off by the end of the data.
+  const Bytes nine = {0xBF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01};
+  EXPECT_EQ(p.parse(nine.data(), nine.size(), true), QV_STATUS_MG3_INVALID_STATE);
+  EXPECT_EQ(p.parse(shortMax.data(), 3, false), QV_STATUS_MG3_INCONSISTENT_DATA);
+  EXPECT_EQ(p.parse(nine.data(), 0, true), QV_STATUS_MG3_INCONSISTENT_DATA);
+}

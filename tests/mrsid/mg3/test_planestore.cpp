@@ -1,0 +1,489 @@
+// The plane store and its readers on whole files: the golden file decoded through the store, identical
+// records for every layout, order, descriptor form, plane-value and buffer choice, the partial MSP table's
+// forward reads, and corrupt or hostile planesets (under the sanitizers with a small allocation cap).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AllocationCap.h"
+#include "MG3GoldenFile.h"
+#include "MG3ImageWriter.h"
+#include "ScriptedStream.h"
+#include "mg3/coding/SubblockDecode.h"
+#include "mg3/container/MG3FileSimpleContainer.h"
+#include "mg3/container/MG3FileSimpleImageSource.h"
+#include "mg3/planes/MG3FilePlaneReader.h"
+#include "mg3/planes/MG3FilePlaneStore.h"
+#include "mg3/planes/MG3FilePlaneStoreClient.h"
+#include "mg3/planes/MG3PlaneSource.h"
+
+using namespace Quovane;
+using mg3test::Bytes;
+using mg3test::ScriptedStream;
+
+namespace {
+
+class TestPlaneSource : public MG3PlaneSource {
+ public:
+  using MG3PlaneSource::MG3PlaneSource;
+  MG3PlaneStoreClient *createPlaneStoreClient() override { return nullptr; }
+};
+
+struct Options {
+  MG3MemoryModel model = MG3_MEMORY_MODEL_FULL;
+  bool buffers = false;
+  bool keepOpen = true;
+};
+
+// A file opened as the decoder opens it: container, image source, plane source, store (one scan through a
+// reader of its own), and a client with a second reader.
+struct Image {
+  std::unique_ptr<ScriptedStream> stream;
+  std::unique_ptr<MG3FileSimpleContainer> container;
+  std::unique_ptr<MG3FileSimpleImageSource> source;
+  std::unique_ptr<TestPlaneSource> planes;
+  std::unique_ptr<MG3FilePlaneStore> store;
+  std::unique_ptr<MG3FilePlaneStoreClient> client;
+  ScriptedStream *clientStream = nullptr;
+  QVStatusCode status = QV_STATUS_FAILURE;
+
+  const MG3ImageInfo &info() const { return *planes->getImageInfo(); }
+};
+
+std::unique_ptr<Image> openImage(const Bytes &file, const Options &o = {}) {
+  std::unique_ptr<Image> im(new Image);
+  im->stream.reset(new ScriptedStream(file));
+  im->container.reset(new MG3FileSimpleContainer(im->stream.get(), true));
+  if ((im->status = im->container->open()) != 0) return im;
+  im->source.reset(new MG3FileSimpleImageSource(im->container.get(), 0));
+  if ((im->status = im->source->initialize()) != 0) return im;
+  im->planes.reset(new TestPlaneSource(im->source.get()));
+  if ((im->status = im->planes->initialize()) != 0) return im;
+  const MG3ImageInfo &info = im->info();
+  const MG3PlanesetPacket &packet = *im->planes->getPlanesetPacket();
+  im->store.reset(new MG3FilePlaneStore(info, o.model));
+  QVIOStreamInf *scanStream = im->stream->clone();
+  std::unique_ptr<MG3FilePlaneReader> scanner(
+      createPlaneReader(info, packet, scanStream, info.hasPlaneValues(), o.keepOpen, false));
+  if (!scanner) {
+    delete scanStream;
+    im->status = QV_STATUS_MG3_UNSUPPORTED_PLANE_READER;
+    return im;
+  }
+  if ((im->status = im->store->initialize(*scanner)) != 0) return im;
+  im->clientStream = static_cast<ScriptedStream *>(im->stream->clone());
+  im->client.reset(new MG3FilePlaneStoreClient(
+      im->store.get(),
+      createPlaneReader(info, packet, im->clientStream, info.hasPlaneValues(), o.keepOpen, o.buffers)));
+  im->status = im->client->openStream();
+  return im;
+}
+
+// What the records of one subblock hold, in a comparable form.
+struct Snapshot {
+  struct Plane {
+    unsigned record;
+    bool raw, hasValue;
+    uint16_t value;
+    Bytes data;
+    bool operator==(const Plane &o) const {
+      return record == o.record && raw == o.raw && hasValue == o.hasValue && value == o.value && data == o.data;
+    }
+  };
+  std::vector<Plane> planes;
+  bool operator==(const Snapshot &o) const { return planes == o.planes; }
+};
+
+void PrintTo(const Snapshot &s, std::ostream *os) {
+  for (const Snapshot::Plane &p : s.planes) {
+    *os << "\n  record " << p.record << (p.raw ? " raw" : " mq") << " value " << (p.hasValue ? int(p.value) : -1)
+        << " bytes";
+    for (uint8_t b : p.data) *os << ' ' << int(b);
+  }
+}
+
+Snapshot snapshotOf(const MG3PlaneDesc *records, size_t count) {
+  Snapshot s;
+  for (unsigned i = 0; i < count; ++i)
+    if (records[i].isPresent())
+      s.planes.push_back({i, records[i].isRaw(), records[i].hasValue(), records[i].value,
+                          Bytes(records[i].data, records[i].data + records[i].length)});
+  return s;
+}
+
+// The records the writer stored for a subblock.
+Snapshot writtenSnapshot(const mg3test::MG3ImageContent &content, uint8_t s, uint32_t k) {
+  const mg3test::Geometry g = mg3test::Geometry::of(content.header);
+  int w, h;
+  g.sizeOf(s, k, w, h);
+  Snapshot snap;
+  for (uint16_t b = 0; b < content.header.bands; ++b) {
+    const mg3test::StoredBand stored = mg3test::encodeBand(
+        mg3test::subblockCoefficients(content, s, k, b), w, h, s, mg3test::codedWindow(content.header, s, k),
+        content.choice ? content.choice(s, k, b) : mg3test::PlaneChoice{});
+    for (unsigned p = 0; p < 32; ++p)
+      if (stored[p].present)
+        snap.planes.push_back({b * 32u + p, stored[p].raw, content.planeset.planeValues,
+                               content.planeset.planeValues ? mg3test::planeValueOf(s, k, b, uint8_t(p)) : uint16_t(0),
+                               stored[p].data});
+  }
+  return snap;
+}
+
+// Per subblock in subband order, the records the writer stored and the coefficients it coded.
+struct Expected {
+  std::vector<Snapshot> records;
+  std::vector<std::vector<std::vector<int32_t>>> coefficients;
+};
+
+Expected expectedOf(const mg3test::MG3ImageContent &content) {
+  Expected e;
+  const mg3test::Geometry g = mg3test::Geometry::of(content.header);
+  for (uint8_t s = 0; s < g.subbands.size(); ++s)
+    for (uint32_t k = 0; k < g.subbands[s].across * g.subbands[s].down; ++k) {
+      e.records.push_back(writtenSnapshot(content, s, k));
+      e.coefficients.emplace_back();
+      for (uint16_t b = 0; b < content.header.bands; ++b)
+        e.coefficients.back().push_back(mg3test::expectedSubblock(content, s, k, b));
+    }
+  return e;
+}
+
+// Reads and decodes every subblock; checks the records against the writer's and the coefficients against
+// what the writer coded.
+void checkEverySubblock(Image &im, const Expected &expected, const std::string &what) {
+  const MG3ImageInfo &info = im.info();
+  const uint16_t bands = info.getBands();
+  std::unique_ptr<MG3PlaneDesc[]> records(new MG3PlaneDesc[bands * 32u]);
+  SubblockDecode decoder;
+  size_t next = 0;
+  for (uint8_t s = 0; s < info.getSubbandCount(); ++s)
+    for (uint32_t k = 0; k < uint32_t(info.entry(s).rows) * info.entry(s).columns; ++k, ++next) {
+      ASSERT_EQ(im.client->readSubblockPlanes(s, k, records.get()), QV_STATUS_SUCCESS) << what;
+      ASSERT_EQ(snapshotOf(records.get(), bands * 32u), expected.records[next])
+          << what << " subband " << int(s) << " subblock " << k;
+      SubblockDesc d;
+      makeSubblockDesc(d, info, s, k);
+      std::vector<std::vector<int32_t>> out(bands, std::vector<int32_t>(size_t(d.width) * d.height));
+      std::vector<int32_t *> outputs;
+      for (auto &o : out) outputs.push_back(o.data());
+      decoder.setDesc(d);
+      ASSERT_EQ(decoder.decode(records.get(), outputs.data(), d.width), QV_STATUS_SUCCESS);
+      for (uint16_t b = 0; b < bands; ++b)
+        ASSERT_EQ(out[b], expected.coefficients[next][b]) << what << " " << int(s) << " " << k << " " << b;
+    }
+}
+
+// A 37 x 29 RGB-like image, two levels, S 8: random coefficients, some subblocks and bands all zero, raw
+// and MQ planes mixed, some runs truncated.
+mg3test::MG3ImageContent sampleContent() {
+  mg3test::MG3ImageContent content;
+  content.header.width = 37;
+  content.header.height = 29;
+  content.header.levels = 2;
+  content.header.bands = 3;
+  content.header.subblockSize = 8;
+  content.coefficients = mg3test::zeroCoefficients(content.header);
+  std::mt19937 rng(31);
+  std::uniform_int_distribution<int32_t> value(-300, 300);
+  const mg3test::Geometry g = mg3test::Geometry::of(content.header);
+  for (size_t s = 0; s < content.coefficients.size(); ++s)
+    for (size_t b = 0; b < content.coefficients[s].size(); ++b)
+      for (size_t i = 0; i < content.coefficients[s][b].size(); ++i) {
+        const uint32_t x = uint32_t(i % g.subbands[s].width), y = uint32_t(i / g.subbands[s].width);
+        const bool quiet = (x / 8 + y / 8 + s + b) % 4 == 0;  // whole subblock bands stay 0
+        content.coefficients[s][b][i] = quiet ? 0 : value(rng) >> (s % 3);
+      }
+  content.choice = [](uint8_t s, uint32_t k, uint16_t b) {
+    mg3test::PlaneChoice c;
+    c.rawPlanes = (s + k + b) % 3 == 0 ? 0xFFFFFFFF : (s + b) % 3 == 1 ? 0x00AA0000 : 0;
+    c.lastPlane = (k + b) % 5 == 0 ? 29 : 31;
+    return c;
+  };
+  return content;
+}
+
+mg3test::MG3ImageContent contentWith(mg3test::MG3ImageContent content, uint8_t order, uint8_t layout, uint8_t minor,
+                                     bool values) {
+  content.planeset.order = order;
+  content.planeset.layout = layout;
+  content.planeset.minor = minor;
+  content.planeset.planeValues = values;
+  content.planeset.blocks = 3;
+  return content;
+}
+
+}  // namespace
+
+// The file worked by hand decodes to its pixels 0 to 15 through the store and the subblock decoder.
+TEST(MG3FilePlaneStore, DecodesTheGoldenFile) {
+  std::unique_ptr<Image> im = openImage(mg3test::kGolden);
+  ASSERT_EQ(im->status, QV_STATUS_SUCCESS);
+  MG3PlaneDesc records[32];
+  ASSERT_EQ(im->client->readSubblockPlanes(0, 0, records), QV_STATUS_SUCCESS);
+  for (unsigned p = 0; p < 32; ++p) EXPECT_EQ(records[p].isPresent(), p >= 28) << p;
+  EXPECT_EQ(Bytes(records[29].data, records[29].data + records[29].length), (Bytes{0x0a, 0xa0, 0xf0}));
+  EXPECT_TRUE(records[31].isRaw());
+  SubblockDesc d;
+  makeSubblockDesc(d, im->info(), 0, 0);
+  int32_t pixels[16];
+  int32_t *outputs[] = {pixels};
+  ASSERT_EQ(SubblockDecode(d).decode(records, outputs, 4), QV_STATUS_SUCCESS);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(pixels[i], i);
+}
+
+TEST(MG3FilePlaneStore, EveryLayoutOrderFormAndValueGivesTheSameRecords) {
+  const mg3test::MG3ImageContent sample = sampleContent();
+  const Expected plain = expectedOf(contentWith(sample, 5, 0, 0, false));
+  const Expected valued = expectedOf(contentWith(sample, 5, 0, 0, true));
+  int opened = 0;
+  for (uint8_t layout : {0, 2, 3})
+    for (uint8_t order : {1, 5})
+      for (uint8_t minor : {0, 1})
+        for (bool values : {false, true}) {
+          const mg3test::MG3ImageContent content = contentWith(sample, order, layout, minor, values);
+          const Bytes file = mg3test::writeMG3File(content);
+          for (bool buffers : {false, true})
+            for (MG3MemoryModel model : {MG3_MEMORY_MODEL_FULL, MG3_MEMORY_MODEL_PARTIAL}) {
+              // The partial table serves data-first planesets only.
+              if (model == MG3_MEMORY_MODEL_PARTIAL && layout != 2) continue;
+              const std::string what = "layout " + std::to_string(layout) + " order " + std::to_string(order) +
+                                       " minor " + std::to_string(minor) + (values ? " values" : "") +
+                                       (buffers ? " buffers" : "") + (model == 3 ? " partial" : "");
+              std::unique_ptr<Image> im = openImage(file, {model, buffers, true});
+              ASSERT_EQ(im->status, QV_STATUS_SUCCESS) << what;
+              checkEverySubblock(*im, values ? valued : plain, what);
+              ++opened;
+            }
+        }
+  EXPECT_EQ(opened, 64);
+}
+
+// Planes of several KiB pass through 4 KiB buffer slots.
+TEST(MG3FilePlaneStore, ReadsPlanesLongerThanABufferSlot) {
+  mg3test::MG3ImageContent content;
+  content.header.width = content.header.height = content.header.subblockSize = 256;
+  content.coefficients = mg3test::zeroCoefficients(content.header);
+  std::mt19937 rng(8);
+  for (int32_t &c : content.coefficients[0][0]) c = int32_t(rng() % 2);
+  content.choice = [](uint8_t, uint32_t, uint16_t) { return mg3test::PlaneChoice{31, 0xFFFFFFFF}; };
+  const Expected expected = expectedOf(content);
+  for (uint8_t layout : {0, 2, 3}) {
+    content.planeset.layout = layout;
+    std::unique_ptr<Image> im = openImage(mg3test::writeMG3File(content), {MG3_MEMORY_MODEL_FULL, true, true});
+    ASSERT_EQ(im->status, QV_STATUS_SUCCESS);
+    MG3PlaneDesc records[32];
+    ASSERT_EQ(im->client->readSubblockPlanes(0, 0, records), QV_STATUS_SUCCESS);
+    EXPECT_GT(records[31].length, MG3StreamBuffer::kDefaultCapacity);
+    checkEverySubblock(*im, expected, "layout " + std::to_string(layout));
+  }
+}
+
+// The partial table keeps one entry per row and finds the others by reading forward from the reader's last
+// find; a subblock whose presence bit is clear is answered without reading.
+TEST(MG3PartialMSPTable, ReadsForwardAlongARow) {
+  mg3test::MG3ImageContent content;
+  content.header.width = 64;
+  content.header.height = 16;
+  content.header.subblockSize = 4;
+  content.coefficients = mg3test::zeroCoefficients(content.header);
+  // Row 1 of the 16 x 4 grid: columns 3, 7 and 11 to 15 hold data.
+  for (uint32_t x = 0; x < 64; ++x)
+    for (uint32_t y = 4; y < 8; ++y)
+      if (x / 4 == 3 || x / 4 == 7 || x / 4 >= 11) content.coefficients[0][0][y * 64 + x] = int32_t(1 + x + y);
+  content.planeset.order = 1;
+  content.planeset.layout = 2;
+  const Bytes file = mg3test::writeMG3File(content);
+  std::unique_ptr<Image> partial = openImage(file, {MG3_MEMORY_MODEL_PARTIAL, false, true});
+  std::unique_ptr<Image> full = openImage(file, {MG3_MEMORY_MODEL_FULL, false, true});
+  ASSERT_EQ(partial->status, QV_STATUS_SUCCESS);
+  ASSERT_EQ(full->status, QV_STATUS_SUCCESS);
+
+  MG3PlaneReader &reader = *createPlaneReader(partial->info(), *partial->planes->getPlanesetPacket(),
+                                              partial->stream->clone(), false, true, false);
+  std::unique_ptr<MG3PlaneReader> owned(&reader);
+  ASSERT_EQ(reader.openStream(), QV_STATUS_SUCCESS);
+  const MG3PlaneID any(0, 0, MG3PlaneID::kAnyBand, MG3PlaneID::kAnyPlane);
+  for (uint32_t column = 0; column < 16; ++column) {
+    MG3PlaneID wanted = any, id, fullId;
+    wanted.subblock = 16 + column;
+    bool found, fullFound;
+    uint64_t first, second, fullFirst, fullSecond;
+    const int readsBefore = partial->clientStream->reads;
+    ASSERT_EQ(partial->store->findPlane(wanted, reader, found, id, first, second), QV_STATUS_SUCCESS);
+    ASSERT_EQ(full->store->findPlane(wanted, reader, fullFound, fullId, fullFirst, fullSecond), QV_STATUS_SUCCESS);
+    EXPECT_EQ(found, fullFound) << column;
+    if (!found) {
+      EXPECT_EQ(partial->clientStream->reads, readsBefore);
+      continue;
+    }
+    EXPECT_EQ(id.getKey(), fullId.getKey());
+    EXPECT_EQ(std::make_pair(first, second), std::make_pair(fullFirst, fullSecond));
+    // The first subblock of the row is the row's own entry; every later one moves the cache along.
+    const MG3MSPCache &cache = reader.getMSPCache();
+    if (column != 3) {
+      EXPECT_TRUE(cache.valid);
+      EXPECT_EQ(cache.column, column);
+      EXPECT_EQ(cache.row, 1u);
+    }
+  }
+  checkEverySubblock(*partial, expectedOf(content), "partial");
+}
+
+namespace {
+
+// A 4 x 4 grey image at level 0 with S 4 (one subblock, 32 slots) and the given plane data.
+Bytes tinyFile(const Bytes &planeData, uint8_t order = 5, uint8_t layout = 0, uint8_t minor = 0,
+               mg3test::ImageHeader h = {}) {
+  mg3test::FileBuilder file;
+  file.packet(mg3test::headerPacket(0), mg3test::headerPayload(h));
+  file.packet(mg3test::planesetPacket(0, minor), mg3test::planesetPayload(order, layout, planeData));
+  return file.bytes();
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes u64(uint64_t v) {
+  Bytes b;
+  mg3test::ByteSink(b).u64(v);
+  return b;
+}
+
+Bytes u32(uint32_t v) {
+  Bytes b;
+  mg3test::ByteSink(b).u32(v);
+  return b;
+}
+
+}  // namespace
+
+// Every fault ends the scan with a status of the MG3 range, in bounded time and memory.
+TEST(MG3FilePlaneStore, RefusesCorruptPlanesets) {
+  const Bytes skip31 = {0x1F}, skip32 = {0x20, 0x01}, skip33 = {0x21, 0x01};
+  const Bytes plane = {0xC2, 0xAA, 0x55};  // present, raw, 2 bytes
+  struct Case {
+    const char *name;
+    Bytes file;
+    QVStatusCode status;
+  } const cases[] = {
+      {"one plane too few, then the end", tinyFile(cat({{0x1E}, plane})), QV_STATUS_MG3_INCONSISTENT_DATA},
+      {"one plane too many", tinyFile(cat({{0x1E}, plane, {0x02}})), QV_STATUS_MG3_READ_FAILED},
+      {"a skip past the end", tinyFile(skip33), QV_STATUS_MG3_READ_FAILED},
+      {"a skip of 2^54 - 1 planes", tinyFile({0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 5, 0, 1),
+       QV_STATUS_MG3_READ_FAILED},
+      {"a descriptor that describes nothing", tinyFile(cat({{0x00}, skip32})), QV_STATUS_MG3_READ_FAILED},
+      {"a long form of nine bytes", tinyFile({0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 5, 0, 1),
+       QV_STATUS_MG3_INVALID_STATE},
+      {"a plane of 2^30 bytes in a small file", tinyFile(cat({skip31, {0xA0, 0x80, 0x80, 0x80 | 0x08}})),
+       QV_STATUS_MG3_READ_FAILED},
+      {"a long-form plane of 2^53 bytes", tinyFile({0xBF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x3F}, 5, 0, 1),
+       QV_STATUS_MG3_INCONSISTENT_DATA},
+      {"data cut off by the end of the file", tinyFile(cat({skip31, {0xC8, 0x01, 0x02}})), QV_STATUS_MG3_READ_FAILED},
+      {"no storage order for the code", tinyFile(skip32, 3), QV_STATUS_MG3_BAD_REQUEST},
+      {"a table offset beyond the file", tinyFile(cat({u32(0x7FFFFFF0), skip32}), 5, 2), QV_STATUS_MG3_READ_FAILED},
+      {"a table offset before the data", tinyFile(cat({u32(10 + 2), skip32}), 5, 2), QV_STATUS_MG3_READ_FAILED},
+      {"a table offset of 2^64 - 1", tinyFile(cat({u64(~0ull), skip32}), 5, 2, 1), QV_STATUS_MG3_READ_FAILED},
+      {"data running into the table", tinyFile(cat({u64(10 + 8 + 2), {0xAA, 0x55}, skip31, {0xC3}}), 5, 2, 1),
+       QV_STATUS_MG3_READ_FAILED},
+      {"2^64 - 1 raster blocks", tinyFile(cat({u64(~0ull), u64(18), skip32}), 5, 3, 1), QV_STATUS_MG3_READ_FAILED},
+  };
+  for (const Case &c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<Image> im = openImage(c.file);
+    EXPECT_EQ(im->status, c.status) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+  }
+  // A well-formed planeset of each kind opens.
+  EXPECT_EQ(openImage(tinyFile(skip32))->status, QV_STATUS_SUCCESS);
+  EXPECT_EQ(openImage(tinyFile(cat({u32(10 + 4 + 10), skip32}), 5, 2))->status, QV_STATUS_SUCCESS);
+  EXPECT_EQ(openImage(tinyFile(cat({u64(0)}), 5, 3, 1))->status, QV_STATUS_SUCCESS);
+  // No Planeset packet for the image.
+  mg3test::FileBuilder headerOnly;
+  headerOnly.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  EXPECT_EQ(openImage(headerOnly.bytes())->status, QV_STATUS_MG3_INVALID_STATE);
+  // Layouts without a reader, and memory models without a table.
+  EXPECT_EQ(openImage(tinyFile(skip32, 5, 1))->status, QV_STATUS_MG3_UNSUPPORTED_PLANE_READER);
+  EXPECT_EQ(openImage(tinyFile(skip32, 5, 4))->status, QV_STATUS_MG3_UNSUPPORTED_PLANE_READER);
+  EXPECT_EQ(openImage(tinyFile(skip32), {MG3_MEMORY_MODEL_DEFAULT, false, true})->status,
+            QV_STATUS_MG3_UNSUPPORTED_PLANE_READER);
+}
+
+// A tiny file may claim an image of 2^30 subblocks with one stored plane: the scan steps over the skip
+// arithmetically, and neither table grows with the claimed size.
+TEST(MG3FilePlaneStore, KeepsAHugeSparseImageInBoundedMemory) {
+  mg3test::ImageHeader h;
+  h.width = h.height = 1u << 20;
+  h.subblockSize = 32;
+  const uint64_t slots = (1ull << 30) * 32;
+  const Bytes planeData = cat({mg3test::packedInteger(false, false, slots - 1, true), {0xC1, 0x80}});
+  for (uint8_t layout : {0, 2})
+    for (MG3MemoryModel model : {MG3_MEMORY_MODEL_FULL, MG3_MEMORY_MODEL_PARTIAL}) {
+      const Bytes data = layout == 0 ? planeData : cat({u64(10 + 8 + 1), {0x80}, planeData});
+      std::unique_ptr<Image> im = openImage(tinyFile(data, 1, layout, 1, h), {model, false, true});
+      ASSERT_EQ(im->status, QV_STATUS_SUCCESS) << int(layout) << " " << model;
+      MG3PlaneDesc records[32];
+      const uint32_t last = (1u << 30) - 1;
+      ASSERT_EQ(im->client->readSubblockPlanes(0, last, records), QV_STATUS_SUCCESS);
+      EXPECT_TRUE(records[31].isPresent());
+      EXPECT_EQ(records[31].length, 1u);
+      ASSERT_EQ(im->client->readSubblockPlanes(0, 12345, records), QV_STATUS_SUCCESS);
+      EXPECT_FALSE(records[31].isPresent());
+    }
+}
+
+// A file that shrinks after the scan gives a read failure and empty records.
+TEST(MG3FilePlaneStore, ReportsAShortReadOfPlaneData) {
+  const mg3test::MG3ImageContent content = sampleContent();
+  for (uint8_t layout : {0, 2}) {
+    std::unique_ptr<Image> im = openImage(mg3test::writeMG3File(contentWith(content, 5, layout, 0, false)));
+    ASSERT_EQ(im->status, QV_STATUS_SUCCESS);
+    im->clientStream->failReads.push_back({0, 1ll << 40});
+    std::unique_ptr<MG3PlaneDesc[]> records(new MG3PlaneDesc[3 * 32]);
+    bool failed = false;
+    for (uint32_t k = 0; k < 20 && !failed; ++k) {
+      const QVStatusCode status = im->client->readSubblockPlanes(8, k, records.get());
+      failed = status != QV_STATUS_SUCCESS;
+      if (failed) {
+        EXPECT_EQ(status, QV_STATUS_MG3_READ_FAILED);
+      }
+      for (unsigned i = 0; i < 96; ++i) EXPECT_FALSE(records[i].isPresent());
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(im->client->readSubblockPlanes(9, 0, records.get()), QV_STATUS_MG3_BAD_REQUEST);
+    EXPECT_EQ(im->client->readSubblockPlanes(0, 1000, records.get()), QV_STATUS_MG3_BAD_REQUEST);
+  }
+}
+
+// Only 32 planes per band fit the subblock decoder's records.
+TEST(MG3FilePlaneStore, RefusesOtherPlaneCounts) {
+  std::unique_ptr<Image> golden = openImage(mg3test::kGolden);
+  ASSERT_EQ(golden->status, QV_STATUS_SUCCESS);
+  const MG3ImageInfo sixteen(0, 4, 4, 0, 1, 16, 4, 5, 0, 255, 1, 0, 1, 0, 1, 0);
+  MG3FilePlaneStore store(sixteen, MG3_MEMORY_MODEL_FULL);
+  std::unique_ptr<MG3FilePlaneReader> reader(
+      createPlaneReader(sixteen, *golden->planes->getPlanesetPacket(), golden->stream->clone(), false, true, false));
+  EXPECT_EQ(store.initialize(*reader), QV_STATUS_MG3_UNSUPPORTED_FORMAT);
+}
+
+// The scan opens the reader's stream and, unless it stays open between uses, closes it again.
+TEST(MG3FilePlaneStore, OpensAndClosesTheStreamAroundTheScan) {
+  for (bool keepOpen : {false, true}) {
+    std::unique_ptr<Image> im = openImage(mg3test::kGolden, {MG3_MEMORY_MODEL_FULL, false, keepOpen});
+    ASSERT_EQ(im->status, QV_STATUS_SUCCESS);
+    EXPECT_EQ(im->clientStream->opens, 1);
+    ASSERT_EQ(im->client->closeStream(), QV_STATUS_SUCCESS);
+    EXPECT_EQ(im->clientStream->isOpen(), keepOpen);
+    ASSERT_EQ(im->client->openStream(), QV_STATUS_SUCCESS);
+    MG3PlaneDesc records[32];
+    EXPECT_EQ(im->client->readSubblockPlanes(0, 0, records), QV_STATUS_SUCCESS);
+    EXPECT_TRUE(records[31].isPresent());
+  }
+}
