@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "mg2/MG2Subband.h"
+
 namespace Quovane {
 
 namespace {
@@ -63,6 +65,10 @@ void MG2DBInfo::getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision) co
   major = version_[0];
   minor = version_[1];
   revision = version_[2];
+}
+
+std::unique_ptr<MG2Subband> MG2DBInfo::newSubbandTree(const MG2Rect &region, int32_t level) const {
+  return std::unique_ptr<MG2Subband>(new MG2Subband(width_, height_, bands_, levels_, level, region, nullptr, false, false));
 }
 
 void MG2DBInfo::getSubbandSize(uint32_t subband, uint32_t &width, uint32_t &height) const {

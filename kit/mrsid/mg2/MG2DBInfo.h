@@ -15,6 +15,8 @@
 
 namespace Quovane {
 
+class MG2Subband;
+
 class MG2DBInfo {
  public:
   MG2DBInfo(bool dither, bool locking) : dither_(dither), locking_(locking) {}
@@ -39,6 +41,9 @@ class MG2DBInfo {
   // Maps a rectangle of the presented image at level a into the stored image: 8117 unless it lies
   // inside the presented region.
   QVStatusCode mapScene(const MG2Rect &rect, int32_t level, MG2Rect &stored, int32_t &storedLevel) const;
+
+  // A new subband tree for the region at stored level a; raises the tree's statuses (8008, 8009).
+  std::unique_ptr<MG2Subband> newSubbandTree(const MG2Rect &region, int32_t level) const;
 
   // The size of subband s (0 for an empty band).
   void getSubbandSize(uint32_t subband, uint32_t &width, uint32_t &height) const;

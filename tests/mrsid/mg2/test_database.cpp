@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MG2Bytes.h"
+#include "MG2Streams.h"
 #include "mg2/MG2Band.h"
 #include "mg2/MG2BlockIterator.h"
 #include "mg2/MG2FileDBInfo.h"
@@ -195,8 +195,8 @@ TEST(MG2DBInfo, RegionsSizesAndScenes) {
   cropped = cropped.withUint32(23, uint32_t(kTable + 20));
   for (int j = 0; j < 4; ++j) {
     const size_t at = kEntries + 20 + j * kEntrySize;
-    const uint32_t old = uint32_t(cropped.data[at]) << 24 | cropped.data[at + 1] << 16 |
-                         cropped.data[at + 2] << 8 | cropped.data[at + 3];
+    const uint32_t old = uint32_t(cropped.data[at]) << 24 | cropped.data[at + 1] << 16 | cropped.data[at + 2] << 8 |
+                         cropped.data[at + 3];
     if (old != 0) cropped = cropped.withUint32(at, old + 20);
   }
   for (int i = 0; i < 3; ++i) {
@@ -283,8 +283,7 @@ TEST(MG2FileDBInfo, RefusesMalformedTables) {
       {"block outside the subband", good.withUint32(entry3 + 12, 16), QV_STATUS_MG2_READ_FAILED},
       {"block right before left", good.withUint32(entry3 + 12, 6), QV_STATUS_MG2_READ_FAILED},
       {"block spanning two cells", good.withUint32(entry3 + 4, 4), QV_STATUS_MG2_READ_FAILED},
-      {"two blocks in one cell", good.withUint32(entry3 + 4, 0).withUint32(entry3 + 12, 7),
-       QV_STATUS_MG2_READ_FAILED},
+      {"two blocks in one cell", good.withUint32(entry3 + 4, 0).withUint32(entry3 + 12, 7), QV_STATUS_MG2_READ_FAILED},
       {"rectangle beyond 2^31", good.withUint32(entry3 + 12, 0x80000000u), QV_STATUS_MG2_READ_FAILED},
       {"truncated table", good.prefix(kEntries + 30), QV_STATUS_MG2_READ_FAILED},
   };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MG2Bytes.h"
+#include "MG2Streams.h"
 #include "mg2/MG2BandBlock.h"
 #include "mg2/MG2FileHeader.h"
 #include "mg2/MG2SubbandTableHeader.h"
@@ -39,13 +39,14 @@ struct MarkerCase {
 TEST(MG2FileHeader, MarkerForms) {
   const MarkerCase cases[] = {
       {"no marker, data follows", Bytes().u8({0xFF, 0xAC, 0, 0}), 0, false, {0, 0, 4, 2, 0}, 2},
-      {"metadata then end", Bytes().u8({0xFF, 0xD0}).u32({0x1234}).u8({0xFF, 0xD3}), 0x1234, false,
-       {0, 0, 4, 2, 0}, 8},
-      {"crop directly", Bytes().u8({0xFF, 0xD2}).u32({1, 0, 2, 1, 1}).u8({0xFF, 0xAC}), 0, true,
-       {1, 0, 2, 1, 1}, 24},
+      {"metadata then end", Bytes().u8({0xFF, 0xD0}).u32({0x1234}).u8({0xFF, 0xD3}), 0x1234, false, {0, 0, 4, 2, 0}, 8},
+      {"crop directly", Bytes().u8({0xFF, 0xD2}).u32({1, 0, 2, 1, 1}).u8({0xFF, 0xAC}), 0, true, {1, 0, 2, 1, 1}, 24},
       {"metadata, crop, end",
-       Bytes().u8({0xFF, 0xD0}).u32({77}).u8({0xFF, 0xD2}).u32({0, 1, 3, 2, 0}).u8({0xFF, 0xD3}), 77,
-       true, {0, 1, 3, 2, 0}, 30},
+       Bytes().u8({0xFF, 0xD0}).u32({77}).u8({0xFF, 0xD2}).u32({0, 1, 3, 2, 0}).u8({0xFF, 0xD3}),
+       77,
+       true,
+       {0, 1, 3, 2, 0},
+       30},
   };
   for (const MarkerCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,8 +107,7 @@ TEST(MG2FileHeader, VersionsAndMagic) {
 }
 
 TEST(MG2FileHeader, EveryTruncationIsAShortRead) {
-  const Bytes full = headerStart().u8({0xFF, 0xD0}).u32({77}).u8({0xFF, 0xD2}).u32({0, 1, 3, 2, 0}).u8(
-      {0xFF, 0xD3});
+  const Bytes full = headerStart().u8({0xFF, 0xD0}).u32({77}).u8({0xFF, 0xD2}).u32({0, 1, 3, 2, 0}).u8({0xFF, 0xD3});
   MG2FileHeader header;
   ASSERT_EQ(QV_STATUS_SUCCESS, readHeader(full, header));
   for (size_t size = 4; size < full.data.size(); ++size) {
@@ -180,8 +180,7 @@ TEST(MG2SubbandTableHeader, ReadsAndRefuses) {
   auto shortHead = streamOf(Bytes().u8({0xFF, 0xAC, 7, 9, 0}));
   EXPECT_EQ(QV_STATUS_MG2_READ_FAILED, table.read(*shortHead));
   // Entry positions are computed in 64 bits: this one lies past 4 GiB.
-  EXPECT_EQ(0x10u + 8 + uint64_t(0xFFFFFFFFu) * 32,
-            MG2SubbandTableHeader::entryPosition(0x10, 0xFFFFFFFFu, 4));
+  EXPECT_EQ(0x10u + 8 + uint64_t(0xFFFFFFFFu) * 32, MG2SubbandTableHeader::entryPosition(0x10, 0xFFFFFFFFu, 4));
 }
 
 TEST(MG2SubbandTableHeader, WriterReservesThenFillsEntries) {
@@ -268,8 +267,7 @@ TEST(MG2BandBlock, RefusesWhatCannotBeDecoded) {
       {"code-block height 0", modified(29, {0, 0, 0, 0}), 10, 7, full, QV_STATUS_MG2_READ_FAILED},
       {"offsets beyond the extent", bandBlock(), 10, 7, full - 1, QV_STATUS_MG2_READ_FAILED},
       // 2^31 x 2^31 code blocks of 1 x 1 would ask for 2^64 bytes of offsets.
-      {"huge block", modified(25, {0, 0, 0, 1, 0, 0, 0, 1}), 0x7FFFFFFF, 0x7FFFFFFF, full,
-       QV_STATUS_MG2_READ_FAILED},
+      {"huge block", modified(25, {0, 0, 0, 1, 0, 0, 0, 1}), 0x7FFFFFFF, 0x7FFFFFFF, full, QV_STATUS_MG2_READ_FAILED},
       {"truncated offsets", bandBlock().prefix(full - 2), 10, 7, full, QV_STATUS_MG2_READ_FAILED},
       {"truncated symbols", bandBlock().prefix(19), 10, 7, full, QV_STATUS_MG2_READ_FAILED},
   };

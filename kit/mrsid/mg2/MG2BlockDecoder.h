@@ -1,0 +1,28 @@
+// Turns the Huffman-coded bytes of one code block into the integer coefficients of a wanted
+// rectangle of it, stopping after the last wanted one and handing back where it stopped.
+#pragma once
+
+#include <cstdint>
+
+#include "mg2/MG2BlockState.h"
+#include "mg2/MG2HuffmanTree.h"
+#include "mg2/MG2Rect.h"
+
+namespace Quovane {
+
+class MG2BlockDecoder {
+ public:
+  // data: the code block's bytes from its FF A3 and the two bytes after them (size in all). output:
+  // zero-filled, one value per coefficient of the wanted rectangle, row by row. codeBlock is the full
+  // code block (its width is the stride of the symbol stream); wanted lies inside it. Continues from
+  // resume when given. Answers true with state filled when the wanted rectangle stops short of the
+  // code block's right or bottom edge, false otherwise (and for an empty code block). Raises
+  // QVUtilException: 8021 without FF A3, 8022 for a code without symbol, 8101 for data that end too
+  // early, 8018 for a wanted rectangle outside the code block. tableDriven false takes the plain
+  // bit-by-bit form, which gives the same results.
+  static bool decodeRegion(const MG2HuffmanTree &tree, const uint8_t *data, uint32_t size, int32_t *output,
+                           const MG2Rect &codeBlock, const MG2Rect &wanted, const MG2BlockState *resume,
+                           MG2BlockState &state, bool tableDriven = true);
+};
+
+}  // namespace Quovane

@@ -1,0 +1,84 @@
+// One node of the subband quadtree that decodes a rectangle of an MG2 image at one level: the root
+// holds the rectangle, each inner node four children (the coefficient regions of the next coarser
+// decomposition step that its synthesis needs), and the leaves the coarsest low-pass band and the
+// detail bands. Leaves are filled from the code blocks; the tree is then synthesised bottom-up. The
+// merge, intersect and subtract operations let consecutive strips share coefficients.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "mg2/Array2D.h"
+#include "mg2/MG2BlockStates.h"
+#include "mg2/MG2Rect.h"
+
+namespace Quovane {
+
+class MG2DBInfo;
+class QVIInterruptDelegate;
+
+class MG2Subband : public Array2D<float> {
+ public:
+  // Buffers reused across the nodes and strips of one decode.
+  struct Scratch {
+    std::vector<int32_t> coefficients;
+    std::vector<float> lifting;
+    std::vector<float> lowColumns;
+    std::vector<float> highColumns;
+  };
+
+  // A root (parent null) at level a of an image of width x height, B bands and L levels, or a child of
+  // the given side. Raises QVUtilException: 8009 when a exceeds L, 8008 when a node's region is empty
+  // or leaves its band. A root numbers its leaves as the subbands of the file.
+  MG2Subband(uint32_t width, uint32_t height, uint32_t bands, uint32_t levels, int32_t level, const MG2Rect &region,
+             MG2Subband *parent, bool xHigh, bool yHigh);
+  ~MG2Subband() override;
+
+  bool isLeaf() const { return !children_[0]; }
+  // Children by side: x-high + 2 x y-high.
+  MG2Subband *getChild(bool xHigh, bool yHigh) const { return children_[int(xHigh) + 2 * int(yHigh)].get(); }
+  uint32_t getLeafNumber() const { return leafNumber_; }
+
+  // Decodes the code blocks of every leaf, in leaf order, for decode level a. Raises the statuses of
+  // the database, the block decoder and 8040 when the delegate asks to stop.
+  void decodeTree(MG2DBInfo &database, int32_t level, MG2BlockStates &states, QVIInterruptDelegate *interrupt,
+                  Scratch &scratch);
+  // Synthesises the tree into the root's planes (the region's samples, one plane per band) and
+  // frees the children.
+  void synthesizeTree(QVIInterruptDelegate *interrupt, Scratch &scratch);
+
+  // Copies other's leaf coefficients into this tree's leaves: 8011 for another shape, 8023 for a leaf
+  // of other that does not lie within this leaf's rows or has other columns.
+  void merge(const MG2Subband &other);
+  // The tree of regions where a and b overlap, holding a's coefficients there; null when the
+  // coarsest leaf does not overlap. 8012 and 8013 for trees that differ, 8014 for child leaves that
+  // do not overlap.
+  static std::unique_ptr<MG2Subband> intersect(const MG2Subband &a, const MG2Subband &b, MG2Subband *parent);
+  // The tree of this tree's rows below other's (other empty, or starting at this node's top with the
+  // same columns): 8014 otherwise, 8015 and 8016 for trees that differ.
+  std::unique_ptr<MG2Subband> subtract(const MG2Subband &other, MG2Subband *parent) const;
+
+ private:
+  // A node of the same band, level, size, gain and leaf number with another region and no children.
+  MG2Subband(const MG2Subband &shape, const MG2Rect &region, MG2Subband *parent);
+
+  void numberLeaves(uint32_t &next);
+  void decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates &states, QVIInterruptDelegate *interrupt,
+                    Scratch &scratch);
+  void synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch);
+  void copyRowsFrom(const MG2Subband &source, const MG2Rect &area);
+  const MG2Subband &coarsestLeaf() const;
+
+  uint32_t levels_;
+  int32_t level_;
+  uint32_t leafNumber_ = 0;
+  int64_t levelWidth_;
+  int64_t levelHeight_;
+  float gain_;
+  MG2Rect region_;
+  MG2Subband *parent_;
+  std::unique_ptr<MG2Subband> children_[4];
+};
+
+}  // namespace Quovane
