@@ -1,21 +1,31 @@
 #include "KitReading.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "MrSIDImageReader.h"
+#include "MrSIDImageReaderInterface.h"
+#include "QVFilePath.h"
 #include "QVIGeoCoord.h"
 #include "QVIGeoUtils.h"
 #include "QVIMetadataClassicalReader.h"
 #include "QVIMetadataDatabase.h"
+#include "QVIRasterBuffer.h"
+#include "QVIRef.h"
+#include "QVIScene.h"
 #include "mg2/MG2Band.h"
 #include "mg2/MG2BlockIterator.h"
-#include "mg2/MG2FileDBInfo.h"
-#include "mg2/MG2Format.h"
-#include "mg2/MG2StreamIO.h"
 
 using namespace Quovane;
 
 namespace {
+
+// How the MrSID adapter opens files: automatic memory use, the stream opened for each use.
+const int32_t kMemoryUsage = MrSIDImageReaderInterface::kMemoryAutomatic;
+const int32_t kStreamOpenedPerUse = 3;
+// A corner and an overview are enough to reach every decoding step; more only repeats them.
+const int32_t kSceneSide = 64;
+const uint32_t kStripRows = 16;
 
 void readBlocks(MG2SubbandInfo &subband, const MG2Rect &area) {
   MG2BlockIterator blocks;
@@ -33,13 +43,39 @@ void readBlocks(MG2SubbandInfo &subband, const MG2Rect &area) {
   }
 }
 
-// The metadata block follows FF D1 at the header's offset.
-void readMG2Metadata(QVIOStreamInf &stream, uint32_t offset) {
-  uint8_t marker[2];
-  if (offset == 0 || !MG2StreamIO::seekTo(stream, offset) || !MG2StreamIO::readExact(stream, marker, 2) ||
-      marker[0] != MG2Format::kMarkerLead || marker[1] != MG2Format::kMetadataBlockMarker)
-    return;
-  readClassicalMetadata(stream);
+void readIndex(const MG2FileDBInfo &database) {
+  for (uint32_t s = 0; s < database.getNumSubbands(); ++s) {
+    MG2SubbandInfo *subband = database.getSubbandInfo(s);
+    if (subband == nullptr) continue;
+    uint32_t width, height;
+    database.getSubbandSize(s, width, height);
+    readBlocks(*subband, MG2Rect{0, 0, int32_t(width) - 1, int32_t(height) - 1});
+  }
+}
+
+// The top-left corner at full resolution and the whole coarsest level, each at most kSceneSide square.
+void decodeStrips(MG2ImageReader &reader) {
+  const QVIPixel *pixel = reader.getPixelProps();
+  if (pixel == nullptr) return;
+  for (double magnification : {1.0, reader.getMinMagnification()}) {
+    int32_t width = 0, height = 0;
+    if (reader.getSizeAtMagnification(magnification, width, height) != QV_STATUS_SUCCESS || width <= 0 || height <= 0)
+      continue;
+    width = std::min(width, kSceneSide);
+    height = std::min(height, kSceneSide);
+    QVIRasterBuffer buffer(*pixel, uint32_t(width), uint32_t(height), nullptr);
+    reader.setStripHeight(kStripRows);
+    reader.readScene(QVIScene(0, 0, width, height, magnification), buffer);
+  }
+}
+
+template <typename Initialize>
+void openAndRead(Initialize initialize) {
+  QVIRef<MG2ImageReader> reader;
+  reader.adopt(MG2ImageReader::create());
+  if (!reader || initialize(*reader) != QV_STATUS_SUCCESS) return;
+  if (reader->getDatabase() != nullptr) readIndex(*reader->getDatabase());
+  decodeStrips(*reader);
 }
 
 }  // namespace
@@ -57,19 +93,13 @@ void readClassicalMetadata(QVIOStreamInf &stream) {
   MrSIDImageReader::loadGeoCoord(database, geo, found);
 }
 
-void readMG2File(QVIOStreamInf &stream) {
-  MG2FileDBInfo database(stream, true, true, false);
-  if (database.initialize() != QV_STATUS_SUCCESS) return;
-  uint32_t width, height;
-  for (int32_t level = -1; level <= int32_t(database.getNumLevels()) + 1; ++level)
-    database.getSizeAtLevel(level, width, height);
-  // The strip decode joins here once the generation-2 decoder exists: decode the first strips of the
-  // image at level 0 and at the coarsest level, as the MrSID reader's beginDecode and decodeNextStrip do.
-  for (uint32_t s = 0; s < database.getNumSubbands(); ++s) {
-    MG2SubbandInfo *subband = database.getSubbandInfo(s);
-    if (subband == nullptr) continue;
-    database.getSubbandSize(s, width, height);
-    readBlocks(*subband, MG2Rect{0, 0, int32_t(width) - 1, int32_t(height) - 1});
-  }
-  readMG2Metadata(stream, database.getMetadataOffset());
+void readMG2Image(QVIOStreamInf &stream) {
+  openAndRead(
+      [&](MG2ImageReader &reader) { return reader.initialize(&stream, nullptr, kMemoryUsage, kStreamOpenedPerUse); });
+}
+
+void readMG2File(const char *path) {
+  openAndRead([&](MG2ImageReader &reader) {
+    return reader.initializeFromFile(QVFilePath(path), false, kMemoryUsage, kStreamOpenedPerUse);
+  });
 }

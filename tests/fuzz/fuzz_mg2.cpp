@@ -1,12 +1,12 @@
-// MrSID generation 2: a file on a file stream, as the MrSID reader opens one: the block index, every block
-// and code block, and the metadata block (see readMG2File for where the strip decode joins).
+// MrSID generation 2: a file opened by the generation-2 image reader as the MrSID reader opens one:
+// header, metadata block and geo placement, every block and code block of the index, and the first strips
+// of the corner and of the coarsest level.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "FuzzFiles.h"
 #include "KitReading.h"
-#include "QVIOFileStream.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   useGdalData();
@@ -14,11 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const std::string path = FuzzFiles::instance().write("image.sid", data, size);
-  Quovane::QVIOFileStream stream;
-  if (stream.initialize(path.c_str(), "rb") != Quovane::QV_STATUS_SUCCESS ||
-      stream.open() != Quovane::QV_STATUS_SUCCESS)
-    return 0;
-  readMG2File(stream);
+  readMG2File(FuzzFiles::instance().write("image.sid", data, size).c_str());
   return 0;
 }

@@ -1,6 +1,6 @@
 // MrSID generation 3: a file on a file stream, as the MrSID reader opens one: the container and its
-// packets, an image source per generation-3 image, the window and block index of each embedded
-// generation-2 image, and each image's classical metadata block.
+// packets, an image source per generation-3 image, each embedded generation-2 image through its window
+// (opened and decoded as fuzz-mg2 does), and each image's classical metadata block.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,7 +39,7 @@ void readEmbeddedMG2Image(MG3FileSimpleContainer &container, int32_t id) {
   QVIOStreamInf *window = nullptr;
   if (container.getMG2ImageStream(id, window) != QV_STATUS_SUCCESS) return;
   std::unique_ptr<QVIOStreamInf> owned(window);
-  if (owned->open() == QV_STATUS_SUCCESS) readMG2File(*owned);
+  readMG2Image(*owned);
 }
 
 void readImageMetadata(MG3Container &container, int32_t id) {

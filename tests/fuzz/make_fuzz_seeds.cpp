@@ -1,6 +1,6 @@
 // make-fuzz-seeds OUTDIR: the seed corpora of the fuzz targets, one folder per corpus (fast, doq,
-// metadata, mg2, mg3), written with the test writers, the kit's own generation-2 record writers and the
-// hand-checked generation-3 file.
+// metadata, mg2, mg3), written with the test writers and the hand-checked generation-3 file.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -8,7 +8,6 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,14 +15,10 @@
 #include "ClassicalBlockWriter.h"
 #include "DoqFileWriter.h"
 #include "FastProductWriter.h"
+#include "MG2TestWriter.h"
 #include "MG3GoldenFile.h"
 #include "MG3TestWriter.h"
-#include "QVIODynamicMemStream.h"
-#include "QVIOStreamUtils.h"
 #include "TempFolder.h"
-#include "mg2/MG2BandBlock.h"
-#include "mg2/MG2FileHeader.h"
-#include "mg2/MG2SubbandTableHeader.h"
 
 namespace {
 
@@ -120,100 +115,38 @@ std::vector<Bytes> metadataSeeds() {
   return {ClassicalBlockWriter::everyType().endRecord().data(), epsg.data(), keys.data(), internal.data(), wkt.data()};
 }
 
-// A generation-2 file written with the kit's record writers: width and height divisible by 2^levels, each
-// subband one block that covers it, each band of it one band block with a single one-bit code and code
-// blocks of 4 x 4 that hold one byte each; the classical block, when given, at the metadata offset.
-struct MG2Shape {
-  uint32_t bands = 1, levels = 0, width = 16, height = 8;
-  bool crop = false;
-  Bytes metadata;
-};
+// Pixels of a fixed pattern, one plane per band.
+MG2Test::MG2SourceImage patternImage(uint32_t width, uint32_t height, uint32_t bands) {
+  MG2Test::MG2SourceImage image{width, height, std::vector<std::vector<double>>(bands), 255.0};
+  for (uint32_t b = 0; b < bands; ++b)
+    for (uint32_t i = 0; i < width * height; ++i) image.planes[b].push_back(double((i * 7 + b * 50) % 256));
+  return image;
+}
 
-class MG2SeedWriter {
- public:
-  explicit MG2SeedWriter(const MG2Shape &shape) : shape_(shape), out_(Quovane::QVIOStreamUtils::newMemoryStream()) {}
+Bytes mg2Seed(uint32_t width, uint32_t height, uint32_t bands, uint32_t levels, const MG2Test::MG2Layout &layout) {
+  MG2Test::MG2EncodeOptions options;
+  options.levels = levels;
+  options.layout = layout;
+  return MG2Test::writeMG2Image(patternImage(width, height, bands), options);
+}
 
-  Bytes write() {
-    Quovane::MG2FileHeader header;
-    header.initialize(shape_.bands, shape_.levels, shape_.width, shape_.height);
-    if (shape_.crop) header.setCrop(Quovane::MG2CropRecord{1, 1, shape_.width / 2, shape_.height / 2, 0});
-    // A first header holds the place: the offsets are fixed-width, so the final one has the same size.
-    if (!shape_.metadata.empty()) header.setMetadataOffset(1);
-    header.write(*out_);
-    bytes({0xFF, 0xD3});
-    for (uint32_t s = 0; s < header.getNumSubbands(); ++s) header.setSubbandOffset(s, subband(s));
-    if (!shape_.metadata.empty()) {
-      header.setMetadataOffset(here());
-      bytes({0xFF, 0xD1});
-      bytes(shape_.metadata);
-    } else {
-      bytes({0xFF, 0xD9});
-    }
-    out_->seek(0, Quovane::QV_SEEK_FROM_START);
-    header.write(*out_);
-    Bytes file(static_cast<size_t>(Quovane::QVIOStreamUtils::getSize(*out_)));
-    out_->seek(0, Quovane::QV_SEEK_FROM_START);
-    out_->read(file.data(), static_cast<uint32_t>(file.size()));
-    return file;
-  }
-
- private:
-  uint32_t here() { return static_cast<uint32_t>(out_->tell()); }
-  void bytes(const Bytes &b) { out_->write(b.data(), static_cast<uint32_t>(b.size())); }
-
-  // Subband s belongs to split levels - (s - 1) / 3 (subband 0 to the last); its table offset.
-  uint32_t subband(uint32_t s) {
-    const uint32_t split = s == 0 ? shape_.levels : shape_.levels - (s - 1) / 3;
-    const uint32_t width = shape_.width >> split, height = shape_.height >> split;
-    const uint32_t table = here();
-    Quovane::MG2SubbandTableHeader head;
-    head.blockCount = 1;
-    head.write(*out_, shape_.bands);
-    Quovane::MG2BlockEntry entry;
-    entry.rect = Quovane::MG2BlockRect{0, 0, width - 1, height - 1};
-    for (uint32_t b = 0; b < shape_.bands; ++b) entry.bandOffsets.push_back(bandBlock(width, height, uint8_t(s + b)));
-    const int64_t end = out_->tell();
-    out_->seek(static_cast<int64_t>(Quovane::MG2SubbandTableHeader::entryPosition(table, 0, shape_.bands)),
-               Quovane::QV_SEEK_FROM_START);
-    entry.write(*out_);
-    out_->seek(end, Quovane::QV_SEEK_FROM_START);
-    return table;
-  }
-
-  uint32_t bandBlock(uint32_t width, uint32_t height, uint8_t value) {
-    const uint32_t at = here();
-    Quovane::MG2BandBlock block;
-    block.codeCounts[0] = 1;
-    block.symbolCount = 1;
-    block.quantFactor = 1.0f;
-    block.codeBlockWidth = block.codeBlockHeight = 4;
-    const uint64_t count = block.codeBlocksAcross(width) * block.codeBlocksDown(height);
-    const uint64_t first = at + block.fixedSize() + 4 * count;
-    for (uint64_t c = 0; c < count; ++c) block.codeBlockOffsets.push_back(static_cast<uint32_t>(first + 3 * c));
-    block.write(*out_);
-    for (uint64_t c = 0; c < count; ++c) bytes({0xFF, 0xA3, uint8_t(value + c)});
-    return at;
-  }
-
-  MG2Shape shape_;
-  std::unique_ptr<Quovane::QVIODynamicMemStream> out_;
-};
-
-Bytes mg2Seed(const MG2Shape &shape) { return MG2SeedWriter(shape).write(); }
-
+// An RGB image with a classical block that places it.
 Bytes mg2WithMetadata() {
-  MG2Shape shape;
-  shape.bands = 3;
-  shape.levels = 1;
-  shape.metadata = metadataSeeds()[1];
-  return mg2Seed(shape);
+  MG2Test::MG2Layout layout;
+  layout.metadata = metadataSeeds()[1];
+  return mg2Seed(24, 16, 3, 2, layout);
 }
 
 std::vector<Bytes> mg2Seeds() {
-  MG2Shape cropped;
-  cropped.crop = true;
-  cropped.levels = 2;
-  return {mg2Seed(MG2Shape()), mg2WithMetadata(), mg2Seed(cropped)};
+  MG2Test::MG2Layout plain;
+  plain.metadata = MG2Test::mg2Metadata(true);
+  MG2Test::MG2Layout gridded = plain;
+  gridded.blockWidth = gridded.blockHeight = 8;
+  gridded.codeBlockWidth = gridded.codeBlockHeight = 4;
+  gridded.hasCrop = true;
+  const uint32_t crop[5] = {1, 2, 12, 13, 0};
+  std::copy(crop, crop + 5, gridded.crop);
+  return {mg2Seed(16, 12, 1, 1, plain), mg2WithMetadata(), mg2Seed(16, 16, 4, 1, gridded)};
 }
 
 std::vector<Bytes> mg3Seeds() {
