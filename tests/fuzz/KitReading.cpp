@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 #include "MrSIDImageReader.h"
 #include "MrSIDImageReaderInterface.h"
@@ -15,6 +16,8 @@
 #include "QVIScene.h"
 #include "mg2/MG2Band.h"
 #include "mg2/MG2BlockIterator.h"
+#include "mg2/MG2ImageReader.h"
+#include "mg3/MG3SingleImageReader.h"
 
 using namespace Quovane;
 
@@ -54,7 +57,7 @@ void readIndex(const MG2FileDBInfo &database) {
 }
 
 // The top-left corner at full resolution and the whole coarsest level, each at most kSceneSide square.
-void decodeStrips(MG2ImageReader &reader) {
+void decodeStrips(QVIImageStage &reader) {
   const QVIPixel *pixel = reader.getPixelProps();
   if (pixel == nullptr) return;
   for (double magnification : {1.0, reader.getMinMagnification()}) {
@@ -69,12 +72,15 @@ void decodeStrips(MG2ImageReader &reader) {
   }
 }
 
-template <typename Initialize>
+// A reader made by its factory, initialised, then read: its block index when it has one, then strips.
+template <typename Reader, typename Initialize>
 void openAndRead(Initialize initialize) {
-  QVIRef<MG2ImageReader> reader;
-  reader.adopt(MG2ImageReader::create());
+  QVIRef<Reader> reader;
+  reader.adopt(Reader::create());
   if (!reader || initialize(*reader) != QV_STATUS_SUCCESS) return;
-  if (reader->getDatabase() != nullptr) readIndex(*reader->getDatabase());
+  if constexpr (std::is_same_v<Reader, MG2ImageReader>) {
+    if (reader->getDatabase() != nullptr) readIndex(*reader->getDatabase());
+  }
   decodeStrips(*reader);
 }
 
@@ -94,12 +100,18 @@ void readClassicalMetadata(QVIOStreamInf &stream) {
 }
 
 void readMG2Image(QVIOStreamInf &stream) {
-  openAndRead(
+  openAndRead<MG2ImageReader>(
       [&](MG2ImageReader &reader) { return reader.initialize(&stream, nullptr, kMemoryUsage, kStreamOpenedPerUse); });
 }
 
 void readMG2File(const char *path) {
-  openAndRead([&](MG2ImageReader &reader) {
+  openAndRead<MG2ImageReader>([&](MG2ImageReader &reader) {
     return reader.initializeFromFile(QVFilePath(path), false, kMemoryUsage, kStreamOpenedPerUse);
+  });
+}
+
+void readMG3Image(MG3FileSimpleContainer &container, uint32_t imageIndex) {
+  openAndRead<MG3SingleImageReader>([&](MG3SingleImageReader &reader) {
+    return reader.initialize(&container, imageIndex, nullptr, kMemoryUsage, kStreamOpenedPerUse);
   });
 }

@@ -17,6 +17,7 @@
 #include "FastProductWriter.h"
 #include "MG2TestWriter.h"
 #include "MG3GoldenFile.h"
+#include "MG3LosslessImage.h"
 #include "MG3TestWriter.h"
 #include "TempFolder.h"
 
@@ -149,6 +150,25 @@ std::vector<Bytes> mg2Seeds() {
   return {mg2Seed(16, 12, 1, 1, plain), mg2WithMetadata(), mg2Seed(16, 16, 4, 1, gridded)};
 }
 
+// A lossless image of a fixed pattern, MQ-coded through plane 31.
+mg3test::Bytes mg3LosslessSeed(uint16_t bands, uint8_t colorSpace, uint8_t transform, uint8_t levels,
+                               const mg3test::PlanesetFormat &planeset) {
+  mg3test::LosslessImage image;
+  image.header.width = 24;
+  image.header.height = 20;
+  image.header.levels = levels;
+  image.header.subblockSize = 8;
+  image.header.colorSpace = colorSpace;
+  image.header.transform = transform;
+  image.planeset = planeset;
+  for (uint16_t b = 0; b < bands; ++b) {
+    mg3test::Plane plane(24, 20);
+    for (size_t i = 0; i < plane.values.size(); ++i) plane.values[i] = int32_t((i * 5 + b * 60) % 256);
+    image.pixels.push_back(plane);
+  }
+  return mg3test::writeLosslessFile(image);
+}
+
 std::vector<Bytes> mg3Seeds() {
   using namespace mg3test;
   FileBuilder described(kGolden);
@@ -177,7 +197,13 @@ std::vector<Bytes> mg3Seeds() {
   cropped.packet(planesetPacket(0, 1), planesetPayload(1, 2, Bytes(8, 0)));
   cropped.packet(headerPacket(1), headerPayload(ImageHeader()));
   cropped.packet(planesetPacket(1), planesetPayload(5, 3, Bytes(8, 0)), kLengthToEnd);
-  return {kGolden, described.bytes(), embedded.bytes(), cropped.bytes()};
+  return {kGolden,
+          described.bytes(),
+          embedded.bytes(),
+          cropped.bytes(),
+          mg3LosslessSeed(1, 1, 1, 1, PlanesetFormat{5, 0, 0, false}),
+          mg3LosslessSeed(3, 10, 10, 2, PlanesetFormat{1, 2, 0, false}),
+          mg3LosslessSeed(4, 11, 13, 1, PlanesetFormat{5, 3, 1, true})};
 }
 
 void writeCorpus(const fs::path &folder, const std::vector<Bytes> &seeds) {
