@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "MG3ForwardColor.h"
 #include "mg3/transform/MG3ColorTransform.h"
 
 using namespace Quovane;
@@ -129,4 +130,19 @@ TEST(ColorTransform, InactiveTransformLeavesBandsAlone) {
   t->apply(bands, 1, 1);
   EXPECT_EQ(v, (Triple{100, 50, 25}));
   delete t;
+}
+
+// The test writer's forward transform, written on its own from the lifting definition, meets the same
+// known answers and the kit's inverse undoes it.
+TEST(ColorTransform, TestWriterForwardMeetsKnownAnswers) {
+  for (const KnownAnswer &k : kKnown) {
+    EXPECT_EQ(mg3test::forwardColor(k.source), k.coded) << k.source[0];
+    EXPECT_EQ(transformed(MG3ColorTransform::kInverseRGB, mg3test::forwardColor(k.source)), k.source);
+  }
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int32_t> value(-(1 << 20), 1 << 20);
+  for (int i = 0; i < 20000; ++i) {
+    const Triple t = {value(rng), value(rng), value(rng)};
+    ASSERT_EQ(mg3test::forwardColor(t), transformed(MG3ColorTransform::kForwardRGB, t));
+  }
 }

@@ -5,7 +5,10 @@
 
 #include "QVIOStreamUtils.h"
 #include "QVIOSubStream.h"
+#include "mg3/container/MG3HeaderPacket.h"
 #include "mg3/container/MG3MG2Packet.h"
+#include "mg3/container/MG3MemoryEstimate.h"
+#include "mg3/container/MG3PlanesetPacket.h"
 
 namespace Quovane {
 
@@ -67,6 +70,21 @@ QVStatusCode MG3FileSimpleContainer::getMG2ImageStream(int32_t imageId, QVIOStre
   clone.release();
   out = window.release();
   return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG3FileSimpleContainer::estimateMemoryUsage(int32_t imageId, int64_t &bytes) {
+  QVStatusCode status = openStream();
+  if (status != QV_STATUS_SUCCESS) return status;
+  MG3Packet *header = nullptr, *planeset = nullptr;
+  status = findPacket(MG3PacketType(1, -1, -1, imageId, 255, 255), header);
+  if (status == QV_STATUS_SUCCESS) status = findPacket(MG3PacketType(4, -1, -1, imageId, 255, 255), planeset);
+  const QVStatusCode closed = closeStream();
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (closed != QV_STATUS_SUCCESS) return closed;
+  const MG3HeaderPacket *image = dynamic_cast<const MG3HeaderPacket *>(header);
+  const MG3PlanesetPacket *planes = dynamic_cast<const MG3PlanesetPacket *>(planeset);
+  if (!image || !image->getImageInfo() || !planes) return QV_STATUS_MG3_INVALID_STATE;
+  return mg3EstimatePlaneIndexBytes(*image->getImageInfo(), planes->getDataSize(), bytes);
 }
 
 }  // namespace Quovane

@@ -16,6 +16,8 @@ class MG3FileSimpleImageSource : public MG3ImageSource {
   // initialisation and the closing.
   QVStatusCode initialize() override;
 
+  MG3FileSimpleContainer *getFileContainer() const { return fileContainer_; }
+
  private:
   MG3FileSimpleContainer *fileContainer_;
 };

@@ -1,0 +1,64 @@
+// The image reader that decodes one MG3 image scene by scene at any resolution level: it describes the
+// image from its information, finds each scene's rectangle at its level, and fills every strip through
+// a decode base (kept for the life of the tool) and a wavelet decoder made per scene.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "QVIImageReader.h"
+#include "mg3/container/MG3Rect.h"
+#include "mg3/decode/DecodeBase.h"
+#include "mg3/decode/PipelinedWaveletDecoder.h"
+#include "mg3/planes/MG3PlaneSource.h"
+
+namespace Quovane {
+
+class MG3DecoderTool : public QVIImageReader {
+ public:
+  ~MG3DecoderTool() override;
+
+  // The plane source is borrowed (initialised); the client is owned from here on, also on failure.
+  // 50019 and 50001 for a colour space or sample type the kit has no pixel for (or a type other than
+  // 8 and 16 bits).
+  QVStatusCode initialize(MG3PlaneSource *planeSource, MG3PlaneStoreClient *client);
+
+  QVStatusCode getSizeAtMagnification(double magnification, int32_t &width, int32_t &height) override;
+  void setInterruptDelegate(QVIInterruptDelegate *delegate) override;
+  QVStatusCode beginDecode(const QVIScene &scene) override;
+  QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) override;
+  // Ends the scene. Decoded strips stay for a next scene at the same level over the same columns.
+  QVStatusCode endDecode() override;
+
+  // Null before the first scene.
+  const DecodeBase *getDecodeBase() const { return base_.get(); }
+  uint32_t getStripCount() const { return stripCount_; }
+
+ protected:
+  MG3DecoderTool();
+
+ private:
+  QVStatusCode describe();
+  // The scene's rectangle at its decode level; 2009 unless it lies inside the image's region there.
+  QVStatusCode levelRegion(const QVIScene &scene);
+  QVStatusCode setUpPipeline(const QVIScene &scene);
+  void dropWaveletDecoder();
+
+  MG3PlaneSource *planeSource_;
+  std::unique_ptr<MG3PlaneStoreClient> client_;
+  uint8_t levels_;
+  MG3Rect crop_;
+  uint8_t cropLevel_;
+  std::unique_ptr<PipelinedWaveletDecoder> wavelet_;
+  std::unique_ptr<DecodeBase> base_;
+  MG3Rect levelRect_, sceneRect_, shiftedScene_, stripRect_;
+  int32_t sceneLevel_, decodeLevel_;
+  int32_t levelWidth_, levelHeight_;
+  uint32_t stripCount_, stripIndex_, stripHeight_;
+  // What the decode base's strips were decoded for: a scene at another level or over other columns
+  // starts with an empty cache.
+  bool cacheKeyed_;
+  int32_t cacheLevel_, cacheX0_, cacheX1_;
+};
+
+}  // namespace Quovane

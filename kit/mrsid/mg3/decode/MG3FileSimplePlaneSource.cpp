@@ -1,0 +1,63 @@
+#include "mg3/decode/MG3FileSimplePlaneSource.h"
+
+#include <new>
+
+#include "mg3/decode/MG3MemoryModelChoice.h"
+
+namespace Quovane {
+
+MG3FileSimplePlaneSource::~MG3FileSimplePlaneSource() {}
+
+QVStatusCode MG3FileSimplePlaneSource::initialize() {
+  MG3FileSimpleContainer *container = getContainer();
+  QVStatusCode status = container->openStream();
+  if (status != QV_STATUS_SUCCESS) return status;
+  status = MG3PlaneSource::initialize();
+  const QVStatusCode closed = container->closeStream();
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (closed != QV_STATUS_SUCCESS) return closed;
+  return buildStore();
+}
+
+MG3FilePlaneReader *MG3FileSimplePlaneSource::createReader(bool useStreamBuffers, QVStatusCode &status) {
+  std::unique_ptr<QVIOStreamInf> clone(getContainer()->cloneStream());
+  if (!clone) {
+    status = QV_STATUS_MG3_STREAM_UNAVAILABLE;
+    return nullptr;
+  }
+  MG3FilePlaneReader *reader =
+      createPlaneReader(*getImageInfo(), *getPlanesetPacket(), clone.get(), getImageInfo()->hasPlaneValues(),
+                        getContainer()->keepsOpen(), useStreamBuffers);
+  if (!reader) {
+    const int32_t layout = getPlanesetPacket()->getLayout();
+    status = layout == 0 || layout == 2 || layout == 3 ? QV_STATUS_MG3_OUT_OF_MEMORY
+                                                       : QV_STATUS_MG3_UNSUPPORTED_PLANE_READER;
+    return nullptr;
+  }
+  clone.release();
+  status = QV_STATUS_SUCCESS;
+  return reader;
+}
+
+QVStatusCode MG3FileSimplePlaneSource::buildStore() {
+  QVStatusCode status;
+  std::unique_ptr<MG3FilePlaneReader> reader(createReader(false, status));
+  if (!reader) return status;
+  status = mg3ResolveMemoryModel(model_, *getImageInfo(), *getPlanesetPacket(), model_);
+  if (status != QV_STATUS_SUCCESS) return status;
+  store_.reset(new (std::nothrow) MG3FilePlaneStore(*getImageInfo(), model_));
+  if (!store_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  return store_->initialize(*reader);
+}
+
+MG3FilePlaneStoreClient *MG3FileSimplePlaneSource::createPlaneStoreClient() {
+  if (!store_) return nullptr;
+  QVStatusCode status;
+  std::unique_ptr<MG3FilePlaneReader> reader(createReader(mg3UseStreamBuffers(), status));
+  if (!reader) return nullptr;
+  MG3FilePlaneStoreClient *client = new (std::nothrow) MG3FilePlaneStoreClient(store_.get(), reader.get());
+  if (client) reader.release();
+  return client;
+}
+
+}  // namespace Quovane
