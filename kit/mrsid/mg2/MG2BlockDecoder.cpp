@@ -1,108 +1,10 @@
 #include "mg2/MG2BlockDecoder.h"
 
-#include <algorithm>
-#include <limits>
-#include <optional>
-#include <vector>
-
-#include "QVIOStreamInf.h"
 #include "QVUtilException.h"
 #include "mg2/MG2BitReader.h"
-#include "mg2/MG2Format.h"
-#include "mg2/MG2StreamIO.h"
+#include "mg2/MG2CodeBlockStart.h"
 
 namespace Quovane {
-
-namespace {
-
-// What a whole-block decode keeps ahead of its position before each symbol: the longest symbol (16
-// code and 16 raw bits, every byte of them stuffed) and the bytes that loading the next one looks at.
-constexpr uint32_t kSymbolLookahead = 16;
-
-bool hasMarker(const uint8_t *data, uint32_t size) {
-  return size >= 2 && data[0] == MG2Format::kMarkerLead && data[1] == MG2Format::kCodeBlockMarker;
-}
-
-// The state of a code block (with its marker) before its first symbol; false for an empty code block.
-bool startOf(const uint8_t *data, uint32_t size, MG2BlockState &start) {
-  if (size < 4) throw QVUtilException(QV_STATUS_MG2_READ_FAILED);
-  const bool lead = data[2] == MG2Format::kMarkerLead;
-  if (lead && data[3] != 0) return false;
-  start = MG2BlockState{lead ? 4u : 3u, data[2], 0, 0};
-  return true;
-}
-
-// A code block in memory: all its bytes are there from the start.
-struct MemoryBytes {
-  const uint8_t *bytes;
-  uint32_t count;
-
-  const uint8_t *data() const { return bytes; }
-  uint32_t size() const { return count; }
-  bool require(uint64_t) { return false; }
-};
-
-// A code block read from a stream one byte at a time, as far as the decoding has got; the end of the
-// stream ends the data.
-struct StreamBytes {
-  QVIOStreamInf &stream;
-  std::vector<uint8_t> bytes;
-  bool ended = false;
-
-  const uint8_t *data() const { return bytes.data(); }
-  uint32_t size() const { return uint32_t(bytes.size()); }
-  // Reads until `wanted` bytes are held or the stream ends; true when bytes were added.
-  bool require(uint64_t wanted) {
-    const size_t before = bytes.size();
-    while (!ended && bytes.size() < wanted && bytes.size() < std::numeric_limits<uint32_t>::max()) {
-      uint8_t byte = 0;
-      if (stream.read(&byte, 1) != 1) {
-        ended = true;
-      } else {
-        bytes.push_back(byte);
-      }
-    }
-    return bytes.size() != before;
-  }
-};
-
-template <typename Bytes>
-QVStatusCode decodeWhole(const MG2HuffmanTree &tree, Bytes &bytes, int16_t *values, uint32_t capacity,
-                         uint32_t &count) {
-  count = 0;
-  try {
-    bytes.require(4);
-    if (!hasMarker(bytes.data(), bytes.size())) return QV_STATUS_MG2_BAD_MARKER;
-    MG2BlockState state;
-    if (!startOf(bytes.data(), bytes.size(), state)) return QV_STATUS_SUCCESS;
-    std::optional<MG2BitReader> reader;
-    reader.emplace(tree, bytes.data(), bytes.size(), state, false);
-    for (;;) {
-      reader->save(state);
-      if (bytes.require(uint64_t(state.byteOffset) + kSymbolLookahead)) {
-        reader.emplace(tree, bytes.data(), bytes.size(), state, false);
-      }
-      int32_t value = 0;
-      uint64_t run = 0;
-      if (reader->next(value, run)) {
-        if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
-          return QV_STATUS_MG2_CODE_OVERFLOW;
-        }
-        if (count == capacity) return QV_STATUS_MG2_BUFFER_MISMATCH_COPY_BOUNDS;
-        values[count++] = int16_t(value);
-      } else {
-        if (run > capacity - count) return QV_STATUS_MG2_BUFFER_MISMATCH_COPY_BOUNDS;
-        std::fill(values + count, values + count + run, int16_t(0));
-        count += uint32_t(run);
-      }
-      if (reader->metMarker()) return QV_STATUS_SUCCESS;
-    }
-  } catch (const QVUtilException &e) {
-    return e.getStatus();
-  }
-}
-
-}  // namespace
 
 bool MG2BlockDecoder::decodeRegion(const MG2HuffmanTree &tree, const uint8_t *data, uint32_t size, int32_t *output,
                                    const MG2Rect &codeBlock, const MG2Rect &wanted, const MG2BlockState *resume,
@@ -114,8 +16,8 @@ bool MG2BlockDecoder::decodeRegion(const MG2HuffmanTree &tree, const uint8_t *da
   if (resume != nullptr) {
     start = *resume;
   } else {
-    if (!hasMarker(data, size)) throw QVUtilException(QV_STATUS_MG2_BLOCK_MARKER);
-    if (!startOf(data, size, start)) return false;
+    if (!mg2HasCodeBlockMarker(data, size)) throw QVUtilException(QV_STATUS_MG2_BLOCK_MARKER);
+    if (!mg2CodeBlockStart(data, size, start)) return false;
   }
   MG2BitReader reader(tree, data, size, start, tableDriven);
   const uint64_t stride = uint64_t(codeBlock.width());
@@ -149,21 +51,6 @@ bool MG2BlockDecoder::decodeRegion(const MG2HuffmanTree &tree, const uint8_t *da
   reader.save(state);
   state.nextPosition = position;
   return true;
-}
-
-QVStatusCode MG2BlockDecoder::decodeWholeBlock(const MG2HuffmanTree &tree, const uint8_t *data, uint32_t size,
-                                               int16_t *values, uint32_t capacity, uint32_t &count) {
-  MemoryBytes bytes{data, size};
-  return decodeWhole(tree, bytes, values, capacity, count);
-}
-
-QVStatusCode MG2BlockDecoder::decodeFromStream(const MG2HuffmanTree &tree, QVIOStreamInf &stream, uint64_t offset,
-                                               int16_t *values, uint32_t capacity, uint32_t &count) {
-  count = 0;
-  if (!MG2StreamIO::seekTo(stream, offset)) return QV_STATUS_MG2_SEEK_FAILED;
-  StreamBytes bytes{stream, {}, false};
-  if (!bytes.require(2) || bytes.size() < 2) return QV_STATUS_MG2_READ_FAILED;
-  return decodeWhole(tree, bytes, values, capacity, count);
 }
 
 }  // namespace Quovane
