@@ -2,14 +2,19 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
+#include "FileAccess.h"
 #include "FrameReport.h"
 #include "HostSession.h"
+#include "JsonText.h"
 #include "PnmWriter.h"
 #include "RowReader.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
@@ -35,21 +40,24 @@ const char toolUsage[] =
 const char codecsUsage[] =
     "usage: velim codecs [--plugin-dir DIR]\n"
     "Prints a JSON array with one object per plug-in: file, format name, description, remark, codec\n"
-    "version, API version and format strings. A plug-in that makes no codec (no resource library\n"
-    "found) is listed with an error.\n";
+    "version, API version and format strings. A plug-in that makes no codec (its language resource\n"
+    "library is missing) is listed with an error; it and any plug-in that does not load are also\n"
+    "reported on stderr, and the exit status is then 1.\n";
 
 const char infoUsage[] =
     "usage: velim info [--plugin-dir DIR] FILE\n"
     "Asks every codec identifyFile, opens FILE with the first that answers 0 and prints one JSON\n"
     "object: the codec, each codec's answer, and per frame its index, rows, columns, bits per pixel,\n"
-    "colour and data model, every property (name, identifier, type, value) and the correlation.\n";
+    "colour and data model, every property (name, identifier, type, value) and the correlation.\n"
+    "Texts are printed as UTF-8; bytes of a property value that are not valid UTF-8 are shown as the\n"
+    "replacement character U+FFFD.\n";
 
 const char readUsage[] =
     "usage: velim read [--plugin-dir DIR] FILE --frame N --out OUT.pnm [--region ROW0,COL0,ROW1,COL1]\n"
     "                  [--subsample ROWS,COLS]\n"
     "Delivers the rows of frame N through the frame's row iterator and writes them as PGM (8-bit grey;\n"
     "16-bit grey as 16-bit PGM) or PPM (RGB from 4-byte pixels).\n"
-    "--region: the rectangle to read, row first, both corners inclusive.\n"
+    "--region: the rectangle to read, row first, both corners inclusive; it must lie inside the frame.\n"
     "--subsample: the wanted delivered size, rows first; the codec delivers the nearest size it can.\n";
 
 std::string toolFolder() {
@@ -69,6 +77,22 @@ int fail(const std::string &message) {
   return 1;
 }
 
+// Prints the JSON and its newline; a standard output that cannot take it all is a failure too.
+int print(const json &value, int status) {
+  errno = 0;
+  std::cout << jsonText(value) << "\n" << std::flush;
+  if (std::cout) return status;
+  return fail(std::string("cannot write the standard output: ") + (errno ? std::strerror(errno) : "the write failed"));
+}
+
+// The codecs take their display texts from the resource library beside them and make no codec without it.
+std::string noCodecReason(const LoadedPlugin &plugin) {
+  const std::string name = plugin.fileName();
+  const std::string stem = name.substr(0, name.rfind('.'));
+  return plugin.fileName() + " makes no codec: its language resource library (" + stem +
+         "enu.dll for English) is missing beside it";
+}
+
 std::string text(bool (ImageFormatCodec::*get)(StringBuffer &), ImageFormatCodec &codec) {
   StringBuffer out;
   (codec.*get)(out);
@@ -77,7 +101,7 @@ std::string text(bool (ImageFormatCodec::*get)(StringBuffer &), ImageFormatCodec
 
 json describeCodec(const LoadedPlugin &plugin) {
   ImageFormatCodec *codec = plugin.codec();
-  if (codec == nullptr) return json{{"plugin", plugin.fileName()}, {"error", "no codec (no resource library found)"}};
+  if (codec == nullptr) return json{{"plugin", plugin.fileName()}, {"error", noCodecReason(plugin)}};
   int major = 0, minor = 0, build = 0, apiMajor = 0, apiMinor = 0;
   codec->getCodecVersion(major, minor, build);
   codec->getApiVersion(apiMajor, apiMinor);
@@ -96,9 +120,28 @@ json describeCodec(const LoadedPlugin &plugin) {
               {"formatStrings", formats}};
 }
 
+// "not recognised by any codec (doqcodec.so answered 2; ...)": what each plug-in said, and why the others
+// could not be asked.
+std::string notRecognised(const HostSession &session, const std::string &pluginDir, const std::vector<int> &answers) {
+  std::string list;
+  for (size_t i = 0; i < answers.size(); ++i) {
+    const LoadedPlugin &plugin = *session.plugins()[i];
+    list += (list.empty() ? "" : "; ") +
+            (plugin.codec() ? plugin.fileName() + " answered " + std::to_string(answers[i]) : noCodecReason(plugin));
+  }
+  for (const std::string &loadError : session.loadErrors()) list += (list.empty() ? "" : "; ") + loadError;
+  if (list.empty()) list = "there are no plug-ins (*codec.so) in " + pluginDir;
+  return "not recognised by any codec (" + list + ")";
+}
+
 // Opens the file with the first codec that recognises it; null with `error` set otherwise.
-std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session, const std::string &path,
-                                                           json &report, std::string &error) {
+std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session, const std::string &pluginDir,
+                                                           const std::string &path, json &report, std::string &error) {
+  const std::string unreadable = unreadableReason(path);
+  if (!unreadable.empty()) {
+    error = "cannot read " + path + ": " + unreadable;
+    return nullptr;
+  }
   FileSpecifier file = FileSpecifier::fromUtf8(path);
   std::vector<int> answers = session.identify(file);
   report["identify"] = json::array();
@@ -106,7 +149,7 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
     report["identify"].push_back(json{{"plugin", session.plugins()[i]->fileName()}, {"answer", answers[i]}});
   LoadedPlugin *plugin = session.recogniser(answers);
   if (plugin == nullptr) {
-    error = path + ": not recognised by any codec";
+    error = path + ": " + notRecognised(session, pluginDir, answers);
     return nullptr;
   }
   report["plugin"] = plugin->fileName();
@@ -140,20 +183,24 @@ const char *usageOf(const std::string &command) {
 
 int runCodecs(const CommandLine &line) {
   HostSession session(pluginFolder(line));
-  for (const std::string &error : session.loadErrors()) std::cerr << "velim: " << error << "\n";
+  int status = 0;
+  for (const std::string &error : session.loadErrors()) status = fail(error);
   json list = json::array();
-  for (const auto &plugin : session.plugins()) list.push_back(describeCodec(*plugin));
-  std::cout << list.dump(2) << "\n";
-  return 0;
+  for (const auto &plugin : session.plugins()) {
+    list.push_back(describeCodec(*plugin));
+    if (plugin->codec() == nullptr) status = fail(noCodecReason(*plugin));
+  }
+  return print(list, status);
 }
 
 int runInfo(const CommandLine &line) {
   std::string path;
   if (!oneFile(line, path)) return fail(std::string("info needs one FILE\n") + infoUsage);
-  HostSession session(pluginFolder(line));
+  const std::string pluginDir = pluginFolder(line);
+  HostSession session(pluginDir);
   json report{{"file", path}};
   std::string error;
-  std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, path, report, error);
+  std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, pluginDir, path, report, error);
   if (!readFile) return fail(error);
   try {
     int frames = readFile->numFrames();
@@ -168,8 +215,7 @@ int runInfo(const CommandLine &line) {
     delete e;
     return fail(error);
   }
-  std::cout << report.dump(2) << "\n";
-  return 0;
+  return print(report, 0);
 }
 
 int runRead(const CommandLine &line) {
@@ -200,10 +246,11 @@ int runRead(const CommandLine &line) {
     request.rows = values[0];
     request.columns = values[1];
   }
-  HostSession session(pluginFolder(line));
+  const std::string pluginDir = pluginFolder(line);
+  HostSession session(pluginDir);
   json report;
   std::string error;
-  std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, path, report, error);
+  std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, pluginDir, path, report, error);
   if (!readFile) return fail(error);
   bool ok = false;
   try {
@@ -211,10 +258,8 @@ int runRead(const CommandLine &line) {
     if (!frame) return fail(path + ": frame " + std::to_string(frameIndex) + " cannot be opened");
     PnmWriter writer(out);
     ok = readRows(*frame, request, writer, error);
-    if (!writer.finish() && ok) {
-      ok = false;
-      error = "cannot write " + out;
-    }
+    if (!writer.finish() && ok) ok = false;
+    if (writer.failed()) error = writer.error();
   } catch (VELIMException *e) {
     error = e->message().utf8();
     delete e;

@@ -15,9 +15,16 @@ public:
   bool row(const unsigned char *pixels) override;
   // Flushes and closes; false when any write failed.
   bool finish();
+  // After a failure of begin, row or finish: the path and the system's reason, e.g.
+  // "cannot write out.pgm: No space left on device".
+  std::string error() const;
+  bool failed() const { return !reason_.empty(); }
 
 private:
+  void noteFailure();
+
   std::string path_;
+  std::string reason_;
   std::ofstream out_;
   int columns_ = 0;
   PixelLayout layout_ = PixelLayout::Grey8;

@@ -25,7 +25,26 @@ bool pixelLayoutOf(int bitsPerPixel, PixelLayout &layout) {
 
 int bytesPerPixel(PixelLayout layout) { return layout == PixelLayout::Grey8 ? 1 : layout == PixelLayout::Grey16 ? 2 : 4; }
 
+std::string regionProblem(const RowRequest &request, int rows, int columns) {
+  const std::string region = std::to_string(request.firstRow) + "," + std::to_string(request.firstColumn) + "," +
+                             std::to_string(request.lastRow) + "," + std::to_string(request.lastColumn);
+  const std::string frame = "the frame has " + std::to_string(rows) + " rows and " + std::to_string(columns) +
+                            " columns (rows 0 to " + std::to_string(rows - 1) + ", columns 0 to " +
+                            std::to_string(columns - 1) + ")";
+  if (request.lastRow < request.firstRow || request.lastColumn < request.firstColumn)
+    return "--region " + region + " is empty: its last row or column comes before its first; " + frame;
+  if (request.firstRow < 0 || request.firstColumn < 0 || request.lastRow >= rows || request.lastColumn >= columns)
+    return "--region " + region + " lies outside the frame: " + frame;
+  return std::string();
+}
+
 bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error) {
+  if (request.region) {
+    int frameRows = 0, frameColumns = 0;
+    frame.getSize(frameRows, frameColumns);
+    error = regionProblem(request, frameRows, frameColumns);
+    if (!error.empty()) return false;
+  }
   PixelLayout layout;
   if (!pixelLayoutOf(frame.getBitsPerPixel(), layout)) {
     error = "the frame's pixels (" + std::to_string(frame.getBitsPerPixel()) + " bits) cannot be delivered";
@@ -54,7 +73,7 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
     sampling->setSubSampledSize(Size{request.columns, request.rows});
   }
   if (!iterator->beginRows()) {
-    error = "the region does not overlap the image";
+    error = "the frame's row iterator cannot begin";
     return false;
   }
   int rows = iterator->numRows();
@@ -64,15 +83,23 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
                                                request.subsample ? sampling->bytesPerSubSampledRow() : 0});
   bool ok = rows > 0 && columns > 0 && bufferBytes <= largestRowBytes;
   if (!ok) error = "the iterator delivers " + std::to_string(rows) + " rows of " + std::to_string(columns) + " columns";
-  if (ok) ok = sink.begin(rows, columns, layout);
+  if (ok && !sink.begin(rows, columns, layout)) {
+    ok = false;
+    error = "cannot write the rows";
+  }
   if (ok) {
     RowBuffer buffer(static_cast<int>(bufferBytes));
     for (int r = 0; ok && r < rows; ++r) {
-      iterator->readRow(buffer);
-      ok = sink.row(buffer.data());
-      iterator->nextRow();
+      if (!iterator->readRow(buffer)) {
+        ok = false;
+        error = "row " + std::to_string(r) + " of " + std::to_string(rows) + " cannot be read";
+      } else if (!sink.row(buffer.data())) {
+        ok = false;
+        error = "cannot write the rows";
+      } else {
+        iterator->nextRow();
+      }
     }
-    if (!ok) error = "cannot write the rows";
   }
   iterator->endRows();
   return ok;

@@ -30,4 +30,10 @@ public:
 bool pixelLayoutOf(int bitsPerPixel, PixelLayout &layout);
 int bytesPerPixel(PixelLayout layout);
 
+// Why a requested region cannot be read from a frame of that size (empty, inverted, or reaching outside
+// it), naming the frame's size; empty when it lies inside.
+std::string regionProblem(const RowRequest &request, int rows, int columns);
+
+// False with `error` set when the region does not fit the frame, the frame cannot deliver the request,
+// a row cannot be read or the sink refuses a row.
 bool readRows(Velim::ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error);

@@ -21,13 +21,13 @@ void expandTail(const unsigned char *in, unsigned char *out, int from, int pixel
 // while 6 pixels remain.
 __attribute__((target("ssse3"))) void expandWithShuffles(const unsigned char *in, unsigned char *out, int pixels) {
   typedef unsigned char Bytes16 __attribute__((vector_size(16)));
-  const Bytes16 order = {0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16};
   const Bytes16 opaque = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   int i = 0;
   for (; i + 6 <= pixels; i += 4) {
     Bytes16 v;
     std::memcpy(&v, in + 3 * i, sizeof v);
-    const Bytes16 o = __builtin_shuffle(v, opaque, order);
+    // Indices 16 and up pick from opaque; g++ (12 and later) and clang both know this form.
+    const Bytes16 o = __builtin_shufflevector(v, opaque, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
     std::memcpy(out + 4 * i, &o, sizeof o);
   }
   expandTail(in, out, i, pixels);

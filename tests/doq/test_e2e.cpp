@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "DoqFileWriter.h"
 #include "TempFolder.h"
 
@@ -92,6 +94,17 @@ TEST_F(DoqThroughTheTool, InfoShowsThePropertiesAndThePlacement) {
   ASSERT_EQ(velim("info " + doq), 0) << output;
   for (const char *text : {"doqcodec", "Coordinate zone", "SPRING VALLEY WEST", "Primary correlation", "UTM zone 12"})
     EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+}
+
+// Header texts are bytes: 0xFF and a lone continuation byte are no UTF-8, and the tool once aborted on them.
+TEST_F(DoqThroughTheTool, InfoShowsBytesThatAreNotUtf8AsReplacementCharacters) {
+  const std::string doq = folder.file("bytes.doq");
+  ASSERT_TRUE(DoqFileWriter::full(5, 6, PixelKind::Grey)
+                  .set("SOURCE_IMAGE_ID", "\"NAPP \xFF\x80 12\"")
+                  .write(doq, patternPixels(5, 6, PixelKind::Grey)));
+  ASSERT_EQ(velim("info " + doq), 0) << output;
+  EXPECT_TRUE(nlohmann::json::accept(output)) << output;
+  EXPECT_NE(output.find("NAPP \xEF\xBF\xBD\xEF\xBF\xBD 12"), std::string::npos) << output;
 }
 
 TEST_F(DoqThroughTheTool, FileWithoutItsHeaderIsNotRecognised) {

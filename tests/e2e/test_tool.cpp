@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "E2eSupport.h"
 
@@ -15,6 +19,98 @@ TEST(Tool, ListsTheCodecsOfAFolder) {
   EXPECT_NE(output.find("\"plugin\": \"tcodec.so\""), std::string::npos) << output;
   EXPECT_NE(output.find("\"name\": \"frame test enu\""), std::string::npos) << output;
   EXPECT_NE(output.find("\"apiVersion\": \"6.0\""), std::string::npos) << output;
+  ASSERT_FALSE(output.empty());
+  EXPECT_EQ(output.back(), '\n');
+}
+
+// One line on stderr that starts "velim: " and holds every expected text, and exit status 1.
+void expectFailure(const std::string &command, const std::vector<std::string> &texts) {
+  std::string output;
+  EXPECT_EQ(runCommand(command, output, true), 1) << command << "\n" << output;
+  EXPECT_EQ(output.rfind("velim: ", 0), 0u) << output;
+  EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+  for (const std::string &text : texts) EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+}
+
+// The grey DOQ sample: 48 rows of 64 columns.
+std::string greySample(const TempFolder &folder) {
+  std::vector<std::string> samples;
+  EXPECT_TRUE(makeSamples(folder.path(), samples));
+  for (const std::string &sample : samples)
+    if (sample.size() >= 8 && sample.compare(sample.size() - 8, 8, "grey.doq") == 0) return sample;
+  ADD_FAILURE() << "no grey DOQ sample";
+  return std::string();
+}
+
+TEST(Tool, AnInputThatCannotBeReadSaysWhy) {
+  TempFolder folder;
+  const std::string missing = folder.path() + "/missing.doq";
+  const std::string plain = folder.path() + "/plain.txt";
+  std::ofstream(plain) << "text\n";
+  expectFailure(tool + " info " + missing, {"cannot read " + missing + ": No such file or directory"});
+  expectFailure(tool + " read " + missing + " --frame 0 --out " + folder.path() + "/o.pnm", {missing, "No such file"});
+  expectFailure(tool + " info " + folder.path(), {"cannot read " + folder.path() + ": Is a directory"});
+  // The plug-ins beside the tool: each one's identify answer is listed.
+  expectFailure(tool + " info " + plain,
+                {plain + ": not recognised by any codec (", "doqcodec.so answered ", "fastcodec.so answered "});
+}
+
+TEST(Tool, AnOutputThatCannotBeWrittenNamesThePathAndTheReason) {
+  TempFolder folder;
+  const std::string grey = greySample(folder);
+  const std::string noFolder = folder.path() + "/none/out.pgm";
+  expectFailure(tool + " read " + grey + " --frame 0 --out " + noFolder,
+                {"cannot write " + noFolder + ": No such file or directory"});
+  expectFailure(tool + " read " + grey + " --frame 0 --out /dev/full",
+                {"cannot write /dev/full: No space left on device"});
+}
+
+TEST(Tool, ARegionMustLieInsideTheFrame) {
+  TempFolder folder;
+  const std::string grey = greySample(folder);
+  const std::string read = tool + " read " + grey + " --frame 0 --out " + folder.path() + "/part.pgm --region ";
+  const std::string size = "the frame has 48 rows and 64 columns";
+  const struct {
+    const char *region;
+    const char *problem;
+  } cases[] = {
+      {"5,0,2,9", "is empty"},     {"0,9,5,2", "is empty"},     {"0,0,48,9", "lies outside"},
+      {"0,0,5,64", "lies outside"}, {"-1,0,5,9", "lies outside"}, {"60,70,61,71", "lies outside"},
+  };
+  for (const auto &c : cases)
+    expectFailure(read + c.region, {std::string("--region ") + c.region + " " + c.problem, size});
+  std::string output;
+  EXPECT_EQ(runCommand(read + "0,0,47,63", output, true), 0) << output;
+}
+
+TEST(Tool, APlugInWithoutItsResourceLibraryIsReported) {
+  TempFolder folder;
+  std::filesystem::copy_file(binFolder() + "/fastcodec.so", folder.path() + "/fastcodec.so");
+  const std::string plugins = " --plugin-dir " + folder.path();
+  const std::string listing = folder.path() + "/codecs.json";
+  std::string errors;
+  EXPECT_EQ(runCommand("(" + tool + " codecs" + plugins + " 2>&1 >" + listing + ")", errors, true), 1);
+  EXPECT_NE(errors.find("velim: fastcodec.so makes no codec: its language resource library (fastcodecenu.dll"),
+            std::string::npos)
+      << errors;
+  std::ifstream in(listing);
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(json.empty());
+  EXPECT_EQ(json.back(), '\n');
+  EXPECT_NE(json.find("\"error\": \"fastcodec.so makes no codec"), std::string::npos) << json;
+
+  const std::string plain = folder.path() + "/plain.txt";
+  std::ofstream(plain) << "text\n";
+  expectFailure(tool + " info" + plugins + " " + plain, {"fastcodec.so makes no codec"});
+}
+
+TEST(Tool, AnExceptionFromAPlugInEndsAsOneLine) {
+  TempFolder folder;
+  const std::string plain = folder.path() + "/plain.txt";
+  std::ofstream(plain) << "text\n";
+  const std::string plugins = std::string(" --plugin-dir ") + THROWING_PLUGIN_DIR;
+  expectFailure(tool + " codecs" + plugins, {"the throwing codec refuses"});
+  expectFailure(tool + " info" + plugins + " " + plain, {"the throwing codec refuses"});
 }
 
 TEST(Tool, FailuresExitNonZeroWithOneLine) {

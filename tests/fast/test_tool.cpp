@@ -78,6 +78,15 @@ TEST_F(FastTool, ReadWritesTheBandAsPgm) {
   EXPECT_EQ(fileBytes(part), expected);
 }
 
+TEST_F(FastTool, InfoShowsBytesThatAreNotUtf8AsReplacementCharacters) {
+  product.ellipsoid = "WGS\xFF" "84";
+  fasttest::writeFastProduct(product);
+  std::string output;
+  ASSERT_EQ(velim("info " + written.header, output), 0);
+  ASSERT_TRUE(json::accept(output)) << output;
+  EXPECT_NE(output.find("\"WGS\xEF\xBF\xBD" "84\""), std::string::npos) << output;
+}
+
 TEST_F(FastTool, BrokenProductsAreRefused) {
   std::string output;
   product.sizeDelta = {{'1', -1}};

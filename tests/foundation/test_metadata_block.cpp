@@ -50,20 +50,6 @@ std::vector<std::string> namesOf(const QVIMetadataDatabase &db) {
   return names;
 }
 
-ClassicalBlockWriter everyType() {
-  ClassicalBlockWriter w;
-  w.numeric<uint8_t>("A::U8", ClassicalBlockWriter::UINT8, {200, 7}, {2})
-      .numeric<uint16_t>("A::U16", ClassicalBlockWriter::UINT16, {0xBEEF}, {1})
-      .numeric<uint32_t>("A::U32", ClassicalBlockWriter::UINT32, {0xDEADBEEF}, {1})
-      .texts("A::TEXT", {"north", ""}, {2})
-      .numeric<float>("A::F32", ClassicalBlockWriter::FLOAT32, {1.5f}, {1})
-      .numeric<double>("A::F64", ClassicalBlockWriter::FLOAT64, {-2.25, 1e300, 0.5, 4}, {2, 2})
-      .numeric<int8_t>("A::S8", ClassicalBlockWriter::SINT8, {-5}, {})
-      .numeric<int16_t>("A::S16", ClassicalBlockWriter::SINT16, {-300}, {1})
-      .numeric<int32_t>("A::S32", ClassicalBlockWriter::SINT32, {-70000}, {1});
-  return w;
-}
-
 }  // namespace
 
 // The bytes of this block are written out by hand, so the reader is checked against the format itself.
@@ -98,7 +84,7 @@ TEST(ClassicalMetadata, HandCheckedBlock) {
 
 TEST(ClassicalMetadata, EveryTypeAndShape) {
   QVIMetadataDatabase db;
-  ASSERT_EQ(readBlock(everyType().endRecord().data(), db), QV_STATUS_SUCCESS);
+  ASSERT_EQ(readBlock(ClassicalBlockWriter::everyType().endRecord().data(), db), QV_STATUS_SUCCESS);
   EXPECT_EQ(namesOf(db), (std::vector<std::string>{"A::U8", "A::U16", "A::U32", "A::TEXT", "A::F32", "A::F64",
                                                    "A::S8", "A::S16", "A::S32"}));
   const uint8_t *u8 = nullptr;
@@ -228,7 +214,7 @@ TEST(ClassicalMetadata, MalformedBlocksKeepWhatWasStored) {
 }
 
 TEST(ClassicalMetadata, TruncationAtEveryByte) {
-  const std::vector<uint8_t> block = everyType().endRecord().data();
+  const std::vector<uint8_t> block = ClassicalBlockWriter::everyType().endRecord().data();
   for (size_t length = 0; length < block.size(); ++length) {
     QVIMetadataDatabase db;
     const std::vector<uint8_t> cut(block.begin(), block.begin() + static_cast<long>(length));

@@ -19,12 +19,14 @@ namespace {
 // through a sub-sampling iterator that takes every n-th pixel for a reduction by n.
 class FakeIterator : public SubSamplingRowIteratorInterface {
 public:
-  FakeIterator(int rows, int columns, std::vector<std::string> &log) : rows_(rows), columns_(columns), log_(log) {
+  FakeIterator(int rows, int columns, std::vector<std::string> &log, int failingRow = -1)
+      : rows_(rows), columns_(columns), failingRow_(failingRow), log_(log) {
     setFullRegion();
   }
   ~FakeIterator() override { log_.push_back("delete iterator"); }
   int bytesPerRow() override { return columns_; }
   bool readRow(RowBuffer &row) override {
+    if (current_ == failingRow_) return false;
     for (int c = 0; c < numColumns(); ++c)
       row.data()[c] = static_cast<unsigned char>((r0_ + current_ * step_) * 16 + c0_ + c * step_);
     return true;
@@ -68,7 +70,7 @@ public:
   int bytesPerSubSampledRow() override { return numColumns(); }
 
 private:
-  int rows_, columns_;
+  int rows_, columns_, failingRow_;
   int r0_ = 0, c0_ = 0, r1_ = 0, c1_ = 0, current_ = 0, step_ = 1;
   Size wanted_{0, 0};
   std::vector<std::string> &log_;
@@ -95,12 +97,13 @@ public:
   int getReservedCount() override { return 0; }
   void *getReservedPointer() override { return nullptr; }
   void resetReserved() override {}
-  RowIteratorInterface *createRowIterator() override { return new FakeIterator(4, 6, log); }
+  RowIteratorInterface *createRowIterator() override { return new FakeIterator(4, 6, log, failingRow); }
   bool isReservedSet() override { return false; }
   FormatCodecPropertySetIterator *getPropertySet() override { return new FormatCodecPropertySetIterator(); }
   FormatCodecPropertyInterface *openPropertyByName(const StringBuffer &) override { return nullptr; }
   FormatCodecPropertyInterface *openPropertyById(int) override { return nullptr; }
   std::vector<std::string> log;
+  int failingRow = -1;
 
 private:
   int bits_;
@@ -170,6 +173,14 @@ TEST(RowReader, RefusesWhatTheFrameCannotDo) {
   FakeFrame frame(8, {0, 2});
   EXPECT_FALSE(readRows(frame, outside, sink, error));
   EXPECT_EQ(sink.rows, 0);
+  EXPECT_EQ(error, "--region 9,0,9,0 lies outside the frame: the frame has 4 rows and 6 columns (rows 0 to 3, columns 0 to 5)");
+
+  // A row the codec cannot deliver ends the read: the output is not whole.
+  FakeFrame failing(8, {0});
+  failing.failingRow = 2;
+  EXPECT_FALSE(readRows(failing, RowRequest(), sink, error));
+  EXPECT_EQ(error, "row 2 of 4 cannot be read");
+  EXPECT_EQ(sink.values.size(), 2u * 6);
 }
 
 std::string fileBytes(const std::string &path) {

@@ -7,6 +7,20 @@ ClassicalBlockWriter::ClassicalBlockWriter(uint16_t version, uint16_t secondFiel
   bigEndian(secondField, 2);
 }
 
+ClassicalBlockWriter ClassicalBlockWriter::everyType() {
+  ClassicalBlockWriter w;
+  w.numeric<uint8_t>("A::U8", UINT8, {200, 7}, {2})
+      .numeric<uint16_t>("A::U16", UINT16, {0xBEEF}, {1})
+      .numeric<uint32_t>("A::U32", UINT32, {0xDEADBEEF}, {1})
+      .texts("A::TEXT", {"north", ""}, {2})
+      .numeric<float>("A::F32", FLOAT32, {1.5f}, {1})
+      .numeric<double>("A::F64", FLOAT64, {-2.25, 1e300, 0.5, 4}, {2, 2})
+      .numeric<int8_t>("A::S8", SINT8, {-5}, {})
+      .numeric<int16_t>("A::S16", SINT16, {-300}, {1})
+      .numeric<int32_t>("A::S32", SINT32, {-70000}, {1});
+  return w;
+}
+
 ClassicalBlockWriter &ClassicalBlockWriter::texts(const std::string &name,
                                                   const std::vector<std::string> &values,
                                                   const std::vector<uint32_t> &dims) {

@@ -25,6 +25,9 @@ class ClassicalBlockWriter {
   };
 
   explicit ClassicalBlockWriter(uint16_t version = 1, uint16_t secondField = 0);
+  // A block with one record of each type code (A::U8, A::U16, ... A::S32), of one, two and no
+  // dimensions, and no end record yet.
+  static ClassicalBlockWriter everyType();
 
   // A record whose count is the number of values. Values of 2, 4 and 8 bytes are written
   // big-endian; floats and doubles as their IEEE-754 bit patterns.

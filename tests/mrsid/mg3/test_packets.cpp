@@ -248,6 +248,7 @@ TEST(MG3MG2Packet, KeepsThePayloadRangeWithoutReadingIt) {
   EXPECT_EQ(p->getDataEnd(), 50);
   ASSERT_EQ(p->read(s, -1), QV_STATUS_SUCCESS);
   EXPECT_EQ(p->getDataEnd(), 100);
+  EXPECT_EQ(p->read(s, 71), QV_STATUS_MG3_READ_FAILED);  // one byte past the stream
   EXPECT_EQ(s.tell(), 30);
   EXPECT_EQ(s.reads, 0);
   std::unique_ptr<DBObject> copy(p->clone());

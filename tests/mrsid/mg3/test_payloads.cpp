@@ -68,6 +68,8 @@ TEST(MG3MetadataPacket, ALengthBeyondThePayloadIsRefusedBeforeAllocating) {
       {"one byte past the payload", {0, 0, 0, 4, 1, 2, 3, 4, 5}, 7, QV_STATUS_MG3_INCONSISTENT_DATA},
       {"to the end, item past the end", {0x7F, 0xFF, 0xFF, 0xFF, 1}, -1, QV_STATUS_MG3_INCONSISTENT_DATA},
       {"payload shorter than n itself", {0, 0, 0, 1, 1}, 2, QV_STATUS_MG3_INCONSISTENT_DATA},
+      {"4 GiB item in a payload that claims more than the stream", {0xFF, 0xFF, 0xFF, 0xF0, 1, 2}, int64_t(1) << 32,
+       QV_STATUS_MG3_READ_FAILED},
       {"stream ends inside n", {0, 0}, 8, QV_STATUS_MG3_READ_FAILED},
       {"stream ends inside the item", {0, 0, 0, 4, 1, 2}, 8, QV_STATUS_MG3_READ_FAILED},
       {"to the end, exact", {0, 0, 0, 2, 1, 2}, -1, QV_STATUS_SUCCESS},

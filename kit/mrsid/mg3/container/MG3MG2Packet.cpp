@@ -15,7 +15,10 @@ DBObject *MG3MG2Packet::clone() const {
 
 QVStatusCode MG3MG2Packet::read(QVIOStreamInf &stream, int64_t payloadLength) {
   int64_t start, length;
-  const QVStatusCode status = MG3StreamRange::payload(stream, payloadLength, start, length);
+  QVStatusCode status = MG3StreamRange::payload(stream, payloadLength, start, length);
+  // The window handed out over the payload is all the generation-2 reader knows of the file: a length past
+  // the end would let the block tables it sizes reach beyond what the file holds.
+  if (status == QV_STATUS_SUCCESS) status = MG3StreamRange::holds(stream, static_cast<uint64_t>(length));
   if (status != QV_STATUS_SUCCESS) return status;
   dataStart_ = start;
   dataEnd_ = start + length;

@@ -28,9 +28,11 @@ QVStatusCode MG3MetadataPacket::read(QVIOStreamInf &stream, int64_t payloadLengt
   payloadLength_ = payloadLength;
   uint32_t n;
   if (!MG3BigEndian::readU32(stream, n)) return QV_STATUS_MG3_READ_FAILED;
-  // n comes from the file; a length beyond the payload would read the next packets, or ask for 4 GiB.
+  // n comes from the file; a length beyond the payload would read the next packets, and one beyond the
+  // stream would ask for up to 4 GiB that no read can fill: the packet's own length is a claim too.
   if (n > length - kLengthBytes) return QV_STATUS_MG3_INCONSISTENT_DATA;
-  return bytes_.read(stream, n);
+  status = MG3StreamRange::holds(stream, n);
+  return status != QV_STATUS_SUCCESS ? status : bytes_.read(stream, n);
 }
 
 QVStatusCode MG3MetadataPacket::write(QVIOStreamInf &stream) {

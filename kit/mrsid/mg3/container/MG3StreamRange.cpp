@@ -14,6 +14,13 @@ QVStatusCode remaining(QVIOStreamInf &stream, int64_t &bytes) {
   return QV_STATUS_SUCCESS;
 }
 
+QVStatusCode holds(QVIOStreamInf &stream, uint64_t bytes) {
+  int64_t available;
+  const QVStatusCode status = remaining(stream, available);
+  if (status != QV_STATUS_SUCCESS) return status;
+  return bytes <= static_cast<uint64_t>(available) ? QV_STATUS_SUCCESS : QV_STATUS_MG3_READ_FAILED;
+}
+
 QVStatusCode payload(QVIOStreamInf &stream, int64_t payloadLength, int64_t &start, int64_t &length) {
   start = stream.tell();
   if (start < 0) return QV_STATUS_MG3_READ_FAILED;

@@ -1,4 +1,4 @@
-// The hand-checked golden MG3 file, shared by the container and plane-store tests.
+// The hand-checked golden MG3 file, shared by the container and plane-store tests and the fuzz seeds.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,78 @@
+#include "HostReading.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "FrameReport.h"
+#include "JsonText.h"
+#include "ResourceLibraryPath.h"
+#include "ResourceStrings.h"
+#include "RowReader.h"
+#include "velimcore/ReadImageFileFrameInterface.h"
+#include "velimcore/ReadImageFileInterface.h"
+#include "velimcore/TestHooks.h"
+
+namespace {
+
+using namespace Velim;
+
+// Enough to reach every reader a frame has; more only repeats them.
+const int kFrames = 4;
+const int kRows = 3;
+
+// Takes the first rows and then stops the read, as a host that wants only the top of an image would.
+class FirstRows : public RowSink {
+ public:
+  bool begin(int, int, PixelLayout) override { return true; }
+  bool row(const unsigned char *) override { return ++rows_ < kRows; }
+
+ private:
+  int rows_ = 0;
+};
+
+void deliver(ReadImageFileFrameInterface &frame, const RowRequest &request) {
+  FirstRows sink;
+  std::string error;
+  readRows(frame, request, sink, error);
+}
+
+void readFrame(ReadImageFileFrameInterface &frame, int index) {
+  jsonText(describeFrame(index, frame));
+  int rows = 0, columns = 0;
+  frame.getSize(rows, columns);
+  deliver(frame, RowRequest());
+  if (rows <= 0 || columns <= 0) return;
+  RowRequest region;
+  region.region = true;
+  region.firstRow = rows / 2;
+  region.firstColumn = columns / 4;
+  region.lastRow = rows - 1;
+  region.lastColumn = columns - 1 - columns / 4;
+  deliver(frame, region);
+  RowRequest subsampled;
+  subsampled.subsample = true;
+  subsampled.rows = (rows + 1) / 2;
+  subsampled.columns = (columns + 2) / 3;
+  deliver(frame, subsampled);
+}
+
+}  // namespace
+
+void useResourceLibrary(const std::string &name) {
+  setenv("VELIM_BIN_DIR", VELIM_BIN_DIR, 0);
+  setResourceDllPath(resourceLibraryPath(name).c_str());
+}
+
+void readAsTheHost(ImageFormatCodec &codec, FindFileInterface &finder, const std::string &path) {
+  const FileSpecifier file = FileSpecifier::fromUtf8(path);
+  if (codec.identifyFile(file, &finder) != 0) return;
+  std::unique_ptr<ReadImageFileInterface> readFile(codec.openReadFile(file, &finder));
+  if (!readFile) return;
+  const int frames = readFile->numFrames();
+  for (int i = 0; i < frames && i < kFrames; ++i) {
+    std::unique_ptr<ReadImageFileFrameInterface> frame(readFile->openFrame(i));
+    if (frame) readFrame(*frame, i);
+  }
+  // The host stand-in logs every coordinate-system query for the tests; a run must leave no memory behind.
+  testing::clearCorrelationCSInfoCalls();
+}

@@ -1,0 +1,15 @@
+// Drives one file through a codec as the host does: identify it, open it when the codec answers 0, and
+// for each of the first frames print its properties and correlation as `velim info` does and deliver a
+// few rows through the tool's own row reader: whole, of a region and sub-sampled.
+#pragma once
+
+#include <string>
+
+#include "velimcore/FindFileInterface.h"
+#include "velimcore/ImageFormatCodec.h"
+
+// Points the frame's string loader at a language resource library of the build's bin folder, as
+// newFormatCodec does for a deliverable beside it.
+void useResourceLibrary(const std::string &name);
+// The finder is the one the host hands the codec: it must outlive the codec.
+void readAsTheHost(Velim::ImageFormatCodec &codec, Velim::FindFileInterface &finder, const std::string &path);

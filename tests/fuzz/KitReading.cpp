@@ -1,0 +1,117 @@
+#include "KitReading.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <type_traits>
+
+#include "MrSIDImageReader.h"
+#include "MrSIDImageReaderInterface.h"
+#include "QVFilePath.h"
+#include "QVIGeoCoord.h"
+#include "QVIGeoUtils.h"
+#include "QVIMetadataClassicalReader.h"
+#include "QVIMetadataDatabase.h"
+#include "QVIRasterBuffer.h"
+#include "QVIRef.h"
+#include "QVIScene.h"
+#include "mg2/MG2Band.h"
+#include "mg2/MG2BlockIterator.h"
+#include "mg2/MG2ImageReader.h"
+#include "mg3/MG3SingleImageReader.h"
+
+using namespace Quovane;
+
+namespace {
+
+// How the MrSID adapter opens files: automatic memory use, the stream opened for each use.
+const int32_t kMemoryUsage = MrSIDImageReaderInterface::kMemoryAutomatic;
+const int32_t kStreamOpenedPerUse = 3;
+// A corner and an overview are enough to reach every decoding step; more only repeats them.
+const int32_t kSceneSide = 64;
+const uint32_t kStripRows = 16;
+
+void readBlocks(MG2SubbandInfo &subband, const MG2Rect &area) {
+  MG2BlockIterator blocks;
+  for (QVStatusCode status = blocks.start(subband, area); status == QV_STATUS_SUCCESS && blocks.getBlock();
+       status = blocks.next()) {
+    const MG2Block &block = *blocks.getBlock();
+    for (uint32_t b = 0; b < block.getNumBands(); ++b) {
+      MG2Band *band = block.getBand(b);
+      if (band == nullptr) continue;
+      for (uint32_t c = 0; c < band->getCodeBlockCount(); ++c) {
+        const uint8_t *data = nullptr;
+        band->readCodeBlock(c, data);
+      }
+    }
+  }
+}
+
+void readIndex(const MG2FileDBInfo &database) {
+  for (uint32_t s = 0; s < database.getNumSubbands(); ++s) {
+    MG2SubbandInfo *subband = database.getSubbandInfo(s);
+    if (subband == nullptr) continue;
+    uint32_t width, height;
+    database.getSubbandSize(s, width, height);
+    readBlocks(*subband, MG2Rect{0, 0, int32_t(width) - 1, int32_t(height) - 1});
+  }
+}
+
+// The top-left corner at full resolution and the whole coarsest level, each at most kSceneSide square.
+void decodeStrips(QVIImageStage &reader) {
+  const QVIPixel *pixel = reader.getPixelProps();
+  if (pixel == nullptr) return;
+  for (double magnification : {1.0, reader.getMinMagnification()}) {
+    int32_t width = 0, height = 0;
+    if (reader.getSizeAtMagnification(magnification, width, height) != QV_STATUS_SUCCESS || width <= 0 || height <= 0)
+      continue;
+    width = std::min(width, kSceneSide);
+    height = std::min(height, kSceneSide);
+    QVIRasterBuffer buffer(*pixel, uint32_t(width), uint32_t(height), nullptr);
+    reader.setStripHeight(kStripRows);
+    reader.readScene(QVIScene(0, 0, width, height, magnification), buffer);
+  }
+}
+
+// A reader made by its factory, initialised, then read: its block index when it has one, then strips.
+template <typename Reader, typename Initialize>
+void openAndRead(Initialize initialize) {
+  QVIRef<Reader> reader;
+  reader.adopt(Reader::create());
+  if (!reader || initialize(*reader) != QV_STATUS_SUCCESS) return;
+  if constexpr (std::is_same_v<Reader, MG2ImageReader>) {
+    if (reader->getDatabase() != nullptr) readIndex(*reader->getDatabase());
+  }
+  decodeStrips(*reader);
+}
+
+}  // namespace
+
+void useGdalData() {
+  const char *data = std::getenv("GDAL_DATA");
+  QVIGeoUtils::setGdalData(data ? data : VELIM_GDAL_DATA);
+}
+
+void readClassicalMetadata(QVIOStreamInf &stream) {
+  QVIMetadataDatabase database;
+  QVIMetadataClassicalReader(database, stream).read();
+  QVIGeoCoord geo;
+  bool found = false;
+  MrSIDImageReader::loadGeoCoord(database, geo, found);
+}
+
+void readMG2Image(QVIOStreamInf &stream) {
+  openAndRead<MG2ImageReader>(
+      [&](MG2ImageReader &reader) { return reader.initialize(&stream, nullptr, kMemoryUsage, kStreamOpenedPerUse); });
+}
+
+void readMG2File(const char *path) {
+  openAndRead<MG2ImageReader>([&](MG2ImageReader &reader) {
+    return reader.initializeFromFile(QVFilePath(path), false, kMemoryUsage, kStreamOpenedPerUse);
+  });
+}
+
+void readMG3Image(MG3FileSimpleContainer &container, uint32_t imageIndex) {
+  openAndRead<MG3SingleImageReader>([&](MG3SingleImageReader &reader) {
+    return reader.initialize(&container, imageIndex, nullptr, kMemoryUsage, kStreamOpenedPerUse);
+  });
+}

@@ -1,0 +1,22 @@
+// What the MrSID reader does with a file's parts: parse a classical metadata block and place the image
+// from it; open a generation-2 image and visit every block and code block its index lists; open an
+// image of a generation-3 container; and decode the first strips of an opened image's corner and of its
+// coarsest level. The fuzz targets share these so that each part is read as it will be.
+#pragma once
+
+#include <cstdint>
+
+#include "QVIOStreamInf.h"
+#include "mg3/container/MG3FileSimpleContainer.h"
+
+// Points the kit at GDAL's data folder ($GDAL_DATA, else the one found at build time); the geo placement
+// refuses to work without it.
+void useGdalData();
+// The block at the stream's position into a metadata database, then the image's geo placement from it.
+void readClassicalMetadata(Quovane::QVIOStreamInf &stream);
+// Opens a generation-2 image on the stream, which must outlive the call, and reads it.
+void readMG2Image(Quovane::QVIOStreamInf &stream);
+// Opens the generation-2 file at the path as the MrSID reader does, and reads it.
+void readMG2File(const char *path);
+// Opens image imageIndex of the opened container with the single-image reader and decodes from it.
+void readMG3Image(Quovane::MG3FileSimpleContainer &container, uint32_t imageIndex);
