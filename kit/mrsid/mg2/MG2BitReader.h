@@ -62,6 +62,10 @@ class MG2BitReader {
     }
   }
 
+  // True once a byte loaded was an FF that a byte other than 00 follows: a marker, where a whole-block
+  // decode stops.
+  bool metMarker() const { return marker_; }
+
   // The position reached, as the plain form holds it.
   void save(MG2BlockState &state) const {
     uint32_t pos = pos_;
@@ -96,7 +100,10 @@ class MG2BitReader {
       return;
     }
     cur_ = data_[pos_++];
-    if (cur_ == MG2Format::kMarkerLead && pos_ < size_ && (!raw || data_[pos_] == 0)) ++pos_;
+    if (cur_ == MG2Format::kMarkerLead && pos_ < size_) {
+      if (data_[pos_] != 0) marker_ = true;
+      if (!raw || data_[pos_] == 0) ++pos_;
+    }
   }
 
   uint32_t plainSymbol() {
@@ -183,6 +190,7 @@ class MG2BitReader {
   uint8_t cur_;
   uint8_t bit_;
   bool fast_ = false;
+  bool marker_ = false;
   uint64_t acc_ = 0;
   uint32_t bits_ = 0;
 };

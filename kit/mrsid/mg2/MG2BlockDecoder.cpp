@@ -2,25 +2,9 @@
 
 #include "QVUtilException.h"
 #include "mg2/MG2BitReader.h"
-#include "mg2/MG2Format.h"
+#include "mg2/MG2CodeBlockStart.h"
 
 namespace Quovane {
-
-namespace {
-
-// The state of a code block before its first symbol; false for an empty code block.
-bool startOf(const uint8_t *data, uint32_t size, MG2BlockState &start) {
-  if (size < 2 || data[0] != MG2Format::kMarkerLead || data[1] != MG2Format::kCodeBlockMarker) {
-    throw QVUtilException(QV_STATUS_MG2_BLOCK_MARKER);
-  }
-  if (size < 4) throw QVUtilException(QV_STATUS_MG2_READ_FAILED);
-  const bool lead = data[2] == MG2Format::kMarkerLead;
-  if (lead && data[3] != 0) return false;
-  start = MG2BlockState{lead ? 4u : 3u, data[2], 0, 0};
-  return true;
-}
-
-}  // namespace
 
 bool MG2BlockDecoder::decodeRegion(const MG2HuffmanTree &tree, const uint8_t *data, uint32_t size, int32_t *output,
                                    const MG2Rect &codeBlock, const MG2Rect &wanted, const MG2BlockState *resume,
@@ -31,8 +15,9 @@ bool MG2BlockDecoder::decodeRegion(const MG2HuffmanTree &tree, const uint8_t *da
   MG2BlockState start;
   if (resume != nullptr) {
     start = *resume;
-  } else if (!startOf(data, size, start)) {
-    return false;
+  } else {
+    if (!mg2HasCodeBlockMarker(data, size)) throw QVUtilException(QV_STATUS_MG2_BLOCK_MARKER);
+    if (!mg2CodeBlockStart(data, size, start)) return false;
   }
   MG2BitReader reader(tree, data, size, start, tableDriven);
   const uint64_t stride = uint64_t(codeBlock.width());

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
+#include "QVStatus.h"
 #include "mg2/MG2BlockState.h"
 #include "mg2/MG2HuffmanTree.h"
 #include "mg2/MG2Rect.h"
 
 namespace Quovane {
+
+class QVIOStreamInf;
 
 class MG2BlockDecoder {
  public:
@@ -23,6 +26,18 @@ class MG2BlockDecoder {
   static bool decodeRegion(const MG2HuffmanTree &tree, const uint8_t *data, uint32_t size, int32_t *output,
                            const MG2Rect &codeBlock, const MG2Rect &wanted, const MG2BlockState *resume,
                            MG2BlockState &state, bool tableDriven = true);
+
+  // Decodes a whole code block (size bytes of data from its FF A3) into consecutive 16-bit values,
+  // zero runs as zeros, up to the end of the symbol during which a marker (FF and a byte other than
+  // 00) was met; count is the number of values written, 0 for an empty block. 8106 without FF A3,
+  // 8101 for data that end before a marker, 8022 for a code without symbol or a value outside the
+  // 16-bit range, 8018 for more values than capacity.
+  static QVStatusCode decodeWholeBlock(const MG2HuffmanTree &tree, const uint8_t *data, uint32_t size, int16_t *values,
+                                       uint32_t capacity, uint32_t &count);
+  // The same reading the code block byte by byte from the stream, from offset on: besides, 8103 when
+  // the offset cannot be reached and 8101 for a short read.
+  static QVStatusCode decodeFromStream(const MG2HuffmanTree &tree, QVIOStreamInf &stream, uint64_t offset,
+                                       int16_t *values, uint32_t capacity, uint32_t &count);
 };
 
 }  // namespace Quovane

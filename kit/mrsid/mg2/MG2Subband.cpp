@@ -12,6 +12,7 @@
 #include "mg2/MG2Dequantizer.h"
 #include "mg2/MG2HuffmanTree.h"
 #include "mg2/MG2Synthesis97.h"
+#include "mg2/MG2SynthesisChecks.h"
 
 namespace Quovane {
 
@@ -212,15 +213,11 @@ void MG2Subband::synthesizeTree(QVIInterruptDelegate *interrupt, Scratch &scratc
 // Columns first, for each side of the x split, into column buffers as tall as this node; then rows.
 void MG2Subband::synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch) {
   const MG2Subband &lowLow = *children_[0], &xHigh = *children_[1], &yHigh = *children_[2], &both = *children_[3];
-  if (lowLow.region_.left != yHigh.region_.left || lowLow.region_.right != yHigh.region_.right) {
-    raise(QV_STATUS_MG2_BUFFER_MISMATCH_LOW_COLUMNS);
-  }
-  if (xHigh.region_.left != both.region_.left || xHigh.region_.right != both.region_.right) {
-    raise(QV_STATUS_MG2_BUFFER_MISMATCH_HIGH_COLUMNS);
-  }
   for (const MG2Subband *child : {&lowLow, &xHigh, &yHigh, &both}) {
     if (!child->hasPlanes()) raise(QV_STATUS_MG2_BUFFER_MISMATCH_TAKE_BAND);
   }
+  MG2SynthesisChecks::checkSide(lowLow, yHigh, false);
+  MG2SynthesisChecks::checkSide(xHigh, both, true);
   const uint32_t width = uint32_t(region_.width()), height = uint32_t(region_.height());
   // Every sample is written by the row pass.
   allocate(width, height, false);
@@ -236,6 +233,7 @@ void MG2Subband::synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch) {
     };
     const MG2LiftedSignal left = columns(lowLow, yHigh, scratch.lowColumns);
     const MG2LiftedSignal right = columns(xHigh, both, scratch.highColumns);
+    MG2SynthesisChecks::checkHalves(left, right);
     float *plane = getPlane(band);
     for (uint32_t r = 0; r < height; ++r) {
       const int64_t row = int64_t(region_.top) + r;
@@ -245,6 +243,15 @@ void MG2Subband::synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch) {
                       scratch.lifting);
     }
   }
+}
+
+void MG2Subband::takeBand(Array2D<float> &array, uint32_t band) {
+  if (band >= getNumBands()) raise(QV_STATUS_MG2_SUBBAND_INDEX);
+  if (array.getNumBands() != 1 || !array.hasPlanes() || array.getWidth() != region_.width() ||
+      array.getHeight() != region_.height() || array.getStride() != size_t(region_.width())) {
+    raise(QV_STATUS_MG2_BUFFER_MISMATCH_TAKE_BAND);
+  }
+  adoptPlane(band, array);
 }
 
 void MG2Subband::copyRowsFrom(const MG2Subband &source, const MG2Rect &area) {

@@ -39,6 +39,13 @@ class MG2Subband : public Array2D<float> {
   // Children by side: x-high + 2 x y-high.
   MG2Subband *getChild(bool xHigh, bool yHigh) const { return children_[int(xHigh) + 2 * int(yHigh)].get(); }
   uint32_t getLeafNumber() const { return leafNumber_; }
+  const MG2Rect &getRegion() const { return region_; }
+
+  // Takes the single plane of array (with its ownership; the array keeps none) as this node's plane of
+  // `band`. Raises QVUtilException: QV_STATUS_MG2_SUBBAND_INDEX for a band outside the node's,
+  // QV_STATUS_MG2_BUFFER_MISMATCH_TAKE_BAND unless the array has one plane of the region's width and
+  // height, rows as far apart as its width.
+  void takeBand(Array2D<float> &array, uint32_t band);
 
   // Decodes the code blocks of every leaf, in leaf order, for decode level a. Raises the statuses of
   // the database, the block decoder and 8040 when the delegate asks to stop.

@@ -83,7 +83,7 @@ MG2LiftedSignal mg2Lift97(int32_t outFirst, int32_t outLast, int64_t length, con
   liftUp(at(lo, first), at(hi, first - 1), at(hi, first), kBeta, count(first, last));
   last = mg2FloorHalf(b - 1);
   liftUp(at(hi, first), at(lo, first), at(lo, first + 1), kAlpha, count(first, last));
-  return MG2LiftedSignal{lo, hi, from, lanes};
+  return MG2LiftedSignal{lo, hi, from, lanes, outFirst, outLast};
 }
 
 void mg2Synthesize97(float *out, size_t outStride, int32_t outFirst, int32_t outLast, int64_t length,

@@ -19,13 +19,15 @@ struct MG2HalfBand {
   size_t stride;
 };
 
-// The lifted samples of a window, still in their two halves: sample i of the interleaved signal is
-// lanes floats at sample(i).
+// The lifted samples of the window first..last, still in their two halves: sample i of the
+// interleaved signal is lanes floats at sample(i).
 struct MG2LiftedSignal {
   const float *low;
   const float *high;
   int64_t from;
   uint32_t lanes;
+  int32_t first;
+  int32_t last;
 
   const float *sample(int64_t i) const {
     return (i & 1) ? high + size_t((i - 1) / 2 - from) * lanes : low + size_t(i / 2 - from) * lanes;

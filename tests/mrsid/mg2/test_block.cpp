@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MG2HuffmanBuilder.h"
+#include "MG2Streams.h"
 #include "MG2SymbolCoder.h"
 #include "QVUtilException.h"
 #include "mg2/MG2BlockDecoder.h"
@@ -190,6 +191,62 @@ TEST(MG2BlockDecoder, EmptyBlocksMarkersAndShortData) {
   const MG2HuffmanTree single(counts.data(), one);
   EXPECT_EQ(std::vector<int32_t>(16, 1), decode(single, {0xFF, 0xA3, 0x00, 0x00, 0xFF, 0xD9}, cb, cb).values);
   EXPECT_EQ(QV_STATUS_MG2_CODE_OVERFLOW, decode(single, {0xFF, 0xA3, 0x80, 0x00, 0xFF, 0xD9}, cb, cb).status);
+}
+
+// Whole code blocks in the byte code above (each symbol one byte), from memory and from a stream at an
+// offset: values up to the symbol during which the data met a marker.
+TEST(MG2BlockDecoder, WholeBlocksFromMemoryAndFromAStream) {
+  const MG2HuffmanTree tree = byteCode();
+  using Values = std::vector<int16_t>;
+  const struct {
+    const char *name;
+    std::vector<uint8_t> data;
+    uint32_t capacity;
+    QVStatusCode status;
+    Values values;
+  } cases[] = {
+      {"values and a run up to the marker", {0xFF, 0xA3, 0x0C, 0x0B, 0x0D, 0xFF, 0xD9}, 64, 0, {1, 0, 0, 0, 2}},
+      {"nothing after the marker is read", {0xFF, 0xA3, 0x0C, 0xFF, 0xA3, 0x0D, 0x0D}, 64, 0, {1}},
+      {"an empty block", {0xFF, 0xA3, 0xFF, 0xD9}, 64, 0, {}},
+      {"FF 00 inside raw bits is an FF", {0xFF, 0xA3, 0x02, 0xFF, 0x00, 0x0C, 0xFF, 0xD9}, 64, 0, {255, 1}},
+      {"the smallest 16-bit value", {0xFF, 0xA3, 0x05, 0x80, 0x00, 0xFF, 0xD9}, 64, 0, {-32768}},
+      {"an exact fit", {0xFF, 0xA3, 0x0C, 0x11, 0xFF, 0xD9}, 3, 0, {1, 0, 0}},
+      {"a value beyond 16 bits", {0xFF, 0xA3, 0x04, 0x80, 0x00, 0xFF, 0xD9}, 64, QV_STATUS_MG2_CODE_OVERFLOW, {}},
+      {"a code without symbol", {0xFF, 0xA3, 0xFF, 0x00, 0xFF, 0xD9}, 64, QV_STATUS_MG2_CODE_OVERFLOW, {}},
+      {"a run beyond the room", {0xFF, 0xA3, 0x01, 0xFF, 0xD9}, 99, QV_STATUS_MG2_BUFFER_MISMATCH_COPY_BOUNDS, {}},
+      {"no room for a value", {0xFF, 0xA3, 0x0C, 0x0C, 0xFF, 0xD9}, 1, QV_STATUS_MG2_BUFFER_MISMATCH_COPY_BOUNDS, {}},
+      {"data that end before a marker", {0xFF, 0xA3, 0x0C, 0x0C}, 64, QV_STATUS_MG2_READ_FAILED, {}},
+      {"a marker too short to tell", {0xFF, 0xA3, 0xFF}, 64, QV_STATUS_MG2_READ_FAILED, {}},
+      {"no FF A3", {0xFF, 0xA4, 0x0C, 0xFF, 0xD9}, 64, QV_STATUS_MG2_BAD_MARKER, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Values memory(c.capacity, 0x5A5A);
+    uint32_t count = 99;
+    std::vector<uint8_t> exact(c.data);
+    EXPECT_EQ(c.status, MG2BlockDecoder::decodeWholeBlock(tree, exact.data(), uint32_t(exact.size()), memory.data(),
+                                                          c.capacity, count));
+    if (c.status == QV_STATUS_SUCCESS) {
+      EXPECT_EQ(c.values, Values(memory.begin(), memory.begin() + count));
+    }
+
+    std::vector<uint8_t> file = {0x11, 0x22, 0x33};
+    file.insert(file.end(), c.data.begin(), c.data.end());
+    const auto stream = MG2Test::streamOf(file);
+    Values streamed(c.capacity, 0x5A5A);
+    count = 99;
+    EXPECT_EQ(c.status, MG2BlockDecoder::decodeFromStream(tree, *stream, 3, streamed.data(), c.capacity, count));
+    if (c.status == QV_STATUS_SUCCESS) {
+      EXPECT_EQ(c.values, Values(streamed.begin(), streamed.begin() + count));
+    }
+  }
+
+  Values room(8);
+  uint32_t count = 0;
+  const auto stream = MG2Test::streamOf(std::vector<uint8_t>{0xFF, 0xA3, 0x0C, 0xFF, 0xD9});
+  EXPECT_EQ(QV_STATUS_MG2_SEEK_FAILED, MG2BlockDecoder::decodeFromStream(tree, *stream, ~0ull, room.data(), 8, count));
+  EXPECT_EQ(QV_STATUS_MG2_READ_FAILED, MG2BlockDecoder::decodeFromStream(tree, *stream, 4, room.data(), 8, count))
+      << "a single byte left";
 }
 
 // Random code blocks as the test writer codes them: the decode of the whole block gives the

@@ -1,9 +1,11 @@
 #include "MG2Fixtures.h"
 
 #include <cmath>
+#include <limits>
 
 #include "QVUtilException.h"
 #include "mg2/MG2ChildRegion.h"
+#include "mg2/MG2Dequantizer.h"
 #include "mg2/MG2Subband.h"
 #include "mg2/MG2Synthesis97.h"
 
@@ -123,6 +125,71 @@ TEST(MG2Dequantizer, KnownValuesAndTheGivenDitherValues) {
   OpenImage zero(levelZeroFile(std::vector<int32_t>(8, 0), 0.0f, true));
   const Decoded d = decodeWhole(*zero.reader, QVI_SAMPLE_FLOAT32);
   for (uint32_t x = 0; x < 8; ++x) EXPECT_EQ(0.5, d.at(x, 0)) << "a step of 0 adds no dither";
+}
+
+// 16-bit input dequantises as 32-bit input does; the quantiser gives the Part's known cut points, takes
+// the given dither values first, and is inverted by the dequantiser.
+TEST(MG2Dequantizer, SixteenBitInputAndTheQuantiser) {
+  const std::vector<int16_t> q16 = {0, 1, -1, 45, -45, 46, -46, 1000, 32767, -32768};
+  const std::vector<int32_t> q32(q16.begin(), q16.end());
+  for (const float step : {0.75f, 0.0f}) {
+    std::vector<float> from16(q16.size() + 2, 9.0f), from32(q16.size(), 9.0f);
+    MG2Dequantizer::dequantize(from16.data(), 5, q16.data(), 5, 2, step);
+    MG2Dequantizer::dequantize(from32.data(), 5, q32.data(), 5, 2, step);
+    for (size_t i = 0; i < q16.size(); ++i) {
+      const float half = step * 0.5f;
+      float expected = 0.0f;
+      if (step != 0.0f && q16[i] > 0) expected = (float(q16[i]) - 0.44f) * step + half;
+      if (step != 0.0f && q16[i] < 0) expected = (float(q16[i]) + 0.44f) * step - half;
+      EXPECT_EQ(expected, from16[i]) << q16[i] << " step " << step;
+      EXPECT_EQ(from32[i], from16[i]) << q16[i] << " step " << step;
+    }
+  }
+
+  const float kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+  const struct {
+    float value, step;
+    int32_t q;
+  } cuts[] = {{0.0f, 1, 0},
+              {0.49f, 1, 0},
+              {0.5f, 1, 1},
+              {1.49f, 1, 1},
+              {1.5f, 1, 2},
+              {-0.49f, 1, 0},
+              {-0.5f, 1, -1},
+              {-1.5f, 1, -2},
+              {3.0f, 2, 2},
+              {-3.0f, 2, -2},
+              {1e20f, 1, int32_t(kMax)},
+              {-1e20f, 1, int32_t(kMin)},
+              {NAN, 1, 0},
+              {5.0f, 0, 0}};
+  for (const auto &c : cuts) {
+    int32_t q = 77;
+    MG2Dequantizer::quantize(&q, &c.value, 1, 1, 1, c.step, nullptr);
+    EXPECT_EQ(c.q, q) << c.value << " step " << c.step;
+  }
+
+  // The first given dither values -0.16458599 and 0.12495100 (row 0, columns 0 and 1) move 0.6 below
+  // and 0.4 above the cut at 0.5; column offset 126 brings them to subband columns 2 and 3.
+  const float values[4] = {0.6f, 0.4f, 0.6f, 0.4f};
+  int32_t q[4];
+  MG2Dequantizer::quantize(q, values, 4, 4, 1, 1.0f, nullptr);
+  EXPECT_EQ((std::vector<int32_t>{1, 0, 1, 0}), std::vector<int32_t>(q, q + 4));
+  const MG2Dequantizer::DitherPlace origin{0, 0, 0, 0}, shifted{0, 0, 126, 0};
+  MG2Dequantizer::quantize(q, values, 4, 2, 1, 1.0f, &origin);
+  EXPECT_EQ((std::vector<int32_t>{0, 1}), std::vector<int32_t>(q, q + 2));
+  MG2Dequantizer::quantize(q, values, 4, 4, 1, 1.0f, &shifted);
+  EXPECT_EQ((std::vector<int32_t>{0, 1}), std::vector<int32_t>(q + 2, q + 4));
+
+  for (const float step : {0.75f, 1.0f, 3.5f})
+    for (int32_t i = -2000; i <= 2000; ++i) {
+      float v = 0;
+      MG2Dequantizer::dequantize(&v, 1, &i, 1, 1, step);
+      int32_t back = 0;
+      MG2Dequantizer::quantize(&back, &v, 1, 1, 1, step, nullptr);
+      ASSERT_EQ(i, back) << "step " << step;
+    }
 }
 
 TEST(MG2Subband, AConstantImageStaysConstantAtEveryLevel) {

@@ -62,6 +62,77 @@ TEST(MG3PlaneDesc, ClearsAndCopiesSafely) {
   ASSERT_EQ(copy.copy(borrowed), QV_STATUS_SUCCESS);
 }
 
+// The stand-alone serialised form of a record: the flag byte, the length in 7-bit groups and the value
+// when sizes are written, then the bytes; read back into a record that owns them.
+TEST(MG3PlaneDesc, SerialisedForm) {
+  Bytes long300(300);
+  for (size_t i = 0; i < long300.size(); ++i) long300[i] = uint8_t(i);
+  Bytes with300 = {0xC2, 0xAC, 0x02, 0x12, 0x34};
+  with300.insert(with300.end(), long300.begin(), long300.end());
+  const struct {
+    const char *name;
+    Bytes data;
+    bool raw, value, withSizes;
+    Bytes form;
+  } cases[] = {
+      {"raw with sizes", {1, 2, 3}, true, true, true, {0xC2, 0x03, 0x12, 0x34, 1, 2, 3}},
+      {"a value without sizes", {1, 2, 3}, false, true, false, {0x40, 1, 2, 3}},
+      {"sizes without a value read", {9}, false, false, true, {0xC0, 0x01, 0x00, 0x00, 9}},
+      {"a length of two groups", long300, true, true, true, with300},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MG3PlaneDesc record;
+    record.set(c.data.data(), uint32_t(c.data.size()), false, c.raw);
+    if (c.value) record.setValue(0x1234);
+    mg3test::ScriptedStream stream({});
+    ASSERT_EQ(record.write(stream, c.withSizes), QV_STATUS_SUCCESS);
+    EXPECT_EQ(stream.bytes(), c.form);
+
+    ASSERT_EQ(stream.seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+    MG3PlaneDesc back;
+    back.length = uint32_t(c.data.size());  // what a reader without sizes knows from elsewhere
+    ASSERT_EQ(back.read(stream), QV_STATUS_SUCCESS);
+    EXPECT_TRUE(back.isPresent());
+    EXPECT_EQ(back.isRaw(), c.raw);
+    EXPECT_EQ(back.flags & MG3PlaneDesc::kOwned, MG3PlaneDesc::kOwned);
+    EXPECT_EQ(back.hasValue(), c.withSizes);
+    EXPECT_EQ(back.value, c.withSizes && c.value ? 0x1234 : 0);
+    EXPECT_EQ(Bytes(back.data, back.data + back.length), c.data);
+  }
+
+  MG3PlaneDesc absent;
+  mg3test::ScriptedStream one({0x02});
+  ASSERT_EQ(absent.read(one), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(absent.isPresent());
+  EXPECT_TRUE(absent.isRaw());
+
+  const struct {
+    const char *name;
+    Bytes form;
+  } broken[] = {
+      {"nothing", {}},
+      {"a length cut short", {0xC0, 0x83}},
+      {"no value", {0xC0, 0x03, 0x12}},
+      {"bytes cut short", {0xC0, 0x03, 0x00, 0x00, 1, 2}},
+      {"nine length groups", {0xC0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 0, 0}},
+      {"a length of 2^32", {0xC0, 0x80, 0x80, 0x80, 0x80, 0x10, 0, 0}},
+      {"2^30 bytes in a small stream", {0xC0, 0x80, 0x80, 0x80, 0x80, 0x04, 0, 0, 1, 2, 3}},
+  };
+  for (const auto &c : broken) {
+    MG3PlaneDesc record;
+    mg3test::ScriptedStream stream(c.form);
+    EXPECT_EQ(record.read(stream), QV_STATUS_MG3_READ_FAILED) << c.name;
+    EXPECT_FALSE(record.isPresent()) << c.name;
+  }
+
+  const uint8_t bytes[] = {1, 2};
+  MG3PlaneDesc record;
+  record.set(bytes, 2, false, false);
+  mg3test::ScriptedStream closed({}, false);
+  EXPECT_EQ(record.write(closed, true), QV_STATUS_MG3_WRITE_FAILED);
+}
+
 namespace {
 
 // The full table answers without the reader.

@@ -283,20 +283,30 @@ TEST(MG3FilePlaneStore, ReadsPlanesLongerThanABufferSlot) {
   }
 }
 
-// The partial table keeps one entry per row and finds the others by reading forward from the reader's last
-// find; a subblock whose presence bit is clear is answered without reading.
-TEST(MG3PartialMSPTable, ReadsForwardAlongARow) {
+namespace {
+
+// A 64 x 16 image with S 4, stored data-first in pipe order: row 1 of its 16 x 4 grid of subblocks holds
+// data in columns 3, 7 and 11 to 15, the other subblocks store no plane.
+mg3test::MG3ImageContent rowOneContent() {
   mg3test::MG3ImageContent content;
   content.header.width = 64;
   content.header.height = 16;
   content.header.subblockSize = 4;
   content.coefficients = mg3test::zeroCoefficients(content.header);
-  // Row 1 of the 16 x 4 grid: columns 3, 7 and 11 to 15 hold data.
   for (uint32_t x = 0; x < 64; ++x)
     for (uint32_t y = 4; y < 8; ++y)
       if (x / 4 == 3 || x / 4 == 7 || x / 4 >= 11) content.coefficients[0][0][y * 64 + x] = int32_t(1 + x + y);
   content.planeset.order = 1;
   content.planeset.layout = 2;
+  return content;
+}
+
+}  // namespace
+
+// The partial table keeps one entry per row and finds the others by reading forward from the reader's last
+// find; a subblock whose presence bit is clear is answered without reading.
+TEST(MG3PartialMSPTable, ReadsForwardAlongARow) {
+  const mg3test::MG3ImageContent content = rowOneContent();
   const Bytes file = mg3test::writeMG3File(content);
   std::unique_ptr<Image> partial = openImage(file, {MG3_MEMORY_MODEL_PARTIAL, false, true});
   std::unique_ptr<Image> full = openImage(file, {MG3_MEMORY_MODEL_FULL, false, true});
@@ -332,6 +342,55 @@ TEST(MG3PartialMSPTable, ReadsForwardAlongARow) {
     }
   }
   checkEverySubblock(*partial, expectedOf(content), "partial");
+}
+
+namespace {
+
+// A client that knows no index: its reads go to another client, or fail.
+class ForwardingClient : public MG3PlaneStoreClient {
+ public:
+  explicit ForwardingClient(MG3PlaneStoreClient *inner) : MG3PlaneStoreClient(inner->getImageInfo()), inner_(inner) {}
+  QVStatusCode readSubblockPlanes(uint8_t subband, uint32_t subblock, MG3PlaneDesc *records) override {
+    return failing ? QV_STATUS_MG3_READ_FAILED : inner_->readSubblockPlanes(subband, subblock, records);
+  }
+  bool failing = false;
+
+ private:
+  MG3PlaneStoreClient *inner_;
+};
+
+}  // namespace
+
+// Subblocks 19, 23 and 27 to 31 store planes: the file client answers from the MSP table of either model
+// without reading, a client without index by reading the planes, and one whose reads fail answers that
+// there may be planes.
+TEST(MG3PlaneStoreClient, TellsWhichSubblocksHavePlanes) {
+  const Bytes file = mg3test::writeMG3File(rowOneContent());
+  const struct {
+    uint8_t subband;
+    uint32_t first, last;
+    bool planes;
+  } cases[] = {
+      {0, 0, 15, false},  {0, 16, 18, false},  {0, 16, 19, true},    {0, 19, 19, true},  {0, 20, 22, false},
+      {0, 32, 63, false}, {0, 30, 1000, true}, {0, 64, 1000, false}, {0, 19, 16, false}, {1, 0, 0, false},
+  };
+  for (MG3MemoryModel model : {MG3_MEMORY_MODEL_FULL, MG3_MEMORY_MODEL_PARTIAL}) {
+    std::unique_ptr<Image> im = openImage(file, {model, false, true});
+    ASSERT_EQ(im->status, QV_STATUS_SUCCESS);
+    ForwardingClient unindexed(im->client.get());
+    const int reads = im->clientStream->reads;
+    for (const auto &c : cases) {
+      EXPECT_EQ(im->client->hasPlanes(c.subband, c.first, c.last), c.planes)
+          << c.first << ".." << c.last << " model " << model;
+      EXPECT_EQ(im->clientStream->reads, reads) << "the index answers";
+    }
+    for (const auto &c : cases)
+      EXPECT_EQ(unindexed.hasPlanes(c.subband, c.first, c.last), c.planes) << c.first << ".." << c.last;
+    unindexed.failing = true;
+    EXPECT_TRUE(unindexed.hasPlanes(0, 0, 15));
+    EXPECT_FALSE(unindexed.hasPlanes(0, 19, 16));
+    EXPECT_FALSE(im->client->isChanged());
+  }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -351,6 +352,98 @@ TEST(SubblockDecode, ServesSubblocksOfDifferentSizesInTurn) {
     ASSERT_EQ(decoder.decode(r.records.get(), outputs, side), QV_STATUS_SUCCESS);
     EXPECT_EQ(out, v) << side;
   }
+}
+
+// The cursor: band 0 starts at plane 1; each further band at the smallest first present plane of all
+// bands, never plane 0; with no present plane at all, past plane 31 with no magnitude bit.
+TEST(Subblock, NextBandStartsAtTheLowestFirstPlane) {
+  const struct {
+    const char *name;
+    std::vector<std::pair<unsigned, unsigned>> runs;   // per band its present planes first..last; 32: none
+    std::vector<std::pair<unsigned, unsigned>> found;  // the runs the cursor reports
+    unsigned laterPlane;
+  } cases[] = {
+      {"three bands", {{5, 7}, {3, 4}, {32, 0}}, {{5, 7}, {3, 4}, {32, 31}}, 3},
+      {"a run from plane 0", {{6, 9}, {0, 4}}, {{6, 9}, {0, 4}}, 1},
+      {"nothing stored", {{32, 0}, {32, 0}}, {{32, 31}, {32, 31}}, 32},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint16_t bands = uint16_t(c.runs.size());
+    Records r(bands);
+    for (uint16_t b = 0; b < bands; ++b)
+      for (unsigned p = c.runs[b].first; p <= c.runs[b].second && p < 32; ++p) r.set(b, p, {0x00}, true);
+    std::vector<Values> out(bands, Values(4));
+    std::vector<int32_t *> outputs;
+    for (Values &o : out) outputs.push_back(o.data());
+    SubblockDecode d(descOf(bands, 0, 2, 2, whole(2, 2)));
+    ASSERT_EQ(d.begin(r.records.get(), outputs.data(), 2), QV_STATUS_SUCCESS);
+    EXPECT_EQ(0u, d.getBand());
+    EXPECT_EQ(1u, d.getPlane());
+    EXPECT_EQ(1u << 30, d.getBit());
+    for (uint16_t b = 0; b < bands; ++b) {
+      EXPECT_EQ(c.found[b].first, d.getFirstPlane(b)) << b;
+      EXPECT_EQ(c.found[b].second, d.getLastPlane(b)) << b;
+    }
+    for (uint16_t b = 1; b < bands; ++b) {
+      d.nextBand();
+      EXPECT_EQ(b, d.getBand());
+      EXPECT_EQ(c.laterPlane, d.getPlane());
+      EXPECT_EQ(c.laterPlane < 32 ? 1u << (31 - c.laterPlane) : 0u, d.getBit());
+    }
+  }
+}
+
+// The hand-worked raw subblock above, plane by plane: planes up to 30 leave the coefficients in
+// sign-magnitude form with bit 2 only, plane 31 adds bit 1, and finishing gives -3, 2 / 1, -2.
+TEST(SubblockDecode, DecodesPlaneByPlaneUpToALimit) {
+  Records r(1);
+  r.set(0, 30, {0xF6}, true);
+  r.set(0, 31, {0xB0}, true);
+  Values out(4, 0x5A5A5A5A);
+  int32_t *outputs[] = {out.data()};
+  SubblockDecode d(descOf(1, 0, 2, 2, whole(2, 2)));
+  ASSERT_EQ(d.begin(r.records.get(), outputs, 2), QV_STATUS_SUCCESS);
+  QVMQDecoder mq;
+  const uint8_t limit30[] = {30};
+  d.decodePlanesUpTo(mq, limit30);
+  EXPECT_EQ(31u, d.getPlane());
+  const int32_t negative = INT32_MIN;
+  EXPECT_EQ(out, (Values{negative | 2, 2, 0, negative | 2}));
+  EXPECT_TRUE(d.decodePlane(mq, r.records[31]));
+  EXPECT_EQ(out, (Values{negative | 3, 2, 1, negative | 2}));
+  d.finish();
+  EXPECT_EQ(out, (Values{-3, 2, 1, -2}));
+}
+
+// A band decoded in two calls with limits equals the band decoded at once; after the first call every
+// coefficient holds the magnitude bits of the planes decoded so far, with its sign once it has any.
+TEST(SubblockDecode, ContinuesFromWhereALimitStopped) {
+  std::mt19937 rng(19);
+  const int side = 12;
+  const Values v = randomCoefficients(rng, side, side, 11, 0.3, whole(side, side));
+  PlaneChoice choice;
+  choice.rawPlanes = 0x0F0F0F0F;
+  Records r(1);
+  r.set(0, mg3test::encodeBand(v, side, side, 6, whole(side, side), choice));
+  Values out(v.size());
+  int32_t *outputs[] = {out.data()};
+  SubblockDecode d(descOf(1, 6, side, side, whole(side, side)));
+  ASSERT_EQ(d.begin(r.records.get(), outputs, side), QV_STATUS_SUCCESS);
+  const unsigned first = d.getFirstPlane(0), stop = first + 3;
+  QVMQDecoder mq;
+  const uint8_t partial[] = {uint8_t(stop)}, all[] = {31};
+  d.decodePlanesUpTo(mq, partial);
+  EXPECT_EQ(stop + 1, d.getPlane());
+  const uint32_t kept = ~((1u << (31 - stop)) - 1) & 0x7FFFFFFFu;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const uint32_t magnitude = uint32_t(std::abs(v[i])) & kept;
+    const uint32_t expected = magnitude | (magnitude && v[i] < 0 ? 0x80000000u : 0u);
+    ASSERT_EQ(expected, uint32_t(out[i])) << i;
+  }
+  d.decodePlanesUpTo(mq, all);
+  d.finish();
+  EXPECT_EQ(out, v);
 }
 
 namespace {

@@ -1,10 +1,10 @@
 #include "mg3/coding/SubblockDecode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "mg3/coding/MG3ContextTables.h"
-#include "mg3/coding/QVMQDecoder.h"
 #include "mg3/coding/SubblockPlanePass.h"
 
 namespace Quovane {
@@ -15,7 +15,7 @@ bool SubblockDecode::hasPresentPlanes(const MG3PlaneDesc *records, uint16_t band
   return false;
 }
 
-QVStatusCode SubblockDecode::decode(const MG3PlaneDesc *records, int32_t *const *outputs, size_t stride) {
+QVStatusCode SubblockDecode::begin(const MG3PlaneDesc *records, int32_t *const *outputs, size_t stride) {
   const SubblockDesc &d = desc_;
   if (d.width > kMaxSubblockSize || d.height > kMaxSubblockSize) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
   if (!d.isWindowEmpty() && (d.x0 < 0 || d.y0 < 0 || d.x1 >= d.width || d.y1 >= d.height))
@@ -26,58 +26,86 @@ QVStatusCode SubblockDecode::decode(const MG3PlaneDesc *records, int32_t *const 
     flagCapacity_ = flags_ ? flagWords : 0;
     if (!flags_) return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
-  for (uint16_t b = 0; b < d.bands; ++b) {
-    uint32_t *values = reinterpret_cast<uint32_t *>(outputs[b]);
-    for (uint16_t y = 0; y < d.height; ++y) std::memset(values + y * stride, 0, size_t(d.width) * sizeof *values);
-    if (!d.isWindowEmpty()) decodeBand(records + size_t(b) * kPlanes, values, stride);
-  }
+  if (!start(records)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  for (uint16_t b = 0; b < d.bands; ++b)
+    for (uint16_t y = 0; y < d.height; ++y) std::memset(outputs[b] + y * stride, 0, size_t(d.width) * sizeof(int32_t));
+  flagsBand_ = UINT32_MAX;
+  records_ = records;
+  outputs_ = outputs;
+  stride_ = stride;
   return QV_STATUS_SUCCESS;
 }
 
-void SubblockDecode::decodeBand(const MG3PlaneDesc *planes, uint32_t *values, size_t stride) {
-  // The first run of present planes; planes after a gap are not read. Plane 0 holds no magnitude bit, so
-  // decoding starts at plane 1 whatever the run's first plane.
-  unsigned first = 0;
-  while (first < kPlanes && !planes[first].isPresent()) ++first;
-  if (first == kPlanes) return;
-  unsigned last = first;
-  while (last + 1 < kPlanes && planes[last + 1].isPresent()) ++last;
-
-  const SubblockDesc &d = desc_;
-  const ptrdiff_t flagStride = ptrdiff_t(d.width) + 4;
-  std::memset(flags_.get(), 0, (size_t(d.width) + 4) * (size_t(d.height) + 4) * sizeof(uint16_t));
-  SubblockPlanePass pass{flags_.get() + 2 * flagStride + 2,
-                         flagStride,
-                         values,
-                         static_cast<ptrdiff_t>(stride),
-                         d.x0,
-                         d.x1,
-                         d.y0,
-                         d.y1,
-                         0,
-                         MG3ContextTables::zeroCoding(MG3ContextTables::zeroCodingKindOf(d.subband))};
-  QVMQDecoder decoder;
-  for (unsigned p = first > 1 ? first : 1; p <= last; ++p) {
-    const MG3PlaneDesc &plane = planes[p];
-    pass.bit = 1u << (31 - p);
-    if (plane.isRaw())
-      decodeRawPlane(pass, plane.data, plane.length);
-    else
-      decodeMQPlane(pass, decoder, plane.data, plane.length);
+QVStatusCode SubblockDecode::decode(const MG3PlaneDesc *records, int32_t *const *outputs, size_t stride) {
+  const QVStatusCode status = begin(records, outputs, stride);
+  if (status != QV_STATUS_SUCCESS || desc_.isWindowEmpty()) return status;
+  for (uint16_t b = 0; b < desc_.bands; ++b) {
+    if (getFirstPlane(b) < kPlanes) {
+      QVMQDecoder decoder;
+      decodePlanesUpTo(decoder, getLastPlanes());
+    }
+    nextBand();
   }
+  finish();
+  return QV_STATUS_SUCCESS;
+}
 
-  // Sign-magnitude to two's complement, and the midpoint of what the missing planes would have told.
-  const uint32_t half = last < 31 ? 1u << (30 - last) : 0;
-  for (int32_t y = d.y0; y <= d.y1; ++y) {
-    uint32_t *v = values + y * stride;
-    for (int32_t x = d.x0; x <= d.x1; ++x) {
-      uint32_t u = v[x];
-      if (u == 0) continue;
-      const uint32_t offset = half ? half - ((uint32_t(y) * d.width + uint32_t(x)) % 2 == 0 ? 1 : 0) : 0;
-      const uint32_t magnitude = (u & 0x7FFFFFFFu) + offset;
-      v[x] = (u >> 31) ? 0u - magnitude : magnitude;
+void SubblockDecode::decodePlanesUpTo(QVMQDecoder &decoder, const uint8_t *limits) {
+  const uint16_t b = getBand();
+  if (!records_ || b >= desc_.bands || getFirstPlane(b) >= kPlanes) return;
+  while (getPlane() < getFirstPlane(b)) advancePlane();
+  const unsigned last = std::min<unsigned>(limits[b], getLastPlane(b));
+  for (; getPlane() <= last; advancePlane())
+    if (!decodePlane(decoder, records_[size_t(b) * kPlanes + getPlane()])) break;
+}
+
+bool SubblockDecode::decodePlane(QVMQDecoder &decoder, const MG3PlaneDesc &plane) {
+  const SubblockDesc &d = desc_;
+  const uint16_t b = getBand();
+  if (!outputs_ || b >= d.bands || d.isWindowEmpty() || getBit() == 0) return true;
+  const ptrdiff_t flagStride = ptrdiff_t(d.width) + 4;
+  if (flagsBand_ != b) {
+    std::memset(flags_.get(), 0, (size_t(d.width) + 4) * (size_t(d.height) + 4) * sizeof(uint16_t));
+    flagsBand_ = b;
+  }
+  const SubblockPlanePass pass{flags_.get() + 2 * flagStride + 2,
+                               flagStride,
+                               reinterpret_cast<uint32_t *>(outputs_[b]),
+                               static_cast<ptrdiff_t>(stride_),
+                               d.x0,
+                               d.x1,
+                               d.y0,
+                               d.y1,
+                               getBit(),
+                               MG3ContextTables::zeroCoding(MG3ContextTables::zeroCodingKindOf(d.subband))};
+  if (plane.isRaw())
+    decodeRawPlane(pass, plane.data, plane.length);
+  else
+    decodeMQPlane(pass, decoder, plane.data, plane.length);
+  return true;
+}
+
+void SubblockDecode::finish() {
+  const SubblockDesc &d = desc_;
+  if (!outputs_ || d.isWindowEmpty()) return;
+  for (uint16_t b = 0; b < d.bands; ++b) {
+    if (getFirstPlane(b) >= kPlanes) continue;
+    const unsigned last = getLastPlane(b);
+    const uint32_t half = last < 31 ? 1u << (30 - last) : 0;
+    uint32_t *values = reinterpret_cast<uint32_t *>(outputs_[b]);
+    for (int32_t y = d.y0; y <= d.y1; ++y) {
+      uint32_t *v = values + y * stride_;
+      for (int32_t x = d.x0; x <= d.x1; ++x) {
+        uint32_t u = v[x];
+        if (u == 0) continue;
+        const uint32_t offset = half ? half - ((uint32_t(y) * d.width + uint32_t(x)) % 2 == 0 ? 1 : 0) : 0;
+        const uint32_t magnitude = (u & 0x7FFFFFFFu) + offset;
+        v[x] = (u >> 31) ? 0u - magnitude : magnitude;
+      }
     }
   }
+  records_ = nullptr;
+  outputs_ = nullptr;
 }
 
 }  // namespace Quovane

@@ -28,6 +28,8 @@ class MG3FilePlaneStore : public MG3PlaneStore {
   QVStatusCode insertPlane(const MG3PlaneID &id, uint64_t first, uint64_t second);
   QVStatusCode findPlane(const MG3PlaneID &wanted, MG3PlaneReader &reader, bool &found, MG3PlaneID &id, uint64_t &first,
                          uint64_t &second);
+  // True when the subblock has an MSP entry: the scan met a stored plane of it.
+  bool hasEntry(uint8_t subband, uint32_t subblock) const { return table_ && table_->hasEntry(subband, subblock); }
   // Clears the bands x planes-per-band records, then fills those of every stored plane of the subblock of
   // id. A subblock without stored planes leaves them empty and answers 0.
   QVStatusCode readSubblockPlanes(const MG3PlaneID &id, MG3PlaneReader &reader, MG3PlaneDesc *records);

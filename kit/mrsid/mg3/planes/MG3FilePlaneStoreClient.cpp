@@ -14,4 +14,12 @@ QVStatusCode MG3FilePlaneStoreClient::readSubblockPlanes(uint8_t subband, uint32
   return store_->readSubblockPlanes(MG3PlaneID(subband, subblock, 0, 0), *reader_, records);
 }
 
+bool MG3FilePlaneStoreClient::hasPlanes(uint8_t subband, uint32_t first, uint32_t last) {
+  uint32_t end = 0;
+  if (!clampRange(subband, first, last, end)) return false;
+  for (uint32_t k = first; k < end; ++k)
+    if (store_->hasEntry(subband, k)) return true;
+  return false;
+}
+
 }  // namespace Quovane

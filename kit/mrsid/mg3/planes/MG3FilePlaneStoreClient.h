@@ -16,6 +16,8 @@ class MG3FilePlaneStoreClient : public MG3PlaneStoreClient {
   MG3FilePlaneStoreClient(MG3FilePlaneStore *store, MG3PlaneReader *reader);
 
   QVStatusCode readSubblockPlanes(uint8_t subband, uint32_t subblock, MG3PlaneDesc *records) override;
+  // From the store's MSP table, without reading the file.
+  bool hasPlanes(uint8_t subband, uint32_t first, uint32_t last) override;
   // Opens the reader's stream when it is closed.
   QVStatusCode openStream() { return reader_->openStream(); }
   // Closes it unless it stays open between uses.

@@ -62,4 +62,8 @@ QVStatusCode MG3FullMSPTable::lookup(const MG3PlaneID &wanted, MG3PlaneReader &,
   return QV_STATUS_SUCCESS;
 }
 
+bool MG3FullMSPTable::hasEntry(uint8_t subband, uint32_t subblock) const {
+  return capacity_ && find(keyOf(subband, subblock))->entry;
+}
+
 }  // namespace Quovane

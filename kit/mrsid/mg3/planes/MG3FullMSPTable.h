@@ -17,6 +17,7 @@ class MG3FullMSPTable : public MG3MSPTable {
   QVStatusCode insert(const MG3PlaneID &id, uint64_t first, uint64_t second) override;
   QVStatusCode lookup(const MG3PlaneID &wanted, MG3PlaneReader &reader, bool &found, MG3PlaneID &id, uint64_t &first,
                       uint64_t &second) override;
+  bool hasEntry(uint8_t subband, uint32_t subblock) const override;
 
   uint64_t getEntryCount() const { return pool_.size(); }
 

@@ -25,6 +25,8 @@ class MG3MSPTable {
   // found is false otherwise. The reader serves tables that read forward in the file.
   virtual QVStatusCode lookup(const MG3PlaneID &wanted, MG3PlaneReader &reader, bool &found, MG3PlaneID &id,
                               uint64_t &first, uint64_t &second) = 0;
+  // True when the subblock has an entry (some plane of it is stored), without reading the file.
+  virtual bool hasEntry(uint8_t subband, uint32_t subblock) const = 0;
 
  protected:
   const MG3ImageInfo &info_;

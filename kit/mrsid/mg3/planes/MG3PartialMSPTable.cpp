@@ -54,17 +54,30 @@ QVStatusCode MG3PartialMSPTable::insert(const MG3PlaneID &id, uint64_t first, ui
   return QV_STATUS_SUCCESS;
 }
 
+const MG3PartialMSPTable::RowEntry *MG3PartialMSPTable::presentRow(uint8_t subband, uint32_t subblock, uint32_t &row,
+                                                                   uint32_t &column) const {
+  if (!subbands_ || subband >= info_.getSubbandCount()) return nullptr;
+  const SubbandRows &rows = subbands_[subband];
+  const MG3LevelEntry &level = info_.entry(subband);
+  if (!rows.rows || level.columns == 0 || subblock >= uint64_t(level.rows) * level.columns) return nullptr;
+  row = subblock / level.columns;
+  column = subblock % level.columns;
+  const RowEntry *rowEntry = rows.rows[row].get();
+  return rowEntry && (rowEntry->present[column / 8] & (1u << (column % 8))) ? rowEntry : nullptr;
+}
+
+bool MG3PartialMSPTable::hasEntry(uint8_t subband, uint32_t subblock) const {
+  uint32_t row = 0, column = 0;
+  return presentRow(subband, subblock, row, column) != nullptr;
+}
+
 QVStatusCode MG3PartialMSPTable::lookup(const MG3PlaneID &wanted, MG3PlaneReader &reader, bool &found, MG3PlaneID &id,
                                         uint64_t &first, uint64_t &second) {
   found = false;
-  if (!subbands_ || wanted.subband >= info_.getSubbandCount()) return QV_STATUS_SUCCESS;
-  const SubbandRows &subband = subbands_[wanted.subband];
+  uint32_t row = 0, column = 0;
+  const RowEntry *rowEntry = presentRow(wanted.subband, wanted.subblock, row, column);
+  if (!rowEntry) return QV_STATUS_SUCCESS;
   const MG3LevelEntry &level = info_.entry(wanted.subband);
-  if (!subband.rows || level.columns == 0 || wanted.subblock >= uint64_t(level.rows) * level.columns)
-    return QV_STATUS_SUCCESS;
-  const uint32_t row = wanted.subblock / level.columns, column = wanted.subblock % level.columns;
-  const RowEntry *rowEntry = subband.rows[row].get();
-  if (!rowEntry || !(rowEntry->present[column / 8] & (1u << (column % 8)))) return QV_STATUS_SUCCESS;
 
   // Start from the row's first subblock, or from the reader's last find when it lies further along.
   const uint32_t rowStart = row * level.columns;

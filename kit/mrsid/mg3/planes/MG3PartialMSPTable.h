@@ -25,6 +25,7 @@ class MG3PartialMSPTable : public MG3MSPTable {
   QVStatusCode insert(const MG3PlaneID &id, uint64_t first, uint64_t second) override;
   QVStatusCode lookup(const MG3PlaneID &wanted, MG3PlaneReader &reader, bool &found, MG3PlaneID &id, uint64_t &first,
                       uint64_t &second) override;
+  bool hasEntry(uint8_t subband, uint32_t subblock) const override;
 
  private:
   struct RowEntry {
@@ -36,6 +37,8 @@ class MG3PartialMSPTable : public MG3MSPTable {
     std::unique_ptr<std::unique_ptr<RowEntry>[]> rows;  // one per block row
   };
   bool reserve(uint64_t bytes);
+  // The row entry of a subblock whose presence bit is set, with its row and column; null otherwise.
+  const RowEntry *presentRow(uint8_t subband, uint32_t subblock, uint32_t &row, uint32_t &column) const;
 
   MG3MSPEntryPool pool_;
   std::unique_ptr<SubbandRows[]> subbands_;

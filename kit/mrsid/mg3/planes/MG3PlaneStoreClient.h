@@ -22,10 +22,21 @@ class MG3PlaneStoreClient {
   // empty. The plane bytes are borrowed and stay valid until the client's next call. 2009 for a subband or
   // subblock outside the image.
   virtual QVStatusCode readSubblockPlanes(uint8_t subband, uint32_t subblock, MG3PlaneDesc *records) = 0;
+  // True when any of the subblocks first..last of the subband has stored planes; false for a subband
+  // outside the image or an empty range. This form reads the subblocks' planes and, where a read fails,
+  // answers true (the read that follows reports the failure); a client that knows the store's index
+  // answers from it.
+  virtual bool hasPlanes(uint8_t subband, uint32_t first, uint32_t last);
+  // Whether the stored planes changed since the client was made: a file's never do.
+  virtual bool isChanged() const { return false; }
 
   const MG3ImageInfo &getImageInfo() const { return info_; }
 
  protected:
+  // The end (one past the last subblock) of the range first..last clipped to the subband's subblocks;
+  // false when nothing of it lies inside the image.
+  bool clampRange(uint8_t subband, uint32_t first, uint32_t last, uint32_t &end) const;
+
   const MG3ImageInfo &info_;
 };
 
