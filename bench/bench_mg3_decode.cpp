@@ -5,117 +5,20 @@
 // compare_openjpeg.sh) are written once into $MG3_BENCH_DIR (default /tmp/mg3_bench) and reused.
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-
-#include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <new>
-#include <random>
 #include <string>
-#include <vector>
 
-#include "MG3LosslessImage.h"
+#include "BenchHeap.h"
+#include "MG3BenchImage.h"
 #include "QVFilePath.h"
 #include "QVIRasterBuffer.h"
 #include "QVIScene.h"
 #include "mg3/MG3SingleImageReader.h"
 
 using namespace Quovane;
-
-// Heap accounting for the peak-memory figure: every allocation of the program passes here.
-namespace {
-std::atomic<int64_t> g_live{0}, g_peak{0};
-}  // namespace
-
-void *operator new(size_t size) {
-  void *p = std::malloc(size + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<size_t *>(p) = size;
-  const int64_t live = g_live += int64_t(size);
-  int64_t peak = g_peak.load();
-  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-  }
-  return static_cast<char *>(p) + 16;
-}
-void *operator new(size_t size, const std::nothrow_t &) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void *operator new[](size_t size) { return operator new(size); }
-void *operator new[](size_t size, const std::nothrow_t &) noexcept { return operator new(size, std::nothrow); }
-void operator delete(void *p) noexcept {
-  if (!p) return;
-  char *block = static_cast<char *>(p) - 16;
-  g_live -= int64_t(*reinterpret_cast<size_t *>(block));
-  std::free(block);
-}
-void operator delete[](void *p) noexcept { operator delete(p); }
-void operator delete(void *p, size_t) noexcept { operator delete(p); }
-void operator delete[](void *p, size_t) noexcept { operator delete(p); }
+using namespace mg3bench;
 
 namespace {
-
-constexpr int32_t kSide = 4096;
-
-std::string benchDir() {
-  const char *dir = std::getenv("MG3_BENCH_DIR");
-  std::string path = dir ? dir : "/tmp/mg3_bench";
-  mkdir(path.c_str(), 0755);
-  return path;
-}
-
-bool exists(const std::string &path) {
-  struct stat s;
-  return stat(path.c_str(), &s) == 0 && s.st_size > 0;
-}
-
-// Smooth structure with texture, as in aerial imagery, different in each band.
-mg3test::Plane pixels(uint16_t band) {
-  std::mt19937 rng(42 + band);
-  std::normal_distribution<double> noise(0.0, 6.0);
-  mg3test::Plane p(kSide, kSide);
-  for (int32_t y = 0; y < kSide; ++y)
-    for (int32_t x = 0; x < kSide; ++x) {
-      const double v = 128 + 70 * std::sin((x + 40 * band) / 90.0) * std::cos(y / 130.0) +
-                       30 * std::sin((x + y) / (25.0 + 5 * band)) + noise(rng);
-      p.at(x, y) = int32_t(std::lround(std::min(255.0, std::max(0.0, v))));
-    }
-  return p;
-}
-
-// The .sid file of the image (and its .ppm or .pgm), made when missing; its path.
-std::string imageFile(bool rgb) {
-  const std::string base = benchDir() + (rgb ? "/rgb4096" : "/grey4096");
-  const std::string sid = base + ".sid", raster = base + (rgb ? ".ppm" : ".pgm");
-  if (exists(sid) && exists(raster)) return sid;
-  mg3test::LosslessImage image;
-  image.header.width = image.header.height = kSide;
-  image.header.levels = 3;
-  image.header.subblockSize = 64;
-  image.header.colorSpace = rgb ? 10 : 1;
-  image.header.transform = rgb ? 10 : 1;
-  image.planeset.order = 1;
-  image.planeset.layout = 2;
-  for (uint16_t b = 0; b < (rgb ? 3 : 1); ++b) image.pixels.push_back(pixels(b));
-  const mg3test::Bytes file = mg3test::writeLosslessFile(image);
-  std::ofstream(sid, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
-  std::ofstream out(raster, std::ios::binary);
-  out << (rgb ? "P6\n" : "P5\n") << kSide << " " << kSide << "\n255\n";
-  std::vector<char> row(size_t(kSide) * image.pixels.size());
-  for (int32_t y = 0; y < kSide; ++y) {
-    for (int32_t x = 0; x < kSide; ++x)
-      for (size_t b = 0; b < image.pixels.size(); ++b)
-        row[size_t(x) * image.pixels.size() + b] = char(image.pixels[b].at(x, y));
-    out.write(row.data(), std::streamsize(row.size()));
-  }
-  return sid;
-}
 
 void decode(benchmark::State &state, bool rgb, int level) {
   const std::string sid = imageFile(rgb);
@@ -130,10 +33,9 @@ void decode(benchmark::State &state, bool rgb, int level) {
   QVIRasterBuffer buffer(*reader->getPixelProps(), uint32_t(side), uint32_t(side), nullptr);
   int64_t peak = 0;
   for (auto _ : state) {
-    const int64_t before = g_live.load();
-    g_peak = before;
+    const int64_t before = benchheap::startPeak();
     if (reader->readScene(scene, buffer) != QV_STATUS_SUCCESS) state.SkipWithError("the scene does not decode");
-    peak = std::max(peak, g_peak.load() - before);
+    peak = std::max(peak, benchheap::peakSince(before));
     benchmark::ClobberMemory();
   }
   const uint16_t bands = reader->getPixelProps()->getNumBands();

@@ -13,6 +13,8 @@
 
 namespace Quovane {
 
+class QVIOStreamInf;
+
 class QVFilePath {
  public:
   // Every constructor but the two that take a mutex binds the path to the process-wide path mutex.
@@ -85,6 +87,9 @@ class QVFilePath {
   QVStatusCode removeDirectory(bool recursive) const;
   // This path names the directory; an empty one means the system's temporary directory.
   QVStatusCode makeTempFile(const char *prefix, QVFilePath &out) const;
+  // The world file beside this image opened for reading, owned by the caller; null unless asked for
+  // and the file exists and opens.
+  QVIOStreamInf *openWorldFile(bool useWorldFile) const;
 
  private:
   // Installs a new text (owned; empty becomes null) and drops both caches in one critical section.

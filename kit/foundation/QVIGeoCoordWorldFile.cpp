@@ -12,6 +12,7 @@
 #include "QVIGeoCoord.h"
 #include "QVIOStreamInf.h"
 #include "QVIOStreamUtils.h"
+#include "QVUtilException.h"
 
 namespace Quovane {
 
@@ -68,6 +69,20 @@ bool parseNumber(const char *&cursor, const char *end, double &value) {
 }
 
 }  // namespace
+
+// Here rather than with the path's other file operations, so that the world-file name has one rule: a
+// dot in a folder name is no extension (a plain replaceExtension would name a file beside the folder).
+QVIOStreamInf *QVFilePath::openWorldFile(bool useWorldFile) const {
+  if (!useWorldFile) return nullptr;
+  try {
+    const QVFilePath world = worldFilePath(*this, true);
+    return world.exists() ? QVIOStreamUtils::openForRead(world) : nullptr;
+  } catch (const QVUtilException &) {
+    return nullptr;
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
 
 QVStatusCode QVIGeoCoord::getWorldFileExtension(const QVFilePath &imagePath, char *extension) {
   if (!extension) return QV_STATUS_NO_EXTENSION;

@@ -183,6 +183,32 @@ TEST(WorldFile, WriteAndReadBack) {
             QV_STATUS_WORLD_FILE_WRITE_FAILED);
 }
 
+// The stream comes only when asked for and when the file named by the world-file rule exists; a dot in
+// a folder name is no extension of the image.
+TEST(WorldFile, OpenWorldFileBesideTheImage) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.file("set.v2"));
+  for (const char *name : {"scene.sdw", "set.v2/plain.xxx", "set.xxx"}) std::ofstream(folder.file(name)) << name;
+  const struct {
+    const char *image;
+    bool asked;
+    const char *opened;  // null: no stream
+  } rows[] = {
+      {"scene.sid", true, "scene.sdw"},  {"scene.sid", false, nullptr},          {"other.sid", true, nullptr},
+      {"set.v2/plain", true, "set.v2/plain.xxx"}, {"set.v2/missing", true, nullptr},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.image);
+    std::unique_ptr<QVIOStreamInf> stream(QVFilePath(folder.file(r.image).c_str()).openWorldFile(r.asked));
+    ASSERT_EQ(stream != nullptr, r.opened != nullptr);
+    if (!stream) continue;
+    char text[32] = {};
+    stream->read(text, sizeof text - 1);
+    EXPECT_STREQ(text, r.opened);
+    stream->close();
+  }
+}
+
 TEST(WorldFile, ParseTable) {
   struct Row {
     const char *label;

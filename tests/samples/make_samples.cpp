@@ -8,6 +8,8 @@
 
 #include "DoqFileWriter.h"
 #include "FastProductWriter.h"
+#include "MG3LosslessImage.h"
+#include "MrSIDSamples.h"
 
 namespace {
 
@@ -29,6 +31,19 @@ std::string writeDoqSample(const std::filesystem::path &folder, doqtest::PixelKi
   return path;
 }
 
+// MrSID images of 64 x 48 pixels with two levels: a generation-2 RGB file, and a lossless generation-3
+// grey file placed with 30 m pixels.
+std::string writeMrSidSample(const std::filesystem::path &folder, bool generation3, const char *name) {
+  const std::string path = (folder / name).string();
+  mg3test::LosslessImage image = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+  image.record = mg3test::PropertiesRecord{};
+  image.record->geo = std::vector<double>{440720, 3751320, 0, 0, 30, -30};
+  const sidsamples::Bytes bytes =
+      generation3 ? mg3test::writeLosslessFile(image) : sidsamples::writeMG2Sample({64, 48, 3, 2, 0});
+  if (!sidsamples::writeFile(path, bytes)) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -43,6 +58,9 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(out / "doq");
     std::cout << writeDoqSample(out / "doq", doqtest::PixelKind::Grey, "grey.doq") << '\n';
     std::cout << writeDoqSample(out / "doq", doqtest::PixelKind::Rgb, "rgb.doq") << '\n';
+    std::filesystem::create_directories(out / "sid");
+    std::cout << writeMrSidSample(out / "sid", false, "mg2rgb.sid") << '\n';
+    std::cout << writeMrSidSample(out / "sid", true, "mg3grey.sid") << '\n';
   } catch (const std::exception &error) {
     std::cerr << "make-samples: " << error.what() << '\n';
     return 1;

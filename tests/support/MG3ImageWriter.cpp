@@ -113,12 +113,20 @@ Bytes writePlaneData(const MG3ImageContent &content) {
   });
 }
 
-Bytes writeMG3File(const MG3ImageContent &content) {
+Bytes writeMG3Packets(const MG3ImageContent &content) {
   const ImageHeader h = effectiveHeader(content);
+  FileBuilder packets{Bytes()};
+  packets.packet(headerPacket(content.planeset.image), headerPayload(h));
+  if (content.record)
+    packets.packet(metadataPacket(3, content.planeset.image), metadataPayload(propertiesRecord(*content.record)));
+  packets.packet(planesetPacket(content.planeset.image, content.planeset.minor),
+                 planesetPayload(content.planeset.order, content.planeset.layout, writePlaneData(content)));
+  return packets.bytes();
+}
+
+Bytes writeMG3File(const MG3ImageContent &content) {
   FileBuilder file;
-  file.packet(headerPacket(content.planeset.image), headerPayload(h));
-  file.packet(planesetPacket(content.planeset.image, content.planeset.minor),
-              planesetPayload(content.planeset.order, content.planeset.layout, writePlaneData(content)));
+  file.raw(writeMG3Packets(content));
   return file.bytes();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "MG3BitPlaneEncoder.h"
@@ -20,6 +21,8 @@ struct MG3ImageContent {
   std::vector<std::vector<std::vector<int32_t>>> coefficients;
   // How each band of each subblock is stored; unset, everything is MQ-coded through plane 31.
   std::function<PlaneChoice(uint8_t subband, uint32_t subblock, uint16_t band)> choice;
+  // Written as a Metadata packet between the Header and the Planeset packet when present.
+  std::optional<PropertiesRecord> record;
 };
 
 // Zero coefficients for every subband and band of the header's geometry.
@@ -35,8 +38,9 @@ Window codedWindow(const ImageHeader &h, uint8_t subband, uint32_t subblock);
 std::vector<int32_t> expectedSubblock(const MG3ImageContent &content, uint8_t subband, uint32_t subblock,
                                       uint16_t band);
 
-// The bytes after the planeset's head, and the whole file.
+// The bytes after the planeset's head; the image's packets (C is planeset.image); the whole file.
 Bytes writePlaneData(const MG3ImageContent &content);
+Bytes writeMG3Packets(const MG3ImageContent &content);
 Bytes writeMG3File(const MG3ImageContent &content);
 
 }  // namespace mg3test

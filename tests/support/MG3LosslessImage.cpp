@@ -20,6 +20,7 @@ MG3ImageContent losslessContent(const LosslessImage &image) {
   content.header.bands = static_cast<uint16_t>(image.pixels.size());
   content.planeset = image.planeset;
   content.choice = image.choice;
+  content.record = image.record;
   content.coefficients.resize(coefficients.empty() ? 0 : coefficients[0].size());
   for (size_t s = 0; s < content.coefficients.size(); ++s)
     for (const Subbands &band : coefficients) content.coefficients[s].push_back(band[s].values);

@@ -77,11 +77,9 @@ QVStatusCode MG2ImageReader::initializeFromFile(const QVFilePath &path, bool use
     QVStatusData::end();
     return QV_STATUS_FILE_OPEN_FAILED;
   }
-  QVStatusCode status = initialize(stream, nullptr, memoryUsage, streamUsage);
-  if (status == QV_STATUS_SUCCESS && useWorldFile) {
-    bool found = false;
-    status = readWorldFileForImage(path, found, false);
-  }
+  std::unique_ptr<QVIOStreamInf> worldFile(path.openWorldFile(useWorldFile));
+  const QVStatusCode status = initialize(stream, worldFile.get(), memoryUsage, streamUsage);
+  if (worldFile) worldFile->close();
   if (status != QV_STATUS_SUCCESS) {
     database_.reset();
     stream_ = nullptr;

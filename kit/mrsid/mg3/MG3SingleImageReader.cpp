@@ -179,15 +179,7 @@ QVStatusCode MG3SingleImageReader::initializeFromFile(const QVFilePath &path, ui
       QVStatusData::end();
       return QV_STATUS_FILE_OPEN_FAILED;
     }
-    std::unique_ptr<QVIOStreamInf> worldFile;
-    if (useWorldFile) {
-      char extension[4];
-      QVFilePath worldPath(path);
-      if (QVIGeoCoord::getWorldFileExtension(path, extension) == QV_STATUS_SUCCESS) {
-        worldPath.replaceExtension(extension);
-        worldFile.reset(QVIOStreamUtils::openForRead(worldPath));
-      }
-    }
+    std::unique_ptr<QVIOStreamInf> worldFile(path.openWorldFile(useWorldFile));
     const QVStatusCode status = initializeFromStream(file.get(), imageIndex, worldFile.get(), memoryUsage, streamUsage);
     if (worldFile) worldFile->close();
     if (status != QV_STATUS_SUCCESS) {

@@ -1,0 +1,77 @@
+// The 4096 x 4096 lossless MG3 images the MG3 and host-road benchmarks decode: 8-bit RGB (colour
+// transform code 10) or 8-bit grey, 3 levels, subblock size 64, MQ-coded planes. Each is written once,
+// with its pixels as PPM or PGM (for the OpenJPEG comparison), into $MG3_BENCH_DIR (default
+// /tmp/mg3_bench) and reused.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MG3LosslessImage.h"
+
+namespace mg3bench {
+
+constexpr int32_t kSide = 4096;
+
+inline std::string benchDir() {
+  const char *dir = std::getenv("MG3_BENCH_DIR");
+  std::string path = dir ? dir : "/tmp/mg3_bench";
+  mkdir(path.c_str(), 0755);
+  return path;
+}
+
+inline bool exists(const std::string &path) {
+  struct stat s;
+  return stat(path.c_str(), &s) == 0 && s.st_size > 0;
+}
+
+// Smooth structure with texture, as in aerial imagery, different in each band.
+inline mg3test::Plane pixels(uint16_t band) {
+  std::mt19937 rng(42 + band);
+  std::normal_distribution<double> noise(0.0, 6.0);
+  mg3test::Plane p(kSide, kSide);
+  for (int32_t y = 0; y < kSide; ++y)
+    for (int32_t x = 0; x < kSide; ++x) {
+      const double v = 128 + 70 * std::sin((x + 40 * band) / 90.0) * std::cos(y / 130.0) +
+                       30 * std::sin((x + y) / (25.0 + 5 * band)) + noise(rng);
+      p.at(x, y) = int32_t(std::lround(std::min(255.0, std::max(0.0, v))));
+    }
+  return p;
+}
+
+// The .sid file of the image (and its .ppm or .pgm), made when missing; its path.
+inline std::string imageFile(bool rgb) {
+  const std::string base = benchDir() + (rgb ? "/rgb4096" : "/grey4096");
+  const std::string sid = base + ".sid", raster = base + (rgb ? ".ppm" : ".pgm");
+  if (exists(sid) && exists(raster)) return sid;
+  mg3test::LosslessImage image;
+  image.header.width = image.header.height = kSide;
+  image.header.levels = 3;
+  image.header.subblockSize = 64;
+  image.header.colorSpace = rgb ? 10 : 1;
+  image.header.transform = rgb ? 10 : 1;
+  image.planeset.order = 1;
+  image.planeset.layout = 2;
+  for (uint16_t b = 0; b < (rgb ? 3 : 1); ++b) image.pixels.push_back(pixels(b));
+  const mg3test::Bytes file = mg3test::writeLosslessFile(image);
+  std::ofstream(sid, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
+  std::ofstream out(raster, std::ios::binary);
+  out << (rgb ? "P6\n" : "P5\n") << kSide << " " << kSide << "\n255\n";
+  std::vector<char> row(size_t(kSide) * image.pixels.size());
+  for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = 0; x < kSide; ++x)
+      for (size_t b = 0; b < image.pixels.size(); ++b)
+        row[size_t(x) * image.pixels.size() + b] = char(image.pixels[b].at(x, y));
+    out.write(row.data(), std::streamsize(row.size()));
+  }
+  return sid;
+}
+
+}  // namespace mg3bench

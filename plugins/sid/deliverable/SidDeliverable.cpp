@@ -1,0 +1,18 @@
+// What sidcodec adds to the plug-in frame: the codec newFormatCodec builds and the API-version object.
+#include <new>
+
+#include "MrSidFormatCodec.h"
+#include "PluginApiVersion.h"
+#include "PluginEntryPoints.h"
+
+namespace {
+
+class MrSidFormatCodecApiVersion : public PluginApiVersion {};
+
+MrSidFormatCodecApiVersion apiVersion;
+
+}  // namespace
+
+Velim::ImageFormatCodec *newDeliverableCodec() { return new (std::nothrow) MrSidFormatCodec(); }
+
+Velim::FormatCodecApiVersionInterface *getFormatCodecApiVersion() { return &apiVersion; }

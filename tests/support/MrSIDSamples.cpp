@@ -1,0 +1,60 @@
+#include "MrSIDSamples.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "MG2TestWriter.h"
+
+namespace sidsamples {
+
+bool writeFile(const std::string &path, const Bytes &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out.flush());
+}
+
+std::vector<int32_t> pattern(uint32_t width, uint32_t height, uint16_t band, int32_t maximum) {
+  std::vector<int32_t> plane(size_t(width) * height);
+  const int64_t span = int64_t(width) + 2 * int64_t(height) + 28;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const int64_t ramp = int64_t(maximum) * (x + 2 * int64_t(y) + 7 * band) / span;
+      const int64_t texture = (int64_t((x * 7 + y * 13 + band * 5) % 9) - 4) * std::max(1, maximum / 255);
+      plane[size_t(y) * width + x] = int32_t(std::clamp<int64_t>(ramp + texture, 0, maximum));
+    }
+  return plane;
+}
+
+Bytes writeMG2Sample(const MG2Sample &sample) {
+  MG2Test::MG2SourceImage image;
+  image.width = sample.width;
+  image.height = sample.height;
+  for (uint16_t band = 0; band < sample.bands; ++band) {
+    const std::vector<int32_t> plane = pattern(sample.width, sample.height, band, 255);
+    image.planes.emplace_back(plane.begin(), plane.end());
+  }
+  MG2Test::MG2EncodeOptions options;
+  options.levels = sample.levels;
+  options.layout.metadata = MG2Test::mg2Metadata(true, sample.dataType);
+  return MG2Test::writeMG2Image(image, options);
+}
+
+mg3test::LosslessImage mg3Sample(uint32_t width, uint32_t height, uint16_t bands, uint8_t precision, uint8_t levels) {
+  mg3test::LosslessImage image;
+  image.header.width = width;
+  image.header.height = height;
+  image.header.levels = levels;
+  image.header.subblockSize = 16;
+  image.header.precision = precision;
+  image.header.maximum = int32_t((int64_t(1) << precision) - 1);
+  image.header.colorSpace = bands == 3 ? 10 : 1;
+  image.header.transform = bands == 3 ? 10 : 1;
+  for (uint16_t band = 0; band < bands; ++band) {
+    mg3test::Plane plane{int32_t(width), int32_t(height)};
+    plane.values = pattern(width, height, band, image.header.maximum);
+    image.pixels.push_back(plane);
+  }
+  return image;
+}
+
+}  // namespace sidsamples
