@@ -71,7 +71,7 @@ TEST_F(SidPlugin, IdentifiesByExtensionAndSamples) {
 }
 
 TEST_F(SidPlugin, FileThatDoesNotOpenHasOneNullFrame) {
-  for (const std::string path : {folder_.path() + "/missing.sid", write("plain.sid", Bytes(64, 'x'))}) {
+  for (const std::string &path : {folder_.path() + "/missing.sid", write("plain.sid", Bytes(64, 'x'))}) {
     SCOPED_TRACE(path);
     std::unique_ptr<ReadImageFileInterface> file(codec().openReadFile(FileSpecifier::fromUtf8(path), nullptr));
     ASSERT_NE(file, nullptr);
