@@ -64,8 +64,8 @@ void PlainSequentialRead(benchmark::State &state) {
 void PluginRowRead(benchmark::State &state) {
   const std::string &path = imagePath();
   void *module = dlopen((binFolder() + "/doqcodec.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  auto entry = module ? reinterpret_cast<Velim::ImageFormatCodec *(*)()>(dlsym(module, "External_Codec_EntryPoint"))
-                      : nullptr;
+  auto entry =
+      module ? reinterpret_cast<Velim::ImageFormatCodec *(*)()>(dlsym(module, "External_Codec_EntryPoint")) : nullptr;
   std::unique_ptr<Velim::ImageFormatCodec> codec(entry ? entry() : nullptr);
   if (!codec) {
     state.SkipWithError("doqcodec.so did not load");

@@ -44,8 +44,7 @@ void BM_PlainSequentialRead(benchmark::State &state) {
   for (auto _ : state) {
     const int fd = open(path.c_str(), O_RDONLY);
     for (int r = 0; r < kSide; ++r) {
-      if (read(fd, row.data(), row.size()) != kSide)
-        state.SkipWithError("short read");
+      if (read(fd, row.data(), row.size()) != kSide) state.SkipWithError("short read");
     }
     close(fd);
     benchmark::DoNotOptimize(row.data());
@@ -85,6 +84,6 @@ void BM_PluginRows(benchmark::State &state) {
 BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PluginRows)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

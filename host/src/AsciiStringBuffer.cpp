@@ -2,8 +2,9 @@
 
 namespace Velim {
 
-AsciiStringBuffer::AsciiStringBuffer(const char *text) : StringBuffer(bytesInString(text, SingleByte), text, SingleByte) {}
+AsciiStringBuffer::AsciiStringBuffer(const char *text)
+    : StringBuffer(bytesInString(text, SingleByte), text, SingleByte) {}
 
 AsciiStringBuffer::~AsciiStringBuffer() = default;
 
-} // namespace Velim
+}  // namespace Velim

@@ -14,7 +14,8 @@ const int statePlaneBase = 20000;
 const int firstUSGSZone = 101;
 const int lastUSGSZone = 5400;
 
-const char *const datumNames[DatumCount] = {"unknown datum", "NAD27", "NAD83", "WGS72", "WGS84", "Old Hawaii", "Puerto Rico"};
+const char *const datumNames[DatumCount] = {"unknown datum", "NAD27",      "NAD83",      "WGS72",
+                                            "WGS84",         "Old Hawaii", "Puerto Rico"};
 
 std::mutex logMutex;
 std::vector<testing::CSInfoCall> &callLog() {
@@ -36,7 +37,7 @@ bool describe(StringBuffer &text, const std::string &what, int datum) {
   text.convertString(StringBuffer::Wide);
   return true;
 }
-} // namespace
+}  // namespace
 
 std::vector<testing::CSInfoCall> testing::correlationCSInfoCalls() {
   std::lock_guard<std::mutex> hold(logMutex);
@@ -53,20 +54,38 @@ bool CorrelationCSInfo::getHorizontalEPSG(int datum, int system, int zone, int h
   int south = hemisphere == 1 ? 100 : 0;
   if (system == SystemUTM && zone >= 1 && zone <= 60) {
     switch (datum) {
-    case DatumNAD27: epsg = 26700 + zone; return true;
-    case DatumNAD83: epsg = 26900 + zone; return true;
-    case DatumWGS72: epsg = 32200 + south + zone; return true;
-    case DatumWGS84: epsg = 32600 + south + zone; return true;
-    default: return false;
+      case DatumNAD27:
+        epsg = 26700 + zone;
+        return true;
+      case DatumNAD83:
+        epsg = 26900 + zone;
+        return true;
+      case DatumWGS72:
+        epsg = 32200 + south + zone;
+        return true;
+      case DatumWGS84:
+        epsg = 32600 + south + zone;
+        return true;
+      default:
+        return false;
     }
   }
   if (system == SystemGeographic) {
     switch (datum) {
-    case DatumNAD27: epsg = 4267; return true;
-    case DatumNAD83: epsg = 4269; return true;
-    case DatumWGS72: epsg = 4322; return true;
-    case DatumWGS84: epsg = 4326; return true;
-    default: return false;
+      case DatumNAD27:
+        epsg = 4267;
+        return true;
+      case DatumNAD83:
+        epsg = 4269;
+        return true;
+      case DatumWGS72:
+        epsg = 4322;
+        return true;
+      case DatumWGS84:
+        epsg = 4326;
+        return true;
+      default:
+        return false;
     }
   }
   return false;
@@ -103,4 +122,4 @@ bool CorrelationCSInfo::getDescUnknown(StringBuffer &text, int datum) {
   return describe(text, "Unknown coordinate system", datum);
 }
 
-} // namespace Velim
+}  // namespace Velim

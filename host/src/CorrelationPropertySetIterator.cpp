@@ -12,7 +12,7 @@ testing::ExternalCorrelationProvider &provider() {
   static testing::ExternalCorrelationProvider instance;
   return instance;
 }
-} // namespace
+}  // namespace
 
 void testing::setExternalCorrelationProvider(ExternalCorrelationProvider newProvider) {
   std::lock_guard<std::mutex> hold(providerMutex);
@@ -31,4 +31,4 @@ CorrelationPropertySetIterator::CorrelationPropertySetIterator(int, ImageFormatC
 
 CorrelationPropertySetIterator::~CorrelationPropertySetIterator() = default;
 
-} // namespace Velim
+}  // namespace Velim

@@ -19,7 +19,7 @@ std::string nameOf(const std::string &path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-} // namespace
+}  // namespace
 
 DefaultFindFile::DefaultFindFile() = default;
 
@@ -43,4 +43,4 @@ bool DefaultFindFile::findFile(ImageFormatCodec *, const FileSpecifier &referenc
   return false;
 }
 
-} // namespace Velim
+}  // namespace Velim

@@ -5,7 +5,13 @@
 namespace Velim {
 
 ExternalCorrelationSource::ExternalCorrelationSource()
-    : owner_(nullptr), upperLeftX_(0), upperLeftY_(0), pixelWidth_(1), pixelHeight_(1), rows_(0), columns_(0),
+    : owner_(nullptr),
+      upperLeftX_(0),
+      upperLeftY_(0),
+      pixelWidth_(1),
+      pixelHeight_(1),
+      rows_(0),
+      columns_(0),
       applyCount_(0) {}
 
 void ExternalCorrelationSource::setPlacement(double upperLeftX, double upperLeftY, double pixelWidth,
@@ -30,4 +36,4 @@ void ExternalCorrelationSource::apply() {
   owner_->setValid(rows_ > 0 && columns_ > 0);
 }
 
-} // namespace Velim
+}  // namespace Velim

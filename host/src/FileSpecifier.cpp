@@ -19,4 +19,4 @@ FileSpecifier::~FileSpecifier() = default;
 
 FileSpecifier FileSpecifier::fromUtf8(const std::string &path) { return FileSpecifier(StringBuffer::fromUtf8(path)); }
 
-} // namespace Velim
+}  // namespace Velim

@@ -3,8 +3,15 @@
 namespace Velim {
 
 FormatCodecCorrelation::FormatCodecCorrelation()
-    : FormatCodecPropertyInterface(PropertyCorrelation), scale_(1.0, 1.0), rotation_(0), units_(UnitsUnknown),
-      width_(0), height_(0), epsg_(0), epsgPresent_(false), valid_(false) {
+    : FormatCodecPropertyInterface(PropertyCorrelation),
+      scale_(1.0, 1.0),
+      rotation_(0),
+      units_(UnitsUnknown),
+      width_(0),
+      height_(0),
+      epsg_(0),
+      epsgPresent_(false),
+      valid_(false) {
   setIdentifier(PropertyIdCorrelation);
 }
 
@@ -16,4 +23,4 @@ bool FormatCodecCorrelation::hasCoordinateSystemDescription() const { return fal
 
 bool FormatCodecCorrelation::getCoordinateSystemDescription(StringBuffer &) const { return false; }
 
-} // namespace Velim
+}  // namespace Velim

@@ -14,4 +14,4 @@ const FormatCodecCorrelation *FormatCodecCorrelationSet::getCorrelation(int inde
   return static_cast<const FormatCodecCorrelation *>(members_.at(index));
 }
 
-} // namespace Velim
+}  // namespace Velim

@@ -12,4 +12,4 @@ FormatCodecDateProperty::~FormatCodecDateProperty() = default;
 
 FormatCodecPropertyInterface *FormatCodecDateProperty::clone() const { return new FormatCodecDateProperty(*this); }
 
-} // namespace Velim
+}  // namespace Velim

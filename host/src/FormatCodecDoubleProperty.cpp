@@ -9,4 +9,4 @@ FormatCodecDoubleProperty::~FormatCodecDoubleProperty() = default;
 
 FormatCodecPropertyInterface *FormatCodecDoubleProperty::clone() const { return new FormatCodecDoubleProperty(*this); }
 
-} // namespace Velim
+}  // namespace Velim

@@ -7,4 +7,4 @@ FormatCodecExclusivePropertySetInterface::FormatCodecExclusivePropertySetInterfa
 
 FormatCodecExclusivePropertySetInterface::~FormatCodecExclusivePropertySetInterface() = default;
 
-} // namespace Velim
+}  // namespace Velim

@@ -22,4 +22,4 @@ FormatCodecPropertyInterface *FormatCodecExternalCorrelation::clone() const {
   return new FormatCodecExternalCorrelation(*this);
 }
 
-} // namespace Velim
+}  // namespace Velim

@@ -8,4 +8,4 @@ FormatCodecGeoCorrelation::~FormatCodecGeoCorrelation() = default;
 
 FormatCodecPropertyInterface *FormatCodecGeoCorrelation::clone() const { return new FormatCodecGeoCorrelation(*this); }
 
-} // namespace Velim
+}  // namespace Velim

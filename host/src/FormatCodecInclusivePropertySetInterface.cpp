@@ -7,4 +7,4 @@ FormatCodecInclusivePropertySetInterface::FormatCodecInclusivePropertySetInterfa
 
 FormatCodecInclusivePropertySetInterface::~FormatCodecInclusivePropertySetInterface() = default;
 
-} // namespace Velim
+}  // namespace Velim

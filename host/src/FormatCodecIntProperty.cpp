@@ -9,4 +9,4 @@ FormatCodecIntProperty::~FormatCodecIntProperty() = default;
 
 FormatCodecPropertyInterface *FormatCodecIntProperty::clone() const { return new FormatCodecIntProperty(*this); }
 
-} // namespace Velim
+}  // namespace Velim

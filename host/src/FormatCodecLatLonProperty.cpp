@@ -7,7 +7,7 @@ double decimalDegrees(int degrees, unsigned minutes, double seconds) {
   double size = (degrees < 0 ? -static_cast<double>(degrees) : degrees) + minutes / 60.0 + seconds / 3600.0;
   return degrees < 0 ? -size : size;
 }
-} // namespace
+}  // namespace
 
 FormatCodecLatLonProperty::FormatCodecLatLonProperty()
     : FormatCodecPropertyInterface(PropertyLatLon), latitude_(0), longitude_(0) {}
@@ -22,4 +22,4 @@ void FormatCodecLatLonProperty::setDegreesMinutesSeconds(int latDegrees, unsigne
   longitude_ = decimalDegrees(lonDegrees, lonMinutes, lonSeconds);
 }
 
-} // namespace Velim
+}  // namespace Velim

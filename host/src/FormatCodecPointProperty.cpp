@@ -9,4 +9,4 @@ FormatCodecPointProperty::~FormatCodecPointProperty() = default;
 
 FormatCodecPropertyInterface *FormatCodecPointProperty::clone() const { return new FormatCodecPointProperty(*this); }
 
-} // namespace Velim
+}  // namespace Velim

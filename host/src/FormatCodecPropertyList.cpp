@@ -29,4 +29,4 @@ FormatCodecPropertyInterface *FormatCodecPropertyList::at(int index) const {
   return items_[static_cast<size_t>(index)].get();
 }
 
-} // namespace Velim
+}  // namespace Velim

@@ -6,4 +6,4 @@ FormatCodecPropertySetIterator::FormatCodecPropertySetIterator() : position_(0) 
 
 FormatCodecPropertySetIterator::~FormatCodecPropertySetIterator() = default;
 
-} // namespace Velim
+}  // namespace Velim

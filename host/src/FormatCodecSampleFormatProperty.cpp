@@ -13,4 +13,4 @@ FormatCodecPropertyInterface *FormatCodecSampleFormatProperty::clone() const {
   return new FormatCodecSampleFormatProperty(*this);
 }
 
-} // namespace Velim
+}  // namespace Velim

@@ -9,4 +9,4 @@ FormatCodecStringProperty::~FormatCodecStringProperty() = default;
 
 FormatCodecPropertyInterface *FormatCodecStringProperty::clone() const { return new FormatCodecStringProperty(*this); }
 
-} // namespace Velim
+}  // namespace Velim

@@ -26,4 +26,4 @@ DataStreamInterface::~DataStreamInterface() = default;
 SeekableDataStreamInterface::~SeekableDataStreamInterface() = default;
 FindFileInterface::~FindFileInterface() = default;
 
-} // namespace Velim
+}  // namespace Velim

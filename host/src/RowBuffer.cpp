@@ -10,4 +10,4 @@ RowBuffer::~RowBuffer() = default;
 
 void RowBuffer::fill(unsigned char value) { std::fill(bytes_.begin(), bytes_.end(), value); }
 
-} // namespace Velim
+}  // namespace Velim

@@ -10,18 +10,19 @@ namespace {
 // Room kept after every stored text so that it reads as terminated in any character type.
 const int terminatorPad = 2;
 
-bool isEightBitType(int type) { return type == StringBuffer::SingleByte || type == StringBuffer::EightBit || type == StringBuffer::MultiByte; }
-} // namespace
+bool isEightBitType(int type) {
+  return type == StringBuffer::SingleByte || type == StringBuffer::EightBit || type == StringBuffer::MultiByte;
+}
+}  // namespace
 
 StringBuffer::StringBuffer() : data_(nullptr), bytes_(0), type_(SingleByte) {}
 
 StringBuffer::StringBuffer(int bytes, const void *data, int type) : StringBuffer() { set(bytes, data, type); }
 
-StringBuffer::StringBuffer(const StringBuffer &other) : StringBuffer() {
-  set(other.bytes_, other.data_, other.type_);
-}
+StringBuffer::StringBuffer(const StringBuffer &other) : StringBuffer() { set(other.bytes_, other.data_, other.type_); }
 
-StringBuffer::StringBuffer(StringBuffer &&other) noexcept : data_(other.data_), bytes_(other.bytes_), type_(other.type_) {
+StringBuffer::StringBuffer(StringBuffer &&other) noexcept
+    : data_(other.data_), bytes_(other.bytes_), type_(other.type_) {
   other.data_ = nullptr;
   other.bytes_ = 0;
 }
@@ -68,7 +69,8 @@ bool StringBuffer::isZero() const {
 
 int StringBuffer::bytesInString(const void *text, int type) {
   if (text == nullptr) return 0;
-  if (type == Wide) return static_cast<int>((std::char_traits<char16_t>::length(static_cast<const char16_t *>(text)) + 1) * 2);
+  if (type == Wide)
+    return static_cast<int>((std::char_traits<char16_t>::length(static_cast<const char16_t *>(text)) + 1) * 2);
   return static_cast<int>(std::strlen(static_cast<const char *>(text)) + 1);
 }
 
@@ -109,4 +111,4 @@ StringBuffer StringBuffer::fromUtf16(const std::u16string &text) {
   return StringBuffer(static_cast<int>((text.size() + 1) * 2), text.c_str(), Wide);
 }
 
-} // namespace Velim
+}  // namespace Velim

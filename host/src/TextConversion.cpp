@@ -33,7 +33,7 @@ void appendUtf8(std::string &out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
-} // namespace
+}  // namespace
 
 std::u16string utf8ToUtf16(const std::string &text) {
   std::u16string out;
@@ -85,5 +85,5 @@ std::string utf16ToUtf8(const std::u16string &text) {
   return out;
 }
 
-} // namespace text
-} // namespace Velim
+}  // namespace text
+}  // namespace Velim

@@ -9,5 +9,5 @@ namespace text {
 std::u16string utf8ToUtf16(const std::string &text);
 std::string utf16ToUtf8(const std::u16string &text);
 
-} // namespace text
-} // namespace Velim
+}  // namespace text
+}  // namespace Velim

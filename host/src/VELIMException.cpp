@@ -6,4 +6,4 @@ VELIMException::VELIMException(const StringBuffer &message) : message_(message) 
 
 VELIMException::~VELIMException() = default;
 
-} // namespace Velim
+}  // namespace Velim

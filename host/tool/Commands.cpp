@@ -172,7 +172,7 @@ bool oneFile(const CommandLine &line, std::string &path) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 const char *usageOf(const std::string &command) {
   if (command == "codecs") return codecsUsage;

@@ -10,7 +10,7 @@
 #include "velimcore/DefaultFindFile.h"
 
 class HostSession {
-public:
+ public:
   explicit HostSession(const std::string &pluginFolder);
   ~HostSession();
 
@@ -24,7 +24,7 @@ public:
   // The first plug-in whose answer is 0, or null.
   LoadedPlugin *recogniser(const std::vector<int> &answers) const;
 
-private:
+ private:
   Velim::DefaultFindFile finder_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   std::vector<std::string> loadErrors_;

@@ -13,7 +13,7 @@ const std::string pluginSuffix = "codec.so";
 bool endsWith(const std::string &text, const std::string &end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-} // namespace
+}  // namespace
 
 std::vector<std::string> LoadedPlugin::findIn(const std::string &folder) {
   std::vector<std::string> paths;

@@ -9,7 +9,7 @@
 #include "velimcore/ImageFormatCodec.h"
 
 class LoadedPlugin {
-public:
+ public:
   // The plug-ins (`*codec.so`) of a folder, sorted by name.
   static std::vector<std::string> findIn(const std::string &folder);
   // Null with `error` set when the library does not load or has no newFormatCodec. A library that
@@ -23,7 +23,7 @@ public:
   const std::string &fileName() const { return fileName_; }
   Velim::ImageFormatCodec *codec() const { return codec_; }
 
-private:
+ private:
   LoadedPlugin(void *library, std::string fileName, Velim::ImageFormatCodec *codec);
   void *library_;
   std::string fileName_;

@@ -9,7 +9,7 @@
 #include "RowReader.h"
 
 class PnmWriter : public RowSink {
-public:
+ public:
   explicit PnmWriter(const std::string &path);
   bool begin(int rows, int columns, PixelLayout layout) override;
   bool row(const unsigned char *pixels) override;
@@ -20,7 +20,7 @@ public:
   std::string error() const;
   bool failed() const { return !reason_.empty(); }
 
-private:
+ private:
   void noteFailure();
 
   std::string path_;

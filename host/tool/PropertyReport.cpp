@@ -75,7 +75,7 @@ void addValue(const FormatCodecPropertyInterface &property, json &out) {
 
 json pair(const Vector2d &v) { return json::array({v.getX(), v.getY()}); }
 
-} // namespace
+}  // namespace
 
 json describeProperty(const FormatCodecPropertyInterface &property) {
   json out = names(property);

@@ -11,19 +11,28 @@ using namespace Velim;
 namespace {
 // The tool refuses rows beyond this size rather than allocate them.
 const long long largestRowBytes = 1LL << 30;
-} // namespace
+}  // namespace
 
 bool pixelLayoutOf(int bitsPerPixel, PixelLayout &layout) {
   switch (bitsPerPixel) {
-  case 8: layout = PixelLayout::Grey8; return true;
-  case 16: layout = PixelLayout::Grey16; return true;
-  case 24:
-  case 32: layout = PixelLayout::RGBX; return true;
-  default: return false;
+    case 8:
+      layout = PixelLayout::Grey8;
+      return true;
+    case 16:
+      layout = PixelLayout::Grey16;
+      return true;
+    case 24:
+    case 32:
+      layout = PixelLayout::RGBX;
+      return true;
+    default:
+      return false;
   }
 }
 
-int bytesPerPixel(PixelLayout layout) { return layout == PixelLayout::Grey8 ? 1 : layout == PixelLayout::Grey16 ? 2 : 4; }
+int bytesPerPixel(PixelLayout layout) {
+  return layout == PixelLayout::Grey8 ? 1 : layout == PixelLayout::Grey16 ? 2 : 4;
+}
 
 std::string regionProblem(const RowRequest &request, int rows, int columns) {
   const std::string region = std::to_string(request.firstRow) + "," + std::to_string(request.firstColumn) + "," +
@@ -79,8 +88,8 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
   int rows = iterator->numRows();
   int columns = iterator->numColumns();
   long long rowBytes = static_cast<long long>(columns) * bytesPerPixel(layout);
-  long long bufferBytes = std::max<long long>({rowBytes, iterator->bytesPerRow(),
-                                               request.subsample ? sampling->bytesPerSubSampledRow() : 0});
+  long long bufferBytes = std::max<long long>(
+      {rowBytes, iterator->bytesPerRow(), request.subsample ? sampling->bytesPerSubSampledRow() : 0});
   bool ok = rows > 0 && columns > 0 && bufferBytes <= largestRowBytes;
   if (!ok) error = "the iterator delivers " + std::to_string(rows) + " rows of " + std::to_string(columns) + " columns";
   if (ok && !sink.begin(rows, columns, layout)) {

@@ -18,7 +18,7 @@ struct RowRequest {
 
 // Receives the rows; answers false to stop (a write failure, say).
 class RowSink {
-public:
+ public:
   virtual ~RowSink() = default;
   virtual bool begin(int rows, int columns, PixelLayout layout) = 0;
   // `pixels` holds columns pixels of the layout, in the iterator's byte order.

@@ -15,11 +15,24 @@ constexpr size_t kArrayChunk = 64 * 1024;
 constexpr size_t kFirstTextSize = 512;
 
 // The unsigned integer of a value's width, which carries a floating-point value's bits.
-template <size_t Width> struct UnsignedOfWidth;
-template <> struct UnsignedOfWidth<1> { using Type = uint8_t; };
-template <> struct UnsignedOfWidth<2> { using Type = uint16_t; };
-template <> struct UnsignedOfWidth<4> { using Type = uint32_t; };
-template <> struct UnsignedOfWidth<8> { using Type = uint64_t; };
+template <size_t Width>
+struct UnsignedOfWidth;
+template <>
+struct UnsignedOfWidth<1> {
+  using Type = uint8_t;
+};
+template <>
+struct UnsignedOfWidth<2> {
+  using Type = uint16_t;
+};
+template <>
+struct UnsignedOfWidth<4> {
+  using Type = uint32_t;
+};
+template <>
+struct UnsignedOfWidth<8> {
+  using Type = uint64_t;
+};
 
 template <typename T>
 bool readValue(QVIOStreamInf &stream, T &value) {

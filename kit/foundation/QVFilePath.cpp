@@ -71,9 +71,7 @@ Unit *QVFilePath::cachedForm(std::atomic<Unit *> &cache, Unit *(*convert)(const 
 
 QVFilePath::QVFilePath() : QVFilePath(QVMutex::getPathMutex()) {}
 
-QVFilePath::QVFilePath(const QVFilePath &other) : QVFilePath() {
-  text_ = QVStringUtils::newCopy(other.text_);
-}
+QVFilePath::QVFilePath(const QVFilePath &other) : QVFilePath() { text_ = QVStringUtils::newCopy(other.text_); }
 
 QVFilePath::QVFilePath(const char *first, const char *second, const char *third) : QVFilePath() {
   assignAnsi(first, second, third);
@@ -95,13 +93,11 @@ QVFilePath::QVFilePath(const QVFilePath &base, const QVFilePath &second, const c
   assign(base.text_, second.text_, Utf8Part::fromAnsi(third).get());
 }
 
-QVFilePath::QVFilePath(const QVFilePath &base, const QVFilePath &second, const char16_t *third)
-    : QVFilePath() {
+QVFilePath::QVFilePath(const QVFilePath &base, const QVFilePath &second, const char16_t *third) : QVFilePath() {
   assign(base.text_, second.text_, Utf8Part::fromWide(third).get());
 }
 
-QVFilePath::QVFilePath(const QVFilePath &base, const QVFilePath &second, const QVFilePath &third)
-    : QVFilePath() {
+QVFilePath::QVFilePath(const QVFilePath &base, const QVFilePath &second, const QVFilePath &third) : QVFilePath() {
   assign(base.text_, second.text_, third.text_);
 }
 

@@ -23,8 +23,7 @@ class QVFilePath {
   // Up to three parts in the ANSI code page, joined.
   explicit QVFilePath(const char *first, const char *second = nullptr, const char *third = nullptr);
   // Up to three UTF-16 parts, joined.
-  explicit QVFilePath(const char16_t *first, const char16_t *second = nullptr,
-                      const char16_t *third = nullptr);
+  explicit QVFilePath(const char16_t *first, const char16_t *second = nullptr, const char16_t *third = nullptr);
   QVFilePath(const QVFilePath &base, const char *second, const char *third = nullptr);
   QVFilePath(const QVFilePath &base, const char16_t *second, const char16_t *third = nullptr);
   QVFilePath(const QVFilePath &base, const QVFilePath &second, const char *third);

@@ -29,9 +29,7 @@ bool isForbiddenInPath(char16_t c) {
   return c < 31 || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|';
 }
 
-bool isDotEntry(const char16_t *name) {
-  return name[0] == u'.' && (name[1] == 0 || (name[1] == u'.' && name[2] == 0));
-}
+bool isDotEntry(const char16_t *name) { return name[0] == u'.' && (name[1] == 0 || (name[1] == u'.' && name[2] == 0)); }
 
 }  // namespace
 
@@ -93,8 +91,7 @@ QVStatusCode QVFilePath::moveFile(const QVFilePath &destination) const {
 
 QVStatusCode QVFilePath::copyFile(const QVFilePath &destination) const {
   if (!exists()) return QV_STATUS_FAILURE;
-  return CopyFileW(getSystemPath(), destination.getSystemPath(), FALSE) ? QV_STATUS_SUCCESS
-                                                                        : QV_STATUS_FAILURE;
+  return CopyFileW(getSystemPath(), destination.getSystemPath(), FALSE) ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
 }
 
 QVStatusCode QVFilePath::touch() const {
@@ -140,8 +137,7 @@ QVStatusCode QVFilePath::makeDirectory(bool createParents) const {
   return CreateDirectoryW(getSystemPath(), nullptr) ? QV_STATUS_SUCCESS : QV_STATUS_MKDIR_FAILED;
 }
 
-QVStatusCode QVFilePath::listDirectory(std::vector<QVFilePath> &files,
-                                       std::vector<QVFilePath> &directories) const {
+QVStatusCode QVFilePath::listDirectory(std::vector<QVFilePath> &files, std::vector<QVFilePath> &directories) const {
   if (!isDirectory()) return QV_STATUS_DIR_LIST_FAILED;
   const QVFilePath pattern(*this, "*");
   WIN32_FIND_DATAW found;
@@ -204,8 +200,7 @@ QVStatusCode QVFilePath::makeTempFile(const char *prefix, QVFilePath &out) const
   }
   if (!QVFilePath(directory.c_str()).isDirectory()) directory = ".";
   char name[MAX_PATH];
-  if (GetTempFileNameA(directory.c_str(), prefixCopy.c_str(), 0, name) == 0)
-    return QV_STATUS_TEMP_NAME_FAILED;
+  if (GetTempFileNameA(directory.c_str(), prefixCopy.c_str(), 0, name) == 0) return QV_STATUS_TEMP_NAME_FAILED;
   const QVFilePath made(name);
   FILE *stream = made.openFile("a+b");
   if (stream == nullptr) return QV_STATUS_FAILURE;

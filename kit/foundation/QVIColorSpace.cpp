@@ -12,9 +12,7 @@ uint8_t colorSpaceNumBands(QVIColorSpace space) {
   return static_cast<uint8_t>(colorSpaceHasAlpha(space) ? bands + 1 : bands);
 }
 
-QVIColorSpace colorSpaceWithoutAlpha(QVIColorSpace space) {
-  return static_cast<QVIColorSpace>(space & ~kAlphaMask);
-}
+QVIColorSpace colorSpaceWithoutAlpha(QVIColorSpace space) { return static_cast<QVIColorSpace>(space & ~kAlphaMask); }
 
 bool colorSpaceHasAlpha(QVIColorSpace space) { return (space & kAlphaMask) != 0; }
 

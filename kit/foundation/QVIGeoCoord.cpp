@@ -39,68 +39,65 @@ bool textsEqual(const char *a, const char *b) {
 
 QVIGeoCoord::QVIGeoCoord() : QVIGeoCoord(0.0, 0.0, 1.0, -1.0, 0.0, 0.0, nullptr) {}
 
-QVIGeoCoord::QVIGeoCoord(double x, double y, double xres, double yres, double xrot, double yrot,
-                         const char *wkt)
-    : m_x(x), m_y(y), m_xres(xres), m_yres(yres), m_xrot(xrot), m_yrot(yrot), m_wkt(copyText(wkt)) {}
+QVIGeoCoord::QVIGeoCoord(double x, double y, double xres, double yres, double xrot, double yrot, const char *wkt)
+    : x_(x), y_(y), xres_(xres), yres_(yres), xrot_(xrot), yrot_(yrot), wkt_(copyText(wkt)) {}
 
 QVIGeoCoord::QVIGeoCoord(const QVIGeoCoord &other)
-    : QVIGeoCoord(other.m_x, other.m_y, other.m_xres, other.m_yres, other.m_xrot, other.m_yrot, other.m_wkt) {
-}
+    : QVIGeoCoord(other.x_, other.y_, other.xres_, other.yres_, other.xrot_, other.yrot_, other.wkt_) {}
 
 QVIGeoCoord &QVIGeoCoord::operator=(const QVIGeoCoord &other) {
   if (this == &other) return *this;
-  setWKT(other.m_wkt);
-  set(other.m_x, other.m_y, other.m_xres, other.m_yres, other.m_xrot, other.m_yrot);
+  setWKT(other.wkt_);
+  set(other.x_, other.y_, other.xres_, other.yres_, other.xrot_, other.yrot_);
   return *this;
 }
 
-QVIGeoCoord::~QVIGeoCoord() { delete[] m_wkt; }
+QVIGeoCoord::~QVIGeoCoord() { delete[] wkt_; }
 
 bool QVIGeoCoord::operator==(const QVIGeoCoord &other) const {
-  return positionsEqual(m_x, other.m_x) && positionsEqual(m_y, other.m_y) &&
-         termsEqual(m_xres, other.m_xres) && termsEqual(m_yres, other.m_yres) &&
-         termsEqual(m_xrot, other.m_xrot) && termsEqual(m_yrot, other.m_yrot) &&
-         textsEqual(m_wkt, other.m_wkt);
+  return positionsEqual(x_, other.x_) && positionsEqual(y_, other.y_) && termsEqual(xres_, other.xres_) &&
+         termsEqual(yres_, other.yres_) && termsEqual(xrot_, other.xrot_) && termsEqual(yrot_, other.yrot_) &&
+         textsEqual(wkt_, other.wkt_);
 }
 
 void QVIGeoCoord::get(double &x, double &y, double &xres, double &yres, double &xrot, double &yrot) const {
-  x = m_x;
-  y = m_y;
-  xres = m_xres;
-  yres = m_yres;
-  xrot = m_xrot;
-  yrot = m_yrot;
+  x = x_;
+  y = y_;
+  xres = xres_;
+  yres = yres_;
+  xrot = xrot_;
+  yrot = yrot_;
 }
 
 void QVIGeoCoord::set(double x, double y, double xres, double yres, double xrot, double yrot) {
-  m_x = x;
-  m_y = y;
-  m_xres = xres;
-  m_yres = yres;
-  m_xrot = xrot;
-  m_yrot = yrot;
+  x_ = x;
+  y_ = y;
+  xres_ = xres;
+  yres_ = yres;
+  xrot_ = xrot;
+  yrot_ = yrot;
 }
 
 void QVIGeoCoord::setWKT(const char *wkt) {
   // Copy before freeing: the text may be this coordinate's own.
   char *copy = copyText(wkt);
-  delete[] m_wkt;
-  m_wkt = copy;
+  delete[] wkt_;
+  wkt_ = copy;
 }
 
 QVStatusCode QVIGeoCoord::pixelToGeo(double col, double row, double mag, double &mapX, double &mapY) const {
-  mapX = m_x + (col * m_xres + row * m_xrot) / mag;
-  mapY = m_y + (col * m_yrot + row * m_yres) / mag;
+  mapX = x_ + (col * xres_ + row * xrot_) / mag;
+  mapY = y_ + (col * yrot_ + row * yres_) / mag;
   return QV_STATUS_SUCCESS;
 }
 
 QVStatusCode QVIGeoCoord::geoToPixel(double mapX, double mapY, double mag, double &col, double &row) const {
-  const double det = m_xres * m_yres - m_xrot * m_yrot;
+  const double det = xres_ * yres_ - xrot_ * yrot_;
   if (det == 0.0) return QV_STATUS_FAILURE;
-  const double dx = mapX - m_x;
-  const double dy = mapY - m_y;
-  col = (m_yres * dx - m_xrot * dy) * mag / det;
-  row = (m_xres * dy - m_yrot * dx) * mag / det;
+  const double dx = mapX - x_;
+  const double dy = mapY - y_;
+  col = (yres_ * dx - xrot_ * dy) * mag / det;
+  row = (xres_ * dy - yrot_ * dx) * mag / det;
   return QV_STATUS_SUCCESS;
 }
 
@@ -109,7 +106,7 @@ QVIGeoCoord QVIGeoCoord::makeSceneGeoCoord(const QVIScene &scene) const {
   double x = 0.0;
   double y = 0.0;
   pixelToGeo(std::floor(scene.getCol() + 0.5), std::floor(scene.getRow() + 0.5), mag, x, y);
-  return QVIGeoCoord(x, y, m_xres / mag, m_yres / mag, m_xrot / mag, m_yrot / mag, m_wkt);
+  return QVIGeoCoord(x, y, xres_ / mag, yres_ / mag, xrot_ / mag, yrot_ / mag, wkt_);
 }
 
 }  // namespace Quovane

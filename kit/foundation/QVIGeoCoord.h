@@ -27,21 +27,21 @@ class QVIGeoCoord {
   bool operator==(const QVIGeoCoord &other) const;
   bool operator!=(const QVIGeoCoord &other) const { return !(*this == other); }
 
-  double getX() const { return m_x; }
-  double getY() const { return m_y; }
-  double getXRes() const { return m_xres; }
-  double getYRes() const { return m_yres; }
-  double getXRot() const { return m_xrot; }
-  double getYRot() const { return m_yrot; }
-  const char *getWKT() const { return m_wkt; }
+  double getX() const { return x_; }
+  double getY() const { return y_; }
+  double getXRes() const { return xres_; }
+  double getYRes() const { return yres_; }
+  double getXRot() const { return xrot_; }
+  double getYRot() const { return yrot_; }
+  const char *getWKT() const { return wkt_; }
   void get(double &x, double &y, double &xres, double &yres, double &xrot, double &yrot) const;
 
-  void setX(double x) { m_x = x; }
-  void setY(double y) { m_y = y; }
-  void setXRes(double xres) { m_xres = xres; }
-  void setYRes(double yres) { m_yres = yres; }
-  void setXRot(double xrot) { m_xrot = xrot; }
-  void setYRot(double yrot) { m_yrot = yrot; }
+  void setX(double x) { x_ = x; }
+  void setY(double y) { y_ = y; }
+  void setXRes(double xres) { xres_ = xres; }
+  void setYRes(double yres) { yres_ = yres; }
+  void setXRot(double xrot) { xrot_ = xrot; }
+  void setYRot(double yrot) { yrot_ = yrot; }
   // The six numbers; the WKT stays.
   void set(double x, double y, double xres, double yres, double xrot, double yrot);
   void setWKT(const char *wkt);
@@ -68,13 +68,13 @@ class QVIGeoCoord {
   QVStatusCode writeToMetadata(QVIMetadataDatabase &db) const;
 
  private:
-  double m_x;
-  double m_y;
-  double m_xres;
-  double m_yres;
-  double m_xrot;
-  double m_yrot;
-  char *m_wkt;
+  double x_;
+  double y_;
+  double xres_;
+  double yres_;
+  double xrot_;
+  double yrot_;
+  char *wkt_;
 };
 
 }  // namespace Quovane

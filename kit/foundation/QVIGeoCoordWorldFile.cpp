@@ -91,7 +91,7 @@ QVStatusCode QVIGeoCoord::getWorldFileExtension(const QVFilePath &imagePath, cha
 }
 
 QVStatusCode QVIGeoCoord::writeWorldFile(const QVFilePath &path, bool deriveName) const {
-  const double values[] = {m_xres, m_xrot, m_yrot, m_yres, m_x, m_y};
+  const double values[] = {xres_, xrot_, yrot_, yres_, x_, y_};
   std::string text;
   for (double value : values) {
     char line[400];

@@ -46,9 +46,7 @@ int32_t methodFromText(const char *text) {
   return -1;
 }
 
-bool nearlyEqual(double a, double b) {
-  return std::fabs(a - b) <= (std::fabs(a) + std::fabs(b) + 1.0) * 5e-7;
-}
+bool nearlyEqual(double a, double b) { return std::fabs(a - b) <= (std::fabs(a) + std::fabs(b) + 1.0) * 5e-7; }
 
 // Absence of an optional item is no error; its output is then null.
 QVStatusCode readOptionalText(const QVIMetadataReadAccessor &accessor, uint16_t index, const char *suffix,
@@ -80,16 +78,15 @@ uint32_t aoiIndexOfItem(const QVIMetadataItem &item) {
   errno = 0;
   const long number = std::strtol(digits, &end, 10);
   if (end == digits) return 0;
-  if (errno == ERANGE || number < std::numeric_limits<int32_t>::min() ||
-      number > std::numeric_limits<int32_t>::max())
+  if (errno == ERANGE || number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
     return kNoArea;
   return static_cast<uint32_t>(static_cast<int32_t>(number));
 }
 
-QVStatusCode QVIMetadataReadAccessor::getAoi(uint16_t index, const double *&xs, const double *&ys,
-                                             uint32_t &count, double &mag, int32_t &method, double &weight,
-                                             const char **overlay, int32_t *layer, const char **name,
-                                             const char **comment, const char **url) const {
+QVStatusCode QVIMetadataReadAccessor::getAoi(uint16_t index, const double *&xs, const double *&ys, uint32_t &count,
+                                             double &mag, int32_t &method, double &weight, const char **overlay,
+                                             int32_t *layer, const char **name, const char **comment,
+                                             const char **url) const {
   uint32_t yCount = 0;
   QVStatusCode status = readVertices(*this, index, kRegionX, xs, count);
   if (status != QV_STATUS_SUCCESS) return status;
@@ -123,16 +120,14 @@ QVStatusCode QVIMetadataReadAccessor::getAoi(uint16_t index, const double *&xs, 
   return readOptionalText(*this, index, kUrl, url);
 }
 
-QVStatusCode QVIMetadataReadAccessor::getAoiScene(uint16_t index, QVIScene &scene, int32_t &method,
-                                                  double &weight, const char **overlay, int32_t *layer,
-                                                  const char **name, const char **comment,
-                                                  const char **url) const {
+QVStatusCode QVIMetadataReadAccessor::getAoiScene(uint16_t index, QVIScene &scene, int32_t &method, double &weight,
+                                                  const char **overlay, int32_t *layer, const char **name,
+                                                  const char **comment, const char **url) const {
   const double *xs = nullptr;
   const double *ys = nullptr;
   uint32_t count = 0;
   double mag = 0.0;
-  const QVStatusCode status =
-      getAoi(index, xs, ys, count, mag, method, weight, overlay, layer, name, comment, url);
+  const QVStatusCode status = getAoi(index, xs, ys, count, mag, method, weight, overlay, layer, name, comment, url);
   if (status != QV_STATUS_SUCCESS) return status;
   if (count == 4 && nearlyEqual(xs[0], xs[2]) && nearlyEqual(xs[1], xs[3]) && nearlyEqual(ys[0], ys[1]) &&
       nearlyEqual(ys[2], ys[3])) {
@@ -151,9 +146,9 @@ QVStatusCode QVIMetadataReadAccessor::listAoiIndices(uint16_t *&indices, uint32_
   std::vector<uint16_t> found;
   try {
     std::vector<bool> seen(kAreaCount, false);
-    for (uint32_t i = 0; i < m_read->getItemCount(); ++i) {
+    for (uint32_t i = 0; i < read_->getItemCount(); ++i) {
       const QVIMetadataItem *item = nullptr;
-      m_read->getItemByIndex(i, item);
+      read_->getItemByIndex(i, item);
       const uint32_t area = aoiIndexOfItem(*item);
       if (area >= kAreaCount || seen[area]) continue;
       seen[area] = true;
@@ -184,10 +179,9 @@ QVStatusCode writeOptionalText(QVIMetadataWriteAccessor &accessor, QVIMetadataDa
 
 }  // namespace
 
-QVStatusCode QVIMetadataWriteAccessor::setAoi(uint16_t index, const double *xs, const double *ys,
-                                              uint32_t count, double mag, int32_t method, double weight,
-                                              const char *overlay, int32_t layer, const char *name,
-                                              const char *comment, const char *url) {
+QVStatusCode QVIMetadataWriteAccessor::setAoi(uint16_t index, const double *xs, const double *ys, uint32_t count,
+                                              double mag, int32_t method, double weight, const char *overlay,
+                                              int32_t layer, const char *name, const char *comment, const char *url) {
   if (count == 0) return QV_STATUS_FAILURE;
   char methodText[32];
   if (method >= 0 && method < 3)
@@ -198,23 +192,21 @@ QVStatusCode QVIMetadataWriteAccessor::setAoi(uint16_t index, const double *xs, 
   if (status == QV_STATUS_SUCCESS) status = setVectorFloat64(AoiItemName(index, kRegionY).text, ys, count);
   if (status == QV_STATUS_SUCCESS) status = setScalarAscii(AoiItemName(index, kMethod).text, methodText);
   if (status == QV_STATUS_SUCCESS) status = setScalarFloat64(AoiItemName(index, kMagnification).text, mag);
-  if (status == QV_STATUS_SUCCESS && method == 0)
-    status = setScalarFloat64(AoiItemName(index, kWeight).text, weight);
+  if (status == QV_STATUS_SUCCESS && method == 0) status = setScalarFloat64(AoiItemName(index, kWeight).text, weight);
   if (status == QV_STATUS_SUCCESS && overlay) {
     status = setScalarAscii(AoiItemName(index, kOverlay).text, overlay);
     if (status == QV_STATUS_SUCCESS && layer != -1)
       status = setScalarSint32(AoiItemName(index, kOverlayLayer).text, layer);
   }
-  if (status == QV_STATUS_SUCCESS) status = writeOptionalText(*this, *m_write, index, kName, name);
-  if (status == QV_STATUS_SUCCESS) status = writeOptionalText(*this, *m_write, index, kComment, comment);
-  if (status == QV_STATUS_SUCCESS) status = writeOptionalText(*this, *m_write, index, kUrl, url);
+  if (status == QV_STATUS_SUCCESS) status = writeOptionalText(*this, *write_, index, kName, name);
+  if (status == QV_STATUS_SUCCESS) status = writeOptionalText(*this, *write_, index, kComment, comment);
+  if (status == QV_STATUS_SUCCESS) status = writeOptionalText(*this, *write_, index, kUrl, url);
   return status;
 }
 
 QVStatusCode QVIMetadataWriteAccessor::setAoiFromScene(uint16_t index, const QVIScene &scene, int32_t method,
                                                        double weight, const char *overlay, int32_t layer,
-                                                       const char *name, const char *comment,
-                                                       const char *url) {
+                                                       const char *name, const char *comment, const char *url) {
   const double left = scene.getUpperLeftColInt();
   const double top = scene.getUpperLeftRowInt();
   const double right = scene.getLowerRightColInt();
@@ -224,17 +216,17 @@ QVStatusCode QVIMetadataWriteAccessor::setAoiFromScene(uint16_t index, const QVI
   return setAoi(index, xs, ys, 4, scene.getMag(), method, weight, overlay, layer, name, comment, url);
 }
 
-QVStatusCode QVIMetadataWriteAccessor::addAoi(uint16_t &index, const QVIScene &scene, int32_t method,
-                                              double weight, const char *overlay, int32_t layer,
-                                              const char *name, const char *comment, const char *url) {
+QVStatusCode QVIMetadataWriteAccessor::addAoi(uint16_t &index, const QVIScene &scene, int32_t method, double weight,
+                                              const char *overlay, int32_t layer, const char *name, const char *comment,
+                                              const char *url) {
   // Only an index without an area is free; a stored polygon is never overwritten.
   for (uint32_t candidate = 0; candidate < kAreaCount; ++candidate) {
     QVIScene existing;
     int32_t existingMethod = 0;
     double existingWeight = 0.0;
     const uint16_t probe = static_cast<uint16_t>(candidate);
-    if (getAoiScene(probe, existing, existingMethod, existingWeight, nullptr, nullptr, nullptr, nullptr,
-                    nullptr) != QV_STATUS_METADATA_NOT_FOUND)
+    if (getAoiScene(probe, existing, existingMethod, existingWeight, nullptr, nullptr, nullptr, nullptr, nullptr) !=
+        QV_STATUS_METADATA_NOT_FOUND)
       continue;
     index = probe;
     return setAoiFromScene(probe, scene, method, weight, overlay, layer, name, comment, url);
@@ -267,8 +259,8 @@ QVStatusCode QVIMetadataWriteAccessor::clipAois(const QVIScene &scene) {
       changed = changed || clippedX[i] != xs[i] || clippedY[i] != ys[i];
     }
     if (!changed) continue;
-    const QVStatusCode status = setAoi(index, clippedX.data(), clippedY.data(), count, mag, method, weight,
-                                       nullptr, -1, nullptr, nullptr, nullptr);
+    const QVStatusCode status = setAoi(index, clippedX.data(), clippedY.data(), count, mag, method, weight, nullptr, -1,
+                                       nullptr, nullptr, nullptr);
     if (status != QV_STATUS_SUCCESS) return status;
   }
   return QV_STATUS_SUCCESS;

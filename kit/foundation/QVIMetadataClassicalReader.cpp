@@ -83,12 +83,12 @@ bool countMatchesDims(uint32_t count, const uint32_t *dims, int32_t numDims) {
 }  // namespace
 
 QVIMetadataClassicalReader::QVIMetadataClassicalReader(QVIMetadataDatabase &db, QVIOStreamInf &stream)
-    : QVIMetadataReader(db), m_stream(&stream) {}
+    : QVIMetadataReader(db), stream_(&stream) {}
 
 QVIMetadataClassicalReader::~QVIMetadataClassicalReader() = default;
 
 QVStatusCode QVIMetadataClassicalReader::read() {
-  QVIOStreamInf &stream = *m_stream;
+  QVIOStreamInf &stream = *stream_;
   int16_t version = 0;
   uint16_t second = 0;
   if (!readBigEndianSint16(stream, version) || !readBigEndianUint16(stream, second) || version > 1)
@@ -120,14 +120,13 @@ QVStatusCode QVIMetadataClassicalReader::read() {
                                  : readBigEndianArray(stream, count, type.valueSize);
     if (!values.values) return QV_STATUS_METADATA_READ_FAILED;
 
-    const bool marker =
-        std::strcmp(name.text, "IMAGE::SOM") == 0 || std::strcmp(name.text, "IMAGE::EOM") == 0;
+    const bool marker = std::strcmp(name.text, "IMAGE::SOM") == 0 || std::strcmp(name.text, "IMAGE::EOM") == 0;
     if (!marker && countMatchesDims(count, dims, numDims)) {
       QVStatusCode status = QV_STATUS_SUCCESS;
       try {
         const QVIMetadataItem item(name.text, type.type, values.values, static_cast<uint32_t>(numDims), dims);
-        m_db->removeItem(name.text);
-        status = m_db->addItem(item);
+        db_->removeItem(name.text);
+        status = db_->addItem(item);
       } catch (const QVUtilException &) {
         return QV_STATUS_METADATA_READ_FAILED;
       }

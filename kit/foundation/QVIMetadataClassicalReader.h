@@ -20,7 +20,7 @@ class QVIMetadataClassicalReader : public QVIMetadataReader {
   QVStatusCode read() override;
 
  private:
-  QVIOStreamInf *m_stream;
+  QVIOStreamInf *stream_;
 };
 
 }  // namespace Quovane

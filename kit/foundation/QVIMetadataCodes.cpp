@@ -74,28 +74,18 @@ int32_t pairedTypeNumber(int32_t number) {
 
 }  // namespace
 
-bool colorSpaceFromSchemeCode(uint32_t code, QVIColorSpace &space) {
-  return valueOf(kSchemeCodes, code, space);
-}
+bool colorSpaceFromSchemeCode(uint32_t code, QVIColorSpace &space) { return valueOf(kSchemeCodes, code, space); }
 
-bool schemeCodeFromColorSpace(QVIColorSpace space, uint32_t &code) {
-  return codeOf(kSchemeCodes, space, code);
-}
+bool schemeCodeFromColorSpace(QVIColorSpace space, uint32_t &code) { return codeOf(kSchemeCodes, space, code); }
 
-bool sampleTypeFromDataTypeCode(uint32_t code, QVISampleType &type) {
-  return valueOf(kDataTypeCodes, code, type);
-}
+bool sampleTypeFromDataTypeCode(uint32_t code, QVISampleType &type) { return valueOf(kDataTypeCodes, code, type); }
 
-bool dataTypeCodeFromSampleType(QVISampleType type, uint32_t &code) {
-  return codeOf(kDataTypeCodes, type, code);
-}
+bool dataTypeCodeFromSampleType(QVISampleType type, uint32_t &code) { return codeOf(kDataTypeCodes, type, code); }
 
 QVIMetadataType sampleToMetadataType(QVISampleType type) {
   return static_cast<QVIMetadataType>(pairedTypeNumber(type));
 }
 
-QVISampleType metadataToSampleType(QVIMetadataType type) {
-  return static_cast<QVISampleType>(pairedTypeNumber(type));
-}
+QVISampleType metadataToSampleType(QVIMetadataType type) { return static_cast<QVISampleType>(pairedTypeNumber(type)); }
 
 }  // namespace Quovane

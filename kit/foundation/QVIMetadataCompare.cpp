@@ -36,8 +36,7 @@ int compareGeoMetadata(const QVIMetadataDatabase &db, const QVIMetadataDatabase 
   for (QVIMetadataTag tag : tags) {
     const QVIMetadataItem *a = nullptr;
     const QVIMetadataItem *b = nullptr;
-    if (db.getItemByTag(tag, a) != QV_STATUS_SUCCESS || other.getItemByTag(tag, b) != QV_STATUS_SUCCESS)
-      return 1;
+    if (db.getItemByTag(tag, a) != QV_STATUS_SUCCESS || other.getItemByTag(tag, b) != QV_STATUS_SUCCESS) return 1;
     if (!itemsEqual(*a, *b)) return 1;
   }
   return 0;

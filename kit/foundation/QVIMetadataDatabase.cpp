@@ -20,16 +20,16 @@ QVIMetadataDatabase::~QVIMetadataDatabase() = default;
 
 QVStatusCode QVIMetadataDatabase::getItemByIndex(uint32_t index, const QVIMetadataItem *&item) const {
   item = nullptr;
-  if (index >= m_items.size()) return QV_STATUS_METADATA_NOT_FOUND;
-  item = m_items[index].get();
+  if (index >= items_.size()) return QV_STATUS_METADATA_NOT_FOUND;
+  item = items_[index].get();
   return QV_STATUS_SUCCESS;
 }
 
 QVStatusCode QVIMetadataDatabase::getItemByName(const char *name, const QVIMetadataItem *&item) const {
   item = nullptr;
   if (!name) return QV_STATUS_METADATA_NOT_FOUND;
-  const auto found = m_byName.find(name);
-  if (found == m_byName.end()) return QV_STATUS_METADATA_NOT_FOUND;
+  const auto found = byName_.find(name);
+  if (found == byName_.end()) return QV_STATUS_METADATA_NOT_FOUND;
   item = found->second;
   return QV_STATUS_SUCCESS;
 }
@@ -38,7 +38,7 @@ QVStatusCode QVIMetadataDatabase::getItemByTag(QVIMetadataTag tag, const QVIMeta
   return getItemByName(metadataNameFromTag(tag), item);
 }
 
-bool QVIMetadataDatabase::hasItem(const char *name) const { return name && m_byName.count(name) != 0; }
+bool QVIMetadataDatabase::hasItem(const char *name) const { return name && byName_.count(name) != 0; }
 
 bool QVIMetadataDatabase::hasTag(QVIMetadataTag tag) const { return hasItem(metadataNameFromTag(tag)); }
 
@@ -51,11 +51,11 @@ QVStatusCode QVIMetadataDatabase::append(const QVIMetadataItem &item) {
   try {
     std::unique_ptr<QVIMetadataItem> copy(new (std::nothrow) QVIMetadataItem(item));
     if (!copy) return QV_STATUS_OUT_OF_MEMORY;
-    m_items.push_back(std::move(copy));
+    items_.push_back(std::move(copy));
     try {
-      m_byName.emplace(m_items.back()->getName(), m_items.back().get());
+      byName_.emplace(items_.back()->getName(), items_.back().get());
     } catch (const std::bad_alloc &) {
-      m_items.pop_back();
+      items_.pop_back();
       throw;
     }
   } catch (const QVUtilException &e) {
@@ -70,30 +70,27 @@ QVStatusCode QVIMetadataDatabase::removeItem(const char *name) {
   const QVIMetadataItem *item = nullptr;
   const QVStatusCode status = getItemByName(name, item);
   if (status != QV_STATUS_SUCCESS) return status;
-  const auto position =
-      std::find_if(m_items.begin(), m_items.end(),
-                   [item](const std::unique_ptr<QVIMetadataItem> &p) { return p.get() == item; });
-  m_byName.erase(item->getName());
-  m_items.erase(position);
+  const auto position = std::find_if(items_.begin(), items_.end(),
+                                     [item](const std::unique_ptr<QVIMetadataItem> &p) { return p.get() == item; });
+  byName_.erase(item->getName());
+  items_.erase(position);
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode QVIMetadataDatabase::removeTag(QVIMetadataTag tag) {
-  return removeItem(metadataNameFromTag(tag));
-}
+QVStatusCode QVIMetadataDatabase::removeTag(QVIMetadataTag tag) { return removeItem(metadataNameFromTag(tag)); }
 
 QVStatusCode QVIMetadataDatabase::removeAll() {
-  m_byName.clear();
-  while (!m_items.empty()) m_items.pop_back();
+  byName_.clear();
+  while (!items_.empty()) items_.pop_back();
   return QV_STATUS_SUCCESS;
 }
 
 QVStatusCode QVIMetadataDatabase::merge(const QVIMetadataDatabase &other) {
-  for (const auto &item : other.m_items) {
+  for (const auto &item : other.items_) {
     if (!item) return QV_STATUS_METADATA_NULL_ITEM;
     if (hasItem(item->getName())) return QV_STATUS_METADATA_DUPLICATE;
   }
-  for (const auto &item : other.m_items) {
+  for (const auto &item : other.items_) {
     if (hasItem(item->getName())) return QV_STATUS_METADATA_DUPLICATE;
     const QVStatusCode status = append(*item);
     if (status != QV_STATUS_SUCCESS) return status;
@@ -102,7 +99,7 @@ QVStatusCode QVIMetadataDatabase::merge(const QVIMetadataDatabase &other) {
 }
 
 void QVIMetadataDatabase::sortByName() {
-  std::stable_sort(m_items.begin(), m_items.end(),
+  std::stable_sort(items_.begin(), items_.end(),
                    [](const std::unique_ptr<QVIMetadataItem> &a, const std::unique_ptr<QVIMetadataItem> &b) {
                      return std::strcmp(a->getName(), b->getName()) < 0;
                    });
@@ -110,7 +107,7 @@ void QVIMetadataDatabase::sortByName() {
 
 uint32_t QVIMetadataDatabase::getSerializedSize() const {
   uint64_t total = 0;
-  for (const auto &item : m_items) total += item->getSerializedSize();
+  for (const auto &item : items_) total += item->getSerializedSize();
   return total > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
                                                       : static_cast<uint32_t>(total);
 }

@@ -22,7 +22,7 @@ class QVIMetadataDatabase {
   QVIMetadataDatabase &operator=(const QVIMetadataDatabase &) = delete;
   virtual ~QVIMetadataDatabase();
 
-  uint32_t getItemCount() const { return static_cast<uint32_t>(m_items.size()); }
+  uint32_t getItemCount() const { return static_cast<uint32_t>(items_.size()); }
   // The lookups set `item` to null first and hand out borrowed items, valid until removed.
   QVStatusCode getItemByIndex(uint32_t index, const QVIMetadataItem *&item) const;
   QVStatusCode getItemByName(const char *name, const QVIMetadataItem *&item) const;
@@ -44,9 +44,9 @@ class QVIMetadataDatabase {
  private:
   QVStatusCode append(const QVIMetadataItem &item);
 
-  std::vector<std::unique_ptr<QVIMetadataItem>> m_items;
+  std::vector<std::unique_ptr<QVIMetadataItem>> items_;
   // Name to item, so that a block of many records is stored in linear time; keys view the items' names.
-  std::unordered_map<std::string_view, const QVIMetadataItem *> m_byName;
+  std::unordered_map<std::string_view, const QVIMetadataItem *> byName_;
 };
 
 }  // namespace Quovane

@@ -39,8 +39,7 @@ size_t countElements(uint32_t numDims, const uint32_t *dims, size_t elementSize)
 }
 
 uint32_t saturate32(uint64_t v) {
-  return v > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                  : static_cast<uint32_t>(v);
+  return v > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(v);
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ QVIMetadataItem::QVIMetadataItem(const char *name, QVIMetadataType type, const v
 
 QVIMetadataItem::QVIMetadataItem(const char *name, QVIMetadataType type, const void *values, uint32_t numDims,
                                  const uint32_t *dims)
-    : m_name(nullptr), m_type(type), m_numDims(numDims), m_dims(nullptr), m_numElements(0), m_data(nullptr) {
+    : name_(nullptr), type_(type), numDims_(numDims), dims_(nullptr), numElements_(0), data_(nullptr) {
   init(name, values, dims);
 }
 
@@ -63,29 +62,24 @@ QVIMetadataItem::QVIMetadataItem(QVIMetadataTag tag, QVIMetadataType type, const
 QVIMetadataItem::QVIMetadataItem(QVIMetadataTag tag, QVIMetadataType type, const void *values, uint32_t count)
     : QVIMetadataItem(metadataNameFromTag(tag), type, values, count) {}
 
-QVIMetadataItem::QVIMetadataItem(QVIMetadataTag tag, QVIMetadataType type, const void *values,
-                                 uint32_t numDims, const uint32_t *dims)
+QVIMetadataItem::QVIMetadataItem(QVIMetadataTag tag, QVIMetadataType type, const void *values, uint32_t numDims,
+                                 const uint32_t *dims)
     : QVIMetadataItem(metadataNameFromTag(tag), type, values, numDims, dims) {}
 
 QVIMetadataItem::QVIMetadataItem(const QVIMetadataItem &other)
-    : m_name(nullptr),
-      m_type(other.m_type),
-      m_numDims(other.m_numDims),
-      m_dims(nullptr),
-      m_numElements(0),
-      m_data(nullptr) {
-  init(other.m_name, other.m_data, other.m_dims);
+    : name_(nullptr), type_(other.type_), numDims_(other.numDims_), dims_(nullptr), numElements_(0), data_(nullptr) {
+  init(other.name_, other.data_, other.dims_);
 }
 
 QVIMetadataItem::~QVIMetadataItem() { freeAll(); }
 
 void QVIMetadataItem::init(const char *name, const void *values, const uint32_t *dims) {
   try {
-    m_name = copyText(name);
-    if (m_numDims != 0 && !dims) throw QVUtilException(QV_STATUS_NULL_ARGUMENT);
-    m_numElements = countElements(m_numDims, dims, metadataTypeNumBytes(m_type));
-    m_dims = allocate<uint32_t>(m_numDims);
-    if (m_numDims != 0) std::memcpy(m_dims, dims, m_numDims * sizeof(uint32_t));
+    name_ = copyText(name);
+    if (numDims_ != 0 && !dims) throw QVUtilException(QV_STATUS_NULL_ARGUMENT);
+    numElements_ = countElements(numDims_, dims, metadataTypeNumBytes(type_));
+    dims_ = allocate<uint32_t>(numDims_);
+    if (numDims_ != 0) std::memcpy(dims_, dims, numDims_ * sizeof(uint32_t));
     copyValues(values);
   } catch (...) {
     freeAll();
@@ -97,50 +91,50 @@ void QVIMetadataItem::copyValues(const void *values) {
   const size_t size = getDataSize();
   if (size == 0) return;
   if (!values) throw QVUtilException(QV_STATUS_NULL_ARGUMENT);
-  if (m_type != QVI_METADATA_ASCII) {
+  if (type_ != QVI_METADATA_ASCII) {
     unsigned char *data = allocate<unsigned char>(size);
     std::memcpy(data, values, size);
-    m_data = data;
+    data_ = data;
     return;
   }
-  char **texts = allocate<char *>(m_numElements);
-  m_data = texts;
+  char **texts = allocate<char *>(numElements_);
+  data_ = texts;
   const char *const *source = static_cast<const char *const *>(values);
-  for (size_t i = 0; i < m_numElements; ++i) texts[i] = copyText(source[i]);
+  for (size_t i = 0; i < numElements_; ++i) texts[i] = copyText(source[i]);
 }
 
 void QVIMetadataItem::freeAll() {
-  if (m_type == QVI_METADATA_ASCII && m_data) {
-    char **texts = static_cast<char **>(m_data);
-    for (size_t i = 0; i < m_numElements; ++i) delete[] texts[i];
+  if (type_ == QVI_METADATA_ASCII && data_) {
+    char **texts = static_cast<char **>(data_);
+    for (size_t i = 0; i < numElements_; ++i) delete[] texts[i];
     delete[] texts;
   } else {
-    delete[] static_cast<unsigned char *>(m_data);
+    delete[] static_cast<unsigned char *>(data_);
   }
-  m_data = nullptr;
-  delete[] m_dims;
-  m_dims = nullptr;
-  delete[] m_name;
-  m_name = nullptr;
+  data_ = nullptr;
+  delete[] dims_;
+  dims_ = nullptr;
+  delete[] name_;
+  name_ = nullptr;
 }
 
 const void *QVIMetadataItem::getVectorData(uint32_t &length) const {
   if (!isVector()) return nullptr;
-  length = m_dims[0];
-  return m_data;
+  length = dims_[0];
+  return data_;
 }
 
 const void *QVIMetadataItem::getArrayData(uint32_t &numDims, const uint32_t *&dims) const {
-  numDims = m_numDims;
-  dims = m_dims;
-  return m_data;
+  numDims = numDims_;
+  dims = dims_;
+  return data_;
 }
 
 uint32_t QVIMetadataItem::getSerializedSize() const {
-  uint64_t size = 4ull * m_numDims + std::strlen(m_name) + 9;
-  if (m_type == QVI_METADATA_ASCII && m_data) {
-    const char *const *texts = static_cast<const char *const *>(m_data);
-    for (size_t i = 0; i < m_numElements; ++i) size += std::strlen(texts[i]) + 1;
+  uint64_t size = 4ull * numDims_ + std::strlen(name_) + 9;
+  if (type_ == QVI_METADATA_ASCII && data_) {
+    const char *const *texts = static_cast<const char *const *>(data_);
+    for (size_t i = 0; i < numElements_; ++i) size += std::strlen(texts[i]) + 1;
   } else {
     size += getDataSize();
   }

@@ -18,33 +18,31 @@ class QVIMetadataItem {
   // A scalar: `value` points to one element (for ASCII, to one text pointer).
   QVIMetadataItem(const char *name, QVIMetadataType type, const void *value);
   QVIMetadataItem(const char *name, QVIMetadataType type, const void *values, uint32_t count);
-  QVIMetadataItem(const char *name, QVIMetadataType type, const void *values, uint32_t numDims,
-                  const uint32_t *dims);
+  QVIMetadataItem(const char *name, QVIMetadataType type, const void *values, uint32_t numDims, const uint32_t *dims);
   QVIMetadataItem(QVIMetadataTag tag, QVIMetadataType type, const void *value);
   QVIMetadataItem(QVIMetadataTag tag, QVIMetadataType type, const void *values, uint32_t count);
-  QVIMetadataItem(QVIMetadataTag tag, QVIMetadataType type, const void *values, uint32_t numDims,
-                  const uint32_t *dims);
+  QVIMetadataItem(QVIMetadataTag tag, QVIMetadataType type, const void *values, uint32_t numDims, const uint32_t *dims);
   QVIMetadataItem(const QVIMetadataItem &other);
   QVIMetadataItem &operator=(const QVIMetadataItem &) = delete;
   ~QVIMetadataItem();
 
-  const char *getName() const { return m_name; }
-  QVIMetadataType getDataType() const { return m_type; }
-  uint32_t getNumDims() const { return m_numDims; }
-  const uint32_t *getDims() const { return m_dims; }
+  const char *getName() const { return name_; }
+  QVIMetadataType getDataType() const { return type_; }
+  uint32_t getNumDims() const { return numDims_; }
+  const uint32_t *getDims() const { return dims_; }
   // The product of the dimensions (1 for none).
-  size_t getNumElements() const { return m_numElements; }
+  size_t getNumElements() const { return numElements_; }
 
-  bool isScalar() const { return m_numDims == 1 && m_dims[0] == 1; }
-  bool isVector() const { return m_numDims == 1; }
+  bool isScalar() const { return numDims_ == 1 && dims_[0] == 1; }
+  bool isVector() const { return numDims_ == 1; }
   bool isArray() const { return true; }
   // Null unless the item is a scalar.
-  const void *getScalarData() const { return isScalar() ? m_data : nullptr; }
+  const void *getScalarData() const { return isScalar() ? data_ : nullptr; }
   // Null, and `length` untouched, unless the item has exactly one dimension.
   const void *getVectorData(uint32_t &length) const;
   const void *getArrayData(uint32_t &numDims, const uint32_t *&dims) const;
   // Element size x elements; for ASCII the pointer array.
-  size_t getDataSize() const { return m_numElements * metadataTypeNumBytes(m_type); }
+  size_t getDataSize() const { return numElements_ * metadataTypeNumBytes(type_); }
   uint32_t getSerializedSize() const;
 
  private:
@@ -52,12 +50,12 @@ class QVIMetadataItem {
   void copyValues(const void *values);
   void freeAll();
 
-  char *m_name;
-  QVIMetadataType m_type;
-  uint32_t m_numDims;
-  uint32_t *m_dims;
-  size_t m_numElements;
-  void *m_data;
+  char *name_;
+  QVIMetadataType type_;
+  uint32_t numDims_;
+  uint32_t *dims_;
+  size_t numElements_;
+  void *data_;
 };
 
 }  // namespace Quovane

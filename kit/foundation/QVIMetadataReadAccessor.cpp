@@ -153,14 +153,14 @@ QVStatusCode QVIMetadataReadAccessor::getPixelProps(QVIPixel &pixel) const {
   QVISampleType type = pixel.getDataType();
   uint32_t code = 0;
   bool found = false;
-  QVStatusCode status = getOptional(*m_read, QVI_TAG_IMAGE_COLOR_SCHEME, code, found);
+  QVStatusCode status = getOptional(*read_, QVI_TAG_IMAGE_COLOR_SCHEME, code, found);
   if (status != QV_STATUS_SUCCESS) return status;
   QVIColorSpace stored = space;
   // A stored colour space of another fixed band count would break the pixel's band layout.
   if (found && colorSpaceFromSchemeCode(code, stored) &&
       (colorSpaceNumBands(stored) == 0 || colorSpaceNumBands(stored) == pixel.getNumBands()))
     space = stored;
-  status = getOptional(*m_read, QVI_TAG_IMAGE_DATA_TYPE, code, found);
+  status = getOptional(*read_, QVI_TAG_IMAGE_DATA_TYPE, code, found);
   if (status != QV_STATUS_SUCCESS) return status;
   if (found) sampleTypeFromDataTypeCode(code, type);
 
@@ -207,8 +207,7 @@ QVStatusCode QVIMetadataReadAccessor::getDynamicRangeBounds(double &min, double 
 }
 
 QVStatusCode QVIMetadataReadAccessor::getBackgroundPixel(QVIPixel &pixel) const {
-  const bool useDefault =
-      m_read->hasTag(QVI_TAG_IMAGE_DEFAULT_DATA_VALUE) || pixel.getDataType() != QVI_SAMPLE_UINT8;
+  const bool useDefault = read_->hasTag(QVI_TAG_IMAGE_DEFAULT_DATA_VALUE) || pixel.getDataType() != QVI_SAMPLE_UINT8;
   return readPixelValues(useDefault ? QVI_TAG_IMAGE_DEFAULT_DATA_VALUE : QVI_TAG_IMAGE_NO_DATA_VALUE, pixel);
 }
 
@@ -218,7 +217,7 @@ QVStatusCode QVIMetadataReadAccessor::getNoDataPixel(QVIPixel &pixel) const {
 
 QVStatusCode QVIMetadataReadAccessor::readPixelValues(QVIMetadataTag tag, QVIPixel &pixel) const {
   const QVIMetadataItem *item = nullptr;
-  const QVStatusCode status = m_read->getItemByTag(tag, item);
+  const QVStatusCode status = read_->getItemByTag(tag, item);
   if (status != QV_STATUS_SUCCESS) return status;
   if (!item->isVector()) return QV_STATUS_METADATA_NOT_VECTOR;
   if (item->getDataType() == QVI_METADATA_ASCII) return QV_STATUS_METADATA_WRONG_TYPE;
@@ -232,11 +231,10 @@ QVStatusCode QVIMetadataReadAccessor::readPixelValues(QVIMetadataTag tag, QVIPix
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode QVIMetadataReadAccessor::getLookupTable(const QVIPixel &pixel,
-                                                     QVIPixelLookupTable *&table) const {
+QVStatusCode QVIMetadataReadAccessor::getLookupTable(const QVIPixel &pixel, QVIPixelLookupTable *&table) const {
   table = nullptr;
   const QVIMetadataItem *item = nullptr;
-  if (m_read->getItemByTag(QVI_TAG_IMAGE_INPUT_LUT, item) != QV_STATUS_SUCCESS) return QV_STATUS_SUCCESS;
+  if (read_->getItemByTag(QVI_TAG_IMAGE_INPUT_LUT, item) != QV_STATUS_SUCCESS) return QV_STATUS_SUCCESS;
   uint32_t numDims = 0;
   const uint32_t *dims = nullptr;
   const void *values = item->getArrayData(numDims, dims);
@@ -274,7 +272,7 @@ QVStatusCode QVIMetadataReadAccessor::getGeoCoord(QVIGeoCoord &geoCoord) const {
   yres = yres == 0.0 ? -1.0 : -std::fabs(yres);
   double xrot = 0.0;
   double yrot = 0.0;
-  if (m_read->hasTag(QVI_TAG_IMAGE_X_ROTATION) && m_read->hasTag(QVI_TAG_IMAGE_Y_ROTATION)) {
+  if (read_->hasTag(QVI_TAG_IMAGE_X_ROTATION) && read_->hasTag(QVI_TAG_IMAGE_Y_ROTATION)) {
     status = getScalarFloat64(QVI_TAG_IMAGE_X_ROTATION, xrot);
     if (status != QV_STATUS_SUCCESS) return status;
     status = getScalarFloat64(QVI_TAG_IMAGE_Y_ROTATION, yrot);
@@ -282,7 +280,7 @@ QVStatusCode QVIMetadataReadAccessor::getGeoCoord(QVIGeoCoord &geoCoord) const {
   }
   const char *wkt = nullptr;
   bool found = false;
-  status = getOptional(*m_read, QVI_TAG_IMAGE_WKT, wkt, found);
+  status = getOptional(*read_, QVI_TAG_IMAGE_WKT, wkt, found);
   if (status != QV_STATUS_SUCCESS) return status;
   try {
     if (found) geoCoord.setWKT(wkt);
@@ -301,14 +299,13 @@ QVStatusCode QVIMetadataReadAccessor::getBitsPerSample(QVISampleType dataType, u
 
 QVStatusCode QVIMetadataReadAccessor::readBitsPerSample(QVISampleType dataType, uint32_t &bits) const {
   bits = 0;
-  if (dataType != QVI_SAMPLE_FLOAT32 && m_read->hasTag(QVI_TAG_IMAGE_BITS_PER_SAMPLE)) {
+  if (dataType != QVI_SAMPLE_FLOAT32 && read_->hasTag(QVI_TAG_IMAGE_BITS_PER_SAMPLE)) {
     uint16_t stored = 0;
     const QVStatusCode status = getScalarUint16(QVI_TAG_IMAGE_BITS_PER_SAMPLE, stored);
     if (status == QV_STATUS_SUCCESS) bits = stored;
     return status;
   }
-  if (!m_read->hasTag(QVI_TAG_IMAGE_DYNAMIC_RANGE_WINDOW) ||
-      !m_read->hasTag(QVI_TAG_IMAGE_DYNAMIC_RANGE_LEVEL))
+  if (!read_->hasTag(QVI_TAG_IMAGE_DYNAMIC_RANGE_WINDOW) || !read_->hasTag(QVI_TAG_IMAGE_DYNAMIC_RANGE_LEVEL))
     return QV_STATUS_SUCCESS;
   double window = 0.0;
   const QVStatusCode status = getScalarFloat64(QVI_TAG_IMAGE_DYNAMIC_RANGE_WINDOW, window);

@@ -16,23 +16,21 @@
 
 namespace Quovane {
 
-#define QVI_METADATA_READ_ACCESSORS(Name, T)                                                  \
-  QVStatusCode getScalar##Name(QVIMetadataTag tag, T &value) const {                          \
-    return getMetadataScalar<T>(*m_read, tag, value);                                         \
-  }                                                                                           \
-  QVStatusCode getScalar##Name(const char *name, T &value) const {                            \
-    return getMetadataScalar<T>(*m_read, name, value);                                        \
-  }                                                                                           \
-  QVStatusCode getVector##Name(QVIMetadataTag tag, const T *&values, uint32_t &count) const { \
-    return getMetadataVector<T>(*m_read, tag, values, count);                                 \
-  }                                                                                           \
-  QVStatusCode getVector##Name(const char *name, const T *&values, uint32_t &count) const {   \
-    return getMetadataVector<T>(*m_read, name, values, count);                                \
+#define QVI_METADATA_READ_ACCESSORS(Name, T)                                                                           \
+  QVStatusCode getScalar##Name(QVIMetadataTag tag, T &value) const {                                                   \
+    return getMetadataScalar<T>(*read_, tag, value);                                                                   \
+  }                                                                                                                    \
+  QVStatusCode getScalar##Name(const char *name, T &value) const { return getMetadataScalar<T>(*read_, name, value); } \
+  QVStatusCode getVector##Name(QVIMetadataTag tag, const T *&values, uint32_t &count) const {                          \
+    return getMetadataVector<T>(*read_, tag, values, count);                                                           \
+  }                                                                                                                    \
+  QVStatusCode getVector##Name(const char *name, const T *&values, uint32_t &count) const {                            \
+    return getMetadataVector<T>(*read_, name, values, count);                                                          \
   }
 
 class QVIMetadataReadAccessor {
  public:
-  explicit QVIMetadataReadAccessor(const QVIMetadataDatabase &db) : m_read(&db) {}
+  explicit QVIMetadataReadAccessor(const QVIMetadataDatabase &db) : read_(&db) {}
 
   QVI_METADATA_READ_ACCESSORS(Uint8, uint8_t)
   QVI_METADATA_READ_ACCESSORS(Sint8, int8_t)
@@ -46,10 +44,10 @@ class QVIMetadataReadAccessor {
   QVI_METADATA_READ_ACCESSORS(Float64, double)
   // The text is the item's own.
   QVStatusCode getScalarAscii(QVIMetadataTag tag, const char *&text) const {
-    return getMetadataScalar<const char *>(*m_read, tag, text);
+    return getMetadataScalar<const char *>(*read_, tag, text);
   }
   QVStatusCode getScalarAscii(const char *name, const char *&text) const {
-    return getMetadataScalar<const char *>(*m_read, name, text);
+    return getMetadataScalar<const char *>(*read_, name, text);
   }
 
   QVStatusCode getProjectedCsTypeKey(uint16_t &key) const;
@@ -98,18 +96,17 @@ class QVIMetadataReadAccessor {
   // the optional items, whose outputs may be null. Arrays and texts are borrowed from the items.
   // `layer` is read only when it holds a value other than -1 on entry.
   QVStatusCode getAoi(uint16_t index, const double *&xs, const double *&ys, uint32_t &count, double &mag,
-                      int32_t &method, double &weight, const char **overlay, int32_t *layer,
-                      const char **name, const char **comment, const char **url) const;
+                      int32_t &method, double &weight, const char **overlay, int32_t *layer, const char **name,
+                      const char **comment, const char **url) const;
   // The area as a scene: success for four corners of an axis-aligned rectangle, otherwise the
   // bounding box and QV_STATUS_AOI_NOT_RECTANGLE.
-  QVStatusCode getAoiScene(uint16_t index, QVIScene &scene, int32_t &method, double &weight,
-                           const char **overlay, int32_t *layer, const char **name, const char **comment,
-                           const char **url) const;
+  QVStatusCode getAoiScene(uint16_t index, QVIScene &scene, int32_t &method, double &weight, const char **overlay,
+                           int32_t *layer, const char **name, const char **comment, const char **url) const;
   // The distinct area numbers in the order of their first item; a new array (delete[]) or null.
   QVStatusCode listAoiIndices(uint16_t *&indices, uint32_t &count) const;
 
  protected:
-  const QVIMetadataDatabase *m_read;
+  const QVIMetadataDatabase *read_;
 };
 
 #undef QVI_METADATA_READ_ACCESSORS

@@ -9,12 +9,12 @@ namespace Quovane {
 class QVIMetadataReader {
  public:
   // The database is borrowed.
-  explicit QVIMetadataReader(QVIMetadataDatabase &db) : m_db(&db) {}
+  explicit QVIMetadataReader(QVIMetadataDatabase &db) : db_(&db) {}
   virtual ~QVIMetadataReader() = default;
   virtual QVStatusCode read() = 0;
 
  protected:
-  QVIMetadataDatabase *m_db;
+  QVIMetadataDatabase *db_;
 };
 
 }  // namespace Quovane

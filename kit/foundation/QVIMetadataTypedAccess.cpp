@@ -7,8 +7,8 @@
 
 namespace Quovane {
 
-QVStatusCode replaceMetadataItem(QVIMetadataDatabase &db, const char *name, QVIMetadataType type,
-                                 const void *values, uint32_t numDims, const uint32_t *dims) {
+QVStatusCode replaceMetadataItem(QVIMetadataDatabase &db, const char *name, QVIMetadataType type, const void *values,
+                                 uint32_t numDims, const uint32_t *dims) {
   if (!name) return QV_STATUS_NULL_ARGUMENT;
   std::unique_ptr<QVIMetadataItem> item;
   try {

@@ -63,8 +63,8 @@ struct QVIMetadataTypeOf<const char *> {
 // the old one goes, so values borrowed from the old item may be passed back in. QV_STATUS_NULL_ARGUMENT
 // for a null name (a tag outside the tag table) or a null text; QV_STATUS_OUT_OF_MEMORY when the item
 // cannot be built.
-QVStatusCode replaceMetadataItem(QVIMetadataDatabase &db, const char *name, QVIMetadataType type,
-                                 const void *values, uint32_t numDims, const uint32_t *dims);
+QVStatusCode replaceMetadataItem(QVIMetadataDatabase &db, const char *name, QVIMetadataType type, const void *values,
+                                 uint32_t numDims, const uint32_t *dims);
 // The item of that name and type: the lookup's status, or QV_STATUS_METADATA_WRONG_TYPE.
 QVStatusCode findMetadataItem(const QVIMetadataDatabase &db, const char *name, QVIMetadataType type,
                               const QVIMetadataItem *&item);
@@ -97,8 +97,7 @@ QVStatusCode getMetadataScalar(const QVIMetadataDatabase &db, const char *name, 
 // The item's own values, borrowed. QV_STATUS_METADATA_NOT_VECTOR (outputs untouched) unless the item
 // has exactly one dimension.
 template <typename T>
-QVStatusCode getMetadataVector(const QVIMetadataDatabase &db, const char *name, const T *&values,
-                               uint32_t &count) {
+QVStatusCode getMetadataVector(const QVIMetadataDatabase &db, const char *name, const T *&values, uint32_t &count) {
   static_assert(QVIMetadataTypeOf<T>::value != QVI_METADATA_ASCII, "texts are stored as scalars only");
   const QVIMetadataItem *item = nullptr;
   const QVStatusCode status = findMetadataItem(db, name, QVIMetadataTypeOf<T>::value, item);
@@ -124,8 +123,7 @@ QVStatusCode getMetadataScalar(const QVIMetadataDatabase &db, QVIMetadataTag tag
 }
 
 template <typename T>
-QVStatusCode getMetadataVector(const QVIMetadataDatabase &db, QVIMetadataTag tag, const T *&values,
-                               uint32_t &count) {
+QVStatusCode getMetadataVector(const QVIMetadataDatabase &db, QVIMetadataTag tag, const T *&values, uint32_t &count) {
   return getMetadataVector<T>(db, metadataNameFromTag(tag), values, count);
 }
 

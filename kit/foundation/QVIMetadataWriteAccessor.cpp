@@ -119,9 +119,8 @@ QVStatusCode QVIMetadataWriteAccessor::setBitsPerSample(const QVIPixel &pixel, b
     bits = std::max(bits, pixel.getSample(band)->getBitsPerSample());
     fullBits = std::max(fullBits, 8 * pixel.getSample(band)->getNumBytes());
   }
-  if (!m_write->hasTag(QVI_TAG_IMAGE_BITS_PER_SAMPLE) && bits == fullBits && !force) return QV_STATUS_SUCCESS;
-  return setScalarUint16(QVI_TAG_IMAGE_BITS_PER_SAMPLE,
-                         static_cast<uint16_t>(std::min<uint32_t>(bits, 0xFFFF)));
+  if (!write_->hasTag(QVI_TAG_IMAGE_BITS_PER_SAMPLE) && bits == fullBits && !force) return QV_STATUS_SUCCESS;
+  return setScalarUint16(QVI_TAG_IMAGE_BITS_PER_SAMPLE, static_cast<uint16_t>(std::min<uint32_t>(bits, 0xFFFF)));
 }
 
 QVStatusCode QVIMetadataWriteAccessor::setDynamicRange(const QVIPixel &minPixel, const QVIPixel &maxPixel) {
@@ -151,9 +150,8 @@ QVStatusCode QVIMetadataWriteAccessor::setDynamicRangeBounds(double min, double 
 }
 
 QVStatusCode QVIMetadataWriteAccessor::setBackgroundPixel(const QVIPixel &pixel) {
-  return writePixelValues(pixel.getDataType() == QVI_SAMPLE_UINT8 ? QVI_TAG_IMAGE_NO_DATA_VALUE
-                                                                  : QVI_TAG_IMAGE_DEFAULT_DATA_VALUE,
-                          pixel);
+  return writePixelValues(
+      pixel.getDataType() == QVI_SAMPLE_UINT8 ? QVI_TAG_IMAGE_NO_DATA_VALUE : QVI_TAG_IMAGE_DEFAULT_DATA_VALUE, pixel);
 }
 
 QVStatusCode QVIMetadataWriteAccessor::setNoDataPixel(const QVIPixel &pixel) {
@@ -166,7 +164,7 @@ QVStatusCode QVIMetadataWriteAccessor::writePixelValues(QVIMetadataTag tag, cons
   std::unique_ptr<unsigned char[]> values(packPixelValues(pixel));
   if (!values) return QV_STATUS_OUT_OF_MEMORY;
   const uint32_t count = pixel.getNumBands();
-  return replaceMetadataItem(*m_write, metadataNameFromTag(tag), type, values.get(), 1, &count);
+  return replaceMetadataItem(*write_, metadataNameFromTag(tag), type, values.get(), 1, &count);
 }
 
 unsigned char *QVIMetadataWriteAccessor::packPixelValues(const QVIPixel &pixel) {
@@ -185,7 +183,7 @@ unsigned char *QVIMetadataWriteAccessor::packPixelValues(const QVIPixel &pixel) 
 QVStatusCode QVIMetadataWriteAccessor::setLookupTable(const QVIPixelLookupTable &table) {
   if (table.getDataType() != QVI_SAMPLE_UINT8 || table.getNumBands() != 3) return QV_STATUS_BAD_LUT_PIXEL;
   const uint32_t dims[] = {table.getNumBands(), table.getNumEntries()};
-  return replaceMetadataItem(*m_write, metadataNameFromTag(QVI_TAG_IMAGE_INPUT_LUT), QVI_METADATA_UINT8,
+  return replaceMetadataItem(*write_, metadataNameFromTag(QVI_TAG_IMAGE_INPUT_LUT), QVI_METADATA_UINT8,
                              table.getTable(), 2, dims);
 }
 
@@ -210,8 +208,8 @@ QVStatusCode QVIMetadataWriteAccessor::setGeoCoord(const QVIGeoCoord &geoCoord) 
 
 QVStatusCode QVIMetadataWriteAccessor::removeTags(const QVIMetadataTag *tags, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (!m_write->hasTag(tags[i])) continue;
-    const QVStatusCode status = m_write->removeTag(tags[i]);
+    if (!write_->hasTag(tags[i])) continue;
+    const QVStatusCode status = write_->removeTag(tags[i]);
     if (status != QV_STATUS_SUCCESS) return status;
   }
   return QV_STATUS_SUCCESS;
@@ -234,8 +232,7 @@ QVStatusCode QVIMetadataWriteAccessor::removePixelProps() {
 }
 
 QVStatusCode QVIMetadataWriteAccessor::removeDynamicRange() {
-  static const QVIMetadataTag tags[] = {QVI_TAG_IMAGE_DYNAMIC_RANGE_WINDOW,
-                                        QVI_TAG_IMAGE_DYNAMIC_RANGE_LEVEL};
+  static const QVIMetadataTag tags[] = {QVI_TAG_IMAGE_DYNAMIC_RANGE_WINDOW, QVI_TAG_IMAGE_DYNAMIC_RANGE_LEVEL};
   return removeTags(tags, std::size(tags));
 }
 

@@ -16,23 +16,19 @@
 
 namespace Quovane {
 
-#define QVI_METADATA_WRITE_ACCESSORS(Name, T)                                         \
-  QVStatusCode setScalar##Name(QVIMetadataTag tag, T value) {                         \
-    return setMetadataScalar<T>(*m_write, tag, value);                                \
-  }                                                                                   \
-  QVStatusCode setScalar##Name(const char *name, T value) {                           \
-    return setMetadataScalar<T>(*m_write, name, value);                               \
-  }                                                                                   \
-  QVStatusCode setVector##Name(QVIMetadataTag tag, const T *values, uint32_t count) { \
-    return setMetadataVector<T>(*m_write, tag, values, count);                        \
-  }                                                                                   \
-  QVStatusCode setVector##Name(const char *name, const T *values, uint32_t count) {   \
-    return setMetadataVector<T>(*m_write, name, values, count);                       \
+#define QVI_METADATA_WRITE_ACCESSORS(Name, T)                                                                     \
+  QVStatusCode setScalar##Name(QVIMetadataTag tag, T value) { return setMetadataScalar<T>(*write_, tag, value); } \
+  QVStatusCode setScalar##Name(const char *name, T value) { return setMetadataScalar<T>(*write_, name, value); }  \
+  QVStatusCode setVector##Name(QVIMetadataTag tag, const T *values, uint32_t count) {                             \
+    return setMetadataVector<T>(*write_, tag, values, count);                                                     \
+  }                                                                                                               \
+  QVStatusCode setVector##Name(const char *name, const T *values, uint32_t count) {                               \
+    return setMetadataVector<T>(*write_, name, values, count);                                                    \
   }
 
 class QVIMetadataWriteAccessor : public QVIMetadataReadAccessor {
  public:
-  explicit QVIMetadataWriteAccessor(QVIMetadataDatabase &db) : QVIMetadataReadAccessor(db), m_write(&db) {}
+  explicit QVIMetadataWriteAccessor(QVIMetadataDatabase &db) : QVIMetadataReadAccessor(db), write_(&db) {}
 
   QVI_METADATA_WRITE_ACCESSORS(Uint8, uint8_t)
   QVI_METADATA_WRITE_ACCESSORS(Sint8, int8_t)
@@ -46,10 +42,10 @@ class QVIMetadataWriteAccessor : public QVIMetadataReadAccessor {
   QVI_METADATA_WRITE_ACCESSORS(Float64, double)
   // Stores a copy; QV_STATUS_NULL_ARGUMENT for a null text.
   QVStatusCode setScalarAscii(QVIMetadataTag tag, const char *text) {
-    return setMetadataScalar<const char *>(*m_write, tag, text);
+    return setMetadataScalar<const char *>(*write_, tag, text);
   }
   QVStatusCode setScalarAscii(const char *name, const char *text) {
-    return setMetadataScalar<const char *>(*m_write, name, text);
+    return setMetadataScalar<const char *>(*write_, name, text);
   }
 
   QVStatusCode setProjectedCsTypeKey(uint16_t key);
@@ -105,17 +101,16 @@ class QVIMetadataWriteAccessor : public QVIMetadataReadAccessor {
 
   // Area n of the image: QV_STATUS_FAILURE without vertices. Null optional texts leave their items;
   // an empty text removes its item. The layer is written only with an overlay and when not -1.
-  QVStatusCode setAoi(uint16_t index, const double *xs, const double *ys, uint32_t count, double mag,
-                      int32_t method, double weight, const char *overlay, int32_t layer, const char *name,
-                      const char *comment, const char *url);
+  QVStatusCode setAoi(uint16_t index, const double *xs, const double *ys, uint32_t count, double mag, int32_t method,
+                      double weight, const char *overlay, int32_t layer, const char *name, const char *comment,
+                      const char *url);
   // The four corners of the scene's whole-pixel bounds at its magnification.
   QVStatusCode setAoiFromScene(uint16_t index, const QVIScene &scene, int32_t method, double weight,
                                const char *overlay, int32_t layer, const char *name, const char *comment,
                                const char *url);
   // Writes the scene at the first unused index; QV_STATUS_FAILURE once every index is used.
-  QVStatusCode addAoi(uint16_t &index, const QVIScene &scene, int32_t method, double weight,
-                      const char *overlay, int32_t layer, const char *name, const char *comment,
-                      const char *url);
+  QVStatusCode addAoi(uint16_t &index, const QVIScene &scene, int32_t method, double weight, const char *overlay,
+                      int32_t layer, const char *name, const char *comment, const char *url);
   // Moves every area into the scene's whole-pixel bounds, relative to its upper-left corner.
   QVStatusCode clipAois(const QVIScene &scene);
 
@@ -123,7 +118,7 @@ class QVIMetadataWriteAccessor : public QVIMetadataReadAccessor {
   QVStatusCode removeTags(const QVIMetadataTag *tags, size_t count);
   QVStatusCode writePixelValues(QVIMetadataTag tag, const QVIPixel &pixel);
 
-  QVIMetadataDatabase *m_write;
+  QVIMetadataDatabase *write_;
 };
 
 #undef QVI_METADATA_WRITE_ACCESSORS

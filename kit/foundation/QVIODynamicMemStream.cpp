@@ -82,10 +82,17 @@ QVStatusCode QVIODynamicMemStream::seek(int64_t offset, QVIOSeekOrigin origin) {
   if (offset < INT32_MIN || offset > INT32_MAX) return QV_STATUS_STREAM_BAD_ARGUMENT;
   int64_t target;
   switch (origin) {
-    case QV_SEEK_FROM_START: target = offset; break;
-    case QV_SEEK_FROM_CURRENT: target = static_cast<int64_t>(position_) + offset; break;
-    case QV_SEEK_FROM_END: target = static_cast<int64_t>(length_) + offset; break;
-    default: return QV_STATUS_FAILURE;
+    case QV_SEEK_FROM_START:
+      target = offset;
+      break;
+    case QV_SEEK_FROM_CURRENT:
+      target = static_cast<int64_t>(position_) + offset;
+      break;
+    case QV_SEEK_FROM_END:
+      target = static_cast<int64_t>(length_) + offset;
+      break;
+    default:
+      return QV_STATUS_FAILURE;
   }
   atEnd_ = false;
   if (target < 0) return QV_STATUS_FAILURE;
@@ -130,9 +137,8 @@ QVStatusCode QVIODynamicMemStream::getErrorStatus() { return errorStatus_; }
 
 const char *QVIODynamicMemStream::getStreamId() { return "qv_dynamicmemstream:"; }
 
-QVStatusCode QVIODynamicMemStream::initialize(uint32_t initialSize, AllocateFunction allocate,
-                                              FreeFunction release, ReallocateFunction reallocate,
-                                              float growth) {
+QVStatusCode QVIODynamicMemStream::initialize(uint32_t initialSize, AllocateFunction allocate, FreeFunction release,
+                                              ReallocateFunction reallocate, float growth) {
   if (allocate == nullptr || release == nullptr) return QV_STATUS_STREAM_BAD_ARGUMENT;
   const QVStatusCode status = checkReinitialize(growth);
   if (status != QV_STATUS_SUCCESS) return status;
@@ -189,8 +195,8 @@ bool QVIODynamicMemStream::reserve(uint64_t need) {
   if (need > kMaxSize) return false;
   if (need <= capacity_) return true;
   // The single-precision product the growth rule names, held to the size limit before it is truncated.
-  const double grown = std::min(static_cast<double>(static_cast<float>(capacity_) * growth_),
-                                static_cast<double>(kMaxSize));
+  const double grown =
+      std::min(static_cast<double>(static_cast<float>(capacity_) * growth_), static_cast<double>(kMaxSize));
   const uint32_t newCapacity = std::max(static_cast<uint32_t>(grown), static_cast<uint32_t>(need));
   uint8_t *grownBuffer;
   if (reallocate_ != nullptr && buffer_ != nullptr) {

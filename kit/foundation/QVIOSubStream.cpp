@@ -48,7 +48,9 @@ QVStatusCode QVIOSubStream::seek(int64_t offset, QVIOSeekOrigin origin) {
   if (parent_ == nullptr) return QV_STATUS_FAILURE;
   int64_t base;
   switch (origin) {
-    case QV_SEEK_FROM_START: base = start_; break;
+    case QV_SEEK_FROM_START:
+      base = start_;
+      break;
     case QV_SEEK_FROM_CURRENT:
       base = parent_->tell();
       if (base < 0) {
@@ -56,8 +58,11 @@ QVStatusCode QVIOSubStream::seek(int64_t offset, QVIOSeekOrigin origin) {
         return status != QV_STATUS_SUCCESS ? status : QV_STATUS_FAILURE;
       }
       break;
-    case QV_SEEK_FROM_END: base = end_; break;
-    default: return QV_STATUS_FAILURE;
+    case QV_SEEK_FROM_END:
+      base = end_;
+      break;
+    default:
+      return QV_STATUS_FAILURE;
   }
   atEnd_ = false;
   int64_t target;

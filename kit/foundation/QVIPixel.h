@@ -13,8 +13,7 @@ namespace Quovane {
 class QVIPixel {
  public:
   // Without samples, builds the bands of the colour space with the data type (see buildSamples).
-  QVIPixel(QVIColorSpace colorSpace, uint16_t numBands, QVISampleType dataType,
-           const QVISample *samples = nullptr);
+  QVIPixel(QVIColorSpace colorSpace, uint16_t numBands, QVISampleType dataType, const QVISample *samples = nullptr);
   QVIPixel(const QVISample *samples, uint16_t numBands, QVIColorSpace colorSpace);
   QVIPixel(const QVIPixel &other);
   QVIPixel &operator=(const QVIPixel &other);
@@ -26,13 +25,13 @@ class QVIPixel {
 
   // The common data type of the bands, QVI_SAMPLE_INVALID when they differ or there are none.
   QVISampleType getDataType() const;
-  uint16_t getNumBands() const { return m_numBands; }
-  QVIColorSpace getColorSpace() const { return m_colorSpace; }
-  const QVISample *getSamples() const { return m_samples; }
-  QVISample *getSamples() { return m_samples; }
+  uint16_t getNumBands() const { return numBands_; }
+  QVIColorSpace getColorSpace() const { return colorSpace_; }
+  const QVISample *getSamples() const { return samples_; }
+  QVISample *getSamples() { return samples_; }
   // Null for a band at or beyond the band count.
-  const QVISample *getSample(uint16_t band) const { return band < m_numBands ? &m_samples[band] : nullptr; }
-  QVISample *getSample(uint16_t band) { return band < m_numBands ? &m_samples[band] : nullptr; }
+  const QVISample *getSample(uint16_t band) const { return band < numBands_ ? &samples_[band] : nullptr; }
+  QVISample *getSample(uint16_t band) { return band < numBands_ ? &samples_[band] : nullptr; }
   const void *getSampleValueAddr(uint16_t band) const;
   void *getSampleValueAddr(uint16_t band);
   uint32_t getNumBytes() const;
@@ -83,9 +82,9 @@ class QVIPixel {
   void setEach(void (QVISample::*setter)(T), const T *values);
   bool allSamples(bool (QVISample::*test)() const) const;
 
-  QVISample *m_samples;
-  uint16_t m_numBands;
-  QVIColorSpace m_colorSpace;
+  QVISample *samples_;
+  uint16_t numBands_;
+  QVIColorSpace colorSpace_;
 };
 
 }  // namespace Quovane

@@ -9,30 +9,30 @@
 namespace Quovane {
 
 QVIPixelLookupTable::QVIPixelLookupTable(const QVIPixel &entryLayout, uint32_t numEntries)
-    : QVIPixel(entryLayout), m_numEntries(numEntries), m_tableSize(0), m_table(nullptr) {
+    : QVIPixel(entryLayout), numEntries_(numEntries), tableSize_(0), table_(nullptr) {
   allocateTable(nullptr);
 }
 
 QVIPixelLookupTable::QVIPixelLookupTable(const QVIPixelLookupTable &other)
-    : QVIPixel(other), m_numEntries(other.m_numEntries), m_tableSize(0), m_table(nullptr) {
-  allocateTable(other.m_table);
+    : QVIPixel(other), numEntries_(other.numEntries_), tableSize_(0), table_(nullptr) {
+  allocateTable(other.table_);
 }
 
-QVIPixelLookupTable::~QVIPixelLookupTable() { delete[] m_table; }
+QVIPixelLookupTable::~QVIPixelLookupTable() { delete[] table_; }
 
 void QVIPixelLookupTable::allocateTable(const unsigned char *source) {
   // The entry count may come from a file, so the size is computed without overflow.
   const size_t perBand = static_cast<size_t>(getNumBands()) * entrySize();
-  if (perBand != 0 && m_numEntries > std::numeric_limits<size_t>::max() / perBand)
+  if (perBand != 0 && numEntries_ > std::numeric_limits<size_t>::max() / perBand)
     throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
-  m_tableSize = perBand * m_numEntries;
-  m_table = new (std::nothrow) unsigned char[m_tableSize]();
-  if (!m_table) throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
-  if (source) std::memcpy(m_table, source, m_tableSize);
+  tableSize_ = perBand * numEntries_;
+  table_ = new (std::nothrow) unsigned char[tableSize_]();
+  if (!table_) throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
+  if (source) std::memcpy(table_, source, tableSize_);
 }
 
 void QVIPixelLookupTable::setTable(const void *bytes) {
-  if (bytes) std::memcpy(m_table, bytes, m_tableSize);
+  if (bytes) std::memcpy(table_, bytes, tableSize_);
 }
 
 uint32_t QVIPixelLookupTable::entryValueBytes() const {
@@ -41,16 +41,16 @@ uint32_t QVIPixelLookupTable::entryValueBytes() const {
 }
 
 void QVIPixelLookupTable::setEntry(uint32_t index, const QVIPixel &pixel) {
-  if (index >= m_numEntries) return;
+  if (index >= numEntries_) return;
   const size_t size = entrySize();
   const uint16_t bands = pixel.getNumBands() < getNumBands() ? pixel.getNumBands() : getNumBands();
   for (uint16_t band = 0; band < bands; ++band)
-    std::memcpy(m_table + (static_cast<size_t>(band) * m_numEntries + index) * size,
-                pixel.getSampleValueAddr(band), entryValueBytes());
+    std::memcpy(table_ + (static_cast<size_t>(band) * numEntries_ + index) * size, pixel.getSampleValueAddr(band),
+                entryValueBytes());
 }
 
 QVIPixel *QVIPixelLookupTable::getEntry(uint32_t index) const {
-  if (index >= m_numEntries) return nullptr;
+  if (index >= numEntries_) return nullptr;
   QVIPixel *entry = nullptr;
   try {
     entry = new (std::nothrow) QVIPixel(*static_cast<const QVIPixel *>(this));
@@ -60,8 +60,8 @@ QVIPixel *QVIPixelLookupTable::getEntry(uint32_t index) const {
   if (!entry) return nullptr;
   const size_t size = entrySize();
   for (uint16_t band = 0; band < getNumBands(); ++band)
-    std::memcpy(entry->getSampleValueAddr(band),
-                m_table + (static_cast<size_t>(band) * m_numEntries + index) * size, entryValueBytes());
+    std::memcpy(entry->getSampleValueAddr(band), table_ + (static_cast<size_t>(band) * numEntries_ + index) * size,
+                entryValueBytes());
   return entry;
 }
 

@@ -16,10 +16,10 @@ class QVIPixelLookupTable : public QVIPixel {
   QVIPixelLookupTable &operator=(const QVIPixelLookupTable &) = delete;
   ~QVIPixelLookupTable() override;
 
-  uint32_t getNumEntries() const { return m_numEntries; }
-  const unsigned char *getTable() const { return m_table; }
+  uint32_t getNumEntries() const { return numEntries_; }
+  const unsigned char *getTable() const { return table_; }
   // Bytes of the whole table (0 when the layout's bands disagree in data type).
-  size_t getTableSize() const { return m_tableSize; }
+  size_t getTableSize() const { return tableSize_; }
   // Copies a whole table from `bytes`; a null source changes nothing.
   void setTable(const void *bytes);
   // Index at or beyond the entry count: setEntry writes nothing, getEntry answers null.
@@ -33,9 +33,9 @@ class QVIPixelLookupTable : public QVIPixel {
   // Bytes of one entry that a sample value holds.
   uint32_t entryValueBytes() const;
 
-  uint32_t m_numEntries;
-  size_t m_tableSize;
-  unsigned char *m_table;
+  uint32_t numEntries_;
+  size_t tableSize_;
+  unsigned char *table_;
 };
 
 }  // namespace Quovane

@@ -7,11 +7,11 @@
 namespace Quovane {
 
 QVISample::QVISample(QVIColor color, QVISampleType dataType, const void *value)
-    : m_value{},
-      m_dataType(dataType),
-      m_color(color),
-      m_numBytes(sampleTypeNumBytes(dataType)),
-      m_bitsPerSample(8 * m_numBytes) {
+    : value_{},
+      dataType_(dataType),
+      color_(color),
+      numBytes_(sampleTypeNumBytes(dataType)),
+      bitsPerSample_(8 * numBytes_) {
   if (value) setValueBytes(value);
 }
 
@@ -22,39 +22,38 @@ QVISample::QVISample(const QVISample &other) = default;
 QVISample::~QVISample() = default;
 
 QVISample &QVISample::operator=(const QVISample &other) {
-  std::memcpy(m_value, other.m_value, kValueCapacity);
-  m_dataType = other.m_dataType;
-  m_color = other.m_color;
-  m_numBytes = other.m_numBytes;
-  m_bitsPerSample = other.m_bitsPerSample;
+  std::memcpy(value_, other.value_, kValueCapacity);
+  dataType_ = other.dataType_;
+  color_ = other.color_;
+  numBytes_ = other.numBytes_;
+  bitsPerSample_ = other.bitsPerSample_;
   return *this;
 }
 
 bool QVISample::operator==(const QVISample &other) const {
-  return m_color == other.m_color && m_dataType == other.m_dataType &&
-         m_bitsPerSample == other.m_bitsPerSample && m_numBytes == other.m_numBytes &&
-         std::memcmp(m_value, other.m_value, valueBytes()) == 0;
+  return color_ == other.color_ && dataType_ == other.dataType_ && bitsPerSample_ == other.bitsPerSample_ &&
+         numBytes_ == other.numBytes_ && std::memcmp(value_, other.value_, valueBytes()) == 0;
 }
 
 QVStatusCode QVISample::checkCompatibility(const QVISample &other) const {
-  if (m_dataType != other.m_dataType) return QV_STATUS_DATATYPE_MISMATCH;
-  if (m_color != other.m_color) return QV_STATUS_COLORSPACE_MISMATCH;
+  if (dataType_ != other.dataType_) return QV_STATUS_DATATYPE_MISMATCH;
+  if (color_ != other.color_) return QV_STATUS_COLORSPACE_MISMATCH;
   return QV_STATUS_SUCCESS;
 }
 
-void QVISample::setValueBytes(const void *bytes) { std::memcpy(m_value, bytes, valueBytes()); }
+void QVISample::setValueBytes(const void *bytes) { std::memcpy(value_, bytes, valueBytes()); }
 
 void QVISample::setValueToMin() {
-  dispatchSampleType(m_dataType, [this](auto zero) { store(std::numeric_limits<decltype(zero)>::min()); });
+  dispatchSampleType(dataType_, [this](auto zero) { store(std::numeric_limits<decltype(zero)>::min()); });
 }
 
 void QVISample::setValueToMax() {
-  dispatchSampleType(m_dataType, [this](auto zero) { store(std::numeric_limits<decltype(zero)>::max()); });
+  dispatchSampleType(dataType_, [this](auto zero) { store(std::numeric_limits<decltype(zero)>::max()); });
 }
 
 bool QVISample::isMinValue() const {
   bool result = false;
-  dispatchSampleType(m_dataType, [this, &result](auto zero) {
+  dispatchSampleType(dataType_, [this, &result](auto zero) {
     using T = decltype(zero);
     result = load<T>() == std::numeric_limits<T>::min();
   });
@@ -63,7 +62,7 @@ bool QVISample::isMinValue() const {
 
 bool QVISample::isMaxValue() const {
   bool result = false;
-  dispatchSampleType(m_dataType, [this, &result](auto zero) {
+  dispatchSampleType(dataType_, [this, &result](auto zero) {
     using T = decltype(zero);
     result = load<T>() == std::numeric_limits<T>::max();
   });
@@ -71,17 +70,17 @@ bool QVISample::isMaxValue() const {
 }
 
 void QVISample::updateMin(const QVISample &other) {
-  dispatchSampleType(m_dataType, [this, &other](auto zero) {
+  dispatchSampleType(dataType_, [this, &other](auto zero) {
     using T = decltype(zero);
     // A NaN fails every comparison, so it never replaces a value nor is replaced.
-    if (other.load<T>() < load<T>()) std::memcpy(m_value, other.m_value, kValueCapacity);
+    if (other.load<T>() < load<T>()) std::memcpy(value_, other.value_, kValueCapacity);
   });
 }
 
 void QVISample::updateMax(const QVISample &other) {
-  dispatchSampleType(m_dataType, [this, &other](auto zero) {
+  dispatchSampleType(dataType_, [this, &other](auto zero) {
     using T = decltype(zero);
-    if (other.load<T>() > load<T>()) std::memcpy(m_value, other.m_value, kValueCapacity);
+    if (other.load<T>() > load<T>()) std::memcpy(value_, other.value_, kValueCapacity);
   });
 }
 

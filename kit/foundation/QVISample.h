@@ -24,14 +24,14 @@ class QVISample {
   bool operator!=(const QVISample &other) const { return !(*this == other); }
   QVStatusCode checkCompatibility(const QVISample &other) const;
 
-  QVISampleType getDataType() const { return m_dataType; }
-  QVIColor getColor() const { return m_color; }
-  uint32_t getNumBytes() const { return m_numBytes; }
-  uint32_t getBitsPerSample() const { return m_bitsPerSample; }
-  void setBitsPerSample(uint32_t bits) { m_bitsPerSample = bits; }
+  QVISampleType getDataType() const { return dataType_; }
+  QVIColor getColor() const { return color_; }
+  uint32_t getNumBytes() const { return numBytes_; }
+  uint32_t getBitsPerSample() const { return bitsPerSample_; }
+  void setBitsPerSample(uint32_t bits) { bitsPerSample_ = bits; }
 
-  const void *getValueAddr() const { return m_value; }
-  void *getValueAddr() { return m_value; }
+  const void *getValueAddr() const { return value_; }
+  void *getValueAddr() { return value_; }
   // Copies the sample's byte size from `bytes` (at most the 8 bytes the value holds).
   void setValueBytes(const void *bytes);
 
@@ -71,22 +71,22 @@ class QVISample {
  private:
   template <typename T>
   void store(T v) {
-    std::memcpy(m_value, &v, sizeof(T));
+    std::memcpy(value_, &v, sizeof(T));
   }
   template <typename T>
   T load() const {
     T v;
-    std::memcpy(&v, m_value, sizeof(T));
+    std::memcpy(&v, value_, sizeof(T));
     return v;
   }
   // Bytes of the value in use: the byte size, bounded by the storage (16-byte types hold 8).
-  uint32_t valueBytes() const { return m_numBytes < kValueCapacity ? m_numBytes : kValueCapacity; }
+  uint32_t valueBytes() const { return numBytes_ < kValueCapacity ? numBytes_ : kValueCapacity; }
 
-  unsigned char m_value[kValueCapacity];
-  QVISampleType m_dataType;
-  QVIColor m_color;
-  uint32_t m_numBytes;
-  uint32_t m_bitsPerSample;
+  unsigned char value_[kValueCapacity];
+  QVISampleType dataType_;
+  QVIColor color_;
+  uint32_t numBytes_;
+  uint32_t bitsPerSample_;
 };
 
 }  // namespace Quovane

@@ -15,37 +15,32 @@ int32_t toInt(double v) { return QVMath::saturateToInt32(v); }
 
 }  // namespace
 
-int32_t QVIScene::getUpperLeftColInt() const { return toInt(wholePixel(m_col)); }
-int32_t QVIScene::getUpperLeftRowInt() const { return toInt(wholePixel(m_row)); }
-int32_t QVIScene::getUpperRightColInt() const { return toInt(wholePixel(m_col + m_width) - 1); }
+int32_t QVIScene::getUpperLeftColInt() const { return toInt(wholePixel(col_)); }
+int32_t QVIScene::getUpperLeftRowInt() const { return toInt(wholePixel(row_)); }
+int32_t QVIScene::getUpperRightColInt() const { return toInt(wholePixel(col_ + width_) - 1); }
 int32_t QVIScene::getUpperRightRowInt() const { return getUpperLeftRowInt(); }
 int32_t QVIScene::getLowerLeftColInt() const { return getUpperLeftColInt(); }
-int32_t QVIScene::getLowerLeftRowInt() const { return toInt(wholePixel(m_row + m_height) - 1); }
+int32_t QVIScene::getLowerLeftRowInt() const { return toInt(wholePixel(row_ + height_) - 1); }
 int32_t QVIScene::getLowerRightColInt() const { return getUpperRightColInt(); }
 int32_t QVIScene::getLowerRightRowInt() const { return getLowerLeftRowInt(); }
-int32_t QVIScene::getCenterColInt() const { return toInt(wholePixel(m_col + m_width * 0.5) - 1); }
-int32_t QVIScene::getCenterRowInt() const { return toInt(wholePixel(m_row + m_height * 0.5) - 1); }
-int32_t QVIScene::getNumCols() const { return toInt(wholePixel(m_col + m_width) - wholePixel(m_col)); }
-int32_t QVIScene::getNumRows() const { return toInt(wholePixel(m_row + m_height) - wholePixel(m_row)); }
+int32_t QVIScene::getCenterColInt() const { return toInt(wholePixel(col_ + width_ * 0.5) - 1); }
+int32_t QVIScene::getCenterRowInt() const { return toInt(wholePixel(row_ + height_ * 0.5) - 1); }
+int32_t QVIScene::getNumCols() const { return toInt(wholePixel(col_ + width_) - wholePixel(col_)); }
+int32_t QVIScene::getNumRows() const { return toInt(wholePixel(row_ + height_) - wholePixel(row_)); }
 
-int32_t QVIScene::getNumColsToCenter() const {
-  return toInt(wholePixel(m_col + m_width * 0.5) - wholePixel(m_col));
-}
+int32_t QVIScene::getNumColsToCenter() const { return toInt(wholePixel(col_ + width_ * 0.5) - wholePixel(col_)); }
 
-int32_t QVIScene::getNumRowsToCenter() const {
-  return toInt(wholePixel(m_row + m_height * 0.5) - wholePixel(m_row));
-}
+int32_t QVIScene::getNumRowsToCenter() const { return toInt(wholePixel(row_ + height_ * 0.5) - wholePixel(row_)); }
 
 void QVIScene::getCorners(double &ulCol, double &ulRow, double &lrCol, double &lrRow) const {
-  ulCol = m_col;
-  ulRow = m_row;
-  lrCol = m_col + m_width;
-  lrRow = m_row + m_height;
+  ulCol = col_;
+  ulRow = row_;
+  lrCol = col_ + width_;
+  lrRow = row_ + height_;
 }
 
 void QVIScene::getCornersAndCenter(double &ulCol, double &ulRow, double &urCol, double &urRow, double &llCol,
-                                   double &llRow, double &lrCol, double &lrRow, double &cCol,
-                                   double &cRow) const {
+                                   double &llRow, double &lrCol, double &lrRow, double &cCol, double &cRow) const {
   ulCol = getUpperLeftCol();
   ulRow = getUpperLeftRow();
   urCol = getUpperRightCol();
@@ -65,9 +60,9 @@ void QVIScene::getCornersInt(int32_t &ulCol, int32_t &ulRow, int32_t &lrCol, int
   lrRow = getLowerRightRowInt();
 }
 
-void QVIScene::getCornersAndCenterInt(int32_t &ulCol, int32_t &ulRow, int32_t &urCol, int32_t &urRow,
-                                      int32_t &llCol, int32_t &llRow, int32_t &lrCol, int32_t &lrRow,
-                                      int32_t &cCol, int32_t &cRow) const {
+void QVIScene::getCornersAndCenterInt(int32_t &ulCol, int32_t &ulRow, int32_t &urCol, int32_t &urRow, int32_t &llCol,
+                                      int32_t &llRow, int32_t &lrCol, int32_t &lrRow, int32_t &cCol,
+                                      int32_t &cRow) const {
   ulCol = getUpperLeftColInt();
   ulRow = getUpperLeftRowInt();
   urCol = getUpperRightColInt();
@@ -81,11 +76,11 @@ void QVIScene::getCornersAndCenterInt(int32_t &ulCol, int32_t &ulRow, int32_t &u
 }
 
 QVIScene QVIScene::clip(double maxCols, double maxRows) const {
-  const double col = std::max(m_col, 0.0);
-  const double row = std::max(m_row, 0.0);
-  const double width = std::max(std::min(maxCols, m_col + m_width) - col, 0.0);
-  const double height = std::max(std::min(maxRows, m_row + m_height) - row, 0.0);
-  return QVIScene(col, row, width, height, m_mag);
+  const double col = std::max(col_, 0.0);
+  const double row = std::max(row_, 0.0);
+  const double width = std::max(std::min(maxCols, col_ + width_) - col, 0.0);
+  const double height = std::max(std::min(maxRows, row_ + height_) - row, 0.0);
+  return QVIScene(col, row, width, height, mag_);
 }
 
 }  // namespace Quovane

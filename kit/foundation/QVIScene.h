@@ -9,31 +9,31 @@ namespace Quovane {
 class QVIScene {
  public:
   QVIScene(double col, double row, double width, double height, double mag)
-      : m_col(col), m_row(row), m_width(width), m_height(height), m_mag(mag) {}
+      : col_(col), row_(row), width_(width), height_(height), mag_(mag) {}
   QVIScene() : QVIScene(0.0, 0.0, 0.0, 0.0, -1.0) {}
 
   bool operator==(const QVIScene &other) const {
-    return m_col == other.m_col && m_row == other.m_row && m_width == other.m_width &&
-           m_height == other.m_height && m_mag == other.m_mag;
+    return col_ == other.col_ && row_ == other.row_ && width_ == other.width_ && height_ == other.height_ &&
+           mag_ == other.mag_;
   }
   bool operator!=(const QVIScene &other) const { return !(*this == other); }
 
-  double getMag() const { return m_mag; }
-  double getCol() const { return m_col; }
-  double getRow() const { return m_row; }
-  double getWidth() const { return m_width; }
-  double getHeight() const { return m_height; }
-  double getUpperLeftCol() const { return m_col; }
-  double getUpperLeftRow() const { return m_row; }
-  double getUpperRightCol() const { return m_col + m_width; }
-  double getUpperRightRow() const { return m_row; }
-  double getLowerLeftCol() const { return m_col; }
-  double getLowerLeftRow() const { return m_row + m_height; }
+  double getMag() const { return mag_; }
+  double getCol() const { return col_; }
+  double getRow() const { return row_; }
+  double getWidth() const { return width_; }
+  double getHeight() const { return height_; }
+  double getUpperLeftCol() const { return col_; }
+  double getUpperLeftRow() const { return row_; }
+  double getUpperRightCol() const { return col_ + width_; }
+  double getUpperRightRow() const { return row_; }
+  double getLowerLeftCol() const { return col_; }
+  double getLowerLeftRow() const { return row_ + height_; }
   // The edge just past the last column and row.
-  double getLowerRightCol() const { return m_col + m_width; }
-  double getLowerRightRow() const { return m_row + m_height; }
-  double getCenterCol() const { return m_col + m_width * 0.5; }
-  double getCenterRow() const { return m_row + m_height * 0.5; }
+  double getLowerRightCol() const { return col_ + width_; }
+  double getLowerRightRow() const { return row_ + height_; }
+  double getCenterCol() const { return col_ + width_ * 0.5; }
+  double getCenterRow() const { return row_ + height_ * 0.5; }
 
   // Whole-pixel values; results beyond the signed 32-bit range saturate (NaN gives 0).
   int32_t getUpperLeftColInt() const;
@@ -52,22 +52,21 @@ class QVIScene {
   int32_t getNumRowsToCenter() const;
 
   void getCorners(double &ulCol, double &ulRow, double &lrCol, double &lrRow) const;
-  void getCornersAndCenter(double &ulCol, double &ulRow, double &urCol, double &urRow, double &llCol,
-                           double &llRow, double &lrCol, double &lrRow, double &cCol, double &cRow) const;
+  void getCornersAndCenter(double &ulCol, double &ulRow, double &urCol, double &urRow, double &llCol, double &llRow,
+                           double &lrCol, double &lrRow, double &cCol, double &cRow) const;
   void getCornersInt(int32_t &ulCol, int32_t &ulRow, int32_t &lrCol, int32_t &lrRow) const;
   void getCornersAndCenterInt(int32_t &ulCol, int32_t &ulRow, int32_t &urCol, int32_t &urRow, int32_t &llCol,
-                              int32_t &llRow, int32_t &lrCol, int32_t &lrRow, int32_t &cCol,
-                              int32_t &cRow) const;
+                              int32_t &llRow, int32_t &lrCol, int32_t &lrRow, int32_t &cCol, int32_t &cRow) const;
 
   // This scene cut to the image [0, maxCols) x [0, maxRows) at the same magnification.
   QVIScene clip(double maxCols, double maxRows) const;
 
  private:
-  double m_col;
-  double m_row;
-  double m_width;
-  double m_height;
-  double m_mag;
+  double col_;
+  double row_;
+  double width_;
+  double height_;
+  double mag_;
 };
 
 }  // namespace Quovane

@@ -24,8 +24,7 @@ bool isPowerOfTwoMag(double mag) {
   return std::fabs(f - 1.0) < 0.01;
 }
 
-QVStatusCode getDimsAtMag(uint32_t width, uint32_t height, double mag, int32_t &outWidth,
-                          int32_t &outHeight) {
+QVStatusCode getDimsAtMag(uint32_t width, uint32_t height, double mag, int32_t &outWidth, int32_t &outHeight) {
   const double w = std::ceil(width * mag);
   const double h = std::ceil(height * mag);
   if (!fitsInt32(w) || !fitsInt32(h)) return QV_STATUS_OUT_OF_RANGE;

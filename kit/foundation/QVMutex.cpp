@@ -11,17 +11,14 @@ QVMutex::~QVMutex() {
 }
 
 QVStatusCode QVMutex::lock() {
-  return WaitForSingleObject(handle_, INFINITE) == WAIT_FAILED ? QV_STATUS_MUTEX_WAIT_FAILED
-                                                               : QV_STATUS_SUCCESS;
+  return WaitForSingleObject(handle_, INFINITE) == WAIT_FAILED ? QV_STATUS_MUTEX_WAIT_FAILED : QV_STATUS_SUCCESS;
 }
 
 QVStatusCode QVMutex::tryLock() {
   return WaitForSingleObject(handle_, 0) == WAIT_FAILED ? QV_STATUS_MUTEX_WAIT_FAILED : QV_STATUS_SUCCESS;
 }
 
-QVStatusCode QVMutex::unlock() {
-  return ReleaseMutex(handle_) ? QV_STATUS_SUCCESS : QV_STATUS_MUTEX_RELEASE_FAILED;
-}
+QVStatusCode QVMutex::unlock() { return ReleaseMutex(handle_) ? QV_STATUS_SUCCESS : QV_STATUS_MUTEX_RELEASE_FAILED; }
 
 QVMutex *QVMutex::getPathMutex() {
   static QVMutex pathMutex;

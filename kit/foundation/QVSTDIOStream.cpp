@@ -23,10 +23,17 @@ uint32_t QVSTDIOStream::write(const void *data, uint32_t count) {
 QVStatusCode QVSTDIOStream::seek(int64_t offset, QVIOSeekOrigin origin) {
   int whence;
   switch (origin) {
-    case QV_SEEK_FROM_START: whence = SEEK_SET; break;
-    case QV_SEEK_FROM_CURRENT: whence = SEEK_CUR; break;
-    case QV_SEEK_FROM_END: whence = SEEK_END; break;
-    default: return QV_STATUS_FAILURE;
+    case QV_SEEK_FROM_START:
+      whence = SEEK_SET;
+      break;
+    case QV_SEEK_FROM_CURRENT:
+      whence = SEEK_CUR;
+      break;
+    case QV_SEEK_FROM_END:
+      whence = SEEK_END;
+      break;
+    default:
+      return QV_STATUS_FAILURE;
   }
   if (file_ == nullptr || offset < INT32_MIN || offset > INT32_MAX) return QV_STATUS_FAILURE;
   return fseek(file_, static_cast<long>(offset), whence) == 0 ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;

@@ -13,8 +13,8 @@ namespace Quovane {
 
 template <typename T, typename Key>
 const T *findSorted(const std::vector<T> &items, Key T::*member, Key key) {
-  auto place = std::lower_bound(items.begin(), items.end(), key,
-                                [member](const T &item, Key k) { return item.*member < k; });
+  auto place =
+      std::lower_bound(items.begin(), items.end(), key, [member](const T &item, Key k) { return item.*member < k; });
   return place != items.end() && (*place).*member == key ? &*place : nullptr;
 }
 

@@ -57,9 +57,7 @@ std::string asciiOf(const std::u16string &text) {
 
 uint32_t length(const char *text) { return static_cast<uint32_t>(std::strlen(text)); }
 
-uint32_t lengthWide(const char16_t *text) {
-  return static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
-}
+uint32_t lengthWide(const char16_t *text) { return static_cast<uint32_t>(std::char_traits<char16_t>::length(text)); }
 
 void intToString(int32_t value, std::string &out) { out = std::to_string(value); }
 
@@ -98,13 +96,9 @@ int compareNoCase(const char16_t *a, const char16_t *b) { return comparedNoCase(
 
 int compareNoCase(const std::string &a, const std::string &b) { return compareNoCase(a.c_str(), b.c_str()); }
 
-int compareNoCase(const std::u16string &a, const std::u16string &b) {
-  return compareNoCase(a.c_str(), b.c_str());
-}
+int compareNoCase(const std::u16string &a, const std::u16string &b) { return compareNoCase(a.c_str(), b.c_str()); }
 
-std::u16string widen(const char *text) {
-  return text == nullptr ? std::u16string() : widen(std::string(text));
-}
+std::u16string widen(const char *text) { return text == nullptr ? std::u16string() : widen(std::string(text)); }
 
 std::u16string widen(const std::string &text) {
   std::u16string wide(text.size(), u'\0');
@@ -112,9 +106,7 @@ std::u16string widen(const std::string &text) {
   return wide;
 }
 
-std::string narrow(const char16_t *text) {
-  return text == nullptr ? std::string() : narrow(std::u16string(text));
-}
+std::string narrow(const char16_t *text) { return text == nullptr ? std::string() : narrow(std::u16string(text)); }
 
 std::string narrow(const std::u16string &text) {
   std::string narrowed(text.size(), '\0');
@@ -132,9 +124,7 @@ char *newCopy(const char *text) {
 
 std::string makeString(const char *text) { return text == nullptr ? std::string() : std::string(text); }
 
-std::u16string makeString(const char16_t *text) {
-  return text == nullptr ? std::u16string() : std::u16string(text);
-}
+std::u16string makeString(const char16_t *text) { return text == nullptr ? std::u16string() : std::u16string(text); }
 
 char *utf16ToUtf8(const char16_t *text) { return Quovane::utf16ToUtf8(text); }
 

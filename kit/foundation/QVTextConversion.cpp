@@ -46,8 +46,8 @@ char *utf8ToCodePage(UINT codePage, const char *text) {
   if (length >= static_cast<size_t>(std::numeric_limits<int>::max()) / bytesPerUnit) return nullptr;
   char *converted = zeroedBuffer<char>(length, bytesPerUnit);
   if (converted != nullptr) {
-    WideCharToMultiByte(codePage, 0, wide.get(), -1, converted, static_cast<int>(length * bytesPerUnit + 1),
-                        nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, wide.get(), -1, converted, static_cast<int>(length * bytesPerUnit + 1), nullptr,
+                        nullptr);
   }
   return converted;
 }

@@ -86,8 +86,8 @@ bool isWellFormedUtf8(const char *text) {
   return true;
 }
 
-QVConversionResult convertUtf8ToUtf16(const uint8_t **sourceStart, const uint8_t *sourceEnd,
-                                      char16_t **targetStart, char16_t *targetEnd) {
+QVConversionResult convertUtf8ToUtf16(const uint8_t **sourceStart, const uint8_t *sourceEnd, char16_t **targetStart,
+                                      char16_t *targetEnd) {
   QVConversionResult result = QV_CONVERSION_OK;
   const uint8_t *source = *sourceStart;
   char16_t *target = *targetStart;
@@ -131,8 +131,8 @@ QVConversionResult convertUtf8ToUtf16(const uint8_t **sourceStart, const uint8_t
   return result;
 }
 
-QVConversionResult convertUtf16ToUtf8(const char16_t **sourceStart, const char16_t *sourceEnd,
-                                      uint8_t **targetStart, uint8_t *targetEnd) {
+QVConversionResult convertUtf16ToUtf8(const char16_t **sourceStart, const char16_t *sourceEnd, uint8_t **targetStart,
+                                      uint8_t *targetEnd) {
   QVConversionResult result = QV_CONVERSION_OK;
   const char16_t *source = *sourceStart;
   uint8_t *target = *targetStart;

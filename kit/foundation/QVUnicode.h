@@ -18,9 +18,9 @@ bool isLegalUtf8Sequence(const uint8_t *source, const uint8_t *sourceEnd);
 // True when every sequence of the terminated text is legal.
 bool isWellFormedUtf8(const char *text);
 
-QVConversionResult convertUtf8ToUtf16(const uint8_t **sourceStart, const uint8_t *sourceEnd,
-                                      char16_t **targetStart, char16_t *targetEnd);
-QVConversionResult convertUtf16ToUtf8(const char16_t **sourceStart, const char16_t *sourceEnd,
-                                      uint8_t **targetStart, uint8_t *targetEnd);
+QVConversionResult convertUtf8ToUtf16(const uint8_t **sourceStart, const uint8_t *sourceEnd, char16_t **targetStart,
+                                      char16_t *targetEnd);
+QVConversionResult convertUtf16ToUtf8(const char16_t **sourceStart, const char16_t *sourceEnd, uint8_t **targetStart,
+                                      uint8_t *targetEnd);
 
 }  // namespace Quovane

@@ -142,9 +142,9 @@ const char *QVUri::getQueryValue(const char *name) const {
 
 void QVUri::removeQueryItem(const char *name) {
   const std::string unwanted = textOf(name);
-  query_.erase(std::remove_if(query_.begin(), query_.end(),
-                              [&](const QVUriQueryItem &item) { return item.name == unwanted; }),
-               query_.end());
+  query_.erase(
+      std::remove_if(query_.begin(), query_.end(), [&](const QVUriQueryItem &item) { return item.name == unwanted; }),
+      query_.end());
 }
 
 void QVUri::appendQuery(const QVUri &other) {

@@ -63,8 +63,7 @@ QVStatusCode keyFromField(const QVTiffDirectory &directory, const KeyField &fiel
 
 QVStatusCode QVGeoKeyList::insert(QVGeoKey key) {
   const bool known = key.type == QV_TIFF_SHORT || key.type == QV_TIFF_DOUBLE || key.type == QV_TIFF_ASCII;
-  if (!known || key.count == 0 ||
-      key.values.size() != static_cast<size_t>(key.count) * tiffTypeSize(key.type)) {
+  if (!known || key.count == 0 || key.values.size() != static_cast<size_t>(key.count) * tiffTypeSize(key.type)) {
     return QV_STATUS_FAILURE;
   }
   return insertSorted(keys_, &QVGeoKey::id, std::move(key), UINT16_MAX);
@@ -72,9 +71,7 @@ QVStatusCode QVGeoKeyList::insert(QVGeoKey key) {
 
 const QVGeoKey *QVGeoKeyList::find(uint16_t id) const { return findSorted(keys_, &QVGeoKey::id, id); }
 
-const QVGeoKey *QVGeoKeyList::getKey(uint16_t index) const {
-  return index < keys_.size() ? &keys_[index] : nullptr;
-}
+const QVGeoKey *QVGeoKeyList::getKey(uint16_t index) const { return index < keys_.size() ? &keys_[index] : nullptr; }
 
 QVStatusCode QVGeoKeyList::readFromDirectory(const QVTiffDirectory &directory) {
   const QVTiffEntry *keyDirectory = directory.find(QV_TIFFTAG_GEO_KEY_DIRECTORY);
@@ -82,14 +79,12 @@ QVStatusCode QVGeoKeyList::readFromDirectory(const QVTiffDirectory &directory) {
   if (keyDirectory->type != QV_TIFF_SHORT) return QV_STATUS_FAILURE;
   // Fewer than four values hold not even the header.
   if (keyDirectory->count < 4) return QV_STATUS_SUCCESS;
-  const uint32_t keyCount =
-      std::min<uint32_t>(keyDirectory->valueAt<uint16_t>(3), keyDirectory->count / 4 - 1);
+  const uint32_t keyCount = std::min<uint32_t>(keyDirectory->valueAt<uint16_t>(3), keyDirectory->count / 4 - 1);
   try {
     for (uint32_t i = 0; i < keyCount; ++i) {
       const uint32_t at = 4 * (i + 1);
       const KeyField field = {keyDirectory->valueAt<uint16_t>(at), keyDirectory->valueAt<uint16_t>(at + 1),
-                              keyDirectory->valueAt<uint16_t>(at + 2),
-                              keyDirectory->valueAt<uint16_t>(at + 3)};
+                              keyDirectory->valueAt<uint16_t>(at + 2), keyDirectory->valueAt<uint16_t>(at + 3)};
       QVGeoKey key;
       QVStatusCode status = keyFromField(directory, field, key);
       if (status == QV_STATUS_SUCCESS) status = insert(std::move(key));
@@ -144,13 +139,13 @@ QVStatusCode QVGeoKeyList::writeToDirectory(QVTiffDirectory &directory) const {
     QVStatusCode status = directory.insert(QV_TIFFTAG_GEO_KEY_DIRECTORY, QV_TIFF_SHORT,
                                            static_cast<uint32_t>(fields.size()), fields.data());
     if (status == QV_STATUS_SUCCESS && !doubles.empty()) {
-      status = directory.insert(QV_TIFFTAG_GEO_DOUBLE_PARAMS, QV_TIFF_DOUBLE,
-                                static_cast<uint32_t>(doubles.size() / 8), doubles.data());
+      status = directory.insert(QV_TIFFTAG_GEO_DOUBLE_PARAMS, QV_TIFF_DOUBLE, static_cast<uint32_t>(doubles.size() / 8),
+                                doubles.data());
     }
     if (status == QV_STATUS_SUCCESS && !text.empty()) {
       text.push_back(0);
-      status = directory.insert(QV_TIFFTAG_GEO_ASCII_PARAMS, QV_TIFF_ASCII,
-                                static_cast<uint32_t>(text.size()), text.data());
+      status =
+          directory.insert(QV_TIFFTAG_GEO_ASCII_PARAMS, QV_TIFF_ASCII, static_cast<uint32_t>(text.size()), text.data());
     }
     return status;
   } catch (const std::bad_alloc &) {

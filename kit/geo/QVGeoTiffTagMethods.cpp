@@ -56,8 +56,7 @@ tagtype_t tiffTagType(const QVTiffDirectory &, uint16_t tag) {
 
 int tiffTagGet(const QVTiffDirectory &directory, uint16_t tag, int *count, void *values) {
   const QVTiffEntry *entry = directory.find(tag);
-  if (entry == nullptr || storedType(tag) == 0 || entry->type != storedType(tag) || entry->count > INT_MAX)
-    return 0;
+  if (entry == nullptr || storedType(tag) == 0 || entry->type != storedType(tag) || entry->count > INT_MAX) return 0;
   // One spare zeroed element keeps a text terminated even when the stored one lacks its terminator.
   const size_t bytes = entry->values.size() + tiffTypeSize(entry->type);
   void *block = _GTIFcalloc(static_cast<gsize_t>(bytes));

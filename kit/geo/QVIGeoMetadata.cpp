@@ -45,16 +45,13 @@ int32_t readSigned16(const QVIMetadataDatabase &database, const char *name) {
   int16_t value = 0;
   if (getMetadataScalar(database, name, value) == QV_STATUS_SUCCESS) return value;
   uint16_t stored = 0;
-  if (getMetadataScalar(database, name, stored) == QV_STATUS_SUCCESS)
-    return static_cast<int16_t>(stored);
+  if (getMetadataScalar(database, name, stored) == QV_STATUS_SUCCESS) return static_cast<int16_t>(stored);
   return 0;
 }
 
-void readParameters(const QVIMetadataDatabase &database,
-                    double (&parameters)[QVIProjectionRecord::kParameterCount]) {
+void readParameters(const QVIMetadataDatabase &database, double (&parameters)[QVIProjectionRecord::kParameterCount]) {
   const QVIMetadataItem *item = nullptr;
-  if (findMetadataItem(database, kParameters, QVI_METADATA_FLOAT64, item) != QV_STATUS_SUCCESS)
-    return;
+  if (findMetadataItem(database, kParameters, QVI_METADATA_FLOAT64, item) != QV_STATUS_SUCCESS) return;
   // Values beyond the fifteen a projection takes are ignored.
   const size_t count = std::min<size_t>(item->getNumElements(), QVIProjectionRecord::kParameterCount);
   uint32_t numDims = 0;
@@ -71,8 +68,7 @@ bool hasEpsgCode(const QVIMetadataDatabase &database) {
 }
 
 QVStatusCode removeEpsgCode(QVIMetadataDatabase &database) {
-  return removePresent(database,
-                                            {kProjectedCsType, kHorizontalDatum, kImageHorizontalUnits});
+  return removePresent(database, {kProjectedCsType, kHorizontalDatum, kImageHorizontalUnits});
 }
 
 QVStatusCode epsgMetadataToWkt(const QVIMetadataDatabase &database, char **wkt) {
@@ -97,9 +93,8 @@ bool hasInternalProjection(const QVIMetadataDatabase &database) {
 }
 
 QVStatusCode removeInternalProjection(QVIMetadataDatabase &database) {
-  return removePresent(
-      database, {kProjectionName, kUnits, kProjectionType, kProjectionNumber, kZone, kParameters,
-                 kSpheroidName, kSemiMajor, kSemiMinor, kEccentricity, kRadius});
+  return removePresent(database, {kProjectionName, kUnits, kProjectionType, kProjectionNumber, kZone, kParameters,
+                                  kSpheroidName, kSemiMajor, kSemiMinor, kEccentricity, kRadius});
 }
 
 QVStatusCode internalProjectionToWkt(const QVIMetadataDatabase &database, char **wkt) {

@@ -26,8 +26,7 @@ bool hasInternalProjection(const QVIMetadataDatabase &database);
 QVStatusCode removeInternalProjection(QVIMetadataDatabase &database);
 QVStatusCode internalProjectionToWkt(const QVIMetadataDatabase &database, char **wkt);
 // Either record may be null; without both there is nothing to translate.
-QVStatusCode projectionToWkt(const QVIProjectionRecord *projection, const QVIMapInfoRecord *mapInfo,
-                             char **wkt);
+QVStatusCode projectionToWkt(const QVIProjectionRecord *projection, const QVIMapInfoRecord *mapInfo, char **wkt);
 
 bool hasGeoTiffKeys(const QVIMetadataDatabase &database);
 QVStatusCode removeGeoTiffKeys(QVIMetadataDatabase &database);

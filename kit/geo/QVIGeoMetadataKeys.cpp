@@ -134,8 +134,7 @@ QVStatusCode itemsToKeys(const QVIMetadataDatabase &database, QVGeoKeyList &keys
 uint16_t rasterType(const QVIMetadataDatabase &database) {
   uint16_t type = 1;
   for (const char *name : {"GEOTIFF_NUM::1025::GTRasterTypeGeoKey", "GEOTIFF_NUM::1025"}) {
-    if (getMetadataScalar(database, name, type) == QV_STATUS_SUCCESS)
-      return type;
+    if (getMetadataScalar(database, name, type) == QV_STATUS_SUCCESS) return type;
   }
   return 1;
 }
@@ -150,8 +149,8 @@ bool placementFromTags(const QVTiffDirectory &directory, QVIGeoCoord &coord) {
   const QVTiffEntry *scale = doubles(directory, QV_TIFFTAG_MODEL_PIXEL_SCALE);
   const QVTiffEntry *tie = doubles(directory, QV_TIFFTAG_MODEL_TIEPOINT);
   const QVTiffEntry *matrix = doubles(directory, QV_TIFFTAG_MODEL_TRANSFORMATION);
-  if (scale != nullptr && scale->count > 1 && scale->valueAt<double>(0) != 0 &&
-      scale->valueAt<double>(1) != 0 && tie != nullptr && tie->count >= 6) {
+  if (scale != nullptr && scale->count > 1 && scale->valueAt<double>(0) != 0 && scale->valueAt<double>(1) != 0 &&
+      tie != nullptr && tie->count >= 6) {
     const double xres = scale->valueAt<double>(0);
     const double yres = -std::fabs(scale->valueAt<double>(1));
     coord.setXRes(xres);
@@ -187,29 +186,14 @@ QVStatusCode placementToTags(const QVIMetadataDatabase &database, QVTiffDirector
     y -= coord.getYRes() / 2;
   }
   if (coord.getXRot() != 0 || coord.getYRot() != 0) {
-    const double matrix[16] = {coord.getXRes(),
-                               coord.getXRot(),
-                               0,
-                               x,
-                               coord.getYRot(),
-                               coord.getYRes(),
-                               0,
-                               y,
-                               0,
-                               0,
-                               0,
-                               0,
-                               0,
-                               0,
-                               0,
-                               1};
+    const double matrix[16] = {
+        coord.getXRes(), coord.getXRot(), 0, x, coord.getYRot(), coord.getYRes(), 0, y, 0, 0, 0, 0, 0, 0, 0, 1};
     return directory.insert(QV_TIFFTAG_MODEL_TRANSFORMATION, QV_TIFF_DOUBLE, 16, matrix);
   }
   const double scale[3] = {coord.getXRes(), -coord.getYRes(), 0};
   const double tie[6] = {0, 0, 0, x, y, 0};
   status = directory.insert(QV_TIFFTAG_MODEL_PIXEL_SCALE, QV_TIFF_DOUBLE, 3, scale);
-  if (status == QV_STATUS_SUCCESS)
-    status = directory.insert(QV_TIFFTAG_MODEL_TIEPOINT, QV_TIFF_DOUBLE, 6, tie);
+  if (status == QV_STATUS_SUCCESS) status = directory.insert(QV_TIFFTAG_MODEL_TIEPOINT, QV_TIFF_DOUBLE, 6, tie);
   return status;
 }
 
@@ -227,8 +211,7 @@ QVStatusCode resolutionUnit(const QVIMetadataDatabase &database, uint16_t &unit)
 
 double resolutionOr1(const QVIMetadataDatabase &database, const char *name) {
   double value = 1.0;
-  if (getMetadataScalar(database, name, value) != QV_STATUS_SUCCESS)
-    value = 1.0;
+  if (getMetadataScalar(database, name, value) != QV_STATUS_SUCCESS) value = 1.0;
   return value;
 }
 
@@ -363,10 +346,8 @@ QVStatusCode metadataToTiffDirectory(const QVIMetadataDatabase &database, QVIOSt
     if ((status = directory.addShort(tag, 1)) != QV_STATUS_SUCCESS) return status;
   }
   if ((status = directory.addLong(kStripOffsets, 0)) != QV_STATUS_SUCCESS ||
-      (status = directory.addRational(282, resolutionOr1(database, "IMAGE::X_RESOLUTION"))) !=
-          QV_STATUS_SUCCESS ||
-      (status = directory.addRational(283, resolutionOr1(database, "IMAGE::Y_RESOLUTION"))) !=
-          QV_STATUS_SUCCESS ||
+      (status = directory.addRational(282, resolutionOr1(database, "IMAGE::X_RESOLUTION"))) != QV_STATUS_SUCCESS ||
+      (status = directory.addRational(283, resolutionOr1(database, "IMAGE::Y_RESOLUTION"))) != QV_STATUS_SUCCESS ||
       (status = directory.addShort(296, unit)) != QV_STATUS_SUCCESS) {
     return status;
   }

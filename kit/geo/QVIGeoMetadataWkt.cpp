@@ -44,8 +44,7 @@ OGRErr setProjection(OGRSpatialReference &reference, const QVIProjectionRecord &
       const std::string unitName = name != nullptr ? name : "";
       const int zone = QVIProjectionTables::usgsZoneFromStoredCode(record.zone);
       if (zone == 0) return OGRERR_FAILURE;
-      return reference.SetStatePlane(zone, std::fabs(semiMajor - kWgs84SemiMajor) < 1.0, unitName.c_str(),
-                                     factor);
+      return reference.SetStatePlane(zone, std::fabs(semiMajor - kWgs84SemiMajor) < 1.0, unitName.c_str(), factor);
     }
     case 3:
       return reference.SetACEA(D(p[2]), D(p[3]), D(p[5]), D(p[4]), p[6], p[7]);
@@ -96,8 +95,7 @@ QVStatusCode localToWkt(const char *name, const char *unitName, double factor, c
 }
 
 QVStatusCode recordToWkt(const QVIProjectionRecord &record, const char *unitName, double factor, char **wkt) {
-  if (record.typeFlag == 1 || isLocalNumber(record))
-    return localToWkt(record.projectionName, unitName, factor, wkt);
+  if (record.typeFlag == 1 || isLocalNumber(record)) return localToWkt(record.projectionName, unitName, factor, wkt);
   OGRSpatialReference reference;
   if (record.number != 0) {
     if (reference.SetProjCS(orUnnamed(record.projectionName)) != OGRERR_NONE ||
@@ -135,8 +133,7 @@ QVStatusCode epsgToWkt(uint16_t code, char **wkt) {
   return exportWkt(reference, wkt, QV_STATUS_WKT_FROM_EPSG_FAILED);
 }
 
-QVStatusCode projectionToWkt(const QVIProjectionRecord *projection, const QVIMapInfoRecord *mapInfo,
-                             char **wkt) {
+QVStatusCode projectionToWkt(const QVIProjectionRecord *projection, const QVIMapInfoRecord *mapInfo, char **wkt) {
   *wkt = nullptr;
   QVStatusCode status = QVIGeoUtils::checkGdalData();
   if (status != QV_STATUS_SUCCESS) return status;

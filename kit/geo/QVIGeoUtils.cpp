@@ -189,8 +189,7 @@ QVStatusCode userInputToWkt(const char *text, char **wkt) {
   QVGdalSession session;
   if (session.getStatus() != QV_STATUS_SUCCESS) return session.getStatus();
   OGRSpatialReference reference;
-  if (reference.SetFromUserInput(text, OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) !=
-          OGRERR_NONE ||
+  if (reference.SetFromUserInput(text, OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) != OGRERR_NONE ||
       reference.Validate() != OGRERR_NONE) {
     return QV_STATUS_WKT_EMPTY_INPUT;
   }
@@ -202,8 +201,7 @@ QVStatusCode printWkt(const char *wkt, FILE *file) {
   const QVStatusCode status = stream.setFile(file);
   if (status != QV_STATUS_SUCCESS) return status;
   if (wkt == nullptr) return QV_STATUS_FAILURE;
-  static const char indent[] =
-      "\n                                                                               ";
+  static const char indent[] = "\n                                                                               ";
   // Pieces start at the text and before the keyword of every bracketed group after the first; brackets
   // inside quoted names count for nothing.
   std::vector<size_t> starts = {0};

@@ -39,13 +39,11 @@ void swapValues(QVTiffEntry &entry) {
 }
 
 QVStatusCode writeAll(QVIOStreamInf &stream, const void *data, size_t count) {
-  return stream.write(data, static_cast<uint32_t>(count)) == count ? QV_STATUS_SUCCESS
-                                                                   : QV_STATUS_TIFF_WRITE_FAILED;
+  return stream.write(data, static_cast<uint32_t>(count)) == count ? QV_STATUS_SUCCESS : QV_STATUS_TIFF_WRITE_FAILED;
 }
 
 QVStatusCode readAll(QVIOStreamInf &stream, void *data, size_t count) {
-  return stream.read(data, static_cast<uint32_t>(count)) == count ? QV_STATUS_SUCCESS
-                                                                  : QV_STATUS_TIFF_READ_FAILED;
+  return stream.read(data, static_cast<uint32_t>(count)) == count ? QV_STATUS_SUCCESS : QV_STATUS_TIFF_READ_FAILED;
 }
 
 // The stream position as a TIFF offset.
@@ -89,9 +87,7 @@ QVStatusCode QVTiffDirectory::insertCaught(QVTiffEntry &&entry) {
   return insertSorted(entries_, &QVTiffEntry::tag, std::move(entry), UINT16_MAX);
 }
 
-const QVTiffEntry *QVTiffDirectory::find(uint16_t tag) const {
-  return findSorted(entries_, &QVTiffEntry::tag, tag);
-}
+const QVTiffEntry *QVTiffDirectory::find(uint16_t tag) const { return findSorted(entries_, &QVTiffEntry::tag, tag); }
 
 QVTiffEntry *QVTiffDirectory::find(uint16_t tag) {
   return const_cast<QVTiffEntry *>(static_cast<const QVTiffDirectory *>(this)->find(tag));
@@ -101,13 +97,9 @@ const QVTiffEntry *QVTiffDirectory::getEntry(uint16_t index) const {
   return index < entries_.size() ? &entries_[index] : nullptr;
 }
 
-QVStatusCode QVTiffDirectory::addShort(uint16_t tag, uint16_t value) {
-  return insert(tag, QV_TIFF_SHORT, 1, &value);
-}
+QVStatusCode QVTiffDirectory::addShort(uint16_t tag, uint16_t value) { return insert(tag, QV_TIFF_SHORT, 1, &value); }
 
-QVStatusCode QVTiffDirectory::addLong(uint16_t tag, uint32_t value) {
-  return insert(tag, QV_TIFF_LONG, 1, &value);
-}
+QVStatusCode QVTiffDirectory::addLong(uint16_t tag, uint32_t value) { return insert(tag, QV_TIFF_LONG, 1, &value); }
 
 QVStatusCode QVTiffDirectory::addRational(uint16_t tag, double value) {
   // TIFF rationals are unsigned: resolutions are kept by magnitude, and held within 32 bits.
@@ -126,8 +118,8 @@ QVStatusCode QVTiffDirectory::addRational(uint16_t tag, double value) {
 
 bool QVTiffDirectory::hasGeoTiffTags() const {
   for (uint16_t tag : {QV_TIFFTAG_MODEL_PIXEL_SCALE, QV_TIFFTAG_INTERGRAPH_MATRIX, QV_TIFFTAG_MODEL_TIEPOINT,
-                       QV_TIFFTAG_MODEL_TRANSFORMATION, QV_TIFFTAG_GEO_KEY_DIRECTORY,
-                       QV_TIFFTAG_GEO_DOUBLE_PARAMS, QV_TIFFTAG_GEO_ASCII_PARAMS}) {
+                       QV_TIFFTAG_MODEL_TRANSFORMATION, QV_TIFFTAG_GEO_KEY_DIRECTORY, QV_TIFFTAG_GEO_DOUBLE_PARAMS,
+                       QV_TIFFTAG_GEO_ASCII_PARAMS}) {
     if (find(tag) != nullptr) return true;
   }
   return false;
@@ -169,8 +161,7 @@ QVStatusCode QVTiffDirectory::read(QVIOStreamInf &stream) {
       } else {
         const uint32_t offset = getUint32(field + 8, big);
         outOfLine += bytes;
-        if (offset + bytes > static_cast<uint64_t>(streamSize) ||
-            outOfLine > static_cast<uint64_t>(streamSize)) {
+        if (offset + bytes > static_cast<uint64_t>(streamSize) || outOfLine > static_cast<uint64_t>(streamSize)) {
           return QV_STATUS_TIFF_READ_FAILED;
         }
         const int64_t next = stream.tell();

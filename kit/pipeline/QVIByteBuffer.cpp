@@ -5,32 +5,29 @@
 
 namespace Quovane {
 
-QVIByteBuffer::~QVIByteBuffer() { free(m_data); }
+QVIByteBuffer::~QVIByteBuffer() { free(data_); }
 
-bool QVIByteBuffer::resize(uint32_t size)
-{
-    m_size = size;
-    if (m_capacity >= size) {
-        m_grew = false;
-        return m_data != nullptr;
-    }
-    void* grown = realloc(m_data, size);
-    m_grew = true;
-    if (!grown) {
-        free(m_data);
-        m_data = nullptr;
-        m_capacity = m_size = 0;
-        return false;
-    }
-    m_data = grown;
-    m_capacity = size;
-    return true;
+bool QVIByteBuffer::resize(uint32_t size) {
+  size_ = size;
+  if (capacity_ >= size) {
+    grew_ = false;
+    return data_ != nullptr;
+  }
+  void *grown = realloc(data_, size);
+  grew_ = true;
+  if (!grown) {
+    free(data_);
+    data_ = nullptr;
+    capacity_ = size_ = 0;
+    return false;
+  }
+  data_ = grown;
+  capacity_ = size;
+  return true;
 }
 
-void QVIByteBuffer::fillBytes(uint8_t value)
-{
-    if (m_data)
-        memset(m_data, value, m_size);
+void QVIByteBuffer::fillBytes(uint8_t value) {
+  if (data_) memset(data_, value, size_);
 }
 
 }  // namespace Quovane

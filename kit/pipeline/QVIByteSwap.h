@@ -7,10 +7,10 @@
 namespace Quovane {
 
 // Reverses count samples per row over rows rows, rowBytes apart.
-void byteSwap16(void* data, uint32_t count, uint32_t rows, size_t rowBytes);
-void byteSwap32(void* data, uint32_t count, uint32_t rows, size_t rowBytes);
-void byteSwap64(void* data, uint32_t count, uint32_t rows, size_t rowBytes);
+void byteSwap16(void *data, uint32_t count, uint32_t rows, size_t rowBytes);
+void byteSwap32(void *data, uint32_t count, uint32_t rows, size_t rowBytes);
+void byteSwap64(void *data, uint32_t count, uint32_t rows, size_t rowBytes);
 // Reverses the 8 bytes of one value in place.
-void byteSwapValue64(void* value);
+void byteSwapValue64(void *value);
 
 }  // namespace Quovane

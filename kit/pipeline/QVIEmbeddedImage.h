@@ -11,53 +11,53 @@ namespace Quovane {
 class QVIFillBuffer;
 
 class QVIEmbeddedImage : public QVIOverrideDimensions<QVIOverrideBackgroundPixel<QVIOverrideGeoCoord<QVIImageFilter>>> {
-public:
-    // Null when it cannot be allocated.
-    static QVIEmbeddedImage* create();
+ public:
+  // Null when it cannot be allocated.
+  static QVIEmbeddedImage *create();
 
-    QVStatusCode initialize(QVIImageStage* source, uint32_t canvasWidth, uint32_t canvasHeight, double xOffset,
-                            double yOffset, const QVIPixel* background, const QVIPixel* noData);
-    // A given buffer is shared, not owned; null makes (and owns) one unless one is owned already.
-    QVStatusCode setFillBuffer(QVIFillBuffer* fillBuffer);
-    void setBackgroundFill(bool fill) { m_backgroundFill = fill; }
-    bool getBackgroundFill() const { return m_backgroundFill; }
-    void setMergeMethod(int32_t method) { m_mergeMethod = method; }
-    int32_t getMergeMethod() const { return m_mergeMethod; }
-    double getXOffset() const { return m_xOffset; }
-    double getYOffset() const { return m_yOffset; }
-    // The whole-pixel offsets at a magnification: floor(offset x magnification + 0.5).
-    double getXOffsetAtMag(double magnification) const;
-    double getYOffsetAtMag(double magnification) const;
-    // The part of the source a canvas scene covers, in source pixels; false when it does not touch it.
-    bool mapSceneToSource(const QVIScene& scene, QVIScene& sourceScene);
+  QVStatusCode initialize(QVIImageStage *source, uint32_t canvasWidth, uint32_t canvasHeight, double xOffset,
+                          double yOffset, const QVIPixel *background, const QVIPixel *noData);
+  // A given buffer is shared, not owned; null makes (and owns) one unless one is owned already.
+  QVStatusCode setFillBuffer(QVIFillBuffer *fillBuffer);
+  void setBackgroundFill(bool fill) { backgroundFill_ = fill; }
+  bool getBackgroundFill() const { return backgroundFill_; }
+  void setMergeMethod(int32_t method) { mergeMethod_ = method; }
+  int32_t getMergeMethod() const { return mergeMethod_; }
+  double getXOffset() const { return xOffset_; }
+  double getYOffset() const { return yOffset_; }
+  // The whole-pixel offsets at a magnification: floor(offset x magnification + 0.5).
+  double getXOffsetAtMag(double magnification) const;
+  double getYOffsetAtMag(double magnification) const;
+  // The part of the source a canvas scene covers, in source pixels; false when it does not touch it.
+  bool mapSceneToSource(const QVIScene &scene, QVIScene &sourceScene);
 
-    QVStatusCode getSizeAtMagnification(double magnification, int32_t& width, int32_t& height) override;
-    int64_t estimateSceneCost(const QVIScene& scene) override;
-    bool mapSceneToReader(const QVIScene& scene, QVIScene& readerScene) override;
-    QVStatusCode beginDecode(const QVIScene& scene) override;
-    QVStatusCode decodeNextStrip(QVIRasterBuffer& buffer, const QVIScene& stripScene) override;
-    QVStatusCode endDecode() override;
+  QVStatusCode getSizeAtMagnification(double magnification, int32_t &width, int32_t &height) override;
+  int64_t estimateSceneCost(const QVIScene &scene) override;
+  bool mapSceneToReader(const QVIScene &scene, QVIScene &readerScene) override;
+  QVStatusCode beginDecode(const QVIScene &scene) override;
+  QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) override;
+  QVStatusCode endDecode() override;
 
-protected:
-    QVIEmbeddedImage() = default;
-    ~QVIEmbeddedImage() override;
+ protected:
+  QVIEmbeddedImage() = default;
+  ~QVIEmbeddedImage() override;
 
-private:
-    QVStatusCode endSourceRead();
-    QVStatusCode readThroughFillBuffer(QVIRasterBuffer& window, const QVIScene& part);
+ private:
+  QVStatusCode endSourceRead();
+  QVStatusCode readThroughFillBuffer(QVIRasterBuffer &window, const QVIScene &part);
 
-    double m_xOffset = 0.0;
-    double m_yOffset = 0.0;
-    QVIScene m_requestedScene;
-    QVIScene m_sourceScene;
-    bool m_hasSource = false;
-    bool m_sourceReading = false;
-    int32_t m_firstStripCountdown = 0;
-    int32_t m_lastStripCountdown = 0;
-    QVIFillBuffer* m_fillBuffer = nullptr;
-    bool m_ownsFillBuffer = false;
-    bool m_backgroundFill = false;
-    int32_t m_mergeMethod = 0;
+  double xOffset_ = 0.0;
+  double yOffset_ = 0.0;
+  QVIScene requestedScene_;
+  QVIScene sourceScene_;
+  bool hasSource_ = false;
+  bool sourceReading_ = false;
+  int32_t firstStripCountdown_ = 0;
+  int32_t lastStripCountdown_ = 0;
+  QVIFillBuffer *fillBuffer_ = nullptr;
+  bool ownsFillBuffer_ = false;
+  bool backgroundFill_ = false;
+  int32_t mergeMethod_ = 0;
 };
 
 }  // namespace Quovane

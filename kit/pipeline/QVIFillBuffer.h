@@ -12,28 +12,28 @@ namespace Quovane {
 class QVIPixel;
 
 class QVIFillBuffer {
-public:
-    // Throws QVUtilException(8) when an allocation fails.
-    explicit QVIFillBuffer(const QVIPixel& pixelProps);
-    ~QVIFillBuffer();
-    QVIFillBuffer(const QVIFillBuffer&) = delete;
-    QVIFillBuffer& operator=(const QVIFillBuffer&) = delete;
+ public:
+  // Throws QVUtilException(8) when an allocation fails.
+  explicit QVIFillBuffer(const QVIPixel &pixelProps);
+  ~QVIFillBuffer();
+  QVIFillBuffer(const QVIFillBuffer &) = delete;
+  QVIFillBuffer &operator=(const QVIFillBuffer &) = delete;
 
-    // Gives every band room for pixelCount samples; false unless every band got its block (also when the
-    // byte size would exceed a block's 32-bit size).
-    bool resize(uint64_t pixelCount);
-    // The per-band planes, in the form a raster buffer borrows.
-    void** getBandData() const { return m_bandData; }
-    const QVIPixel& getPixelProps() const { return *m_pixelProps; }
-    void fillBytes(uint8_t value);
-    bool grew() const { return m_grew; }
+  // Gives every band room for pixelCount samples; false unless every band got its block (also when the
+  // byte size would exceed a block's 32-bit size).
+  bool resize(uint64_t pixelCount);
+  // The per-band planes, in the form a raster buffer borrows.
+  void **getBandData() const { return bandData_; }
+  const QVIPixel &getPixelProps() const { return *pixelProps_; }
+  void fillBytes(uint8_t value);
+  bool grew() const { return grew_; }
 
-private:
-    QVIByteBuffer* m_buffers = nullptr;
-    QVIPixel* m_pixelProps = nullptr;
-    uint16_t m_numBands = 0;
-    void** m_bandData = nullptr;
-    bool m_grew = false;
+ private:
+  QVIByteBuffer *buffers_ = nullptr;
+  QVIPixel *pixelProps_ = nullptr;
+  uint16_t numBands_ = 0;
+  void **bandData_ = nullptr;
+  bool grew_ = false;
 };
 
 }  // namespace Quovane

@@ -6,9 +6,9 @@
 namespace Quovane {
 
 class QVIInterruptDelegate {
-public:
-    virtual ~QVIInterruptDelegate() = default;
-    virtual QVStatusCode getInterrupt() = 0;
+ public:
+  virtual ~QVIInterruptDelegate() = default;
+  virtual QVStatusCode getInterrupt() = 0;
 };
 
 }  // namespace Quovane

@@ -9,9 +9,9 @@ class QVIRunMask;
 class QVIScene;
 
 class QVIMaskSource {
-public:
-    virtual ~QVIMaskSource() = default;
-    virtual QVStatusCode buildMask(const QVIScene& scene, QVIRunMask& mask) = 0;
+ public:
+  virtual ~QVIMaskSource() = default;
+  virtual QVStatusCode buildMask(const QVIScene &scene, QVIRunMask &mask) = 0;
 };
 
 }  // namespace Quovane

@@ -12,9 +12,9 @@ namespace Quovane {
 class QVIImageStage;
 
 class QVIMosaicTileDelegate {
-public:
-    virtual ~QVIMosaicTileDelegate() = default;
-    virtual QVStatusCode prepareTile(uint32_t index, QVIRef<QVIImageStage>& stage) = 0;
+ public:
+  virtual ~QVIMosaicTileDelegate() = default;
+  virtual QVStatusCode prepareTile(uint32_t index, QVIRef<QVIImageStage> &stage) = 0;
 };
 
 }  // namespace Quovane

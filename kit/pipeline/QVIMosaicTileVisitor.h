@@ -12,10 +12,10 @@ class QVIImageStage;
 class QVIScene;
 
 class QVIMosaicTileVisitor {
-public:
-    virtual ~QVIMosaicTileVisitor() = default;
-    virtual QVStatusCode visitTile(const QVIScene& scene, uint32_t index, QVIEmbeddedImage* image,
-                                   QVIImageStage* stage) = 0;
+ public:
+  virtual ~QVIMosaicTileVisitor() = default;
+  virtual QVStatusCode visitTile(const QVIScene &scene, uint32_t index, QVIEmbeddedImage *image,
+                                 QVIImageStage *stage) = 0;
 };
 
 }  // namespace Quovane

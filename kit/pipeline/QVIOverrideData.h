@@ -17,124 +17,122 @@ class QVIPixelLookupTable;
 class QVIProgressDelegate;
 
 class QVIOverrideMetadataData {
-public:
-    QVIOverrideMetadataData() = default;
-    ~QVIOverrideMetadataData();
-    QVIOverrideMetadataData(const QVIOverrideMetadataData&) = delete;
-    QVIOverrideMetadataData& operator=(const QVIOverrideMetadataData&) = delete;
+ public:
+  QVIOverrideMetadataData() = default;
+  ~QVIOverrideMetadataData();
+  QVIOverrideMetadataData(const QVIOverrideMetadataData &) = delete;
+  QVIOverrideMetadataData &operator=(const QVIOverrideMetadataData &) = delete;
 
-protected:
-    QVStatusCode storeMetadata(const QVIMetadataDatabase* database);
-    QVIMetadataDatabase* m_metadata = nullptr;
+ protected:
+  QVStatusCode storeMetadata(const QVIMetadataDatabase *database);
+  QVIMetadataDatabase *metadata_ = nullptr;
 };
 
 class QVIOverridePixelLookupTablesData {
-public:
-    QVIOverridePixelLookupTablesData() = default;
-    ~QVIOverridePixelLookupTablesData();
-    QVIOverridePixelLookupTablesData(const QVIOverridePixelLookupTablesData&) = delete;
-    QVIOverridePixelLookupTablesData& operator=(const QVIOverridePixelLookupTablesData&) = delete;
+ public:
+  QVIOverridePixelLookupTablesData() = default;
+  ~QVIOverridePixelLookupTablesData();
+  QVIOverridePixelLookupTablesData(const QVIOverridePixelLookupTablesData &) = delete;
+  QVIOverridePixelLookupTablesData &operator=(const QVIOverridePixelLookupTablesData &) = delete;
 
-protected:
-    QVStatusCode storeLookupTable(const QVIPixelLookupTable* table);
-    QVIPixelLookupTable* m_lookupTable = nullptr;
+ protected:
+  QVStatusCode storeLookupTable(const QVIPixelLookupTable *table);
+  QVIPixelLookupTable *lookupTable_ = nullptr;
 };
 
 class QVIOverrideDelegatesData {
-protected:
-    QVIProgressDelegate* m_progressDelegate = nullptr;
-    QVIInterruptDelegate* m_interruptDelegate = nullptr;
+ protected:
+  QVIProgressDelegate *progressDelegate_ = nullptr;
+  QVIInterruptDelegate *interruptDelegate_ = nullptr;
 };
 
 class QVIOverrideStripHeightData {
-protected:
-    uint32_t m_stripHeight = 16;
+ protected:
+  uint32_t stripHeight_ = 16;
 };
 
 class QVIOverrideIsSelectiveData {
-public:
-    void setSelective(bool selective) { m_selective = selective; }
+ public:
+  void setSelective(bool selective) { selective_ = selective; }
 
-protected:
-    bool m_selective = true;
+ protected:
+  bool selective_ = true;
 };
 
 class QVIOverrideMagnificationData {
-public:
-    QVStatusCode setMagnificationRange(double minimum, double maximum)
-    {
-        m_minMagnification = minimum;
-        m_maxMagnification = maximum;
-        return QV_STATUS_SUCCESS;
-    }
+ public:
+  QVStatusCode setMagnificationRange(double minimum, double maximum) {
+    minMagnification_ = minimum;
+    maxMagnification_ = maximum;
+    return QV_STATUS_SUCCESS;
+  }
 
-protected:
-    double m_minMagnification = 1.0;
-    double m_maxMagnification = 1.0;
+ protected:
+  double minMagnification_ = 1.0;
+  double maxMagnification_ = 1.0;
 };
 
 class QVIOverrideGeoCoordData {
-public:
-    QVIOverrideGeoCoordData() = default;
-    ~QVIOverrideGeoCoordData();
-    QVIOverrideGeoCoordData(const QVIOverrideGeoCoordData&) = delete;
-    QVIOverrideGeoCoordData& operator=(const QVIOverrideGeoCoordData&) = delete;
+ public:
+  QVIOverrideGeoCoordData() = default;
+  ~QVIOverrideGeoCoordData();
+  QVIOverrideGeoCoordData(const QVIOverrideGeoCoordData &) = delete;
+  QVIOverrideGeoCoordData &operator=(const QVIOverrideGeoCoordData &) = delete;
 
-    // Origin (0, height - 1), resolution (1, -1), no rotation, no WKT; marked as the default.
-    QVStatusCode setDefaultGeoCoord(QVIImage& image);
+  // Origin (0, height - 1), resolution (1, -1), no rotation, no WKT; marked as the default.
+  QVStatusCode setDefaultGeoCoord(QVIImage &image);
 
-protected:
-    QVStatusCode storeGeoCoord(const QVIGeoCoord& geoCoord, bool isDefault);
-    QVIGeoCoord* m_geoCoord = nullptr;
-    bool m_defaultGeoCoord = false;
+ protected:
+  QVStatusCode storeGeoCoord(const QVIGeoCoord &geoCoord, bool isDefault);
+  QVIGeoCoord *geoCoord_ = nullptr;
+  bool defaultGeoCoord_ = false;
 };
 
 class QVIOverrideBackgroundPixelData {
-public:
-    QVIOverrideBackgroundPixelData() = default;
-    ~QVIOverrideBackgroundPixelData();
-    QVIOverrideBackgroundPixelData(const QVIOverrideBackgroundPixelData&) = delete;
-    QVIOverrideBackgroundPixelData& operator=(const QVIOverrideBackgroundPixelData&) = delete;
+ public:
+  QVIOverrideBackgroundPixelData() = default;
+  ~QVIOverrideBackgroundPixelData();
+  QVIOverrideBackgroundPixelData(const QVIOverrideBackgroundPixelData &) = delete;
+  QVIOverrideBackgroundPixelData &operator=(const QVIOverrideBackgroundPixelData &) = delete;
 
-protected:
-    QVIPixel* m_backgroundPixel = nullptr;
-    QVIPixel* m_noDataPixel = nullptr;
+ protected:
+  QVIPixel *backgroundPixel_ = nullptr;
+  QVIPixel *noDataPixel_ = nullptr;
 };
 
 class QVIOverridePixelPropsData {
-public:
-    QVIOverridePixelPropsData() = default;
-    ~QVIOverridePixelPropsData();
-    QVIOverridePixelPropsData(const QVIOverridePixelPropsData&) = delete;
-    QVIOverridePixelPropsData& operator=(const QVIOverridePixelPropsData&) = delete;
+ public:
+  QVIOverridePixelPropsData() = default;
+  ~QVIOverridePixelPropsData();
+  QVIOverridePixelPropsData(const QVIOverridePixelPropsData &) = delete;
+  QVIOverridePixelPropsData &operator=(const QVIOverridePixelPropsData &) = delete;
 
-    // Holds a copy of the description and resets the dynamic range to its natural range.
-    QVStatusCode setPixelProps(const QVIPixel& pixel);
-    QVStatusCode resetDynamicRange();
+  // Holds a copy of the description and resets the dynamic range to its natural range.
+  QVStatusCode setPixelProps(const QVIPixel &pixel);
+  QVStatusCode resetDynamicRange();
 
-protected:
-    QVStatusCode storeDynamicRange(const QVIPixel& minimum, const QVIPixel& maximum);
-    QVStatusCode storeBitsPerSample(uint8_t bits);
-    QVIPixel* m_pixelProps = nullptr;
-    QVIPixel* m_minDynamicRange = nullptr;
-    QVIPixel* m_maxDynamicRange = nullptr;
+ protected:
+  QVStatusCode storeDynamicRange(const QVIPixel &minimum, const QVIPixel &maximum);
+  QVStatusCode storeBitsPerSample(uint8_t bits);
+  QVIPixel *pixelProps_ = nullptr;
+  QVIPixel *minDynamicRange_ = nullptr;
+  QVIPixel *maxDynamicRange_ = nullptr;
 };
 
 class QVIOverrideDimensionsData {
-public:
-    QVStatusCode setDimensions(uint32_t width, uint32_t height)
-    {
-        m_width = width;
-        m_height = height;
-        return QV_STATUS_SUCCESS;
-    }
+ public:
+  QVStatusCode setDimensions(uint32_t width, uint32_t height) {
+    width_ = width;
+    height_ = height;
+    return QV_STATUS_SUCCESS;
+  }
 
-protected:
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
+ protected:
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
 };
 
 // Replaces *held by a copy of value (null clears); the old object goes only once the copy exists.
-QVStatusCode replacePixel(QVIPixel*& held, const QVIPixel* value);
+QVStatusCode replacePixel(QVIPixel *&held, const QVIPixel *value);
 
 }  // namespace Quovane

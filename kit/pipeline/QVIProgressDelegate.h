@@ -6,9 +6,9 @@
 namespace Quovane {
 
 class QVIProgressDelegate {
-public:
-    virtual ~QVIProgressDelegate() = default;
-    virtual QVStatusCode setProgress(float fraction) = 0;
+ public:
+  virtual ~QVIProgressDelegate() = default;
+  virtual QVStatusCode setProgress(float fraction) = 0;
 };
 
 }  // namespace Quovane

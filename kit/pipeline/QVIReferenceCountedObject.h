@@ -8,24 +8,22 @@
 namespace Quovane {
 
 class QVIReferenceCountedObject {
-public:
-    QVIReferenceCountedObject() : m_refCount(1) {}
-    virtual ~QVIReferenceCountedObject() = default;
-    QVIReferenceCountedObject(const QVIReferenceCountedObject&) = delete;
-    QVIReferenceCountedObject& operator=(const QVIReferenceCountedObject&) = delete;
+ public:
+  QVIReferenceCountedObject() : refCount_(1) {}
+  virtual ~QVIReferenceCountedObject() = default;
+  QVIReferenceCountedObject(const QVIReferenceCountedObject &) = delete;
+  QVIReferenceCountedObject &operator=(const QVIReferenceCountedObject &) = delete;
 
-    // Each returns the new count.
-    virtual int32_t addReference() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
-    virtual int32_t release()
-    {
-        const int32_t count = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (count < 1)
-            delete this;
-        return count;
-    }
+  // Each returns the new count.
+  virtual int32_t addReference() { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  virtual int32_t release() {
+    const int32_t count = refCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count < 1) delete this;
+    return count;
+  }
 
-private:
-    std::atomic<int32_t> m_refCount;
+ private:
+  std::atomic<int32_t> refCount_;
 };
 
 }  // namespace Quovane

@@ -7,11 +7,11 @@
 namespace Quovane {
 
 struct QVISceneBuffer {
-    // Throws QVUtilException(8) when the planes cannot be allocated.
-    QVISceneBuffer(const QVIPixel& pixelProps, uint32_t cols, uint32_t rows) : buffer(pixelProps, cols, rows, nullptr) {}
+  // Throws QVUtilException(8) when the planes cannot be allocated.
+  QVISceneBuffer(const QVIPixel &pixelProps, uint32_t cols, uint32_t rows) : buffer(pixelProps, cols, rows, nullptr) {}
 
-    QVIScene scene;
-    QVIRasterBuffer buffer;
+  QVIScene scene;
+  QVIRasterBuffer buffer;
 };
 
 }  // namespace Quovane

@@ -20,10 +20,9 @@ namespace {
 const uint64_t unixEpochAsFileTime = 116444736000000000ULL;
 
 FILETIME fileTimeOf(const timespec &time) {
-  const uint64_t steps = time.tv_sec < 0
-                             ? 0
-                             : unixEpochAsFileTime + static_cast<uint64_t>(time.tv_sec) * 10000000ULL +
-                                   static_cast<uint64_t>(time.tv_nsec) / 100;
+  const uint64_t steps = time.tv_sec < 0 ? 0
+                                         : unixEpochAsFileTime + static_cast<uint64_t>(time.tv_sec) * 10000000ULL +
+                                               static_cast<uint64_t>(time.tv_nsec) / 100;
   return FILETIME{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
 }
 
@@ -59,8 +58,8 @@ bool statPath(LPCWSTR path, std::string &posixPath, struct stat &status, bool &i
   return true;
 }
 
-void fillTimesAndSize(const struct stat &status, FILETIME &creation, FILETIME &access, FILETIME &write,
-                      DWORD &sizeHigh, DWORD &sizeLow) {
+void fillTimesAndSize(const struct stat &status, FILETIME &creation, FILETIME &access, FILETIME &write, DWORD &sizeHigh,
+                      DWORD &sizeLow) {
   // POSIX keeps no creation time in stat; the last status change is the nearest it has.
   creation = fileTimeOf(status.st_ctim);
   access = fileTimeOf(status.st_atim);
@@ -125,8 +124,8 @@ class DirectorySearch : public Win32Object {
       if (lstat(entryPath.c_str(), &status) != 0) continue;
       const bool isLink = S_ISLNK(status.st_mode);
       found.dwFileAttributes = isLink ? FILE_ATTRIBUTE_REPARSE_POINT : attributesOf(status, false);
-      fillTimesAndSize(status, found.ftCreationTime, found.ftLastAccessTime, found.ftLastWriteTime,
-                       found.nFileSizeHigh, found.nFileSizeLow);
+      fillTimesAndSize(status, found.ftCreationTime, found.ftLastAccessTime, found.ftLastWriteTime, found.nFileSizeHigh,
+                       found.nFileSizeLow);
       std::memcpy(found.cFileName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
       return true;
     }
@@ -224,8 +223,8 @@ BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID inf
   if (!statPath(path, posixPath, status, isLink)) return FALSE;
   WIN32_FILE_ATTRIBUTE_DATA &data = *static_cast<WIN32_FILE_ATTRIBUTE_DATA *>(information);
   data.dwFileAttributes = attributesOf(status, isLink);
-  fillTimesAndSize(status, data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime,
-                   data.nFileSizeHigh, data.nFileSizeLow);
+  fillTimesAndSize(status, data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime, data.nFileSizeHigh,
+                   data.nFileSizeLow);
   return TRUE;
 }
 
@@ -437,9 +436,8 @@ FILE *openStream(LPCWSTR path, LPCWSTR mode, Open open) {
 }  // namespace
 
 FILE *_wfopen(LPCWSTR path, LPCWSTR mode) {
-  return openStream(path, mode, [](const char *posixPath, const char *posixMode) {
-    return std::fopen(posixPath, posixMode);
-  });
+  return openStream(path, mode,
+                    [](const char *posixPath, const char *posixMode) { return std::fopen(posixPath, posixMode); });
 }
 
 FILE *_wfreopen(LPCWSTR path, LPCWSTR mode, FILE *stream) {

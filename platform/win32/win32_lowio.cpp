@@ -15,8 +15,7 @@ namespace {
 
 size_t wideLength(const WCHAR *text) {
   size_t n = 0;
-  while (text && text[n])
-    ++n;
+  while (text && text[n]) ++n;
   return n;
 }
 
@@ -26,47 +25,43 @@ bool isSeparator(WCHAR c) { return c == '\\' || c == '/'; }
 
 // Copies count units of text into out (capacity units, terminator included); false when it does not fit.
 bool copyComponent(WCHAR *out, size_t capacity, const WCHAR *text, size_t count) {
-  if (!out)
-    return true;
-  if (count + 1 > capacity)
-    return false;
+  if (!out) return true;
+  if (count + 1 > capacity) return false;
   std::memcpy(out, text, count * sizeof(WCHAR));
   out[count] = 0;
   return true;
 }
 
 void clearComponent(WCHAR *out, size_t capacity) {
-  if (out && capacity > 0)
-    out[0] = 0;
+  if (out && capacity > 0) out[0] = 0;
 }
 
-} // namespace
+}  // namespace
 
 errno_t _wsopen_s(int *fd, const WCHAR *path, int openFlags, int /*shareFlags*/, int permission) {
-  if (!fd)
-    return EINVAL;
+  if (!fd) return EINVAL;
   *fd = -1;
   std::string native;
-  if (!path || !win32PosixPath(path, native) || native.empty())
-    return errno = EINVAL;
+  if (!path || !win32PosixPath(path, native) || native.empty()) return errno = EINVAL;
   int flags = O_CLOEXEC;
   switch (openFlags & (_O_RDONLY | _O_WRONLY | _O_RDWR)) {
-  case _O_WRONLY: flags |= O_WRONLY; break;
-  case _O_RDWR: flags |= O_RDWR; break;
-  default: flags |= O_RDONLY; break;
+    case _O_WRONLY:
+      flags |= O_WRONLY;
+      break;
+    case _O_RDWR:
+      flags |= O_RDWR;
+      break;
+    default:
+      flags |= O_RDONLY;
+      break;
   }
-  if (openFlags & _O_APPEND)
-    flags |= O_APPEND;
-  if (openFlags & _O_CREAT)
-    flags |= O_CREAT;
-  if (openFlags & _O_TRUNC)
-    flags |= O_TRUNC;
-  if (openFlags & _O_EXCL)
-    flags |= O_EXCL;
+  if (openFlags & _O_APPEND) flags |= O_APPEND;
+  if (openFlags & _O_CREAT) flags |= O_CREAT;
+  if (openFlags & _O_TRUNC) flags |= O_TRUNC;
+  if (openFlags & _O_EXCL) flags |= O_EXCL;
   const mode_t mode = (permission & _S_IWRITE) ? 0666 : 0444;
   const int opened = ::open(native.c_str(), flags, mode);
-  if (opened < 0)
-    return errno;
+  if (opened < 0) return errno;
   struct stat info;
   if (fstat(opened, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(opened);
@@ -105,8 +100,7 @@ int _write(int fd, const void *buffer, unsigned int count) {
 }
 
 LONGLONG _lseeki64(int fd, LONGLONG offset, int origin) {
-  if ((offset != 0 || origin != SEEK_CUR) && win32SeamSeekMoved != nullptr)
-    win32SeamSeekMoved();
+  if ((offset != 0 || origin != SEEK_CUR) && win32SeamSeekMoved != nullptr) win32SeamSeekMoved();
   if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) {
     errno = EINVAL;
     return -1;
@@ -118,11 +112,9 @@ LONG _lseek(int fd, LONG offset, int origin) {
   // Only a relative move can land beyond 32 bits; its start is kept to go back to.
   const off_t before = origin == SEEK_SET ? 0 : ::lseek(fd, 0, SEEK_CUR);
   const LONGLONG after = _lseeki64(fd, offset, origin);
-  if (after < 0)
-    return -1;
+  if (after < 0) return -1;
   if (after > INT32_MAX) {
-    if (before >= 0)
-      ::lseek(fd, before, SEEK_SET);
+    if (before >= 0) ::lseek(fd, before, SEEK_SET);
     errno = EINVAL;
     return -1;
   }
@@ -140,8 +132,8 @@ int _wremove(const WCHAR *path) {
   return ::unlink(native.c_str());
 }
 
-errno_t _wsplitpath_s(const WCHAR *path, WCHAR *drive, size_t driveCount, WCHAR *dir, size_t dirCount,
-                      WCHAR *fname, size_t fnameCount, WCHAR *ext, size_t extCount) {
+errno_t _wsplitpath_s(const WCHAR *path, WCHAR *drive, size_t driveCount, WCHAR *dir, size_t dirCount, WCHAR *fname,
+                      size_t fnameCount, WCHAR *ext, size_t extCount) {
   const auto clearAll = [&] {
     clearComponent(drive, driveCount);
     clearComponent(dir, dirCount);
@@ -155,8 +147,7 @@ errno_t _wsplitpath_s(const WCHAR *path, WCHAR *drive, size_t driveCount, WCHAR 
   }
   const size_t length = wideLength(path);
   size_t nameStart = length;
-  while (nameStart > 0 && !isSeparator(path[nameStart - 1]))
-    --nameStart;
+  while (nameStart > 0 && !isSeparator(path[nameStart - 1])) --nameStart;
   size_t extStart = length;
   for (size_t i = length; i > nameStart; --i) {
     if (path[i - 1] == '.') {
@@ -175,21 +166,16 @@ errno_t _wsplitpath_s(const WCHAR *path, WCHAR *drive, size_t driveCount, WCHAR 
 
 errno_t _wmakepath_s(WCHAR *path, size_t count, const WCHAR *drive, const WCHAR *dir, const WCHAR *fname,
                      const WCHAR *ext) {
-  if (!path || count == 0)
-    return EINVAL;
+  if (!path || count == 0) return EINVAL;
   std::u16string joined;
-  if (drive)
-    joined += drive;
+  if (drive) joined += drive;
   if (dir && *dir) {
     joined += dir;
-    if (!isSeparator(joined.back()))
-      joined += u'/';
+    if (!isSeparator(joined.back())) joined += u'/';
   }
-  if (fname)
-    joined += fname;
+  if (fname) joined += fname;
   if (ext && *ext) {
-    if (*ext != '.')
-      joined += u'.';
+    if (*ext != '.') joined += u'.';
     joined += ext;
   }
   if (joined.size() + 1 > count) {
@@ -208,10 +194,8 @@ int _strnicmp(const char *a, const char *b, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const int ca = asciiLower(static_cast<unsigned char>(a[i]));
     const int cb = asciiLower(static_cast<unsigned char>(b[i]));
-    if (ca != cb)
-      return ca - cb;
-    if (ca == 0)
-      return 0;
+    if (ca != cb) return ca - cb;
+    if (ca == 0) return 0;
   }
   return 0;
 }

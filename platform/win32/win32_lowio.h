@@ -53,8 +53,8 @@ int _wremove(const WCHAR *path);
 // Splits a path into drive (always empty here), folder (with its trailing separator), name and
 // extension (with its dot). Any null output is skipped; a component that does not fit its count makes
 // every output empty and answers ERANGE.
-errno_t _wsplitpath_s(const WCHAR *path, WCHAR *drive, size_t driveCount, WCHAR *dir, size_t dirCount,
-                      WCHAR *fname, size_t fnameCount, WCHAR *ext, size_t extCount);
+errno_t _wsplitpath_s(const WCHAR *path, WCHAR *drive, size_t driveCount, WCHAR *dir, size_t dirCount, WCHAR *fname,
+                      size_t fnameCount, WCHAR *ext, size_t extCount);
 // Joins the components, adding a separator after a folder and a dot before an extension when they
 // lack one. A result that does not fit answers ERANGE with an empty output.
 errno_t _wmakepath_s(WCHAR *path, size_t count, const WCHAR *drive, const WCHAR *dir, const WCHAR *fname,

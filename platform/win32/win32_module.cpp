@@ -19,9 +19,7 @@ const uintptr_t dataFileTag = 1;
 bool isDataFile(HMODULE module) { return (reinterpret_cast<uintptr_t>(module) & dataFileTag) != 0; }
 
 // The dlopen handle behind a module handle.
-void *libraryOf(HMODULE module) {
-  return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(module) & ~dataFileTag);
-}
+void *libraryOf(HMODULE module) { return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(module) & ~dataFileTag); }
 
 // The POSIX form of a wide path, or empty when it is not well-formed.
 std::string nativePath(LPCWSTR path) {
@@ -74,7 +72,7 @@ HMODULE handleOfLoaded(const char *path) {
   return library;
 }
 
-} // namespace
+}  // namespace
 
 HMODULE LoadLibraryW(LPCWSTR path) { return openLibrary(path); }
 

@@ -39,9 +39,9 @@ typedef BOOL (*Win32DllEntry)(HINSTANCE module, DWORD reason, LPVOID reserved);
 void win32CallDllMain(Win32DllEntry entry, const void *addressInModule);
 
 // Placed once in a shared object: its DllMain runs when the object is loaded, as on Windows.
-#define WIN32_DLLMAIN_AT_LOAD(entry)                                                                       \
-  namespace {                                                                                              \
-  __attribute__((constructor)) void win32DllMainAtLoad() {                                                 \
-    win32CallDllMain(entry, reinterpret_cast<const void *>(&win32DllMainAtLoad));                          \
-  }                                                                                                        \
+#define WIN32_DLLMAIN_AT_LOAD(entry)                                              \
+  namespace {                                                                     \
+  __attribute__((constructor)) void win32DllMainAtLoad() {                        \
+    win32CallDllMain(entry, reinterpret_cast<const void *>(&win32DllMainAtLoad)); \
+  }                                                                               \
   }

@@ -127,7 +127,7 @@ const OpenKey *openKeyOf(HKEY key) {
 
 std::u16string textOf(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
 
-} // namespace
+}  // namespace
 
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (key == nullptr || result == nullptr) return ERROR_INVALID_PARAMETER;

@@ -16,8 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 // Waits on condition until ready() holds or the time-out passes; answers whether ready() holds.
 template <typename Ready>
-bool waitFor(std::unique_lock<std::mutex> &hold, std::condition_variable &condition, DWORD milliseconds,
-             Ready ready) {
+bool waitFor(std::unique_lock<std::mutex> &hold, std::condition_variable &condition, DWORD milliseconds, Ready ready) {
   if (milliseconds == INFINITE) {
     condition.wait(hold, ready);
     return true;
@@ -152,9 +151,7 @@ void InitializeCriticalSection(LPCRITICAL_SECTION section) { section->lock = new
 
 void EnterCriticalSection(LPCRITICAL_SECTION section) { sectionLock(section)->lock(); }
 
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
-  return sectionLock(section)->try_lock() ? TRUE : FALSE;
-}
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) { return sectionLock(section)->try_lock() ? TRUE : FALSE; }
 
 void LeaveCriticalSection(LPCRITICAL_SECTION section) { sectionLock(section)->unlock(); }
 

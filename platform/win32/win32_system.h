@@ -38,7 +38,7 @@ typedef HANDLE HLOCAL;
 // Only system messages (FORMAT_MESSAGE_FROM_SYSTEM) exist here, in English whatever the language, each
 // ending in "\r\n" as the system's do. With FORMAT_MESSAGE_ALLOCATE_BUFFER, buffer receives a pointer
 // to a new text that LocalFree releases. Answers the length without the terminator, 0 on failure.
-DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
-                     DWORD size, va_list *arguments);
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     va_list *arguments);
 // Answers null once the memory is released.
 HLOCAL LocalFree(HLOCAL memory);

@@ -82,15 +82,13 @@ size_t encodeUtf16(char32_t c, char16_t *out) {
   return 2;
 }
 
-bool knownCodePage(UINT codePage) {
-  return codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_UTF8;
-}
+bool knownCodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_UTF8; }
 
 // The common walk of both directions: decode each source character, replace or refuse ill-formed
 // ones, and write (or only count) the encoded units. Answers the unit count, or 0 with the last error.
 template <typename Source, typename Target, typename Decode, typename Encode>
-int convert(const Source *source, int sourceLength, Target *target, int targetLength, bool refuseInvalid,
-            Decode decode, Encode encode) {
+int convert(const Source *source, int sourceLength, Target *target, int targetLength, bool refuseInvalid, Decode decode,
+            Encode encode) {
   if (source == nullptr || sourceLength == 0 || sourceLength < -1 || targetLength < 0 ||
       (targetLength > 0 && target == nullptr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -137,8 +135,7 @@ UINT GetACP() { return CP_UTF8; }
 
 UINT GetOEMCP() { return CP_UTF8; }
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR target,
-                        int targetUnits) {
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR target, int targetUnits) {
   if (!knownCodePage(codePage)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -147,8 +144,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceByt
                  (flags & MB_ERR_INVALID_CHARS) != 0, decodeUtf8, encodeUtf16);
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceUnits, LPSTR target,
-                        int targetBytes, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceUnits, LPSTR target, int targetBytes,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar) {
   // UTF-8 has no default character, so asking for one is an error, as it is for CP_UTF8 on Windows.
   if (!knownCodePage(codePage) || defaultChar != nullptr || usedDefaultChar != nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

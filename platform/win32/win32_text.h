@@ -18,10 +18,9 @@ UINT GetOEMCP();
 
 // Without the ERR_INVALID_CHARS flag an ill-formed sequence becomes U+FFFD. A source length of -1 means
 // "through the terminator, which is converted too"; an output size of 0 asks for the size needed.
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR target,
-                        int targetUnits);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceUnits, LPSTR target,
-                        int targetBytes, LPCSTR defaultChar, LPBOOL usedDefaultChar);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR target, int targetUnits);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceUnits, LPSTR target, int targetBytes,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 // The layer's own strict conversions of terminated texts, used where a wide call reaches POSIX; false
 // when the text is not well-formed.

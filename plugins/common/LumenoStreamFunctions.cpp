@@ -7,8 +7,7 @@
 
 LumenoStreamIo *openReadStream(const Velim::FileSpecifier &file) {
   LumenoStreamIo *stream = new (std::nothrow) LumenoStreamIo();
-  if (!stream)
-    return nullptr;
+  if (!stream) return nullptr;
   try {
     stream->open(file, false);
   } catch (Velim::VELIMException *error) {
@@ -20,15 +19,13 @@ LumenoStreamIo *openReadStream(const Velim::FileSpecifier &file) {
 }
 
 void closeStream(LumenoStreamIo *stream) {
-  if (!stream)
-    return;
+  if (!stream) return;
   stream->close();
   delete stream;
 }
 
 int seekStream(LumenoStreamIo *stream, int offset, int cOrigin) {
-  if (!stream)
-    return -1;
+  if (!stream) return -1;
   int origin = LumenoStreamIo::FromStart;
   if (cOrigin == SEEK_CUR)
     origin = LumenoStreamIo::FromCurrent;
@@ -39,8 +36,7 @@ int seekStream(LumenoStreamIo *stream, int offset, int cOrigin) {
 
 int readStream(LumenoStreamIo *stream, int count, void *buffer) {
   int bytesRead = -1;
-  if (stream)
-    stream->read(count, buffer, bytesRead);
+  if (stream) stream->read(count, buffer, bytesRead);
   return bytesRead;
 }
 

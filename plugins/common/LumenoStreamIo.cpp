@@ -13,13 +13,11 @@ LumenoStreamIo::LumenoStreamIo()
 LumenoStreamIo::LumenoStreamIo(Velim::FileSpecifier file) : LumenoStreamIo() { open(std::move(file), false); }
 
 LumenoStreamIo::~LumenoStreamIo() {
-  if (descriptor_ >= 0)
-    _close(descriptor_);
+  if (descriptor_ >= 0) _close(descriptor_);
 }
 
 void LumenoStreamIo::open(Velim::FileSpecifier file, bool forWriting) {
-  if (mode_ != ModeNone)
-    return;
+  if (mode_ != ModeNone) return;
   const auto *path = static_cast<const WCHAR *>(file.string().data());
   int descriptor = -1;
   if (path) {
@@ -30,8 +28,7 @@ void LumenoStreamIo::open(Velim::FileSpecifier file, bool forWriting) {
   }
   if (descriptor < 1) {
     // Descriptor 0 counts as no file, so it is given back here rather than kept unusable.
-    if (descriptor == 0)
-      _close(descriptor);
+    if (descriptor == 0) _close(descriptor);
     throw new Velim::VELIMException(Velim::AsciiStringBuffer("Bad File name. Cannot open file."));
   }
   descriptor_ = descriptor;
@@ -48,8 +45,7 @@ void LumenoStreamIo::fillBuffer() {
 
 void LumenoStreamIo::read(int count, void *buffer, int &bytesRead) {
   bytesRead = -1;
-  if (mode_ != ModeRead || count < 1 || !isOpen())
-    return;
+  if (mode_ != ModeRead || count < 1 || !isOpen()) return;
   auto *out = static_cast<unsigned char *>(buffer);
   int delivered = 0;
   while (delivered < count) {
@@ -72,22 +68,18 @@ void LumenoStreamIo::read(int count, void *buffer, int &bytesRead) {
     if (count - delivered >= kBufferBytes) {
       const int got = systemRead(out + delivered, count - delivered);
       filled_ = 0;
-      if (got <= 0)
-        break;
+      if (got <= 0) break;
       delivered += got;
       continue;
     }
     fillBuffer();
-    if (remaining_ == 0)
-      break;
+    if (remaining_ == 0) break;
   }
-  if (delivered > 0)
-    bytesRead = delivered;
+  if (delivered > 0) bytesRead = delivered;
 }
 
 bool LumenoStreamIo::write(int count, const void *data) {
-  if (mode_ != ModeWrite || !isOpen() || count < 0)
-    return false;
+  if (mode_ != ModeWrite || !isOpen() || count < 0) return false;
   descriptorAt_ = -1;
   return _write(descriptor_, data, static_cast<unsigned int>(count)) == count;
 }
@@ -101,8 +93,7 @@ bool LumenoStreamIo::selectMode(int mode) {
 }
 
 bool LumenoStreamIo::rewind() {
-  if (mode_ != ModeRead || !isOpen())
-    return false;
+  if (mode_ != ModeRead || !isOpen()) return false;
   const LONG at = _lseek(descriptor_, 0, SEEK_SET);
   descriptorAt_ = at;
   cursor_ = buffer_;
@@ -112,8 +103,7 @@ bool LumenoStreamIo::rewind() {
 }
 
 void LumenoStreamIo::close() {
-  if (isOpen())
-    _close(descriptor_);
+  if (isOpen()) _close(descriptor_);
   descriptor_ = -1;
   descriptorAt_ = -1;
   mode_ = ModeNone;
@@ -123,8 +113,7 @@ void LumenoStreamIo::close() {
 }
 
 int LumenoStreamIo::logicalPosition() const {
-  if (!isOpen())
-    return -1;
+  if (!isOpen()) return -1;
   const LONG at = _lseek(descriptor_, 0, SEEK_CUR);
   return at < 0 ? -1 : at - remaining_;
 }
@@ -140,8 +129,7 @@ int LumenoStreamIo::moveDescriptor(int offset, int cOrigin) {
   const bool alreadyThere = isOpen() && cOrigin == SEEK_SET && descriptorAt_ == offset;
   const LONG at = alreadyThere ? offset : isOpen() ? _lseek(descriptor_, offset, cOrigin) : -1;
   descriptorAt_ = at >= 0 ? at : -1;
-  if (at < 0)
-    return logicalPosition();
+  if (at < 0) return logicalPosition();
   cursor_ = buffer_;
   remaining_ = 0;
   return at;
@@ -149,20 +137,18 @@ int LumenoStreamIo::moveDescriptor(int offset, int cOrigin) {
 
 int LumenoStreamIo::seek(int offset, int origin) {
   switch (origin) {
-  case FromStart:
-    return moveDescriptor(offset, SEEK_SET);
-  case FromEnd:
-    return moveDescriptor(offset, SEEK_END);
-  case FromCurrent:
-    break;
-  default:
-    return logicalPosition();
+    case FromStart:
+      return moveDescriptor(offset, SEEK_SET);
+    case FromEnd:
+      return moveDescriptor(offset, SEEK_END);
+    case FromCurrent:
+      break;
+    default:
+      return logicalPosition();
   }
   const int index = filled_ - remaining_;
-  if (offset == 0)
-    return logicalPosition();
-  if (remaining_ == 0)
-    return moveDescriptor(offset, SEEK_CUR);
+  if (offset == 0) return logicalPosition();
+  if (remaining_ == 0) return moveDescriptor(offset, SEEK_CUR);
   if (offset > 0 && offset <= remaining_) {
     cursor_ += offset;
     remaining_ -= offset;
@@ -172,8 +158,7 @@ int LumenoStreamIo::seek(int offset, int origin) {
   } else {
     // The descriptor stands remaining bytes ahead of the logical position.
     const long long delta = static_cast<long long>(offset) - remaining_;
-    if (delta >= INT_MIN)
-      return moveDescriptor(static_cast<int>(delta), SEEK_CUR);
+    if (delta >= INT_MIN) return moveDescriptor(static_cast<int>(delta), SEEK_CUR);
   }
   return logicalPosition();
 }

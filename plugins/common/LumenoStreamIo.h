@@ -6,7 +6,7 @@
 #include "velimcore/SeekableDataStreamInterface.h"
 
 class LumenoStreamIo : public Velim::SeekableDataStreamInterface {
-public:
+ public:
   static constexpr int kBufferBytes = 4096;
 
   LumenoStreamIo();
@@ -25,7 +25,7 @@ public:
   // Acts only while no mode is set; throws a new VELIMException when the file does not open.
   virtual void open(Velim::FileSpecifier file, bool forWriting);
 
-private:
+ private:
   bool isOpen() const { return descriptor_ > 0; }
   void fillBuffer();
   // One system read, keeping track of where the descriptor stands.

@@ -57,9 +57,7 @@ bool DoqFormatCodec::getFormatString(int index, Velim::StringBuffer &out) {
 
 bool DoqFormatCodec::getFormatName(Velim::StringBuffer &out) { return loadString(kFormatName, out); }
 
-bool DoqFormatCodec::getFormatDescription(Velim::StringBuffer &out) {
-  return loadString(kFormatDescription, out);
-}
+bool DoqFormatCodec::getFormatDescription(Velim::StringBuffer &out) { return loadString(kFormatDescription, out); }
 
 bool DoqFormatCodec::getFormatRemark(Velim::StringBuffer &out) { return loadString(kFormatRemark, out); }
 
@@ -70,8 +68,7 @@ int DoqFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFi
   return PluginFrame::guardHostCall(kOther, [&] {
     auto stream = std::make_unique<LumenoStreamIo>(file);
     int answer = kOther;
-    if (stream->selectMode(Velim::DataStreamInterface::ModeRead) && DoqHeaderReader(stream.get()).scan())
-      answer = kDoq;
+    if (stream->selectMode(Velim::DataStreamInterface::ModeRead) && DoqHeaderReader(stream.get()).scan()) answer = kDoq;
     stream->close();
     return answer;
   });

@@ -42,7 +42,9 @@ class DoqNationList : public DoqPropertyOf<DoqNationList, Velim::FormatCodecIncl
 class DoqDatum : public Velim::FormatCodecInclusivePropertySetInterface {
  public:
   // Clones of the members by name (the host's getMember reads them by position).
-  Velim::FormatCodecPropertyInterface *getName() const { return cloneLastMemberNamed(*this, DoqLabels::kDatumName.name); }
+  Velim::FormatCodecPropertyInterface *getName() const {
+    return cloneLastMemberNamed(*this, DoqLabels::kDatumName.name);
+  }
   Velim::FormatCodecPropertyInterface *getOrigin() const {
     return cloneLastMemberNamed(*this, DoqLabels::kDatumOrigin.name);
   }

@@ -7,8 +7,8 @@ constexpr int kDoqRecordTextSize = 81;  // at most 80 characters and a terminato
 
 struct DoqRecord {
   char text[kDoqRecordTextSize] = {};  // the record up to its '*' terminator included; empty when none
-  int advance = 0;         // from the record's start to the next record, past every line-end byte
-  int oneLineEnd = 0;      // from the record's start to just after one line end (LF, CR or CR LF)
+  int advance = 0;                     // from the record's start to the next record, past every line-end byte
+  int oneLineEnd = 0;                  // from the record's start to just after one line end (LF, CR or CR LF)
 };
 
 // Frames the record at the start of `window` (`size` bytes read). Answers false, with an empty text, when

@@ -62,8 +62,8 @@ int DoqRowIterator::readCurrentRow(unsigned char *destination) {
   const int length = readLength();
   if (length == 0 || !stream_ || currentRow_ < 0 || currentRow_ >= rows_) return 0;
   const std::int64_t stride = static_cast<std::int64_t>(columns_) * bytesPerPixel_;
-  const std::int64_t offset = headerLength_ + stride * currentRow_ +
-                              static_cast<std::int64_t>(startColumn_) * bytesPerPixel_;
+  const std::int64_t offset =
+      headerLength_ + stride * currentRow_ + static_cast<std::int64_t>(startColumn_) * bytesPerPixel_;
   // The stream's positions are 32-bit; a row beyond them, or a move that lands elsewhere, is not read.
   if (offset > INT_MAX) return 0;
   const int at = static_cast<int>(offset);

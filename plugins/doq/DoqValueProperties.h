@@ -48,8 +48,8 @@ class DoqInternalLatLong : public DoqPropertyOf<DoqInternalLatLong, Velim::Forma
  public:
   DoqInternalLatLong(const DoqLabel &label, const DoqLatLong &latitude, const DoqLatLong &longitude)
       : DoqPropertyOf(label, true) {
-    setDegreesMinutesSeconds(latitude.degrees, latitude.minutes, latitude.seconds, longitude.degrees,
-                             longitude.minutes, longitude.seconds);
+    setDegreesMinutesSeconds(latitude.degrees, latitude.minutes, latitude.seconds, longitude.degrees, longitude.minutes,
+                             longitude.seconds);
   }
 };
 

@@ -17,11 +17,10 @@ const char *const kResampling[] = {"NN", "CC", "MF", "BI", "KD", "16", "8", "DW"
 // Column of the file name of the i-th band of the filtered list.
 int bandNameColumn(int i) { return 1130 + 80 * (i / 2) + 39 * (i % 2); }
 
-} // namespace
+}  // namespace
 
 bool AdmHeader::parse() {
-  if (parseFields())
-    return true;
+  if (parseFields()) return true;
   dropBands();
   return false;
 }
@@ -41,53 +40,41 @@ bool AdmHeader::parseFields() {
     return out >= 0;
   };
 
-  if (!labelMatches(r, 0, "REQ ID ="))
-    return false;
+  if (!labelMatches(r, 0, "REQ ID =")) return false;
   extractField(requestId_, r, 8, 20, true);
-  if (!labelMatches(r, 28, " LOC ="))
-    return false;
+  if (!labelMatches(r, 28, " LOC =")) return false;
   extractField(locationFirst_, r, 34, 17, true);
-  if (!labelMatches(r, 51, " ACQUISITION DATE ="))
-    return false;
+  if (!labelMatches(r, 51, " ACQUISITION DATE =")) return false;
   extractField(acquisitionDate_, r, 70, 8, true);
   if (!labelMatches(r, 80, "SATELLITE =LANDSAT7") || !labelMatches(r, 101, " SENSOR =ETM+") ||
       !labelMatches(r, 120, " SENSOR MODE =NORMAL") || !labelMatches(r, 140, " LOOK ANGLE ="))
     return false;
   lookAngle_ = fieldReal(r, 153, 6);
-  if (!labelMatches(r, 183, " LOCATION ="))
-    return false;
+  if (!labelMatches(r, 183, " LOCATION =")) return false;
   extractField(locationLast_, r, 194, 17, true);
   if (!labelMatches(r, 640, "PRODUCT TYPE =") || !code(654, 18, kProductTypes, 4, productType_) ||
       !labelMatches(r, 672, " PRODUCT SIZE =") || !code(687, 10, kProductSizes, 3, productSize_) ||
       !labelMatches(r, 720, "TYPE OF PROCESSING =") || !code(740, 11, kProcessing, 3, typeOfProcessing_) ||
       !labelMatches(r, 751, " RESAMPLING =") || !code(764, 2, kResampling, 8, resampling_))
     return false;
-  if (!labelMatches(r, 824, " PIXELS PER LINE ="))
-    return false;
+  if (!labelMatches(r, 824, " PIXELS PER LINE =")) return false;
   pixelsPerLine_ = fieldInt(r, 842, 5);
-  if (pixelsPerLine_ <= 0 || !labelMatches(r, 847, " LINES PER BAND ="))
-    return false;
+  if (pixelsPerLine_ <= 0 || !labelMatches(r, 847, " LINES PER BAND =")) return false;
   linesPerBand_ = fieldInt(r, 864, 5);
   linesPerBand2_ = fieldInt(r, 870, 5);
-  if (linesPerBand_ <= 0 || linesPerBand2_ <= 0 || !labelMatches(r, 919, " REC SIZE  ="))
-    return false;
+  if (linesPerBand_ <= 0 || linesPerBand2_ <= 0 || !labelMatches(r, 919, " REC SIZE  =")) return false;
   recordSize_ = fieldInt(r, 931, 9);
-  if (!labelMatches(r, 940, " PIXEL SIZE ="))
-    return false;
+  if (!labelMatches(r, 940, " PIXEL SIZE =")) return false;
   pixelSize_ = fieldReal(r, 953, 6);
-  if (!labelMatches(r, 960, "OUTPUT BITS PER PIXEL ="))
-    return false;
+  if (!labelMatches(r, 960, "OUTPUT BITS PER PIXEL =")) return false;
   outputBits_ = fieldInt(r, 983, 2);
-  if (outputBits_ != 8 || !labelMatches(r, 985, " ACQUIRED BITS PER PIXEL ="))
-    return false;
+  if (outputBits_ != 8 || !labelMatches(r, 985, " ACQUIRED BITS PER PIXEL =")) return false;
   acquiredBits_ = fieldInt(r, 1011, 2);
-  if (acquiredBits_ != 8 || !labelMatches(r, 1040, "BANDS PRESENT ="))
-    return false;
+  if (acquiredBits_ != 8 || !labelMatches(r, 1040, "BANDS PRESENT =")) return false;
   extractField(field, r, 1055, 32, false);
   char filtered[10];
   const int count = filterBandList(field, filtered);
-  if (count < 1)
-    return false;
+  if (count < 1) return false;
   try {
     bands_.assign(static_cast<size_t>(count), FASTBandEntry());
     validBands_.assign(static_cast<size_t>(count), FASTBandEntry());
@@ -113,25 +100,21 @@ bool AdmHeader::isExpectedBandSize(long long size) const {
 }
 
 int AdmHeader::validate(const Velim::FileSpecifier &header, FASTFormatCodec *codec) {
-  if (bandCount() < 1 || !codec)
-    return 2;
+  if (bandCount() < 1 || !codec) return 2;
   validCount_ = 0;
   int found = 0;
   for (const FASTBandEntry &entry : bands_) {
     Velim::FileSpecifier located;
-    if (!codec->locateBandFile(entry.file, header, located))
-      continue;
+    if (!codec->locateBandFile(entry.file, header, located)) continue;
     validBands_[validCount_] = entry;
     ++found;
     LumenoStreamIo *stream = openReadStream(located);
     if (stream) {
       const int size = seekStream(stream, 0, SEEK_END);
-      if (isExpectedBandSize(size))
-        ++validCount_;
+      if (isExpectedBandSize(size)) ++validCount_;
     }
     closeStream(stream);
   }
-  if (validCount_ == 0)
-    return 1;
+  if (validCount_ == 0) return 1;
   return validCount_ == found ? 0 : 3;
 }

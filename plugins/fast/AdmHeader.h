@@ -8,7 +8,7 @@
 #include "FASTHeader.h"
 
 class AdmHeader : public FASTHeader {
-public:
+ public:
   int validate(const Velim::FileSpecifier &header, FASTFormatCodec *codec) override;
   bool parse() override;
 
@@ -36,7 +36,7 @@ public:
   // L the first lines-per-band number.
   bool isExpectedBandSize(long long size) const;
 
-private:
+ private:
   bool parseFields();
   void dropBands();
 

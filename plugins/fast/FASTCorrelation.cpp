@@ -13,20 +13,18 @@ constexpr int kProjectionStatePlane = 23;
 constexpr int kSystemUTM = 2;
 constexpr int kSystemStatePlane = 3;
 
-} // namespace
+}  // namespace
 
 int FASTCorrelation::datumCode(const char *datum) {
   const char *const names[] = {"NAD27", "NAD83", "WGS72", "WGS84", "OldHawaii", "PuertoRico"};
   for (int i = 0; i < 6; ++i) {
-    if (_strnicmp(datum, names[i], 5) == 0)
-      return i + 1;
+    if (_strnicmp(datum, names[i], 5) == 0) return i + 1;
   }
   return 0;
 }
 
 int FASTCorrelation::systemCode(int projection) {
-  if (projection == kProjectionUTM)
-    return kSystemUTM;
+  if (projection == kProjectionUTM) return kSystemUTM;
   return projection == kProjectionStatePlane ? kSystemStatePlane : 0;
 }
 
@@ -47,8 +45,7 @@ FASTCorrelation::FASTCorrelation(const FASTDataSet &dataSet, int) : FASTCustomPr
   const int system = systemCode(geo.mapProjection());
   // The code is present only when the host knows it.
   int epsg = 0;
-  if (Velim::CorrelationCSInfo::getHorizontalEPSG(datum, system, geo.zone(), 0, epsg))
-    setHorizontalEPSG(epsg);
+  if (Velim::CorrelationCSInfo::getHorizontalEPSG(datum, system, geo.zone(), 0, epsg)) setHorizontalEPSG(epsg);
   if (system == kSystemUTM) {
     Velim::CorrelationCSInfo::getDescZoneNum(description_, datum, kSystemUTM, geo.zone());
   } else if (system == kSystemStatePlane) {
@@ -63,7 +60,8 @@ FASTCorrelation::FASTCorrelation(const FASTDataSet &dataSet, int) : FASTCustomPr
 FASTCorrelation::~FASTCorrelation() = default;
 
 Velim::FormatCodecPropertyInterface *FASTCorrelation::clone() const {
-  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTCorrelation(*this); });
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr,
+                                                                           [&] { return new FASTCorrelation(*this); });
 }
 
 bool FASTCorrelation::hasCoordinateSystemDescription() const { return true; }

@@ -8,7 +8,7 @@
 class FASTDataSet;
 
 class FASTCorrelation : public Velim::FormatCodecGeoCorrelation, public FASTCustomProperty {
-public:
+ public:
   FASTCorrelation(const FASTDataSet &dataSet, int bandIndex);
   ~FASTCorrelation() override;
   Velim::FormatCodecPropertyInterface *clone() const override;
@@ -20,6 +20,6 @@ public:
   // The host's system number for a map projection index: 2 UTM, 3 state plane, else 0.
   static int systemCode(int projection);
 
-private:
+ private:
   Velim::StringBuffer description_;
 };

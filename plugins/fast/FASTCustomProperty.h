@@ -5,13 +5,13 @@
 #include "velimcore/FormatCodecPropertyInterface.h"
 
 class FASTCustomProperty {
-public:
+ public:
   explicit FASTCustomProperty(int index) : index_(index) {}
   FASTCustomProperty(const FASTCustomProperty &other) = default;
   virtual ~FASTCustomProperty();
   int getFASTIndex() const { return index_; }
 
-private:
+ private:
   int index_;
 };
 

@@ -10,21 +10,17 @@
 FASTDataSet::FASTDataSet(FASTFormatCodec *codec, const Velim::FileSpecifier &header, int bandKind)
     : codec_(codec), header_(header), bandKind_(bandKind), parsed_(false), status_(BadHeader) {
   parsed_ = readHeader();
-  if (!parsed_ || adm_.bandCount() < 1)
-    return;
+  if (!parsed_ || adm_.bandCount() < 1) return;
   status_ = adm_.validate(header_, codec_);
-  if (status_ == Valid)
-    status_ = radio_.validate(header_, codec_);
-  if (status_ == Valid)
-    status_ = geo_.validate(header_, codec_);
+  if (status_ == Valid) status_ = radio_.validate(header_, codec_);
+  if (status_ == Valid) status_ = geo_.validate(header_, codec_);
 }
 
 FASTDataSet::~FASTDataSet() = default;
 
 bool FASTDataSet::readHeader() {
   LumenoStreamIo *stream = openReadStream(header_);
-  if (!stream)
-    return false;
+  if (!stream) return false;
   seekStream(stream, 0, SEEK_END);
   const int size = tellStream(stream);
   // The size is taken at the end; the text is read from the start.
@@ -42,8 +38,7 @@ bool FASTDataSet::readHeader() {
   }
   const int got = readStream(stream, size, text.data());
   closeStream(stream);
-  if (got != size)
-    return false;
+  if (got != size) return false;
   const auto end = std::remove(text.begin(), text.begin() + size, '\r');
   std::fill(end, text.begin() + size, 0);
   return adm_.loadRecord(text.data(), 0) && radio_.loadRecord(text.data(), FASTHeader::kRecordBytes) &&
@@ -63,8 +58,7 @@ Velim::Point3d FASTDataSet::insertionPoint() const {
 }
 
 bool FASTDataSet::getBiasGain(int validIndex, double &bias, double &gain) const {
-  if (adm_.bandCount() < 1 || validIndex < 0 || validIndex >= adm_.validBandCount())
-    return false;
+  if (adm_.bandCount() < 1 || validIndex < 0 || validIndex >= adm_.validBandCount()) return false;
   const char band = bandCharacter(validIndex);
   for (int i = 0; i < adm_.bandCount() && i < RadioHeader::kEntries; ++i) {
     if (adm_.band(i).band == band) {

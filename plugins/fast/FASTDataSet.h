@@ -9,7 +9,7 @@
 #include "velimcore/Vector2d.h"
 
 class FASTDataSet {
-public:
+ public:
   // Status values: every band file found has the expected size (and one was found); none has;
   // header missing, unreadable or invalid, or no bands; some have and some have not.
   enum Status { Valid = 0, NoValidBand = 1, BadHeader = 2, SomeBandsInvalid = 3 };
@@ -39,7 +39,7 @@ public:
   // The radiometric entry of a valid band; false when the band has none.
   bool getBiasGain(int validIndex, double &bias, double &gain) const;
 
-private:
+ private:
   bool readHeader();
 
   FASTFormatCodec *codec_;

@@ -9,7 +9,7 @@ namespace {
 
 class FASTFormatCodecApiVersion : public PluginApiVersion {};
 
-} // namespace
+}  // namespace
 
 Velim::ImageFormatCodec *newDeliverableCodec() { return new (std::nothrow) FASTFormatCodec(); }
 

@@ -25,11 +25,9 @@ bool opensForReading(const Velim::FileSpecifier &file) {
 
 // A band file name from a header may only name a file in the header's folder.
 bool isPlainFileName(const char16_t *name) {
-  if (!name || !*name)
-    return false;
+  if (!name || !*name) return false;
   const std::u16string text(name);
-  if (text == u"." || text == u"..")
-    return false;
+  if (text == u"." || text == u"..") return false;
   return text.find_first_of(u"/\\:") == std::u16string::npos;
 }
 
@@ -41,20 +39,19 @@ struct SplitPath {
 
 bool splitPath(const Velim::FileSpecifier &file, SplitPath &parts) {
   const auto *path = static_cast<const WCHAR *>(file.string().data());
-  return path && _wsplitpath_s(path, parts.drive, _MAX_DRIVE, parts.dir, _MAX_DIR, parts.fname, _MAX_FNAME,
-                               nullptr, 0) == 0;
+  return path &&
+         _wsplitpath_s(path, parts.drive, _MAX_DRIVE, parts.dir, _MAX_DIR, parts.fname, _MAX_FNAME, nullptr, 0) == 0;
 }
 
 // The path from drive, folder, name and extension, when it stays within the path limit.
 bool joinPath(const SplitPath &parts, const char16_t *name, const char16_t *ext, Velim::FileSpecifier &out) {
   WCHAR full[_MAX_PATH];
-  if (_wmakepath_s(full, _MAX_PATH, parts.drive, parts.dir, name, ext) != 0)
-    return false;
+  if (_wmakepath_s(full, _MAX_PATH, parts.drive, parts.dir, name, ext) != 0) return false;
   out = Velim::FileSpecifier(full);
   return true;
 }
 
-} // namespace
+}  // namespace
 
 FASTFormatCodec::FASTFormatCodec() : finder_(nullptr) {}
 
@@ -87,15 +84,12 @@ int FASTFormatCodec::hasReservedFeature() { return 0; }
 bool FASTFormatCodec::supportsOption(int option) { return option >= 2 && option <= 4; }
 
 bool FASTFormatCodec::supportsProperty(int identifier, const Velim::StringBuffer *name) {
-  if (identifier == 7 || identifier == 14)
-    return true;
-  if (identifier != 0 || !name)
-    return false;
+  if (identifier == 7 || identifier == 14) return true;
+  if (identifier != 0 || !name) return false;
   return PluginFrame::guardHostCall(false, [&] {
     for (int index = FASTStrings::kFirstIndex; index <= FASTStrings::kLastIndex; ++index) {
       Velim::StringBuffer text;
-      if (propertyNameFor(index, text) && stringsEqual(*name, text))
-        return true;
+      if (propertyNameFor(index, text) && stringsEqual(*name, text)) return true;
     }
     return false;
   });
@@ -126,8 +120,7 @@ int FASTFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindF
     finder_ = finder;
     Velim::FileSpecifier header;
     int kind = 0;
-    if (!locateHeader(file, header, kind))
-      return static_cast<int>(FASTDataSet::BadHeader);
+    if (!locateHeader(file, header, kind)) return static_cast<int>(FASTDataSet::BadHeader);
     return FASTDataSet(this, header, kind).getStatus();
   });
 }
@@ -143,14 +136,13 @@ Velim::ReadImageFileInterface *FASTFormatCodec::openReadFile(const Velim::FileSp
 // The read file throws the host's exception when the product cannot be opened; the host sees null.
 Velim::ReadImageFileInterface *FASTFormatCodec::openReadFile(const Velim::FileSpecifier &file) {
   return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr,
-                                                                      [&] { return new FASTReadFile(this, file); });
+                                                                     [&] { return new FASTReadFile(this, file); });
 }
 
 void *FASTFormatCodec::openWriteFile(const Velim::FileSpecifier &) { return nullptr; }
 
 Velim::ReadImageFileInterface *FASTFormatCodec::reopenReadFile(Velim::ReadImageFileInterface *file) {
-  if (!file)
-    return nullptr;
+  if (!file) return nullptr;
   return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&] {
     const Velim::FileSpecifier copy = file->getFileSpecifier();
     return openReadFile(copy);
@@ -159,19 +151,16 @@ Velim::ReadImageFileInterface *FASTFormatCodec::reopenReadFile(Velim::ReadImageF
 
 bool FASTFormatCodec::propertyNameFor(int index, Velim::StringBuffer &out) {
   const unsigned id = FASTStrings::nameFor(index);
-  if (id == 0 || index == 2)
-    return false;
+  if (id == 0 || index == 2) return false;
   return PluginFrame::guardHostCall(false, [&] { return loadResourceString(id, out); });
 }
 
 bool FASTFormatCodec::locateHeader(const Velim::FileSpecifier &given, Velim::FileSpecifier &header, int &kind) {
   SplitPath parts;
-  if (!splitPath(given, parts))
-    return false;
+  if (!splitPath(given, parts)) return false;
   std::u16string stem(parts.fname);
   const size_t n = stem.size();
-  if (n < 4 || stem[n - 4] != u'_')
-    return false;
+  if (n < 4 || stem[n - 4] != u'_') return false;
   const char16_t c1 = stem[n - 3], c2 = stem[n - 2], c3 = stem[n - 1];
   const std::u16string suffix = stem.substr(n - 3);
   const char16_t *headerSuffix = nullptr;
@@ -215,14 +204,11 @@ bool FASTFormatCodec::locateHeader(const Velim::FileSpecifier &given, Velim::Fil
 bool FASTFormatCodec::locateBandFile(const Velim::FileSpecifier &bandName, const Velim::FileSpecifier &header,
                                      Velim::FileSpecifier &out) {
   const auto *name = static_cast<const char16_t *>(bandName.string().data());
-  if (bandName.string().characterType() != Velim::StringBuffer::Wide || !isPlainFileName(name))
-    return false;
-  if (finder_ && finder_->findFile(this, header, bandName, out) && opensForReading(out))
-    return true;
+  if (bandName.string().characterType() != Velim::StringBuffer::Wide || !isPlainFileName(name)) return false;
+  if (finder_ && finder_->findFile(this, header, bandName, out) && opensForReading(out)) return true;
   SplitPath parts;
   Velim::FileSpecifier built;
-  if (!splitPath(header, parts) || !joinPath(parts, name, nullptr, built) || !opensForReading(built))
-    return false;
+  if (!splitPath(header, parts) || !joinPath(parts, name, nullptr, built) || !opensForReading(built)) return false;
   out = built;
   return true;
 }
@@ -231,12 +217,10 @@ bool FASTFormatCodec::stringsEqual(const Velim::StringBuffer &a, const Velim::St
   const auto singleByte = [](int type) {
     return type == Velim::StringBuffer::SingleByte || type == Velim::StringBuffer::MultiByte;
   };
-  if (!a.data() || !b.data())
-    return false;
+  if (!a.data() || !b.data()) return false;
   if (singleByte(a.characterType()) && singleByte(b.characterType()))
     return _mbscmp(static_cast<const unsigned char *>(a.data()), static_cast<const unsigned char *>(b.data())) == 0;
-  if (a.characterType() != Velim::StringBuffer::Wide || b.characterType() != Velim::StringBuffer::Wide)
-    return false;
+  if (a.characterType() != Velim::StringBuffer::Wide || b.characterType() != Velim::StringBuffer::Wide) return false;
   const auto *x = static_cast<const char16_t *>(a.data());
   const auto *y = static_cast<const char16_t *>(b.data());
   while (*x && *x == *y) {

@@ -6,7 +6,7 @@
 #include "velimcore/ImageFormatCodec.h"
 
 class FASTFormatCodec : public Velim::ImageFormatCodec {
-public:
+ public:
   // Band kinds, from the suffix of a file name.
   enum BandKind { KindHPN = 0, KindHRF = 1, KindHTM = 2 };
 
@@ -30,7 +30,8 @@ public:
   // 0 to 3, the status of the product's header and band files (2 for anything not a FAST product).
   int identifyFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *finder) override;
   bool isWriteSupported() override;
-  Velim::ReadImageFileInterface *openReadFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *finder) override;
+  Velim::ReadImageFileInterface *openReadFile(const Velim::FileSpecifier &file,
+                                              Velim::FindFileInterface *finder) override;
   Velim::ReadImageFileInterface *openReadFile(const Velim::FileSpecifier &file) override;
   void *openWriteFile(const Velim::FileSpecifier &file) override;
   Velim::ReadImageFileInterface *reopenReadFile(Velim::ReadImageFileInterface *file) override;
@@ -45,6 +46,6 @@ public:
   // Single-byte texts compare by bytes, wide texts by units; mixed types are unequal.
   static bool stringsEqual(const Velim::StringBuffer &a, const Velim::StringBuffer &b);
 
-private:
+ private:
   Velim::FindFileInterface *finder_;
 };

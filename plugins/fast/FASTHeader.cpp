@@ -9,8 +9,7 @@ FASTHeader::~FASTHeader() = default;
 int FASTHeader::validate(const Velim::FileSpecifier &, FASTFormatCodec *) { return 0; }
 
 bool FASTHeader::loadRecord(const char *text, int offset) {
-  if (!text || offset < 0)
-    return false;
+  if (!text || offset < 0) return false;
   std::memcpy(record_, text + offset, kRecordBytes);
   return parse();
 }

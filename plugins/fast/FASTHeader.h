@@ -7,7 +7,7 @@
 class FASTFormatCodec;
 
 class FASTHeader {
-public:
+ public:
   static constexpr int kRecordBytes = 1536;
 
   FASTHeader();
@@ -18,7 +18,7 @@ public:
   // Copies the record at the offset of text and parses it; false for a null text.
   bool loadRecord(const char *text, int offset);
 
-protected:
+ protected:
   // The record and one zero byte after it, so a field at its end still reads a terminated text.
   char record_[kRecordBytes + 1];
 };

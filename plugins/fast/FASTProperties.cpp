@@ -17,7 +17,8 @@ FASTVoidProperty::FASTVoidProperty(unsigned name, unsigned description)
 FASTVoidProperty::~FASTVoidProperty() = default;
 
 Velim::FormatCodecPropertyInterface *FASTVoidProperty::clone() const {
-  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTVoidProperty(*this); });
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr,
+                                                                           [&] { return new FASTVoidProperty(*this); });
 }
 
 FASTUSGSParams::FASTUSGSParams(const char *const texts[kCount])
@@ -31,7 +32,8 @@ FASTUSGSParams::FASTUSGSParams(const char *const texts[kCount])
 FASTUSGSParams::~FASTUSGSParams() = default;
 
 Velim::FormatCodecPropertyInterface *FASTUSGSParams::clone() const {
-  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTUSGSParams(*this); });
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr,
+                                                                           [&] { return new FASTUSGSParams(*this); });
 }
 
 const char *FASTUSGSParams::param(int k) const { return k >= 0 && k < kCount ? params_ + k * kPitch : ""; }

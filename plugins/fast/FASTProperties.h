@@ -14,19 +14,22 @@
 #include "velimcore/FormatCodecStringProperty.h"
 
 // A host value property (text, number, date, sample format) for one FAST index.
-template <class Base, int Index> class FASTValueProperty : public Base, public FASTCustomProperty {
-public:
-  template <class... Args> explicit FASTValueProperty(Args &&...args) : Base(std::forward<Args>(args)...), FASTCustomProperty(Index) {
+template <class Base, int Index>
+class FASTValueProperty : public Base, public FASTCustomProperty {
+ public:
+  template <class... Args>
+  explicit FASTValueProperty(Args &&...args) : Base(std::forward<Args>(args)...), FASTCustomProperty(Index) {
     describeFASTProperty(*this, Index);
   }
   Velim::FormatCodecPropertyInterface *clone() const override {
-    return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTValueProperty(*this); });
+    return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(
+        nullptr, [&] { return new FASTValueProperty(*this); });
   }
 };
 
 // A member of a FAST choice list: a flag named by resource numbers.
 class FASTVoidProperty : public Velim::FormatCodecPropertyInterface, public FASTCustomProperty {
-public:
+ public:
   FASTVoidProperty(unsigned name, unsigned description);
   ~FASTVoidProperty() override;
   Velim::FormatCodecPropertyInterface *clone() const override;
@@ -34,8 +37,9 @@ public:
 
 // A FAST choice list: count members named first + nameStep x k with descriptions description +
 // descriptionStep x k, and the selected one.
-template <int Index> class FASTExclusiveSet : public Velim::FormatCodecExclusivePropertySetInterface, public FASTCustomProperty {
-public:
+template <int Index>
+class FASTExclusiveSet : public Velim::FormatCodecExclusivePropertySetInterface, public FASTCustomProperty {
+ public:
   FASTExclusiveSet(int selected, int count, unsigned first, unsigned nameStep, unsigned description,
                    unsigned descriptionStep)
       : FASTCustomProperty(Index) {
@@ -47,13 +51,14 @@ public:
     setSelectedIndex(selected);
   }
   Velim::FormatCodecPropertyInterface *clone() const override {
-    return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new FASTExclusiveSet(*this); });
+    return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(
+        nullptr, [&] { return new FASTExclusiveSet(*this); });
   }
 };
 
 // The 15 USGS projection parameter texts; the host sees only the name and description.
 class FASTUSGSParams : public Velim::FormatCodecPropertyInterface, public FASTCustomProperty {
-public:
+ public:
   static constexpr int kCount = 15;
   static constexpr int kPitch = 25;
 
@@ -63,7 +68,7 @@ public:
   // Text k (0 to 14), or the empty text.
   const char *param(int k) const;
 
-private:
+ private:
   char params_[kCount * kPitch];
 };
 

@@ -31,13 +31,16 @@ Velim::StringBuffer bandFileName(const Velim::FileSpecifier &bandFile) {
 }
 
 int bandTypeIndex(char band) {
-  if (band >= '1' && band <= '5')
-    return band - '1';
+  if (band >= '1' && band <= '5') return band - '1';
   switch (band) {
-  case '7': return 5;
-  case 'L': return 6;
-  case 'H': return 7;
-  default: return 8;
+    case '7':
+      return 5;
+    case 'L':
+      return 6;
+    case 'H':
+      return 7;
+    default:
+      return 8;
   }
 }
 
@@ -46,7 +49,8 @@ int digitsAt(const std::string &text, size_t first, size_t count) {
   return first - 1 < text.size() ? std::atoi(text.substr(first - 1, count).c_str()) : 0;
 }
 
-template <class Property, class Value> void appendNumber(FASTPropertySetIterator &set, Value value) {
+template <class Property, class Value>
+void appendNumber(FASTPropertySetIterator &set, Value value) {
   set.appendProperty(Property(value, value, value));
 }
 
@@ -61,8 +65,7 @@ void fill(FASTPropertySetIterator &set, const Velim::FileSpecifier &bandFile, co
   set.appendProperty(FASTEllipsoid(singleByteText(geo.ellipsoid()), 19));
   set.appendProperty(FASTDatum(singleByteText(geo.datum()), 7));
   const char *params[GeoHeader::kParams];
-  for (int i = 0; i < GeoHeader::kParams; ++i)
-    params[i] = geo.usgsParam(i);
+  for (int i = 0; i < GeoHeader::kParams; ++i) params[i] = geo.usgsParam(i);
   set.appendProperty(FASTUSGSParams(params));
   appendNumber<FASTZoneNum>(set, geo.zone());
   appendNumber<FASTCenterPixelNumber>(set, geo.centerPixel());
@@ -89,17 +92,15 @@ void fill(FASTPropertySetIterator &set, const Velim::FileSpecifier &bandFile, co
   }
 }
 
-} // namespace
+}  // namespace
 
 FASTPropertySetIterator::~FASTPropertySetIterator() = default;
 
 FASTPropertySetIterator *buildFASTPropertySet(const Velim::FileSpecifier &bandFile, const FASTDataSet *dataSet,
                                               int bandIndex) {
-  if (!dataSet || bandIndex < 0 || bandIndex >= dataSet->validBandCount())
-    return nullptr;
+  if (!dataSet || bandIndex < 0 || bandIndex >= dataSet->validBandCount()) return nullptr;
   std::unique_ptr<FASTPropertySetIterator> set(new (std::nothrow) FASTPropertySetIterator());
-  if (!set)
-    return nullptr;
+  if (!set) return nullptr;
   fill(*set, bandFile, *dataSet, bandIndex);
   return set.release();
 }

@@ -7,7 +7,7 @@
 class FASTDataSet;
 
 class FASTPropertySetIterator : public Velim::FormatCodecPropertySetIterator {
-public:
+ public:
   ~FASTPropertySetIterator() override;
 };
 

@@ -30,18 +30,14 @@ Velim::FileSpecifier FASTReadFile::getFileSpecifier() {
   return PluginFrame::guardHostCall(Velim::FileSpecifier(), [&] { return file_; });
 }
 
-int FASTReadFile::numFiles() {
-  return dataSet_ && dataSet_->getStatus() == FASTDataSet::Valid ? bandCount_ + 1 : 0;
-}
+int FASTReadFile::numFiles() { return dataSet_ && dataSet_->getStatus() == FASTDataSet::Valid ? bandCount_ + 1 : 0; }
 
 Velim::FileSpecifier FASTReadFile::getFileSpecifierAt(int index) {
   return PluginFrame::guardHostCall(Velim::FileSpecifier(), [&] {
-    if (index == 0)
-      return header_;
+    if (index == 0) return header_;
     if (index >= 1 && index <= bandCount_) {
       Velim::FileSpecifier found;
-      if (codec_->locateBandFile(dataSet_->validBand(index - 1).file, header_, found))
-        return found;
+      if (codec_->locateBandFile(dataSet_->validBand(index - 1).file, header_, found)) return found;
       return Velim::FileSpecifier();
     }
     return Velim::FileSpecifier(u"");
@@ -51,8 +47,7 @@ Velim::FileSpecifier FASTReadFile::getFileSpecifierAt(int index) {
 int FASTReadFile::numFrames() { return bandCount_; }
 
 Velim::ReadImageFileFrameInterface *FASTReadFile::openFrame(int index) {
-  if (!dataSet_ || index < 0 || index >= bandCount_)
-    return nullptr;
+  if (!dataSet_ || index < 0 || index >= bandCount_) return nullptr;
   // The frame throws the host's exception when its band file cannot be opened; the host sees null.
   return PluginFrame::guardHostCall<Velim::ReadImageFileFrameInterface *>(nullptr, [&] {
     const FASTBandEntry &entry = dataSet_->validBand(index);

@@ -7,7 +7,7 @@ class FASTDataSet;
 class FASTFormatCodec;
 
 class FASTReadFile : public Velim::ReadImageFileInterface {
-public:
+ public:
   // Throws a new VELIMException when the header is not found or its status is not 0.
   FASTReadFile(FASTFormatCodec *codec, const Velim::FileSpecifier &file);
   ~FASTReadFile() override;
@@ -21,7 +21,7 @@ public:
   int numFrames() override;
   Velim::ReadImageFileFrameInterface *openFrame(int index) override;
 
-private:
+ private:
   FASTFormatCodec *codec_;
   Velim::FileSpecifier file_;
   Velim::FileSpecifier header_;

@@ -13,11 +13,18 @@
 
 FASTReadFileFrame::FASTReadFileFrame(const Velim::FileSpecifier &bandFile, const FASTDataSet *dataSet,
                                      const FASTBandEntry *entry, int index)
-    : bandStream_(nullptr), bandFile_(bandFile), dataSet_(dataSet), entry_(entry), colorModel_(0), dataModel_(0),
-      bandIndex_(index), rows_(0), columns_(0), rowBytes_(0) {
+    : bandStream_(nullptr),
+      bandFile_(bandFile),
+      dataSet_(dataSet),
+      entry_(entry),
+      colorModel_(0),
+      dataModel_(0),
+      bandIndex_(index),
+      rows_(0),
+      columns_(0),
+      rowBytes_(0) {
   bandStream_ = openReadStream(bandFile_);
-  if (!bandStream_)
-    throw new Velim::VELIMException(Velim::AsciiStringBuffer("This frame can't be opened."));
+  if (!bandStream_) throw new Velim::VELIMException(Velim::AsciiStringBuffer("This frame can't be opened."));
   colorModel_ = Velim::ColorModelGrey;
   dataModel_ = Velim::DataModelByte;
   dataSet_->getSize(rows_, columns_);
@@ -65,16 +72,15 @@ Velim::FormatCodecPropertySetIterator *FASTReadFileFrame::getPropertySet() {
       nullptr, [&] { return buildFASTPropertySet(bandFile_, dataSet_, bandIndex_); });
 }
 
-template <typename Test> Velim::FormatCodecPropertyInterface *FASTReadFileFrame::findProperty(Test accepts) {
+template <typename Test>
+Velim::FormatCodecPropertyInterface *FASTReadFileFrame::findProperty(Test accepts) {
   std::unique_ptr<Velim::FormatCodecPropertySetIterator> set(getPropertySet());
-  if (!set)
-    return nullptr;
+  if (!set) return nullptr;
   for (set->start(); !set->endOfList(); set->step()) {
     Velim::FormatCodecPropertyInterface *property = set->openProperty();
     const bool match = property && accepts(*property);
     set->closeProperty(property);
-    if (match)
-      return property->clone();
+    if (match) return property->clone();
   }
   return nullptr;
 }

@@ -10,7 +10,7 @@ class LumenoStreamIo;
 struct FASTBandEntry;
 
 class FASTReadFileFrame : public Velim::ReadImageFileFrameInterface {
-public:
+ public:
   // Throws a new VELIMException when the band file does not open.
   FASTReadFileFrame(const Velim::FileSpecifier &bandFile, const FASTDataSet *dataSet, const FASTBandEntry *entry,
                     int index);
@@ -35,9 +35,10 @@ public:
   Velim::FormatCodecPropertyInterface *openPropertyByName(const Velim::StringBuffer &name) override;
   Velim::FormatCodecPropertyInterface *openPropertyById(int identifier) override;
 
-private:
+ private:
   // A clone of the first property of the frame's set that the test accepts, or null.
-  template <typename Test> Velim::FormatCodecPropertyInterface *findProperty(Test accepts);
+  template <typename Test>
+  Velim::FormatCodecPropertyInterface *findProperty(Test accepts);
 
   LumenoStreamIo *bandStream_;
   Velim::FileSpecifier bandFile_;

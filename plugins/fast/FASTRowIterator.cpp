@@ -8,8 +8,16 @@
 #include "velimcore/RowBuffer.h"
 
 FASTRowIterator::FASTRowIterator(LumenoStreamIo *bandStream, int rows, int columns, int rowBytes)
-    : startColumn_(0), startRow_(0), endColumn_(columns - 1), endRow_(rows - 1), columnsToRead_(0), currentRow_(0),
-      rows_(rows), columns_(columns), rowBytes_(rowBytes), bandStream_(bandStream) {}
+    : startColumn_(0),
+      startRow_(0),
+      endColumn_(columns - 1),
+      endRow_(rows - 1),
+      columnsToRead_(0),
+      currentRow_(0),
+      rows_(rows),
+      columns_(columns),
+      rowBytes_(rowBytes),
+      bandStream_(bandStream) {}
 
 FASTRowIterator::~FASTRowIterator() = default;
 
@@ -77,8 +85,7 @@ bool FASTRowIterator_8_8::readRow(Velim::RowBuffer &row) {
   // 64-bit, so a large row number cannot wrap to an offset inside the file; the stream's positions
   // are 32-bit, and a seek that does not land where asked delivers nothing.
   const long long offset = static_cast<long long>(rowBytes_) * currentRow_ + startColumn_;
-  if (columnsToRead_ < 1 || offset < 0 || offset > INT_MAX)
-    return true;
+  if (columnsToRead_ < 1 || offset < 0 || offset > INT_MAX) return true;
   return PluginFrame::guardHostCall(false, [&] {
     if (seekStream(bandStream_, static_cast<int>(offset), SEEK_SET) == offset)
       readStream(bandStream_, columnsToRead_, row.data());

@@ -7,7 +7,7 @@
 class LumenoStreamIo;
 
 class FASTRowIterator : public Velim::SubRegionRowIteratorInterface {
-public:
+ public:
   // Covers the whole frame.
   FASTRowIterator(LumenoStreamIo *bandStream, int rows, int columns, int rowBytes);
   ~FASTRowIterator() override;
@@ -24,7 +24,7 @@ public:
   void setRegionEnd(int row, int column) override;
   void getRegionEnd(int &row, int &column) override;
 
-protected:
+ protected:
   void clampIntoFrame(int &row, int &column) const;
 
   int startColumn_, startRow_, endColumn_, endRow_;
@@ -36,7 +36,7 @@ protected:
 
 // Raw 8-bit rows.
 class FASTRowIterator_8_8 : public FASTRowIterator {
-public:
+ public:
   using FASTRowIterator::FASTRowIterator;
   ~FASTRowIterator_8_8() override;
   // Also fixes the columns each row delivers.

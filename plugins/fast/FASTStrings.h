@@ -14,11 +14,10 @@ constexpr int kLastIndex = 27;
 
 // The name string of a FAST property index, or 0 outside 1 to 27.
 inline unsigned nameFor(int index) {
-  static const unsigned table[kLastIndex + 1] = {0,     25235, 25246, 25192, 25194, 25196, 25198,
-                                                 25200, 25202, 25208, 25213, 25218, 25230, 25232,
-                                                 25108, 25172, 25174, 25176, 25178, 25180, 25182,
-                                                 25184, 25186, 25188, 25190, 25104, 25228, 25106};
+  static const unsigned table[kLastIndex + 1] = {0,     25235, 25246, 25192, 25194, 25196, 25198, 25200, 25202, 25208,
+                                                 25213, 25218, 25230, 25232, 25108, 25172, 25174, 25176, 25178, 25180,
+                                                 25182, 25184, 25186, 25188, 25190, 25104, 25228, 25106};
   return index >= kFirstIndex && index <= kLastIndex ? table[index] : 0;
 }
 
-} // namespace FASTStrings
+}  // namespace FASTStrings

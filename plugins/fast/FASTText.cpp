@@ -6,18 +6,16 @@
 #include "win32layer.h"
 
 void extractField(char *destination, const char *record, int column, int width, bool trim) {
-  if (!destination || !record || column < 0 || width < 1)
-    return;
+  if (!destination || !record || column < 0 || width < 1) return;
   std::memcpy(destination, record + column, static_cast<size_t>(width));
   destination[width] = 0;
-  if (trim)
-    trimTrailingBlanks(destination);
+  if (trim) trimTrailingBlanks(destination);
 }
 
 namespace {
 // Wider than any numeric field of the records.
 constexpr int kNumberWidth = 24;
-}
+}  // namespace
 
 int fieldInt(const char *record, int column, int width) {
   char field[kNumberWidth + 1] = {};
@@ -33,8 +31,7 @@ double fieldReal(const char *record, int column, int width) {
 
 void trimTrailingBlanks(char *text) {
   size_t length = std::strlen(text);
-  while (length > 0 && text[length - 1] == ' ')
-    text[--length] = 0;
+  while (length > 0 && text[length - 1] == ' ') text[--length] = 0;
 }
 
 int filterBandList(const char *text, char *out) {
@@ -53,8 +50,7 @@ int filterBandList(const char *text, char *out) {
 void removeBlanks(char *text) {
   char *to = text;
   for (const char *from = text; *from; ++from) {
-    if (*from != ' ')
-      *to++ = *from;
+    if (*from != ' ') *to++ = *from;
   }
   *to = 0;
 }
@@ -65,8 +61,7 @@ bool labelMatches(const char *record, int column, const char *label) {
 
 int codeIndex(const char *field, const char *const *table, int count) {
   for (int i = 0; i < count; ++i) {
-    if (_stricmp(field, table[i]) == 0)
-      return i;
+    if (_stricmp(field, table[i]) == 0) return i;
   }
   return -1;
 }

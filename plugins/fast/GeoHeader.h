@@ -9,7 +9,7 @@ struct FASTGeoPoint {
 };
 
 class GeoHeader : public FASTHeader {
-public:
+ public:
   static constexpr int kUnknownProjection = 30;
   static constexpr int kParams = 15;
   enum Corner { UpperLeft = 0, UpperRight, LowerRight, LowerLeft, Center, kPoints };
@@ -29,7 +29,7 @@ public:
   double sunElevation() const { return sunElevation_; }
   double sunAzimuth() const { return sunAzimuth_; }
 
-private:
+ private:
   bool parsePoint(int labelColumn, const char *label, int fieldColumn, FASTGeoPoint &point);
   double angle(int column, int degreeWidth, char negative) const;
 

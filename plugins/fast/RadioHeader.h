@@ -5,14 +5,14 @@
 #include "FASTHeader.h"
 
 class RadioHeader : public FASTHeader {
-public:
+ public:
   static constexpr int kEntries = 8;
 
   bool parse() override;
   double bias(int entry) const { return bias_[entry]; }
   double gain(int entry) const { return gain_[entry]; }
 
-private:
+ private:
   double bias_[kEntries] = {};
   double gain_[kEntries] = {};
 };

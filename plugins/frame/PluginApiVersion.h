@@ -8,7 +8,7 @@ constexpr int pluginApiMajorVersion = 6;
 constexpr int pluginApiMinorVersion = 0;
 
 class PluginApiVersion : public Velim::FormatCodecApiVersionInterface {
-public:
+ public:
   ~PluginApiVersion() override;
   int majorVersion() override;
   int minorVersion() override;

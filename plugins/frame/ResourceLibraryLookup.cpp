@@ -30,7 +30,8 @@ std::u16string moduleBase() {
 std::u16string registryRoot() {
   HMODULE sibling = GetModuleHandleW(VELIM_SIBLING_LIBRARY);
   if (sibling == nullptr) return std::u16string();
-  auto rootKey = reinterpret_cast<GetProductRegistryRootKeyFunction>(GetProcAddress(sibling, VELIM_SIBLING_ROOT_KEY_EXPORT));
+  auto rootKey =
+      reinterpret_cast<GetProductRegistryRootKeyFunction>(GetProcAddress(sibling, VELIM_SIBLING_ROOT_KEY_EXPORT));
   if (rootKey == nullptr) return std::u16string();
   WCHAR text[rootKeyCapacity] = {};
   if (rootKey(text, rootKeyCapacity) == 0) return std::u16string();
@@ -79,7 +80,7 @@ WCHAR *newTextArray(const std::u16string &text) {
   return array;
 }
 
-} // namespace
+}  // namespace
 
 WCHAR *getResourceDLLName() {
   return PluginFrame::guardHostCall<WCHAR *>(nullptr, []() -> WCHAR * {

@@ -4,7 +4,7 @@
 #include "velimcore/StringBuffer.h"
 
 class ResourceStringProvider {
-public:
+ public:
   virtual ~ResourceStringProvider() = default;
   // `resourceLibrary` is the stored resource library path, in the host's default character type.
   virtual bool loadString(const Velim::StringBuffer &resourceLibrary, unsigned id, Velim::StringBuffer &out) = 0;

@@ -13,7 +13,7 @@ const int firstCapacity = 256;
 const int largestCapacity = 1 << 20;
 
 void setEmptyText(Velim::StringBuffer &out) { out.set(1, "", Velim::StringBuffer::SingleByte); }
-} // namespace
+}  // namespace
 
 void setResourceDllPath(const WCHAR *path) {
   if (resourceModule != nullptr) {

@@ -81,10 +81,9 @@ TEST_F(DoqCodecTest, SupportedProperties) {
     int identifier;
     const Velim::StringBuffer *name;
     bool supported;
-  } cases[] = {{0, &zone, true}, {0, &other, false}, {0, nullptr, false}, {2, nullptr, true}, {3, nullptr, true},
-               {6, &other, true}, {7, &zone, false}, {1, nullptr, false}, {14, nullptr, false}};
-  for (const auto &c : cases)
-    EXPECT_EQ(codec.supportsProperty(c.identifier, c.name), c.supported) << c.identifier;
+  } cases[] = {{0, &zone, true},  {0, &other, false}, {0, nullptr, false}, {2, nullptr, true},  {3, nullptr, true},
+               {6, &other, true}, {7, &zone, false},  {1, nullptr, false}, {14, nullptr, false}};
+  for (const auto &c : cases) EXPECT_EQ(codec.supportsProperty(c.identifier, c.name), c.supported) << c.identifier;
 }
 
 TEST_F(DoqCodecTest, IdentifyTable) {
@@ -122,16 +121,18 @@ TEST_F(DoqCodecTest, IdentifyTable) {
 TEST_F(DoqCodecTest, OpeningAMissingFileAnswersNullAndLeavesNothing) {
   // A non-empty host set makes the read file own something when its stream fails to open; the leak
   // checker sees that set and the host's exception freed.
-  Velim::testing::setExternalCorrelationProvider([](const Velim::FileSpecifier &, Velim::FormatCodecPropertySetIterator &set) {
-    Velim::FormatCodecCorrelation c;
-    c.setValid(true);
-    set.appendProperty(c);
-  });
+  Velim::testing::setExternalCorrelationProvider(
+      [](const Velim::FileSpecifier &, Velim::FormatCodecPropertySetIterator &set) {
+        Velim::FormatCodecCorrelation c;
+        c.setValid(true);
+        set.appendProperty(c);
+      });
   EXPECT_EQ(codec.openReadFile(spec("missing.doq"), nullptr), nullptr);
 }
 
 TEST_F(DoqCodecTest, ReopenReadFile) {
-  ASSERT_TRUE(DoqFileWriter::minimal(8, 10, PixelKind::Grey).write(folder.file("a.doq"), patternPixels(8, 10, PixelKind::Grey)));
+  ASSERT_TRUE(DoqFileWriter::minimal(8, 10, PixelKind::Grey)
+                  .write(folder.file("a.doq"), patternPixels(8, 10, PixelKind::Grey)));
   std::unique_ptr<Velim::ReadImageFileInterface> first(codec.openReadFile(spec("a.doq")));
   ASSERT_NE(first, nullptr);
   std::unique_ptr<Velim::ReadImageFileInterface> second(codec.reopenReadFile(first.get()));

@@ -46,8 +46,8 @@ TEST(DoqRecordFraming, Table) {
       {"CR only", padded(record78("BITS_PER_PIXEL 8", "*\rNEXT")), true, 79, 80, 80},
       {"run of line ends", padded(record78("BITS_PER_PIXEL 8", "*\n\n\r\nNEXT")), true, 79, 83, 80},
       {"star then letter", padded(record78("BITS_PER_PIXEL 8", "*XNEXT")), false, 0, 0, 0},
-      {"continuation ending early", padded(std::string(" MORE TEXT") + std::string(30, ' ') + "*\nNEXT"), true, 41,
-       42, 42},
+      {"continuation ending early", padded(std::string(" MORE TEXT") + std::string(30, ' ') + "*\nNEXT"), true, 41, 42,
+       42},
       {"continuation without star", padded(" MORE TEXT WITHOUT END", 120, ' ') + "", true, 1, 2, 2},
       {"no record", padded(record78("BITS_PER_PIXEL 8", "  NEXT")), false, 0, 0, 0},
       {"line ends fill the window", padded(record78("BITS_PER_PIXEL 8", "*\n"), 120, '\n'), true, 79, 100, 80},
@@ -174,14 +174,13 @@ TEST_F(DoqHeaderFile, ScanFindsTheImageDataAfterTheEndRecord) {
 }
 
 TEST_F(DoqHeaderFile, ScanNeedsEveryRequiredKeyword) {
-  for (const char *keyword : {"BEGIN_USGS_DOQ_HEADER", "RASTER_ORDER", "BITS_PER_PIXEL", "SAMPLES_AND_LINES",
-                              "END_USGS_HEADER"}) {
+  for (const char *keyword :
+       {"BEGIN_USGS_DOQ_HEADER", "RASTER_ORDER", "BITS_PER_PIXEL", "SAMPLES_AND_LINES", "END_USGS_HEADER"}) {
     DoqFileWriter w = DoqFileWriter::minimal(8, 10, PixelKind::Grey);
     open(w.remove(keyword), patternPixels(8, 10, PixelKind::Grey));
     EXPECT_FALSE(reader->scan()) << keyword;
     // The END record sets the header length whether or not the header is complete.
-    EXPECT_EQ(reader->getHeaderLength(), std::string(keyword) == "END_USGS_HEADER" ? 0u : w.headerLength())
-        << keyword;
+    EXPECT_EQ(reader->getHeaderLength(), std::string(keyword) == "END_USGS_HEADER" ? 0u : w.headerLength()) << keyword;
   }
 }
 

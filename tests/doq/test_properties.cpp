@@ -222,9 +222,7 @@ TEST_F(DoqPropertySet, QuadrangleWithoutQuadrantValue) {
 }
 
 TEST_F(DoqPropertySet, SourceImagesPairIdsWithDates) {
-  const struct {
-    int ids, dates;
-  } cases[] = {{3, 1}, {1, 3}, {2, 2}};
+  const struct { int ids, dates; } cases[] = {{3, 1}, {1, 3}, {2, 2}};
   for (const auto &c : cases) {
     DoqFileWriter w = DoqFileWriter::full(8, 10, PixelKind::Grey);
     w.remove("SOURCE_IMAGE_ID").remove("SOURCE_IMAGE_DATE");

@@ -71,8 +71,8 @@ struct ModelCase {
   const char *name;
   PixelKind kind;
   Layout layout;
-  const char *organization;  // replaces BAND_ORGANIZATION when not null
-  const char *bits;          // replaces BITS_PER_PIXEL when not null
+  const char *organization;            // replaces BAND_ORGANIZATION when not null
+  const char *bits;                    // replaces BITS_PER_PIXEL when not null
   std::vector<const char *> contents;  // replaces BAND_CONTENT when not empty
   int colorModel, dataModel, bitsPerPixel;
   bool iterator;
@@ -294,24 +294,26 @@ TEST_F(DoqReadFileTest, PropertiesByNameAndIdentifier) {
                 frame->openPropertyByName(Velim::StringBuffer::fromUtf16(u"nothing"))),
             nullptr);
 
-  std::unique_ptr<Velim::FormatCodecPropertyInterface> correlation(frame->openPropertyById(Velim::PropertyIdCorrelation));
+  std::unique_ptr<Velim::FormatCodecPropertyInterface> correlation(
+      frame->openPropertyById(Velim::PropertyIdCorrelation));
   ASSERT_NE(correlation, nullptr);
   EXPECT_EQ(correlation->getName().utf16(), doqString(16177));
   EXPECT_EQ(std::unique_ptr<Velim::FormatCodecPropertyInterface>(frame->openPropertyById(12345)), nullptr);
 }
 
 TEST_F(DoqReadFileTest, HostCorrelationsAreSizedAndFollowTheOwnProperties) {
-  Velim::testing::setExternalCorrelationProvider([](const Velim::FileSpecifier &, Velim::FormatCodecPropertySetIterator &set) {
-    Velim::FormatCodecExternalCorrelation external;
-    external.getSource().setPlacement(1000.0, 2000.0, 2.0, 2.0);
-    set.appendProperty(external);
-    Velim::FormatCodecCorrelation invalid;
-    set.appendProperty(invalid);
-    Velim::FormatCodecCorrelation valid;
-    valid.setValid(true);
-    valid.setRotation(0.5);
-    set.appendProperty(valid);
-  });
+  Velim::testing::setExternalCorrelationProvider(
+      [](const Velim::FileSpecifier &, Velim::FormatCodecPropertySetIterator &set) {
+        Velim::FormatCodecExternalCorrelation external;
+        external.getSource().setPlacement(1000.0, 2000.0, 2.0, 2.0);
+        set.appendProperty(external);
+        Velim::FormatCodecCorrelation invalid;
+        set.appendProperty(invalid);
+        Velim::FormatCodecCorrelation valid;
+        valid.setValid(true);
+        valid.setRotation(0.5);
+        set.appendProperty(valid);
+      });
   open(DoqFileWriter::minimal(4, 12, PixelKind::Grey), patternPixels(4, 12, PixelKind::Grey));
   std::unique_ptr<Velim::FormatCodecPropertySetIterator> set(frame->getPropertySet());
   ASSERT_EQ(set->numProperties(), 2) << "a minimal header has no own properties; the valid host ones follow";

@@ -16,7 +16,7 @@ inline std::string binFolder() {
 
 // A fresh folder, removed with the object.
 class TempFolder {
-public:
+ public:
   TempFolder() {
     char name[] = "/tmp/ve2eXXXXXX";
     path_ = mkdtemp(name) ? name : "";
@@ -26,7 +26,7 @@ public:
   }
   const std::string &path() const { return path_; }
 
-private:
+ private:
   std::string path_;
 };
 

@@ -14,7 +14,7 @@ using namespace Velim;
 namespace {
 
 class CountingSink : public RowSink {
-public:
+ public:
   bool begin(int r, int c, PixelLayout) override {
     rows = r;
     columns = c;
@@ -88,4 +88,4 @@ TEST(Samples, EveryFrameReadsThroughTheHostRoad) {
   }
 }
 
-} // namespace
+}  // namespace

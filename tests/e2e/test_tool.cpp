@@ -74,7 +74,7 @@ TEST(Tool, ARegionMustLieInsideTheFrame) {
     const char *region;
     const char *problem;
   } cases[] = {
-      {"5,0,2,9", "is empty"},     {"0,9,5,2", "is empty"},     {"0,0,48,9", "lies outside"},
+      {"5,0,2,9", "is empty"},      {"0,9,5,2", "is empty"},      {"0,0,48,9", "lies outside"},
       {"0,0,5,64", "lies outside"}, {"-1,0,5,9", "lies outside"}, {"60,70,61,71", "lies outside"},
   };
   for (const auto &c : cases)
@@ -157,4 +157,4 @@ TEST(Tool, HelpNamesEveryCommand) {
   EXPECT_NE(output.find("inclusive"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -20,10 +20,10 @@ struct FixedFinder : Velim::FindFileInterface {
   bool answer = true;
   std::string path;
   std::vector<std::string> asked;
-  bool findFile(Velim::ImageFormatCodec *, const FileSpecifier &, const FileSpecifier &wanted, FileSpecifier &out) override {
+  bool findFile(Velim::ImageFormatCodec *, const FileSpecifier &, const FileSpecifier &wanted,
+                FileSpecifier &out) override {
     asked.push_back(wanted.utf8());
-    if (answer)
-      out = FileSpecifier::fromUtf8(path);
+    if (answer) out = FileSpecifier::fromUtf8(path);
     return answer;
   }
 };
@@ -59,8 +59,7 @@ TEST(FastLocateHeader, NameTable) {
   };
   for (const LocateCase &c : cases) {
     TempFolder folder;
-    if (*c.exists)
-      touch(folder.file(c.exists));
+    if (*c.exists) touch(folder.file(c.exists));
     FASTFormatCodec codec;
     FileSpecifier header;
     int kind = -1;
@@ -105,7 +104,7 @@ TEST(FastLocateHeader, OverlongPathsFailCleanly) {
 }
 
 class FastIdentify : public ::testing::Test, public FastTestProduct {
-protected:
+ protected:
   int identify(size_t band = 0) {
     write();
     return codec.identifyFile(bandFile(band), nullptr);
@@ -174,8 +173,7 @@ TEST(FastCodec, ConstantAnswers) {
   EXPECT_EQ(codec.openWriteFile(FileSpecifier()), nullptr);
   EXPECT_EQ(codec.numFormatStrings(), 1);
   const bool options[] = {false, false, true, true, true, false};
-  for (int option = 0; option < 6; ++option)
-    EXPECT_EQ(codec.supportsOption(option), options[option]) << option;
+  for (int option = 0; option < 6; ++option) EXPECT_EQ(codec.supportsOption(option), options[option]) << option;
 }
 
 TEST(FastCodec, DisplayStringsAndPropertyNames) {
@@ -234,4 +232,4 @@ TEST_F(FastIdentify, OpenAndReopen) {
   EXPECT_FALSE(codec.checkFileAccess(FileSpecifier::fromUtf8(folder.file("none"))));
 }
 
-} // namespace
+}  // namespace

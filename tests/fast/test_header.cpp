@@ -13,7 +13,7 @@ using fasttest::FieldOverride;
 using fasttest::LineEnds;
 
 class FastHeader : public ::testing::Test, public FastTestProduct {
-protected:
+ protected:
   std::unique_ptr<FASTDataSet> open() {
     write();
     return std::make_unique<FASTDataSet>(&codec, header(), FASTFormatCodec::KindHRF);
@@ -62,11 +62,10 @@ TEST_F(FastHeader, LineEndModesParseAlike) {
 // texts); one changed character breaks the header.
 TEST_F(FastHeader, EachLabelIsChecked) {
   const std::pair<int, int> labels[] = {
-      {0, 0},    {0, 28},   {0, 51},   {0, 80},   {0, 98},   {0, 101},  {0, 113},  {0, 120},  {0, 139},
-      {0, 140},  {0, 183},  {0, 640},  {0, 672},  {0, 720},  {0, 751},  {0, 824},  {0, 847},  {0, 919},
-      {0, 940},  {0, 960},  {0, 985},  {0, 1040}, {0, 1520}, {0, 1534}, {1, 0},    {1, 49},   {2, 0},
-      {2, 14},   {2, 35},   {2, 65},   {2, 505},  {2, 560},  {2, 640},  {2, 720},  {2, 800},  {2, 880},
-      {2, 960},  {2, 974},  {2, 1040}, {2, 1065}};
+      {0, 0},   {0, 28},   {0, 51},   {0, 80},   {0, 98},  {0, 101}, {0, 113}, {0, 120}, {0, 139},  {0, 140},
+      {0, 183}, {0, 640},  {0, 672},  {0, 720},  {0, 751}, {0, 824}, {0, 847}, {0, 919}, {0, 940},  {0, 960},
+      {0, 985}, {0, 1040}, {0, 1520}, {0, 1534}, {1, 0},   {1, 49},  {2, 0},   {2, 14},  {2, 35},   {2, 65},
+      {2, 505}, {2, 560},  {2, 640},  {2, 720},  {2, 800}, {2, 880}, {2, 960}, {2, 974}, {2, 1040}, {2, 1065}};
   for (const auto &[record, column] : labels) {
     product.overrides = {FieldOverride{record, column, "#"}};
     EXPECT_EQ(status(), FASTDataSet::BadHeader) << "record " << record << " column " << column;
@@ -85,15 +84,28 @@ struct CodeCase {
 };
 
 TEST_F(FastHeader, CodeTables) {
-  const CodeCase cases[] = {
-      {654, 18, "MAP ORIENTED", 0},      {654, 18, "orbit oriented", 1}, {654, 18, "USER ORIENTED", 2},
-      {654, 18, "TRUENORTH ORIENTED", 3}, {654, 18, "SIDEWAYS", -1},     {687, 10, "FULL SCENE", 0},
-      {687, 10, "SUBSCENE", 1},          {687, 10, "MULTISCENE", 2},     {687, 10, "HALF", -1},
-      {740, 11, "SYSTEMATIC", 0},        {740, 11, "PRECISION", 1},      {740, 11, "TERRAIN", 2},
-      {740, 11, "NONE", -1},             {764, 2, "NN", 0},              {764, 2, "cc", 1},
-      {764, 2, "MF", 2},                 {764, 2, "BI", 3},              {764, 2, "KD", 4},
-      {764, 2, "16", 5},                 {764, 2, "8 ", 6},              {764, 2, "DW", 7},
-      {764, 2, "XX", -1}};
+  const CodeCase cases[] = {{654, 18, "MAP ORIENTED", 0},
+                            {654, 18, "orbit oriented", 1},
+                            {654, 18, "USER ORIENTED", 2},
+                            {654, 18, "TRUENORTH ORIENTED", 3},
+                            {654, 18, "SIDEWAYS", -1},
+                            {687, 10, "FULL SCENE", 0},
+                            {687, 10, "SUBSCENE", 1},
+                            {687, 10, "MULTISCENE", 2},
+                            {687, 10, "HALF", -1},
+                            {740, 11, "SYSTEMATIC", 0},
+                            {740, 11, "PRECISION", 1},
+                            {740, 11, "TERRAIN", 2},
+                            {740, 11, "NONE", -1},
+                            {764, 2, "NN", 0},
+                            {764, 2, "cc", 1},
+                            {764, 2, "MF", 2},
+                            {764, 2, "BI", 3},
+                            {764, 2, "KD", 4},
+                            {764, 2, "16", 5},
+                            {764, 2, "8 ", 6},
+                            {764, 2, "DW", 7},
+                            {764, 2, "XX", -1}};
   for (const CodeCase &c : cases) {
     std::string field(c.text);
     field.resize(static_cast<size_t>(c.width), ' ');
@@ -105,7 +117,7 @@ TEST_F(FastHeader, CodeTables) {
     }
     ASSERT_EQ(data->getStatus(), FASTDataSet::Valid) << c.text;
     const AdmHeader &adm = data->adm();
-    const int got = c.column == 654 ? adm.productType()
+    const int got = c.column == 654   ? adm.productType()
                     : c.column == 687 ? adm.productSize()
                     : c.column == 740 ? adm.typeOfProcessing()
                                       : adm.resampling();
@@ -114,7 +126,7 @@ TEST_F(FastHeader, CodeTables) {
 }
 
 TEST_F(FastHeader, ProjectionCodes) {
-  const std::pair<const char *, int> cases[] = {{"AKC", 0}, {"LCC", 11}, {"stpl", 23}, {"UTM", 26},
+  const std::pair<const char *, int> cases[] = {{"AKC", 0},   {"LCC", 11}, {"stpl", 23}, {"UTM", 26},
                                                 {"WVII", 29}, {"XYZ", 30}, {"TMXX", 30}, {"", 30}};
   for (const auto &[code, index] : cases) {
     product.projection = code;
@@ -126,9 +138,9 @@ TEST_F(FastHeader, ProjectionCodes) {
 
 TEST_F(FastHeader, NumericRules) {
   const std::pair<FieldOverride, int> cases[] = {
-      {{0, 842, "    0"}, FASTDataSet::BadHeader},  {{0, 864, "  -12"}, FASTDataSet::BadHeader},
-      {{0, 870, "  abc"}, FASTDataSet::BadHeader},  {{0, 983, "16"}, FASTDataSet::BadHeader},
-      {{0, 1011, " 7"}, FASTDataSet::BadHeader},    {{0, 931, "garbage"}, FASTDataSet::Valid},
+      {{0, 842, "    0"}, FASTDataSet::BadHeader}, {{0, 864, "  -12"}, FASTDataSet::BadHeader},
+      {{0, 870, "  abc"}, FASTDataSet::BadHeader}, {{0, 983, "16"}, FASTDataSet::BadHeader},
+      {{0, 1011, " 7"}, FASTDataSet::BadHeader},   {{0, 931, "garbage"}, FASTDataSet::Valid},
       {{0, 153, "x"}, FASTDataSet::Valid}};
   for (const auto &[field, expected] : cases) {
     product.overrides = {field};
@@ -259,4 +271,4 @@ TEST_F(FastHeader, HemispheresSignTheAngles) {
   EXPECT_DOUBLE_EQ(data->insertionPoint().getY(), 2.5);
 }
 
-} // namespace
+}  // namespace

@@ -20,12 +20,11 @@ constexpr int kFileBytes = 4608;
 unsigned char fixtureByte(int i) { return static_cast<unsigned char>(i * 7 % 251); }
 
 class LumenoStream : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     path = folder.file("stream.bin");
     std::ofstream out(path, std::ios::binary);
-    for (int i = 0; i < kFileBytes; ++i)
-      out.put(static_cast<char>(fixtureByte(i)));
+    for (int i = 0; i < kFileBytes; ++i) out.put(static_cast<char>(fixtureByte(i)));
     out.close();
     stream = openReadStream(Velim::FileSpecifier::fromUtf8(path));
     ASSERT_NE(stream, nullptr);
@@ -41,8 +40,7 @@ protected:
     return bytes;
   }
   void expectFixtureAt(const std::vector<unsigned char> &bytes, int count, int at) {
-    for (int i = 0; i < count; ++i)
-      ASSERT_EQ(bytes[i], fixtureByte(at + i)) << "byte " << i;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(bytes[i], fixtureByte(at + i)) << "byte " << i;
   }
 
   TempFolder folder;
@@ -223,4 +221,4 @@ TEST(CanCreateFile, ProbesWithoutTouchingExistingFiles) {
   EXPECT_FALSE(canCreateFile(Velim::FileSpecifier::fromUtf8(folder.file("no/such/folder.txt"))));
 }
 
-} // namespace
+}  // namespace

@@ -84,4 +84,4 @@ TEST(FastPlugin, ReadsAProductThroughTheDeliverable) {
   codec.reset();
 }
 
-} // namespace
+}  // namespace

@@ -18,24 +18,23 @@ namespace {
 using Velim::FormatCodecPropertyInterface;
 
 class FastProperties : public ::testing::Test, public FastTestProduct {
-protected:
+ protected:
   void SetUp() override { useBuiltResourceLibrary(); }
   // The set of a frame of the written product, as a list of borrowed properties.
   std::vector<FormatCodecPropertyInterface *> properties(int frameIndex = 0) {
     write();
     file.reset(codec.openReadFile(header(), nullptr));
     EXPECT_NE(file, nullptr);
-    if (!file)
-      return {};
+    if (!file) return {};
     frame.reset(file->openFrame(frameIndex));
     EXPECT_NE(frame, nullptr);
     set.reset(frame->getPropertySet());
     std::vector<FormatCodecPropertyInterface *> list;
-    for (set->start(); !set->endOfList(); set->step())
-      list.push_back(set->openProperty());
+    for (set->start(); !set->endOfList(); set->step()) list.push_back(set->openProperty());
     return list;
   }
-  template <class T> static const T &as(FormatCodecPropertyInterface *p) {
+  template <class T>
+  static const T &as(FormatCodecPropertyInterface *p) {
     const T *typed = dynamic_cast<const T *>(p);
     EXPECT_NE(typed, nullptr);
     return *typed;
@@ -55,8 +54,7 @@ TEST_F(FastProperties, FullSetInBuilderOrder) {
     const auto *custom = dynamic_cast<const FASTCustomProperty *>(list[i]);
     ASSERT_NE(custom, nullptr) << i;
     EXPECT_EQ(custom->getFASTIndex(), order[i]) << i;
-    EXPECT_TRUE(FASTFormatCodec::stringsEqual(list[i]->getName(), loadFASTString(FASTStrings::nameFor(order[i]))))
-        << i;
+    EXPECT_TRUE(FASTFormatCodec::stringsEqual(list[i]->getName(), loadFASTString(FASTStrings::nameFor(order[i])))) << i;
     EXPECT_FALSE(list[i]->getDescription().isZero()) << i;
     EXPECT_EQ(list[i]->getUsage(), 1) << i;
     const bool hostLevel = order[i] == 2 || order[i] == 25 || order[i] == 27;
@@ -81,8 +79,7 @@ TEST_F(FastProperties, FullSetInBuilderOrder) {
   EXPECT_EQ(text(as<FASTEllipsoid>(list[5]).getValue()), product.ellipsoid);
   EXPECT_EQ(text(as<FASTDatum>(list[6]).getValue()), product.datum);
   const auto &params = as<FASTUSGSParams>(list[7]);
-  for (int k = 0; k < 15; ++k)
-    EXPECT_EQ(params.param(k), product.usgsParams[k]) << k;
+  for (int k = 0; k < 15; ++k) EXPECT_EQ(params.param(k), product.usgsParams[k]) << k;
   EXPECT_STREQ(params.param(15), "");
   EXPECT_EQ(as<FASTZoneNum>(list[8]).getValue(), 12);
   EXPECT_EQ(as<FASTZoneNum>(list[8]).getMaximum(), 12);
@@ -174,11 +171,9 @@ TEST_F(FastProperties, CoordinateSystemPathPerProjection) {
 }
 
 TEST(FastPropertyCodes, DatumAndSystem) {
-  const std::pair<const char *, int> datums[] = {{"WGS84", 4}, {"wgs84", 4}, {"NAD2", 0},   {"NAD27", 1},
-                                                 {"NAD83", 2}, {"WGS72", 3}, {"OldHaw", 5}, {"Puerto", 6},
-                                                 {"", 0}};
-  for (const auto &[datum, code] : datums)
-    EXPECT_EQ(FASTCorrelation::datumCode(datum), code) << datum;
+  const std::pair<const char *, int> datums[] = {{"WGS84", 4}, {"wgs84", 4},  {"NAD2", 0},   {"NAD27", 1}, {"NAD83", 2},
+                                                 {"WGS72", 3}, {"OldHaw", 5}, {"Puerto", 6}, {"", 0}};
+  for (const auto &[datum, code] : datums) EXPECT_EQ(FASTCorrelation::datumCode(datum), code) << datum;
   EXPECT_EQ(FASTCorrelation::systemCode(26), 2);
   EXPECT_EQ(FASTCorrelation::systemCode(23), 3);
   EXPECT_EQ(FASTCorrelation::systemCode(11), 0);
@@ -204,8 +199,9 @@ TEST_F(FastProperties, OpenById) {
     ASSERT_NE(found, nullptr) << identifier;
     EXPECT_EQ(dynamic_cast<FASTCustomProperty *>(found.get())->getFASTIndex(), index) << identifier;
   }
-  EXPECT_NE(dynamic_cast<FASTCorrelation *>(std::unique_ptr<FormatCodecPropertyInterface>(frame->openPropertyById(7)).get()),
-            nullptr);
+  EXPECT_NE(
+      dynamic_cast<FASTCorrelation *>(std::unique_ptr<FormatCodecPropertyInterface>(frame->openPropertyById(7)).get()),
+      nullptr);
   EXPECT_EQ(frame->openPropertyById(3), nullptr);
 }
 
@@ -222,4 +218,4 @@ TEST(FastPropertyBuilder, RefusesWhatItCannotDescribe) {
   EXPECT_EQ(buildFASTPropertySet(Velim::FileSpecifier(), nullptr, 0), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@ namespace {
 using fasttest::fastPixel;
 
 class FastReadFile : public ::testing::Test, public FastTestProduct {
-protected:
+ protected:
   std::unique_ptr<Velim::ReadImageFileInterface> open() {
     write();
     return std::unique_ptr<Velim::ReadImageFileInterface>(codec.openReadFile(header(), nullptr));
@@ -68,8 +68,7 @@ TEST_F(FastReadFile, FramesAreTheBandsFoundWithTheirSize) {
   ASSERT_EQ(iterator->numRows(), 12);
   for (int r = 0; r < iterator->numRows(); ++r) {
     ASSERT_TRUE(iterator->readRow(row));
-    for (int c = 0; c < 24; ++c)
-      ASSERT_EQ(row.data()[c], fastPixel(r, c, 2)) << r << "," << c;
+    for (int c = 0; c < 24; ++c) ASSERT_EQ(row.data()[c], fastPixel(r, c, 2)) << r << "," << c;
     iterator->nextRow();
   }
   iterator->endRows();
@@ -98,7 +97,7 @@ TEST_F(FastReadFile, BandFileGoneSinceOpening) {
 
 struct RegionCase {
   const char *what;
-  int startRow, startColumn, endRow, endColumn;     // as set; -1 for setFullRegion only
+  int startRow, startColumn, endRow, endColumn;  // as set; -1 for setFullRegion only
   int wantStartRow, wantStartColumn, wantEndRow, wantEndColumn;
 };
 
@@ -202,4 +201,4 @@ TEST_F(FastReadFile, HugeRowNumbersDeliverNothing) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -23,17 +23,15 @@ std::string fileBytes(const std::string &path) {
 int velim(const std::string &arguments, std::string &output) {
   const std::string command = deliverableFolder() + "/velim " + arguments + " 2>/dev/null";
   FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return -1;
+  if (!pipe) return -1;
   output.clear();
   char chunk[4096];
-  for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-    output.append(chunk, got);
+  for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
   return pclose(pipe);
 }
 
 class FastTool : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     product.folder = folder.path();
     product.bands = "12";
@@ -79,12 +77,17 @@ TEST_F(FastTool, ReadWritesTheBandAsPgm) {
 }
 
 TEST_F(FastTool, InfoShowsBytesThatAreNotUtf8AsReplacementCharacters) {
-  product.ellipsoid = "WGS\xFF" "84";
+  product.ellipsoid =
+      "WGS\xFF"
+      "84";
   fasttest::writeFastProduct(product);
   std::string output;
   ASSERT_EQ(velim("info " + written.header, output), 0);
   ASSERT_TRUE(json::accept(output)) << output;
-  EXPECT_NE(output.find("\"WGS\xEF\xBF\xBD" "84\""), std::string::npos) << output;
+  EXPECT_NE(output.find("\"WGS\xEF\xBF\xBD"
+                        "84\""),
+            std::string::npos)
+      << output;
 }
 
 TEST_F(FastTool, BrokenProductsAreRefused) {
@@ -95,4 +98,4 @@ TEST_F(FastTool, BrokenProductsAreRefused) {
   EXPECT_NE(velim("read " + written.header + " --frame 0 --out " + folder.file("x.pgm"), output), 0);
 }
 
-} // namespace
+}  // namespace

@@ -27,9 +27,7 @@ QVIGeoCoord withXRes(double xres) { return QVIGeoCoord(0, 0, xres, -1, 0, 0, nul
 QVIGeoCoord withXRot(double xrot) { return QVIGeoCoord(0, 0, 1, -1, xrot, 0, nullptr); }
 QVIGeoCoord withWkt(const char *wkt) { return QVIGeoCoord(0, 0, 1, -1, 0, 0, wkt); }
 
-void writeText(const std::string &path, const std::string &text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void writeText(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string readText(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -174,13 +172,11 @@ TEST(WorldFile, WriteAndReadBack) {
   ASSERT_EQ(back.readWorldFile(own, false, found), QV_STATUS_SUCCESS);
   EXPECT_TRUE(found);
 
-  EXPECT_EQ(back.readWorldFile(QVFilePath(folder.file("missing.sid").c_str()), true, found),
-            QV_STATUS_SUCCESS);
+  EXPECT_EQ(back.readWorldFile(QVFilePath(folder.file("missing.sid").c_str()), true, found), QV_STATUS_SUCCESS);
   EXPECT_FALSE(found);
   EXPECT_EQ(geo.writeWorldFile(QVFilePath(folder.file("no/such/dir.tif").c_str()), true),
             QV_STATUS_WORLD_FILE_WRITE_FAILED);
-  EXPECT_EQ(QVIGeoCoord(0, 0, kNaN, -1, 0, 0, nullptr).writeWorldFile(own, false),
-            QV_STATUS_WORLD_FILE_WRITE_FAILED);
+  EXPECT_EQ(QVIGeoCoord(0, 0, kNaN, -1, 0, 0, nullptr).writeWorldFile(own, false), QV_STATUS_WORLD_FILE_WRITE_FAILED);
 }
 
 // The stream comes only when asked for and when the file named by the world-file rule exists; a dot in
@@ -194,7 +190,7 @@ TEST(WorldFile, OpenWorldFileBesideTheImage) {
     bool asked;
     const char *opened;  // null: no stream
   } rows[] = {
-      {"scene.sid", true, "scene.sdw"},  {"scene.sid", false, nullptr},          {"other.sid", true, nullptr},
+      {"scene.sid", true, "scene.sdw"},           {"scene.sid", false, nullptr},     {"other.sid", true, nullptr},
       {"set.v2/plain", true, "set.v2/plain.xxx"}, {"set.v2/missing", true, nullptr},
   };
   for (const auto &r : rows) {
@@ -247,10 +243,9 @@ TEST(WorldFile, ParseTable) {
 // Numbers keep their "C" form under a numeric locale that writes decimal commas.
 TEST(WorldFile, CommaLocaleChangesNothing) {
   TempFolder folder;
-  writeText(
-      folder.file("comma.src"),
-      "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\n"
-      "grouping -1\nEND LC_NUMERIC\n");
+  writeText(folder.file("comma.src"),
+            "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\n"
+            "grouping -1\nEND LC_NUMERIC\n");
   const std::string build = "localedef -c -f ANSI_X3.4-1968 -i " + folder.file("comma.src") + " " +
                             folder.file("comma") + " > /dev/null 2>&1";
   std::system(build.c_str());

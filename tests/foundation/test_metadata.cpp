@@ -12,9 +12,9 @@
 
 using namespace Quovane;
 
-static_assert(QVI_TAG_IMAGE_X_RESOLUTION == 126 && QVI_TAG_USGS_QUADCOMMENT == 300 &&
-                  QVI_TAG_IMG_CLASSNAME == 400 && QVI_TAG_IMAGE_STATISTICS_STANDARD_DEVIATION == 903 &&
-                  QVI_TAG_IMG_PROJECTION_ZONE == 417 && QVI_TAG_INVALID == 0,
+static_assert(QVI_TAG_IMAGE_X_RESOLUTION == 126 && QVI_TAG_USGS_QUADCOMMENT == 300 && QVI_TAG_IMG_CLASSNAME == 400 &&
+                  QVI_TAG_IMAGE_STATISTICS_STANDARD_DEVIATION == 903 && QVI_TAG_IMG_PROJECTION_ZONE == 417 &&
+                  QVI_TAG_INVALID == 0,
               "enumerators follow the tag names");
 
 namespace {

@@ -156,8 +156,7 @@ TEST(MetadataTyped, HostileShapes) {
   EXPECT_EQ(v, 10u);
   const uint32_t *vector = nullptr;
   uint32_t count = 99;
-  EXPECT_EQ(reader.getVectorUint32(QVI_TAG_IMAGE_COMPRESSION_BLOCK_SIZE, vector, count),
-            QV_STATUS_METADATA_NOT_VECTOR);
+  EXPECT_EQ(reader.getVectorUint32(QVI_TAG_IMAGE_COMPRESSION_BLOCK_SIZE, vector, count), QV_STATUS_METADATA_NOT_VECTOR);
   EXPECT_EQ(vector, nullptr);
   EXPECT_EQ(count, 99u);
   const int32_t *three = nullptr;
@@ -284,8 +283,7 @@ TEST(MetadataImageAccessors, PixelPropsTable) {
 }
 
 TEST(MetadataImageAccessors, PixelPropsWriteAndReadBack) {
-  const QVIColorSpace spaces[] = {QVI_COLORSPACE_RGB, QVI_COLORSPACE_CMYK_ALPHA2,
-                                  QVI_COLORSPACE_GRAYSCALE_ALPHA};
+  const QVIColorSpace spaces[] = {QVI_COLORSPACE_RGB, QVI_COLORSPACE_CMYK_ALPHA2, QVI_COLORSPACE_GRAYSCALE_ALPHA};
   const QVISampleType types[] = {QVI_SAMPLE_UINT8,  QVI_SAMPLE_SINT8,  QVI_SAMPLE_UINT16,  QVI_SAMPLE_SINT16,
                                  QVI_SAMPLE_UINT32, QVI_SAMPLE_SINT32, QVI_SAMPLE_FLOAT32, QVI_SAMPLE_FLOAT64,
                                  QVI_SAMPLE_UINT64, QVI_SAMPLE_SINT64};
@@ -445,8 +443,7 @@ TEST(MetadataImageAccessors, BackgroundAndNoDataRouting) {
 
   const QVISample mixed[] = {QVISample(QVI_COLOR_GRAY, QVI_SAMPLE_UINT8, nullptr),
                              QVISample(QVI_COLOR_ALPHA, QVI_SAMPLE_UINT16, nullptr)};
-  EXPECT_EQ(writer.setNoDataPixel(QVIPixel(mixed, 2, QVI_COLORSPACE_GRAYSCALE_ALPHA)),
-            QV_STATUS_UNSUPPORTED_DATATYPE);
+  EXPECT_EQ(writer.setNoDataPixel(QVIPixel(mixed, 2, QVI_COLORSPACE_GRAYSCALE_ALPHA)), QV_STATUS_UNSUPPORTED_DATATYPE);
 }
 
 TEST(MetadataImageAccessors, PixelValuesOfTheWrongShapeAreRefused) {
@@ -485,9 +482,8 @@ TEST(MetadataImageAccessors, LookupTable) {
 
   EXPECT_EQ(writer.setLookupTable(QVIPixelLookupTable(QVIPixel(QVI_COLORSPACE_RGB, 3, QVI_SAMPLE_UINT16), 4)),
             QV_STATUS_BAD_LUT_PIXEL);
-  EXPECT_EQ(
-      writer.setLookupTable(QVIPixelLookupTable(QVIPixel(QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_UINT8), 4)),
-      QV_STATUS_BAD_LUT_PIXEL);
+  EXPECT_EQ(writer.setLookupTable(QVIPixelLookupTable(QVIPixel(QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_UINT8), 4)),
+            QV_STATUS_BAD_LUT_PIXEL);
 
   // The table's colour space follows its band count when that differs from the pixel's.
   struct Row {
@@ -571,8 +567,7 @@ TEST(MetadataImageAccessors, GeoCoordRoundTripAndRules) {
     QVStatusCode status;
     bool found;
   } rows[] = {
-      {"no origin", [](QVIMetadataDatabase &d) { d.removeTag(QVI_TAG_IMAGE_XY_ORIGIN); }, QV_STATUS_SUCCESS,
-       false},
+      {"no origin", [](QVIMetadataDatabase &d) { d.removeTag(QVI_TAG_IMAGE_XY_ORIGIN); }, QV_STATUS_SUCCESS, false},
       {"origin but no x resolution", [](QVIMetadataDatabase &d) { d.removeTag(QVI_TAG_IMAGE_X_RESOLUTION); },
        QV_STATUS_SUCCESS, false},
       {"float32 origin",
@@ -646,11 +641,9 @@ TEST(MetadataImageAccessors, CompareGeoMetadata) {
     ASSERT_EQ(w.setScalarAscii(QVI_TAG_GEO_PCSCitationGeoKey, "UTM 11"), QV_STATUS_SUCCESS);
   }
   EXPECT_EQ(compareGeoMetadata(a, b), 0);
-  ASSERT_EQ(QVIMetadataWriteAccessor(b).setScalarAscii(QVI_TAG_GEO_PCSCitationGeoKey, "UTM 12"),
-            QV_STATUS_SUCCESS);
+  ASSERT_EQ(QVIMetadataWriteAccessor(b).setScalarAscii(QVI_TAG_GEO_PCSCitationGeoKey, "UTM 12"), QV_STATUS_SUCCESS);
   EXPECT_EQ(compareGeoMetadata(a, b), 1);
-  ASSERT_EQ(QVIMetadataWriteAccessor(b).setScalarAscii(QVI_TAG_GEO_PCSCitationGeoKey, "UTM 11"),
-            QV_STATUS_SUCCESS);
+  ASSERT_EQ(QVIMetadataWriteAccessor(b).setScalarAscii(QVI_TAG_GEO_PCSCitationGeoKey, "UTM 11"), QV_STATUS_SUCCESS);
   ASSERT_EQ(QVIMetadataWriteAccessor(b).setZResolution(1.5), QV_STATUS_SUCCESS);
   EXPECT_EQ(compareGeoMetadata(a, b), 1);
 }

@@ -32,8 +32,8 @@ struct Area {
 };
 
 QVStatusCode readArea(const QVIMetadataDatabase &db, uint16_t index, Area &a) {
-  return QVIMetadataReadAccessor(db).getAoi(index, a.xs, a.ys, a.count, a.mag, a.method, a.weight, &a.overlay,
-                                            &a.layer, &a.name, &a.comment, &a.url);
+  return QVIMetadataReadAccessor(db).getAoi(index, a.xs, a.ys, a.count, a.mag, a.method, a.weight, &a.overlay, &a.layer,
+                                            &a.name, &a.comment, &a.url);
 }
 
 }  // namespace
@@ -44,17 +44,14 @@ TEST(Aoi, MethodsRoundTrip) {
     const char *text;
     int32_t readBack;
     bool hasWeight;
-  } rows[] = {{0, "weight", 0, true},
-              {1, "shift inner", 1, false},
-              {2, "shift outer", 2, false},
-              {7, "unknown 7", -1, false}};
+  } rows[] = {
+      {0, "weight", 0, true}, {1, "shift inner", 1, false}, {2, "shift outer", 2, false}, {7, "unknown 7", -1, false}};
   for (const Row &r : rows) {
     SCOPED_TRACE(r.text);
     QVIMetadataDatabase db;
     QVIMetadataWriteAccessor writer(db);
-    ASSERT_EQ(
-        writer.setAoi(3, kSquareX, kSquareY, 4, 0.5, r.method, 0.75, nullptr, -1, nullptr, nullptr, nullptr),
-        QV_STATUS_SUCCESS);
+    ASSERT_EQ(writer.setAoi(3, kSquareX, kSquareY, 4, 0.5, r.method, 0.75, nullptr, -1, nullptr, nullptr, nullptr),
+              QV_STATUS_SUCCESS);
     const char *stored = nullptr;
     ASSERT_EQ(writer.getScalarAscii("IMAGE::AOI::3::METHOD", stored), QV_STATUS_SUCCESS);
     EXPECT_STREQ(stored, r.text);
@@ -101,9 +98,9 @@ TEST(Aoi, OptionalItems) {
   EXPECT_EQ(layer, 4);
 
   QVIMetadataDatabase plain;
-  ASSERT_EQ(QVIMetadataWriteAccessor(plain).setAoi(1, kSquareX, kSquareY, 4, 1, 2, 0, "o", -1, nullptr,
-                                                   nullptr, nullptr),
-            QV_STATUS_SUCCESS);
+  ASSERT_EQ(
+      QVIMetadataWriteAccessor(plain).setAoi(1, kSquareX, kSquareY, 4, 1, 2, 0, "o", -1, nullptr, nullptr, nullptr),
+      QV_STATUS_SUCCESS);
   EXPECT_FALSE(plain.hasItem("IMAGE::AOI::1::REGION::VECTOROVERLAY_LAYER"));
   Area b;
   b.layer = 5;
@@ -140,8 +137,7 @@ TEST(Aoi, ScenesRectanglesAndBoundingBoxes) {
             QV_STATUS_SUCCESS);
   const double triX[] = {0, 10, 4};
   const double triY[] = {5, 5, -3};
-  ASSERT_EQ(writer.setAoi(1, triX, triY, 3, 1, 1, 0, nullptr, -1, nullptr, nullptr, nullptr),
-            QV_STATUS_SUCCESS);
+  ASSERT_EQ(writer.setAoi(1, triX, triY, 3, 1, 1, 0, nullptr, -1, nullptr, nullptr, nullptr), QV_STATUS_SUCCESS);
   QVIScene scene;
   int32_t method = 0;
   double weight = 0;
@@ -152,8 +148,7 @@ TEST(Aoi, ScenesRectanglesAndBoundingBoxes) {
             QV_STATUS_AOI_NOT_RECTANGLE);
   EXPECT_EQ(scene, QVIScene(0, -3, 11, 9, 1));
 
-  ASSERT_EQ(writer.setAoiFromScene(2, QVIScene(10.4, 19.6, 20, 20, 2), 1, 0, nullptr, -1, nullptr, nullptr,
-                                   nullptr),
+  ASSERT_EQ(writer.setAoiFromScene(2, QVIScene(10.4, 19.6, 20, 20, 2), 1, 0, nullptr, -1, nullptr, nullptr, nullptr),
             QV_STATUS_SUCCESS);
   EXPECT_EQ(writer.getAoiScene(2, scene, method, weight, nullptr, nullptr, nullptr, nullptr, nullptr),
             QV_STATUS_SUCCESS);
@@ -165,8 +160,7 @@ TEST(Aoi, AddTakesTheFirstFreeIndexAndStopsWhenNoneIsLeft) {
   QVIMetadataWriteAccessor writer(db);
   const double triX[] = {0, 10, 4};
   const double triY[] = {5, 5, -3};
-  ASSERT_EQ(writer.setAoi(0, triX, triY, 3, 1, 1, 0, nullptr, -1, nullptr, nullptr, nullptr),
-            QV_STATUS_SUCCESS);
+  ASSERT_EQ(writer.setAoi(0, triX, triY, 3, 1, 1, 0, nullptr, -1, nullptr, nullptr, nullptr), QV_STATUS_SUCCESS);
   ASSERT_EQ(writer.setAoi(2, kSquareX, kSquareY, 4, 1, 1, 0, nullptr, -1, nullptr, nullptr, nullptr),
             QV_STATUS_SUCCESS);
   uint16_t index = 99;
@@ -178,9 +172,9 @@ TEST(Aoi, AddTakesTheFirstFreeIndexAndStopsWhenNoneIsLeft) {
   EXPECT_EQ(index, 3);
 
   for (uint32_t i = 4; i < 65536; ++i)
-    ASSERT_EQ(writer.setAoi(static_cast<uint16_t>(i), kSquareX, kSquareY, 4, 1, 1, 0, nullptr, -1, nullptr,
-                            nullptr, nullptr),
-              QV_STATUS_SUCCESS);
+    ASSERT_EQ(
+        writer.setAoi(static_cast<uint16_t>(i), kSquareX, kSquareY, 4, 1, 1, 0, nullptr, -1, nullptr, nullptr, nullptr),
+        QV_STATUS_SUCCESS);
   index = 7;
   EXPECT_EQ(writer.addAoi(index, QVIScene(0, 0, 5, 5, 1), 1, 0, nullptr, -1, nullptr, nullptr, nullptr),
             QV_STATUS_FAILURE);
@@ -193,8 +187,7 @@ TEST(Aoi, ClipRewritesOnlyChangedAreas) {
   ASSERT_EQ(writer.setAoi(0, kSquareX, kSquareY, 4, 1, 0, 2.5, nullptr, -1, "inside", nullptr, nullptr),
             QV_STATUS_SUCCESS);
   const double wideX[] = {-5, 100, -5, 100};
-  ASSERT_EQ(writer.setAoi(1, wideX, kSquareY, 4, 1, 0, 3.5, nullptr, -1, "wide", nullptr, nullptr),
-            QV_STATUS_SUCCESS);
+  ASSERT_EQ(writer.setAoi(1, wideX, kSquareY, 4, 1, 0, 3.5, nullptr, -1, "wide", nullptr, nullptr), QV_STATUS_SUCCESS);
   ASSERT_EQ(writer.clipAois(QVIScene(0, 0, 50, 50, 1)), QV_STATUS_SUCCESS);
   Area a;
   ASSERT_EQ(readArea(db, 0, a), QV_STATUS_SUCCESS);

@@ -18,9 +18,7 @@ using metadatatest::ClassicalBlockWriter;
 
 #if defined(__SANITIZE_ADDRESS__)
 // Any allocation far beyond what a test block can hold fails the test instead of passing unseen.
-extern "C" const char *__asan_default_options() {
-  return "allocator_may_return_null=0:max_allocation_size_mb=64";
-}
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=0:max_allocation_size_mb=64"; }
 #endif
 
 namespace {
@@ -55,15 +53,15 @@ std::vector<std::string> namesOf(const QVIMetadataDatabase &db) {
 // The bytes of this block are written out by hand, so the reader is checked against the format itself.
 TEST(ClassicalMetadata, HandCheckedBlock) {
   const std::vector<uint8_t> block = {
-      0x00, 0x01, 0x00, 0x00,  // version 1, second field
-      0x00, 0x00, 0x00, 0x00,  // lead
+      0x00, 0x01, 0x00, 0x00,                                                        // version 1, second field
+      0x00, 0x00, 0x00, 0x00,                                                        // lead
       'I',  'M',  'A',  'G',  'E',  ':',  ':',  'W',  'I',  'D',  'T',  'H',  0x00,  // name
       0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,        // UINT32, count 1, 1 dim
       0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00,                                // dims (1), value 256
       0x00, 0x00, 0x00, 0x00,                                                        // lead
       'I',  'M',  'A',  'G',  'E',  ':',  ':',  'E',  'O',  'M',  0x00,              // end record
-      0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // UINT8, count 0, no dims
-      0xA5};                                                                   // the byte after the block
+      0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,        // UINT8, count 0, no dims
+      0xA5};                                                                         // the byte after the block
   EXPECT_EQ(ClassicalBlockWriter()
                 .numeric<uint32_t>("IMAGE::WIDTH", ClassicalBlockWriter::UINT32, {256}, {1})
                 .endRecord()
@@ -85,8 +83,8 @@ TEST(ClassicalMetadata, HandCheckedBlock) {
 TEST(ClassicalMetadata, EveryTypeAndShape) {
   QVIMetadataDatabase db;
   ASSERT_EQ(readBlock(ClassicalBlockWriter::everyType().endRecord().data(), db), QV_STATUS_SUCCESS);
-  EXPECT_EQ(namesOf(db), (std::vector<std::string>{"A::U8", "A::U16", "A::U32", "A::TEXT", "A::F32", "A::F64",
-                                                   "A::S8", "A::S16", "A::S32"}));
+  EXPECT_EQ(namesOf(db), (std::vector<std::string>{"A::U8", "A::U16", "A::U32", "A::TEXT", "A::F32", "A::F64", "A::S8",
+                                                   "A::S16", "A::S32"}));
   const uint8_t *u8 = nullptr;
   uint32_t count = 0;
   ASSERT_EQ(getMetadataVector<uint8_t>(db, "A::U8", u8, count), QV_STATUS_SUCCESS);
@@ -131,14 +129,13 @@ TEST(ClassicalMetadata, EveryTypeAndShape) {
 TEST(ClassicalMetadata, EndsAndReplacements) {
   QVIMetadataDatabase db;
   ASSERT_EQ(setMetadataScalar<double>(db, "A::OLD", 1.0), QV_STATUS_SUCCESS);
-  const std::vector<uint8_t> block =
-      ClassicalBlockWriter(0)
-          .numeric<uint8_t>("IMAGE::SOM", ClassicalBlockWriter::UINT8, {}, {0})
-          .numeric<uint32_t>("A::OLD", ClassicalBlockWriter::UINT32, {1}, {1})
-          .numeric<uint32_t>("A::TWICE", ClassicalBlockWriter::UINT32, {1}, {1})
-          .numeric<uint32_t>("A::TWICE", ClassicalBlockWriter::UINT32, {2}, {1})
-          .emptyName()
-          .data();
+  const std::vector<uint8_t> block = ClassicalBlockWriter(0)
+                                         .numeric<uint8_t>("IMAGE::SOM", ClassicalBlockWriter::UINT8, {}, {0})
+                                         .numeric<uint32_t>("A::OLD", ClassicalBlockWriter::UINT32, {1}, {1})
+                                         .numeric<uint32_t>("A::TWICE", ClassicalBlockWriter::UINT32, {1}, {1})
+                                         .numeric<uint32_t>("A::TWICE", ClassicalBlockWriter::UINT32, {2}, {1})
+                                         .emptyName()
+                                         .data();
   ASSERT_EQ(readBlock(block, db), QV_STATUS_SUCCESS);
   EXPECT_EQ(namesOf(db), (std::vector<std::string>{"A::OLD", "A::TWICE"}));
   uint32_t value = 0;
@@ -180,8 +177,7 @@ TEST(ClassicalMetadata, MalformedBlocksKeepWhatWasStored) {
   } rows[] = {
       {"no lead after a record", [](ClassicalBlockWriter &) {}},
       {"numDims 11", [](ClassicalBlockWriter &w) { w.raw("B", ClassicalBlockWriter::UINT8, 0, 11, {}, {}); }},
-      {"numDims negative",
-       [](ClassicalBlockWriter &w) { w.raw("B", ClassicalBlockWriter::UINT8, 0, -1, {}, {}); }},
+      {"numDims negative", [](ClassicalBlockWriter &w) { w.raw("B", ClassicalBlockWriter::UINT8, 0, -1, {}, {}); }},
       {"type 0", [](ClassicalBlockWriter &w) { w.raw("B", 0, 0, 0, {}, {}); }},
       {"type 4", [](ClassicalBlockWriter &w) { w.raw("B", 4, 0, 0, {}, {}); }},
       {"type 11", [](ClassicalBlockWriter &w) { w.raw("B", 11, 0, 0, {}, {}); }},
@@ -204,12 +200,10 @@ TEST(ClassicalMetadata, MalformedBlocksKeepWhatWasStored) {
     EXPECT_EQ(namesOf(db), std::vector<std::string>{"A"});
   }
   QVIMetadataDatabase db;
-  EXPECT_EQ(readBlock(ClassicalBlockWriter(2)
-                          .numeric<uint8_t>("A", ClassicalBlockWriter::UINT8, {1}, {1})
-                          .emptyName()
-                          .data(),
-                      db),
-            QV_STATUS_METADATA_READ_FAILED);
+  EXPECT_EQ(
+      readBlock(ClassicalBlockWriter(2).numeric<uint8_t>("A", ClassicalBlockWriter::UINT8, {1}, {1}).emptyName().data(),
+                db),
+      QV_STATUS_METADATA_READ_FAILED);
   EXPECT_EQ(db.getItemCount(), 0u);
 }
 
@@ -227,16 +221,15 @@ TEST(ClassicalMetadata, HostileCountsAllocateNoMoreThanTheBlockHolds) {
     const char *label;
     std::vector<uint8_t> block;
   } rows[] = {
-      {"2^31 doubles", ClassicalBlockWriter()
-                           .raw("H", ClassicalBlockWriter::FLOAT64, 0x80000000u, 1, {0x80000000u},
-                                std::vector<uint8_t>(40, 1))
-                           .data()},
+      {"2^31 doubles",
+       ClassicalBlockWriter()
+           .raw("H", ClassicalBlockWriter::FLOAT64, 0x80000000u, 1, {0x80000000u}, std::vector<uint8_t>(40, 1))
+           .data()},
       {"2^32-1 words",
        ClassicalBlockWriter().raw("H", ClassicalBlockWriter::UINT32, 0xFFFFFFFFu, 0, {}, {1, 2}).data()},
-      {"2^32-1 texts",
-       ClassicalBlockWriter()
-           .raw("H", ClassicalBlockWriter::ASCII, 0xFFFFFFFFu, 1, {0xFFFFFFFFu}, {'a', 0, 'b', 0})
-           .data()},
+      {"2^32-1 texts", ClassicalBlockWriter()
+                           .raw("H", ClassicalBlockWriter::ASCII, 0xFFFFFFFFu, 1, {0xFFFFFFFFu}, {'a', 0, 'b', 0})
+                           .data()},
       {"count past dims overflow",
        ClassicalBlockWriter()
            .raw("H", ClassicalBlockWriter::SINT16, 0xFFFFFFFFu, 2, {0xFFFFFFFFu, 0xFFFFFFFFu}, {})
@@ -251,8 +244,8 @@ TEST(ClassicalMetadata, HostileCountsAllocateNoMoreThanTheBlockHolds) {
 }
 
 TEST(BigEndianReader, ValuesArraysAndTexts) {
-  std::unique_ptr<QVIOStreamInf> stream = streamOf(
-      {0x12, 0x34, 0xFF, 0xFE, 0x3F, 0xC0, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09});
+  std::unique_ptr<QVIOStreamInf> stream =
+      streamOf({0x12, 0x34, 0xFF, 0xFE, 0x3F, 0xC0, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09});
   uint16_t u16 = 0;
   int16_t s16 = 0;
   float f32 = 0;
@@ -269,8 +262,8 @@ TEST(BigEndianReader, ValuesArraysAndTexts) {
   EXPECT_FALSE(readBigEndianUint32(*stream, u32));  // one byte left
 
   std::unique_ptr<QVIOStreamInf> words = streamOf({0, 1, 0, 2, 0, 3});
-  std::unique_ptr<uint16_t, decltype(&std::free)> array(
-      static_cast<uint16_t *>(readBigEndianArray(*words, 3, 2)), &std::free);
+  std::unique_ptr<uint16_t, decltype(&std::free)> array(static_cast<uint16_t *>(readBigEndianArray(*words, 3, 2)),
+                                                        &std::free);
   ASSERT_TRUE(array);
   EXPECT_EQ(array.get()[2], 3);
   std::unique_ptr<QVIOStreamInf> shortWords = streamOf({0, 1, 0});

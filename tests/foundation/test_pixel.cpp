@@ -83,11 +83,7 @@ TEST(Pixel, BandBuilderTable) {
        QVI_SAMPLE_UINT16,
        {QVI_COLOR_RED, QVI_COLOR_GREEN, QVI_COLOR_BLUE, QVI_COLOR_ALPHA},
        QVI_SAMPLE_UINT16},
-      {QVI_COLORSPACE_GRAYSCALE_ALPHA,
-       2,
-       QVI_SAMPLE_SINT16,
-       {QVI_COLOR_GRAY, QVI_COLOR_ALPHA},
-       QVI_SAMPLE_SINT16},
+      {QVI_COLORSPACE_GRAYSCALE_ALPHA, 2, QVI_SAMPLE_SINT16, {QVI_COLOR_GRAY, QVI_COLOR_ALPHA}, QVI_SAMPLE_SINT16},
       {QVI_COLORSPACE_CMYK_ALPHA2,
        5,
        QVI_SAMPLE_UINT8,
@@ -272,8 +268,7 @@ TEST(Pixel, EqualityAndCompatibilityPrecedence) {
   for (const Row &row : rows) EXPECT_EQ(rgb8.checkCompatibility(row.other), row.status);
 
   const QVISample red(QVI_COLOR_RED, QVI_SAMPLE_UINT8, nullptr);
-  EXPECT_EQ(red.checkCompatibility(QVISample(QVI_COLOR_RED, QVI_SAMPLE_SINT8, nullptr)),
-            QV_STATUS_DATATYPE_MISMATCH);
+  EXPECT_EQ(red.checkCompatibility(QVISample(QVI_COLOR_RED, QVI_SAMPLE_SINT8, nullptr)), QV_STATUS_DATATYPE_MISMATCH);
   EXPECT_EQ(red.checkCompatibility(QVISample(QVI_COLOR_BLUE, QVI_SAMPLE_UINT8, nullptr)),
             QV_STATUS_COLORSPACE_MISMATCH);
 }

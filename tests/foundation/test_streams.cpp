@@ -213,9 +213,12 @@ TEST_F(MemStreamTest, GrowthFactorMustLieAboveOneUpToTwo) {
   const struct {
     float growth;
     QVStatusCode status;
-  } cases[] = {{1.0f, QV_STATUS_STREAM_BAD_ARGUMENT}, {2.5f, QV_STATUS_STREAM_BAD_ARGUMENT},
-               {0.0f, QV_STATUS_STREAM_BAD_ARGUMENT}, {std::nanf(""), QV_STATUS_STREAM_BAD_ARGUMENT},
-               {2.0f, QV_STATUS_SUCCESS},            {1.0001f, QV_STATUS_SUCCESS}};
+  } cases[] = {{1.0f, QV_STATUS_STREAM_BAD_ARGUMENT},
+               {2.5f, QV_STATUS_STREAM_BAD_ARGUMENT},
+               {0.0f, QV_STATUS_STREAM_BAD_ARGUMENT},
+               {std::nanf(""), QV_STATUS_STREAM_BAD_ARGUMENT},
+               {2.0f, QV_STATUS_SUCCESS},
+               {1.0001f, QV_STATUS_SUCCESS}};
   for (const auto &c : cases) {
     QVIODynamicMemStream stream;
     EXPECT_EQ(stream.initialize(64, c.growth), c.status) << c.growth;
@@ -266,8 +269,7 @@ TEST_F(MemStreamTest, FailedGrowthKeepsTheData) {
 
   QVIODynamicMemStream refused;
   heapA.fail = true;
-  EXPECT_EQ(refused.initialize(8, heapAllocate<heapA>, heapFree<heapA>, nullptr, 1.5f),
-            QV_STATUS_STREAM_OUT_OF_MEMORY);
+  EXPECT_EQ(refused.initialize(8, heapAllocate<heapA>, heapFree<heapA>, nullptr, 1.5f), QV_STATUS_STREAM_OUT_OF_MEMORY);
 }
 
 TEST_F(MemStreamTest, ReinitializeFreesWithTheFunctionsThatAllocated) {
@@ -720,8 +722,8 @@ TEST(StreamCopy, CopiesUpToTheCountOrTheSourceEnd) {
   const struct {
     size_t length;
     uint64_t count;
-  } cases[] = {{100000, INT64_MAX}, {65536, 65536}, {131072, INT64_MAX}, {131072, 131072},
-               {100000, 70000},     {0, 10},       {10, 0}};
+  } cases[] = {
+      {100000, INT64_MAX}, {65536, 65536}, {131072, INT64_MAX}, {131072, 131072}, {100000, 70000}, {0, 10}, {10, 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.length << " bytes, count " << c.count);
     const std::vector<uint8_t> data = pattern(c.length);
@@ -833,7 +835,9 @@ TEST(StreamPrintf, LongOutputsComeOutWhole) {
     std::function<int32_t(QVIOStreamInf &)> print;
   } cases[] = {
       {long3000 + "|-17|" + "end" + "|2.50",
-       [&](QVIOStreamInf &s) { return QVIOStreamUtils::printf(s, "%s|%d|%s|%.2f", long3000.c_str(), -17, "end", 2.5); }},
+       [&](QVIOStreamInf &s) {
+         return QVIOStreamUtils::printf(s, "%s|%d|%s|%.2f", long3000.c_str(), -17, "end", 2.5);
+       }},
       {exact1023, [&](QVIOStreamInf &s) { return QVIOStreamUtils::printf(s, "%s", exact1023.c_str()); }},
       {"short 7", [](QVIOStreamInf &s) { return QVIOStreamUtils::printf(s, "short %u", 7u); }},
       {"", [](QVIOStreamInf &s) { return QVIOStreamUtils::printf(s, "%s", ""); }},

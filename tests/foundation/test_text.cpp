@@ -61,8 +61,7 @@ TEST(TextConversion, IllFormedInputIsCutWhereItStarts) {
   for (const Case &c : utf8Cases) {
     std::unique_ptr<char16_t[]> wide(utf8ToUtf16(c.utf8));
     const std::string input(c.utf8);
-    EXPECT_EQ(std::u16string(wide.get()),
-              std::u16string(c.expected, c.expected + std::string(c.expected).size()));
+    EXPECT_EQ(std::u16string(wide.get()), std::u16string(c.expected, c.expected + std::string(c.expected).size()));
     for (size_t i = std::string(c.expected).size(); i <= input.size(); ++i) EXPECT_EQ(wide[i], 0) << c.utf8;
   }
   const char16_t loneHigh[] = {u'a', 0xD800, u'b', 0};
@@ -117,8 +116,7 @@ TEST(StringUtils, CaseFoldingComparesBytesAboveAscii) {
   for (const Case &c : cases) {
     EXPECT_EQ(sign(QVStringUtils::compareNoCase(c.a, c.b)), c.sign) << c.a << " " << c.b;
     EXPECT_EQ(sign(QVStringUtils::compareNoCase(std::string(c.a), std::string(c.b))), c.sign);
-    EXPECT_EQ(sign(QVStringUtils::compareNoCase(QVStringUtils::widen(c.a), QVStringUtils::widen(c.b))),
-              c.sign);
+    EXPECT_EQ(sign(QVStringUtils::compareNoCase(QVStringUtils::widen(c.a), QVStringUtils::widen(c.b))), c.sign);
   }
   EXPECT_EQ(QVStringUtils::toLower("MiXed\xc9"), "mixed\xc9");
   EXPECT_EQ(QVStringUtils::toUpper(u"file"), u"FILE");

@@ -20,16 +20,14 @@ TEST(Uri, ParsesAndRebuildsTexts) {
   const Case cases[] = {
       {"http://user:pw@Host:8080/dir/f.html?a=1&b=2", "http", "user", "pw", "host", 8080, "/dir", "f.html", 2,
        "http://user:pw@host:8080/dir/f.html?a=1&b=2"},
-      {"HTTP://Example.COM/f.html", "http", "", "", "example.com", -1, "", "f.html", 2,
-       "http://example.com/f.html"},
+      {"HTTP://Example.COM/f.html", "http", "", "", "example.com", -1, "", "f.html", 2, "http://example.com/f.html"},
       {"ftp://h:/x", "ftp", "", "", "h:", -1, "", "x", 2, "ftp://h:/x"},
       {"ftp://h:99999999999/x", "ftp", "", "", "h", -1, "", "x", 2, "ftp://h/x"},
       {"dir/sub/f.txt?k=v", "", "", "", "", -1, "dir/sub", "f.txt", 1, "dir/sub/f.txt?k=v"},
       {"file:///C:/img/a.sid", "file", "", "", "", -1, "C:/img", "a.sid", 2, "file:///C:/img/a.sid"},
       {"file:///C|/img/a.sid", "file", "", "", "", -1, "C:/img", "a.sid", 2, "file:///C:/img/a.sid"},
       {"file:///data/x.sid", "file", "", "", "", -1, "/data", "x.sid", 2, "file:///data/x.sid"},
-      {"file://Server/share/x.sid", "file", "", "", "server", -1, "share", "x.sid", 2,
-       "file://server/share/x.sid"},
+      {"file://Server/share/x.sid", "file", "", "", "server", -1, "share", "x.sid", 2, "file://server/share/x.sid"},
       {"file:C:\\img\\a.sid", "file", "", "", "", -1, "C:/img", "a.sid", 2, "file:/C:/img/a.sid"},
   };
   for (const Case &c : cases) {

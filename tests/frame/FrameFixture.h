@@ -16,7 +16,7 @@
 #include "win32layer.h"
 
 class FrameFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char folderTemplate[] = "/tmp/vfXXXXXX";
     ASSERT_NE(mkdtemp(folderTemplate), nullptr);
@@ -48,7 +48,8 @@ protected:
     win32RegistryReset();
   }
 
-  template <typename F> F symbol(const char *name) {
+  template <typename F>
+  F symbol(const char *name) {
     auto address = reinterpret_cast<F>(dlsym(deliverable, name));
     EXPECT_NE(address, nullptr) << name;
     return address;

@@ -52,27 +52,44 @@ TEST_P(ResourceLookup, ChoosesTheLibrary) {
 
 const LookupCase lookupCases[] = {
     {"FirstKeyWinsOverEnu", false, {{firstKey, REG_SZ, sz(u"de")}}, {"de", "enu"}, "de"},
-    {"MissingLibraryFallsToNextKey", false,
-     {{firstKey, REG_SZ, sz(u"de")}, {productKey, REG_SZ, sz(u"fra")}}, {"fra", "enu"}, "fra"},
-    {"MissingLibrariesFallToEnu", false,
-     {{firstKey, REG_SZ, sz(u"de")}, {productKey, REG_SZ, sz(u"fra")}}, {"enu"}, "enu"},
+    {"MissingLibraryFallsToNextKey",
+     false,
+     {{firstKey, REG_SZ, sz(u"de")}, {productKey, REG_SZ, sz(u"fra")}},
+     {"fra", "enu"},
+     "fra"},
+    {"MissingLibrariesFallToEnu",
+     false,
+     {{firstKey, REG_SZ, sz(u"de")}, {productKey, REG_SZ, sz(u"fra")}},
+     {"enu"},
+     "enu"},
     {"RootKeyItself", false, {{u"", REG_SZ, sz(u"fra")}}, {"fra", "enu"}, "fra"},
     {"FourCharactersSkipTheKey", false, {{firstKey, REG_SZ, sz(u"engl")}}, {"engl", "enu"}, "enu"},
-    {"EightBytesWithoutTerminatorSkipTheKey", false, {{firstKey, REG_BINARY, bytesOf(u"engl", false)}},
-     {"engl", "enu"}, "enu"},
+    {"EightBytesWithoutTerminatorSkipTheKey",
+     false,
+     {{firstKey, REG_BINARY, bytesOf(u"engl", false)}},
+     {"engl", "enu"},
+     "enu"},
     {"ShortValueWithoutTerminatorIsRead", false, {{firstKey, REG_BINARY, bytesOf(u"de", false)}}, {"de", "enu"}, "de"},
     {"NonLetterSkipsTheKey", false, {{firstKey, REG_SZ, sz(u"d/e")}}, {"enu"}, "enu"},
     {"DotsSkipTheKey", false, {{firstKey, REG_SZ, sz(u"..")}}, {"enu"}, "enu"},
     {"EmptyValueSkipsTheKey", false, {{firstKey, REG_SZ, sz(u"")}}, {"enu"}, "enu"},
-    {"SiblingRootFirstKey", true, {{siblingRoot + firstKey, REG_SZ, sz(u"de")}, {firstKey, REG_SZ, sz(u"fra")}},
-     {"de", "fra", "enu"}, "de"},
-    {"SiblingRootItself", true, {{siblingRoot, REG_SZ, sz(u"fra")}, {u"", REG_SZ, sz(u"de")}},
-     {"de", "fra", "enu"}, "fra"},
+    {"SiblingRootFirstKey",
+     true,
+     {{siblingRoot + firstKey, REG_SZ, sz(u"de")}, {firstKey, REG_SZ, sz(u"fra")}},
+     {"de", "fra", "enu"},
+     "de"},
+    {"SiblingRootItself",
+     true,
+     {{siblingRoot, REG_SZ, sz(u"fra")}, {u"", REG_SZ, sz(u"de")}},
+     {"de", "fra", "enu"},
+     "fra"},
     {"NoLibraryNoCodec", false, {{firstKey, REG_SZ, sz(u"de")}}, {}, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frame, ResourceLookup, ::testing::ValuesIn(lookupCases),
-                         [](const ::testing::TestParamInfo<LookupCase> &info) { return std::string(info.param.title); });
+                         [](const ::testing::TestParamInfo<LookupCase> &info) {
+                           return std::string(info.param.title);
+                         });
 
 class KeysOpened : public FrameFixture {};
 
@@ -154,7 +171,7 @@ TEST_F(ResourceStrings, SecondCodecFreesTheModuleAndTheNextLoadOpensTheNewLibrar
 }
 
 class FixedProvider : public ResourceStringProvider {
-public:
+ public:
   bool loadString(const Velim::StringBuffer &library, unsigned id, Velim::StringBuffer &out) override {
     seenLibrary = library.utf8();
     seenId = id;
@@ -190,4 +207,4 @@ TEST_F(ResourceStrings, EntryPointsAgree) {
   EXPECT_EQ(dlsym(deliverable, "DllMain"), nullptr);
 }
 
-} // namespace
+}  // namespace

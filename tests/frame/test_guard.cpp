@@ -8,10 +8,11 @@ namespace {
 TEST(HostCallGuard, EveryKindOfThrowEndsAsTheFailureAnswer) {
   for (const hostcall::Thrower &thrower : hostcall::throwers()) {
     SCOPED_TRACE(thrower.kind);
-    EXPECT_EQ(PluginFrame::guardHostCall(-1, [&] {
-                thrower.raise();
-                return 1;
-              }),
+    EXPECT_EQ(PluginFrame::guardHostCall(-1,
+                                         [&] {
+                                           thrower.raise();
+                                           return 1;
+                                         }),
               -1);
     bool reached = false;
     PluginFrame::guardHostCall([&] {

@@ -80,4 +80,4 @@ TEST(Modules, FileNameOfTheModuleHoldingAnAddress) {
   EXPECT_GT(GetModuleFileNameW(nullptr, name, 520), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -56,8 +56,7 @@ QVStatusCode translate(const QVIProjectionRecord *projection, const char *unitNa
   mapInfo.projectionName = mapProjection;
   mapInfo.unitName = unitName;
   char *wkt = reinterpret_cast<char *>(1);
-  const QVStatusCode status =
-      QVIGeoMetadata::projectionToWkt(projection, unitName ? &mapInfo : nullptr, &wkt);
+  const QVStatusCode status = QVIGeoMetadata::projectionToWkt(projection, unitName ? &mapInfo : nullptr, &wkt);
   out.reset(wkt);
   return status;
 }
@@ -148,8 +147,8 @@ TEST(CoordSysProjection, EachFamilyKeepsItsParametersSpheroidAndUnits) {
        "m",
        1.0},
       {"Lambert conformal conic",
-       record(4, {0, 0, 33 * kRadiansPerDegree, 45 * kRadiansPerDegree, -97 * kRadiansPerDegree,
-                  40 * kRadiansPerDegree}),
+       record(4,
+              {0, 0, 33 * kRadiansPerDegree, 45 * kRadiansPerDegree, -97 * kRadiansPerDegree, 40 * kRadiansPerDegree}),
        "meter",
        SRS_PT_LAMBERT_CONFORMAL_CONIC_2SP,
        {{SRS_PP_STANDARD_PARALLEL_1, 33}, {SRS_PP_STANDARD_PARALLEL_2, 45}, {SRS_PP_CENTRAL_MERIDIAN, -97}},
@@ -189,8 +188,8 @@ TEST(CoordSysProjection, EachFamilyKeepsItsParametersSpheroidAndUnits) {
        "yd",
        0.9144},
       {"Hotine oblique Mercator",
-       record(20, {0, 0, 0.9999, 45 * kRadiansPerDegree, -86 * kRadiansPerDegree, 57 * kRadiansPerDegree, 0,
-                   0, 0, 0, 0, 0, 1}),
+       record(20, {0, 0, 0.9999, 45 * kRadiansPerDegree, -86 * kRadiansPerDegree, 57 * kRadiansPerDegree, 0, 0, 0, 0, 0,
+                   0, 1}),
        "parsecs",
        SRS_PT_HOTINE_OBLIQUE_MERCATOR,
        {{SRS_PP_AZIMUTH, 45}, {SRS_PP_SCALE_FACTOR, 0.9999}, {SRS_PP_LATITUDE_OF_CENTER, 57}},
@@ -205,8 +204,7 @@ TEST(CoordSysProjection, EachFamilyKeepsItsParametersSpheroidAndUnits) {
     auto reference = parse(wkt.get());
     EXPECT_TRUE(reference->IsProjected());
     EXPECT_STREQ(reference->GetAttrValue("PROJECTION"), row.method);
-    for (const Parameter &p : row.parameters)
-      EXPECT_NEAR(reference->GetProjParm(p.name), p.value, 1e-9) << p.name;
+    for (const Parameter &p : row.parameters) EXPECT_NEAR(reference->GetProjParm(p.name), p.value, 1e-9) << p.name;
     EXPECT_DOUBLE_EQ(reference->GetSemiMajor(), row.semiMajor);
     EXPECT_STREQ(reference->GetAttrValue("DATUM"), "file spheroid");
     const char *unit = nullptr;
@@ -331,12 +329,10 @@ TEST(CoordSysConcurrency, ParallelTranslationsAgree) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 20; ++i) {
         char *text = nullptr;
-        if (QVIGeoMetadata::epsgToWkt(26917, &text) != QV_STATUS_SUCCESS || expectedEpsg != text)
-          ++mismatches[t];
+        if (QVIGeoMetadata::epsgToWkt(26917, &text) != QV_STATUS_SUCCESS || expectedEpsg != text) ++mismatches[t];
         delete[] text;
         Wkt wkt;
-        if (translate(&albers, "feet", wkt) != QV_STATUS_SUCCESS || expectedAlbers != wkt.get())
-          ++mismatches[t];
+        if (translate(&albers, "feet", wkt) != QV_STATUS_SUCCESS || expectedAlbers != wkt.get()) ++mismatches[t];
       }
     });
   }
@@ -487,22 +483,13 @@ namespace {
 // A metadata database filled item by item.
 class Items {
  public:
-  Items &u16(const char *name, uint16_t value) {
-    return add(QVIMetadataItem(name, QVI_METADATA_UINT16, &value));
-  }
-  Items &s16(const char *name, int16_t value) {
-    return add(QVIMetadataItem(name, QVI_METADATA_SINT16, &value));
-  }
-  Items &f64(const char *name, double value) {
-    return add(QVIMetadataItem(name, QVI_METADATA_FLOAT64, &value));
-  }
+  Items &u16(const char *name, uint16_t value) { return add(QVIMetadataItem(name, QVI_METADATA_UINT16, &value)); }
+  Items &s16(const char *name, int16_t value) { return add(QVIMetadataItem(name, QVI_METADATA_SINT16, &value)); }
+  Items &f64(const char *name, double value) { return add(QVIMetadataItem(name, QVI_METADATA_FLOAT64, &value)); }
   Items &f64s(const char *name, std::vector<double> values) {
-    return add(
-        QVIMetadataItem(name, QVI_METADATA_FLOAT64, values.data(), static_cast<uint32_t>(values.size())));
+    return add(QVIMetadataItem(name, QVI_METADATA_FLOAT64, values.data(), static_cast<uint32_t>(values.size())));
   }
-  Items &text(const char *name, const char *value) {
-    return add(QVIMetadataItem(name, QVI_METADATA_ASCII, &value));
-  }
+  Items &text(const char *name, const char *value) { return add(QVIMetadataItem(name, QVI_METADATA_ASCII, &value)); }
   QVIMetadataDatabase database;
 
  private:
@@ -580,9 +567,7 @@ TEST(CoordSysMetadata, InternalProjectionItems) {
   EXPECT_EQ(QVIGeoMetadata::internalProjectionToWkt(southern.database, &raw), QV_STATUS_FAILURE);
   testing::internal::GetCapturedStderr();
   Items signedZone;
-  signedZone.text("IMG::PROJECTION:TYPE", "Projected")
-      .u16("IMG::PROJECTION:NUMBER", 1)
-      .s16("IMG::PROJECTION:ZONE", 18);
+  signedZone.text("IMG::PROJECTION:TYPE", "Projected").u16("IMG::PROJECTION:NUMBER", 1).s16("IMG::PROJECTION:ZONE", 18);
   ASSERT_EQ(QVIGeoMetadata::internalProjectionToWkt(signedZone.database, &raw), QV_STATUS_SUCCESS);
   wkt.reset(raw);
   EXPECT_DOUBLE_EQ(parse(wkt.get())->GetProjParm(SRS_PP_CENTRAL_MERIDIAN), -75.0);

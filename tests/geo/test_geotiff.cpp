@@ -45,9 +45,7 @@ class TiffBytes {
     bytes_.insert(bytes_.end(), bytes);
     return *this;
   }
-  TiffBytes &u16(uint16_t v) {
-    return big_ ? raw({uint8_t(v >> 8), uint8_t(v)}) : raw({uint8_t(v), uint8_t(v >> 8)});
-  }
+  TiffBytes &u16(uint16_t v) { return big_ ? raw({uint8_t(v >> 8), uint8_t(v)}) : raw({uint8_t(v), uint8_t(v >> 8)}); }
   TiffBytes &u32(uint32_t v) {
     return big_ ? u16(uint16_t(v >> 16)).u16(uint16_t(v)) : u16(uint16_t(v)).u16(uint16_t(v >> 16));
   }
@@ -160,8 +158,7 @@ TEST(TiffDirectory, RationalsScaleByEight) {
     double value;
     uint32_t numerator;
     uint32_t denominator;
-  } cases[] = {{1.0, 1u << 30, 1u << 30},      {3.0, 402653184u, 134217728u},
-               {0.5, 1u << 29, 1u << 30},      {0.0, 0, 1},
+  } cases[] = {{1.0, 1u << 30, 1u << 30},      {3.0, 402653184u, 134217728u}, {0.5, 1u << 29, 1u << 30}, {0.0, 0, 1},
                {-3.0, 402653184u, 134217728u}, {1e12, UINT32_MAX, 1}};
   for (const auto &c : cases) {
     QVTiffDirectory directory;
@@ -184,8 +181,7 @@ TEST(TiffDirectory, HostileFilesAreRefused) {
       {"directory past the end", TiffBytes(false).header(4000).bytes(), QV_STATUS_TIFF_READ_FAILED},
       {"truncated entry", TiffBytes(true).header(8).u16(2).entry(256, 3, 1, 0).u16(257).bytes(),
        QV_STATUS_TIFF_READ_FAILED},
-      {"count x size wraps 32 bits",
-       TiffBytes(false).header(8).u16(1).entry(33550, 12, 0x20000001u, 8).u32(0).bytes(),
+      {"count x size wraps 32 bits", TiffBytes(false).header(8).u16(1).entry(33550, 12, 0x20000001u, 8).u32(0).bytes(),
        QV_STATUS_TIFF_READ_FAILED},
       {"value past the end", TiffBytes(false).header(8).u16(1).entry(33550, 12, 3, 100).u32(0).bytes(),
        QV_STATUS_TIFF_READ_FAILED},
@@ -207,8 +203,8 @@ TEST(TiffDirectory, HostileFilesAreRefused) {
   }
   // Fields of a type TIFF does not define are skipped.
   QVTiffDirectory directory;
-  auto stream = memoryWith(
-      TiffBytes(false).header(8).u16(2).entry(256, 3, 1, 77).entry(300, 99, 1000, 0).u32(0).bytes());
+  auto stream =
+      memoryWith(TiffBytes(false).header(8).u16(2).entry(256, 3, 1, 77).entry(300, 99, 1000, 0).u32(0).bytes());
   ASSERT_EQ(directory.read(*stream), QV_STATUS_SUCCESS);
   EXPECT_EQ(directory.getEntryCount(), 1);
   EXPECT_EQ(directory.find(256)->valueAt<uint16_t>(0), 77);
@@ -256,16 +252,15 @@ std::vector<uint16_t> shorts(const QVTiffEntry &entry) {
 QVTiffDirectory keyDirectory(const std::vector<uint16_t> &fields, const std::vector<double> &doubles = {},
                              const std::string &text = {}) {
   QVTiffDirectory directory;
-  EXPECT_EQ(directory.insert(QV_TIFFTAG_GEO_KEY_DIRECTORY, QV_TIFF_SHORT,
-                             static_cast<uint32_t>(fields.size()), fields.data()),
+  EXPECT_EQ(directory.insert(QV_TIFFTAG_GEO_KEY_DIRECTORY, QV_TIFF_SHORT, static_cast<uint32_t>(fields.size()),
+                             fields.data()),
             QV_STATUS_SUCCESS);
   if (!doubles.empty()) {
     directory.insert(QV_TIFFTAG_GEO_DOUBLE_PARAMS, QV_TIFF_DOUBLE, static_cast<uint32_t>(doubles.size()),
                      doubles.data());
   }
   if (!text.empty()) {
-    directory.insert(QV_TIFFTAG_GEO_ASCII_PARAMS, QV_TIFF_ASCII, static_cast<uint32_t>(text.size() + 1),
-                     text.c_str());
+    directory.insert(QV_TIFFTAG_GEO_ASCII_PARAMS, QV_TIFF_ASCII, static_cast<uint32_t>(text.size() + 1), text.c_str());
   }
   return directory;
 }
@@ -324,8 +319,7 @@ TEST(GeoKeyList, HostileKeyDirectories) {
   {
     SCOPED_TRACE("an ASCII key of no bytes is the empty text");
     QVGeoKeyList keys;
-    EXPECT_EQ(keys.readFromDirectory(keyDirectory({1, 1, 0, 1, 1026, 34737, 0, 0}, {}, "abc|")),
-              QV_STATUS_SUCCESS);
+    EXPECT_EQ(keys.readFromDirectory(keyDirectory({1, 1, 0, 1, 1026, 34737, 0, 0}, {}, "abc|")), QV_STATUS_SUCCESS);
     ASSERT_EQ(keys.getKeyCount(), 1);
     EXPECT_EQ(keys.getKey(0)->values, std::vector<uint8_t>{0});
   }
@@ -425,8 +419,7 @@ QVIMetadataDatabase keyItems() {
   const char *citation = "UTM 17 N";
   addItem(database, QVIMetadataItem("GEOTIFF_NUM::1024::GTModelTypeGeoKey", QVI_METADATA_UINT16, &model));
   addItem(database, QVIMetadataItem("GEOTIFF_NUM::1025", QVI_METADATA_UINT16, &raster));
-  addItem(database,
-          QVIMetadataItem("GEOTIFF_NUM::2057::GeogSemiMajorAxisGeoKey", QVI_METADATA_FLOAT64, axes, 2));
+  addItem(database, QVIMetadataItem("GEOTIFF_NUM::2057::GeogSemiMajorAxisGeoKey", QVI_METADATA_FLOAT64, axes, 2));
   addItem(database, QVIMetadataItem("GEO::PCSCitationGeoKey", QVI_METADATA_ASCII, &citation));
   const uint16_t ignored = 5;
   addItem(database, QVIMetadataItem("GEOTIFF_NUM::70000", QVI_METADATA_UINT16, &ignored));
@@ -577,8 +570,7 @@ QVIMetadataDatabase placed(const QVIGeoCoord &coord, int rasterType) {
   EXPECT_EQ(coord.writeToMetadata(database), QV_STATUS_SUCCESS);
   if (rasterType != 0) {
     const uint16_t type = static_cast<uint16_t>(rasterType);
-    EXPECT_EQ(database.addItem(
-                  QVIMetadataItem("GEOTIFF_NUM::1025::GTRasterTypeGeoKey", QVI_METADATA_UINT16, &type)),
+    EXPECT_EQ(database.addItem(QVIMetadataItem("GEOTIFF_NUM::1025::GTRasterTypeGeoKey", QVI_METADATA_UINT16, &type)),
               QV_STATUS_SUCCESS);
   }
   return database;
@@ -615,12 +607,7 @@ TEST(GeoTiffMetadata, PlacementMovesThroughTheModelTags) {
        {0, 0, 0, 99, 201, 0},
        {2, 2, 0},
        {}},
-      {"pixel is point",
-       QVIGeoCoord(100, 200, 2, -2, 0, 0, nullptr),
-       2,
-       {0, 0, 0, 100, 200, 0},
-       {2, 2, 0},
-       {}},
+      {"pixel is point", QVIGeoCoord(100, 200, 2, -2, 0, 0, nullptr), 2, {0, 0, 0, 100, 200, 0}, {2, 2, 0}, {}},
       {"rotated",
        QVIGeoCoord(10, 20, 4, -4, 0.5, 0.25, nullptr),
        2,

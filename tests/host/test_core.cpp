@@ -8,7 +8,7 @@ using namespace Velim;
 namespace {
 
 class BoundaryPlugin : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     handle = dlopen(BOUNDARY_PLUGIN, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
@@ -16,7 +16,10 @@ protected:
   void TearDown() override {
     if (handle) dlclose(handle);
   }
-  template <typename F> F symbol(const char *name) { return reinterpret_cast<F>(dlsym(handle, name)); }
+  template <typename F>
+  F symbol(const char *name) {
+    return reinterpret_cast<F>(dlsym(handle, name));
+  }
   void *handle = nullptr;
 };
 
@@ -134,7 +137,7 @@ TEST(PropertySet, ClonesOfExternalCorrelationsApplyToThemselves) {
 }
 
 class Choice : public FormatCodecExclusivePropertySetInterface {
-public:
+ public:
   FormatCodecPropertyInterface *clone() const override { return new Choice(*this); }
 };
 
@@ -200,10 +203,9 @@ struct EpsgCase {
 
 TEST(CorrelationCSInfo, EpsgTable) {
   const EpsgCase cases[] = {
-      {1, 2, 12, 0, true, 26712}, {2, 2, 12, 0, true, 26912}, {3, 2, 12, 1, true, 32312},
-      {4, 2, 33, 0, true, 32633}, {4, 2, 33, 1, true, 32733}, {2, 0, 0, 0, true, 4269},
-      {4, 0, 0, 0, true, 4326},   {0, 2, 12, 0, false, -1},   {2, 3, 3101, 0, false, -1},
-      {4, 2, 0, 0, false, -1},
+      {1, 2, 12, 0, true, 26712}, {2, 2, 12, 0, true, 26912}, {3, 2, 12, 1, true, 32312}, {4, 2, 33, 0, true, 32633},
+      {4, 2, 33, 1, true, 32733}, {2, 0, 0, 0, true, 4269},   {4, 0, 0, 0, true, 4326},   {0, 2, 12, 0, false, -1},
+      {2, 3, 3101, 0, false, -1}, {4, 2, 0, 0, false, -1},
   };
   for (const auto &c : cases) {
     int epsg = -1;
@@ -235,4 +237,4 @@ TEST(CorrelationCSInfo, DescriptionsAreWideAndLogged) {
   EXPECT_EQ(calls[4].function, "getDescUnknown");
 }
 
-} // namespace
+}  // namespace

@@ -18,7 +18,7 @@ namespace {
 // A frame whose pixel at (row, column) of the full image is row * 16 + column (one byte), delivered
 // through a sub-sampling iterator that takes every n-th pixel for a reduction by n.
 class FakeIterator : public SubSamplingRowIteratorInterface {
-public:
+ public:
   FakeIterator(int rows, int columns, std::vector<std::string> &log, int failingRow = -1)
       : rows_(rows), columns_(columns), failingRow_(failingRow), log_(log) {
     setFullRegion();
@@ -69,7 +69,7 @@ public:
   void clearSubSampling() override { wanted_ = Size{0, 0}; }
   int bytesPerSubSampledRow() override { return numColumns(); }
 
-private:
+ private:
   int rows_, columns_, failingRow_;
   int r0_ = 0, c0_ = 0, r1_ = 0, c1_ = 0, current_ = 0, step_ = 1;
   Size wanted_{0, 0};
@@ -77,7 +77,7 @@ private:
 };
 
 class FakeFrame : public ReadImageFileFrameInterface {
-public:
+ public:
   FakeFrame(int bits, std::vector<int> kinds) : bits_(bits), kinds_(std::move(kinds)) {}
   bool supportsIteratorKind(int kind) override {
     for (int k : kinds_)
@@ -105,13 +105,13 @@ public:
   std::vector<std::string> log;
   int failingRow = -1;
 
-private:
+ private:
   int bits_;
   std::vector<int> kinds_;
 };
 
 class CollectingSink : public RowSink {
-public:
+ public:
   bool begin(int r, int c, PixelLayout) override {
     rows = r;
     columns = c;
@@ -173,7 +173,9 @@ TEST(RowReader, RefusesWhatTheFrameCannotDo) {
   FakeFrame frame(8, {0, 2});
   EXPECT_FALSE(readRows(frame, outside, sink, error));
   EXPECT_EQ(sink.rows, 0);
-  EXPECT_EQ(error, "--region 9,0,9,0 lies outside the frame: the frame has 4 rows and 6 columns (rows 0 to 3, columns 0 to 5)");
+  EXPECT_EQ(
+      error,
+      "--region 9,0,9,0 lies outside the frame: the frame has 4 rows and 6 columns (rows 0 to 3, columns 0 to 5)");
 
   // A row the codec cannot deliver ends the read: the output is not whole.
   FakeFrame failing(8, {0});
@@ -210,7 +212,7 @@ TEST(PnmWriter, WritesGrey16BigEndianAndRgbWithoutTheFourthByte) {
 }
 
 class Group : public FormatCodecInclusivePropertySetInterface {
-public:
+ public:
   FormatCodecPropertyInterface *clone() const override { return new Group(*this); }
 };
 
@@ -237,4 +239,4 @@ TEST(PropertyReport, DescribesValuesByTheirHostClass) {
   EXPECT_FALSE(placed["value"].contains("coordinateSystem"));
 }
 
-} // namespace
+}  // namespace

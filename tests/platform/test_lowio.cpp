@@ -14,7 +14,7 @@ namespace {
 std::u16string widen(const std::string &text) { return std::u16string(text.begin(), text.end()); }
 
 class LowIoFile : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     folder = temp.path();
     path = folder + "/data.bin";
@@ -122,4 +122,4 @@ TEST(LowIoText, Compares) {
   EXPECT_NE(_strnicmp("normal", "NORMAX", 6), 0);
 }
 
-} // namespace
+}  // namespace

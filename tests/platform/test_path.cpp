@@ -30,4 +30,4 @@ TEST(PathRemoveExtension, CutsOnlyTheLastComponentsExtension) {
   PathRemoveExtensionW(nullptr);
 }
 
-} // namespace
+}  // namespace

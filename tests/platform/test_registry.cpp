@@ -11,7 +11,7 @@
 namespace {
 
 class Registry : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     win32RegistryReset();
     const char16_t value[] = u"enu";
@@ -56,11 +56,13 @@ TEST_F(Registry, ValuesComeBackAsStoredOrAskForMoreRoom) {
   char16_t buffer[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
   DWORD type = 0;
   DWORD bytes = 6;
-  EXPECT_EQ(RegQueryValueExW(key, u"LangAbbrev", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &bytes), ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueExW(key, u"LangAbbrev", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &bytes),
+            ERROR_MORE_DATA);
   EXPECT_EQ(bytes, 8u);
   EXPECT_EQ(buffer[0], u'x');
   bytes = sizeof buffer;
-  EXPECT_EQ(RegQueryValueExW(key, u"LangAbbrev", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &bytes), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, u"LangAbbrev", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &bytes),
+            ERROR_SUCCESS);
   EXPECT_EQ(type, REG_SZ);
   EXPECT_EQ(bytes, 8u);
   EXPECT_EQ(std::u16string(buffer), u"enu");
@@ -97,4 +99,4 @@ TEST(RegistryFile, LoadsAtFirstUse) {
       ::testing::ExitedWithCode(0), "");
 }
 
-} // namespace
+}  // namespace

@@ -44,7 +44,7 @@ std::string writeMrSidSample(const std::filesystem::path &folder, bool generatio
   return path;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
   if (argc != 2) {

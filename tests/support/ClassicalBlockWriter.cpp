@@ -21,25 +21,23 @@ ClassicalBlockWriter ClassicalBlockWriter::everyType() {
   return w;
 }
 
-ClassicalBlockWriter &ClassicalBlockWriter::texts(const std::string &name,
-                                                  const std::vector<std::string> &values,
+ClassicalBlockWriter &ClassicalBlockWriter::texts(const std::string &name, const std::vector<std::string> &values,
                                                   const std::vector<uint32_t> &dims) {
   head(name, ASCII, static_cast<uint32_t>(values.size()), dims);
-  for (const std::string &value : values)
-    m_data.insert(m_data.end(), value.c_str(), value.c_str() + value.size() + 1);
+  for (const std::string &value : values) data_.insert(data_.end(), value.c_str(), value.c_str() + value.size() + 1);
   return *this;
 }
 
-ClassicalBlockWriter &ClassicalBlockWriter::raw(const std::string &name, uint32_t code, uint32_t count,
-                                                int32_t numDims, const std::vector<uint32_t> &dims,
+ClassicalBlockWriter &ClassicalBlockWriter::raw(const std::string &name, uint32_t code, uint32_t count, int32_t numDims,
+                                                const std::vector<uint32_t> &dims,
                                                 const std::vector<uint8_t> &valueBytes) {
   bigEndian(0, 4);
-  m_data.insert(m_data.end(), name.c_str(), name.c_str() + name.size() + 1);
+  data_.insert(data_.end(), name.c_str(), name.c_str() + name.size() + 1);
   bigEndian(code, 4);
   bigEndian(count, 4);
   bigEndian(static_cast<uint32_t>(numDims), 4);
   for (uint32_t dim : dims) bigEndian(dim, 4);
-  m_data.insert(m_data.end(), valueBytes.begin(), valueBytes.end());
+  data_.insert(data_.end(), valueBytes.begin(), valueBytes.end());
   return *this;
 }
 
@@ -47,12 +45,12 @@ ClassicalBlockWriter &ClassicalBlockWriter::endRecord() { return raw("IMAGE::EOM
 
 ClassicalBlockWriter &ClassicalBlockWriter::emptyName() {
   bigEndian(0, 4);
-  m_data.push_back(0);
+  data_.push_back(0);
   return *this;
 }
 
 ClassicalBlockWriter &ClassicalBlockWriter::bytes(const std::vector<uint8_t> &more) {
-  m_data.insert(m_data.end(), more.begin(), more.end());
+  data_.insert(data_.end(), more.begin(), more.end());
   return *this;
 }
 
@@ -62,7 +60,7 @@ void ClassicalBlockWriter::head(const std::string &name, uint32_t code, uint32_t
 }
 
 void ClassicalBlockWriter::bigEndian(uint64_t value, size_t size) {
-  for (size_t i = size; i-- > 0;) m_data.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  for (size_t i = size; i-- > 0;) data_.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace metadatatest

@@ -52,13 +52,13 @@ class ClassicalBlockWriter {
   ClassicalBlockWriter &emptyName();
   ClassicalBlockWriter &bytes(const std::vector<uint8_t> &more);
 
-  const std::vector<uint8_t> &data() const { return m_data; }
+  const std::vector<uint8_t> &data() const { return data_; }
 
  private:
   void head(const std::string &name, uint32_t code, uint32_t count, const std::vector<uint32_t> &dims);
   void bigEndian(uint64_t value, size_t size);
 
-  std::vector<uint8_t> m_data;
+  std::vector<uint8_t> data_;
 };
 
 }  // namespace metadatatest

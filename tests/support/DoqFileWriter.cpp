@@ -130,9 +130,9 @@ DoqFileWriter &DoqFileWriter::set(const std::string &keyword, const std::string 
 }
 
 DoqFileWriter &DoqFileWriter::remove(const std::string &keyword) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [&](const Entry &e) { return !e.raw && e.keyword == keyword; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [&](const Entry &e) { return !e.raw && e.keyword == keyword; }),
+      entries_.end());
   return *this;
 }
 
@@ -165,8 +165,7 @@ std::uint32_t DoqFileWriter::headerLength() const {
   return static_cast<std::uint32_t>(header().size() - afterEnd_.size());
 }
 
-bool DoqFileWriter::write(const std::string &path, const std::vector<std::uint8_t> &pixels,
-                          std::size_t padding) const {
+bool DoqFileWriter::write(const std::string &path, const std::vector<std::uint8_t> &pixels, std::size_t padding) const {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   const std::string head = header();
   out.write(head.data(), static_cast<std::streamsize>(head.size()));

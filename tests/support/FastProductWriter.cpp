@@ -17,8 +17,7 @@ std::string bandName(const FastProduct &p, char band) {
 
 // Writes text at a column, cut or blank-padded to width (width 0: the text's own length).
 void put(std::string &record, size_t column, const std::string &text, size_t width = 0) {
-  if (width == 0)
-    width = text.size();
+  if (width == 0) width = text.size();
   std::string field = text.substr(0, width);
   field.resize(width, ' ');
   record.replace(column, width, field);
@@ -74,8 +73,9 @@ std::string administrativeRecord(const FastProduct &p) {
 
 std::string radiometricRecord(const FastProduct &p) {
   std::string r(kRecordBytes, ' ');
-  put(r, 0, p.gainsFirst ? "GAINS AND BIASES IN ASCENDING BAND NUMBER ORDER   "
-                         : "BIASES AND GAINS IN ASCENDING BAND NUMBER ORDER   ");
+  put(r, 0,
+      p.gainsFirst ? "GAINS AND BIASES IN ASCENDING BAND NUMBER ORDER   "
+                   : "BIASES AND GAINS IN ASCENDING BAND NUMBER ORDER   ");
   for (size_t k = 0; k < 8; ++k) {
     put(r, 80 + 80 * k, p.gainsFirst ? p.gains[k] : p.biases[k], 24);
     put(r, 105 + 80 * k, p.gainsFirst ? p.biases[k] : p.gains[k], 24);
@@ -106,8 +106,7 @@ std::string geometricRecord(const FastProduct &p) {
   put(r, 65, " DATUM =");
   put(r, 73, p.datum, 6);
   const size_t paramColumns[15] = {109, 134, 160, 185, 210, 240, 265, 290, 320, 345, 370, 400, 425, 450, 480};
-  for (size_t i = 0; i < 15; ++i)
-    put(r, paramColumns[i], p.usgsParams[i], 24);
+  for (size_t i = 0; i < 15; ++i) put(r, paramColumns[i], p.usgsParams[i], 24);
   put(r, 505, "USGS MAP ZONE =");
   put(r, 520, p.zone, 6);
   const char *cornerLabels[4] = {"UL =", "UR =", "LR =", "LL ="};
@@ -132,13 +131,11 @@ std::string geometricRecord(const FastProduct &p) {
 
 // Line ends stand at the columns 80k + 79, where no record holds a field.
 std::string withLineEnds(const std::string &record, LineEnds mode) {
-  if (mode == LineEnds::None)
-    return record;
+  if (mode == LineEnds::None) return record;
   std::string out;
   for (size_t i = 0; i < record.size(); ++i) {
     if (i % 80 == 79) {
-      if (mode == LineEnds::CRLF)
-        out += '\r';
+      if (mode == LineEnds::CRLF) out += '\r';
       out += '\n';
     } else {
       out += record[i];
@@ -150,8 +147,7 @@ std::string withLineEnds(const std::string &record, LineEnds mode) {
 void writeFile(const std::string &path, const std::string &bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out)
-    throw std::runtime_error("cannot write " + path);
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace
@@ -169,9 +165,15 @@ std::vector<char> fastFilteredBands(const std::string &text) {
 std::string fastBandFileName(const std::string &base, char band) {
   std::string suffix;
   switch (band) {
-  case 'L': suffix = "61"; break;
-  case 'H': suffix = "62"; break;
-  default: suffix = std::string(1, band) + "0"; break;
+    case 'L':
+      suffix = "61";
+      break;
+    case 'H':
+      suffix = "62";
+      break;
+    default:
+      suffix = std::string(1, band) + "0";
+      break;
   }
   return base + "_B" + suffix + ".FST";
 }
@@ -179,8 +181,7 @@ std::string fastBandFileName(const std::string &base, char band) {
 std::array<std::string, 3> fastRecords(const FastProduct &product) {
   std::array<std::string, 3> records = {administrativeRecord(product), radiometricRecord(product),
                                         geometricRecord(product)};
-  for (const FieldOverride &o : product.overrides)
-    put(records.at(o.record), o.column, o.text);
+  for (const FieldOverride &o : product.overrides) put(records.at(o.record), o.column, o.text);
   return records;
 }
 
@@ -188,8 +189,7 @@ WrittenFast writeFastProduct(const FastProduct &product) {
   WrittenFast written;
   written.header = product.folder + "/" + product.base + "_" + product.kind + "." + product.headerExtension;
   std::string header;
-  for (const std::string &record : fastRecords(product))
-    header += withLineEnds(record, product.lineEnds);
+  for (const std::string &record : fastRecords(product)) header += withLineEnds(record, product.lineEnds);
   header.append(product.trailingBytes, ' ');
   writeFile(written.header, header);
 
@@ -197,15 +197,14 @@ WrittenFast writeFastProduct(const FastProduct &product) {
   for (size_t i = 0; i < written.bands.size(); ++i) {
     const char band = written.bands[i];
     written.bandFiles.push_back(product.folder + "/" + bandName(product, band));
-    if (product.omitBands.count(band))
-      continue;
+    if (product.omitBands.count(band)) continue;
     const auto delta = product.sizeDelta.find(band);
     long size = static_cast<long>(product.pixelsPerLine) * product.linesPerBand;
-    if (delta != product.sizeDelta.end())
-      size += delta->second;
+    if (delta != product.sizeDelta.end()) size += delta->second;
     std::string bytes(static_cast<size_t>(size < 0 ? 0 : size), '\0');
     for (long at = 0; at < size; ++at)
-      bytes[at] = static_cast<char>(fastPixel(at / product.pixelsPerLine, at % product.pixelsPerLine, static_cast<int>(i)));
+      bytes[at] =
+          static_cast<char>(fastPixel(at / product.pixelsPerLine, at % product.pixelsPerLine, static_cast<int>(i)));
     writeFile(written.bandFiles.back(), bytes);
   }
   return written;

@@ -35,10 +35,10 @@ struct FastProduct {
   std::string headerExtension = "FST";
   std::string bands = "1234567 8";
   int pixelsPerLine = 24;
-  int linesPerBand = 12;     // the first number: the band file size follows it
-  int linesPerBand2 = 0;     // the second number (rows delivered); 0 means the same as the first
-  std::map<char, long> sizeDelta;  // bytes added to (or, negative, removed from) a band file
-  std::set<char> omitBands;        // band files not written
+  int linesPerBand = 12;                         // the first number: the band file size follows it
+  int linesPerBand2 = 0;                         // the second number (rows delivered); 0 means the same as the first
+  std::map<char, long> sizeDelta;                // bytes added to (or, negative, removed from) a band file
+  std::set<char> omitBands;                      // band files not written
   std::map<char, std::string> bandNameOverride;  // the name written in the header for a band
 
   // Administrative record.
@@ -65,16 +65,15 @@ struct FastProduct {
   std::string projection = "UTM";
   std::string ellipsoid = "WGS84";
   std::string datum = "WGS84";
-  std::array<std::string, 15> usgsParams = {"6378137.0", "6356752.3", "0.0", "0.0", "0.0",
-                                            "0.0",       "0.0",       "0.0", "0.0", "0.0",
-                                            "0.0",       "0.0",       "0.0", "0.0", "0.0"};
+  std::array<std::string, 15> usgsParams = {"6378137.0", "6356752.3", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0",
+                                            "0.0",       "0.0",       "0.0", "0.0", "0.0", "0.0", "0.0"};
   std::string zone = "12";
-  std::array<FastPoint, 5> points = {{
-      {"112", "30", "0.0", 'W', "40", "15", "30.0", 'N', "400000.000", "4500000.000"},   // UL
-      {"112", "20", "0.0", 'W', "40", "15", "30.0", 'N', "400720.000", "4500000.000"},   // UR
-      {"112", "20", "0.0", 'W', "40", "10", "0.0", 'N', "400720.000", "4499640.000"},    // LR
-      {"112", "30", "0.0", 'W', "40", "10", "0.0", 'N', "400000.000", "4499640.000"},    // LL
-      {"112", "25", "0.0", 'W', "40", "12", "45.0", 'N', "400360.000", "4499820.000"}}};  // centre
+  std::array<FastPoint, 5> points = {
+      {{"112", "30", "0.0", 'W', "40", "15", "30.0", 'N', "400000.000", "4500000.000"},    // UL
+       {"112", "20", "0.0", 'W', "40", "15", "30.0", 'N', "400720.000", "4500000.000"},    // UR
+       {"112", "20", "0.0", 'W', "40", "10", "0.0", 'N', "400720.000", "4499640.000"},     // LR
+       {"112", "30", "0.0", 'W', "40", "10", "0.0", 'N', "400000.000", "4499640.000"},     // LL
+       {"112", "25", "0.0", 'W', "40", "12", "45.0", 'N', "400360.000", "4499820.000"}}};  // centre
   std::string centerPixel = "12";
   std::string centerLine = "6";
   std::string offset = "-3";

@@ -6,8 +6,7 @@
 namespace mg3test {
 
 ByteSink &ByteSink::be(uint64_t v, int width) {
-  for (int i = width - 1; i >= 0; --i)
-    m_out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  for (int i = width - 1; i >= 0; --i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
   return *this;
 }
 
@@ -18,7 +17,7 @@ ByteSink &ByteSink::f64(double v) {
 }
 
 ByteSink &ByteSink::bytes(const Bytes &b) {
-  m_out.insert(m_out.end(), b.begin(), b.end());
+  out_.insert(out_.end(), b.begin(), b.end());
   return *this;
 }
 
@@ -32,27 +31,35 @@ int canonicalWidth(uint32_t v) { return v == 0 ? 0 : v < 256 ? 1 : v < 65536 ? 2
 
 int widthCode(int width) {
   switch (width) {
-  case 0: return 0;
-  case 1: return 1;
-  case 2: return 2;
-  case 4: return 3;
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 2;
+    case 4:
+      return 3;
   }
   throw std::invalid_argument("identifier width");
 }
 
 int lengthCode(int width) {
   switch (width) {
-  case 1: return 0;
-  case 2: return 1;
-  case 4: return 2;
-  case 8: return 3;
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 4:
+      return 2;
+    case 8:
+      return 3;
   }
   throw std::invalid_argument("length width");
 }
 
 bool pick(int flag, bool canonical) { return flag < 0 ? canonical : flag != 0; }
 
-} // namespace
+}  // namespace
 
 Bytes packetHeader(const PacketHeader &h, uint64_t length) {
   const int wa = h.widthA < 0 ? canonicalWidth(h.a) : h.widthA;
@@ -63,15 +70,11 @@ Bytes packetHeader(const PacketHeader &h, uint64_t length) {
   Bytes out;
   ByteSink s(out);
   s.u8((h.type & 0x0F) | (hasVersion ? 0x40 : 0) | h.reservedBits);
-  s.u8((widthCode(wa) << 6) | (widthCode(wb) << 4) | (hasD ? 0x08 : 0) | (hasC ? 0x04 : 0) |
-       lengthCode(h.lengthWidth));
+  s.u8((widthCode(wa) << 6) | (widthCode(wb) << 4) | (hasD ? 0x08 : 0) | (hasC ? 0x04 : 0) | lengthCode(h.lengthWidth));
   s.be(h.a, wa).be(h.b, wb);
-  if (hasD)
-    s.u32(h.d);
-  if (hasC)
-    s.u32(h.c);
-  if (hasVersion)
-    s.u8(h.versionMajor).u8(h.versionMinor);
+  if (hasD) s.u32(h.d);
+  if (hasC) s.u32(h.c);
+  if (hasVersion) s.u8(h.versionMajor).u8(h.versionMinor);
   s.be(length, h.lengthWidth);
   return out;
 }
@@ -102,25 +105,20 @@ void writePixel(ByteSink &s, const RecordPixel &p) {
   s.u16(p.bandCount()).u8(p.code);
   const int width = (p.code == 5 || p.code == 6) ? 1 : (p.code == 7 || p.code == 8) ? 2 : 0;
   for (int32_t v : p.values)
-    if (width)
-      s.be(static_cast<uint32_t>(v), width);
+    if (width) s.be(static_cast<uint32_t>(v), width);
 }
 
-} // namespace
+}  // namespace
 
 Bytes propertiesRecord(const PropertiesRecord &r) {
   Bytes out;
   ByteSink s(out);
   s.u8((r.geo ? 1 : 0) | (r.extra ? 2 : 0) | (r.noData ? 4 : 0) | (r.background ? 8 : 0) | r.extraFlags);
   if (r.geo)
-    for (double d : *r.geo)
-      s.f64(d);
-  if (r.extra)
-    s.u32(static_cast<uint32_t>(*r.extra));
-  if (r.noData)
-    writePixel(s, *r.noData);
-  if (r.background)
-    writePixel(s, *r.background);
+    for (double d : *r.geo) s.f64(d);
+  if (r.extra) s.u32(static_cast<uint32_t>(*r.extra));
+  if (r.noData) writePixel(s, *r.noData);
+  if (r.background) writePixel(s, *r.background);
   return out;
 }
 
@@ -132,12 +130,12 @@ Bytes planesetPayload(uint8_t order, uint8_t layout, const Bytes &planeData) {
 
 FileBuilder &FileBuilder::packet(const PacketHeader &h, const Bytes &payload, std::optional<uint64_t> length) {
   raw(packetHeader(h, length.value_or(payload.size())));
-  m_lastPayload = m_bytes.size();
+  lastPayload_ = bytes_.size();
   return raw(payload);
 }
 
 FileBuilder &FileBuilder::raw(const Bytes &b) {
-  m_bytes.insert(m_bytes.end(), b.begin(), b.end());
+  bytes_.insert(bytes_.end(), b.begin(), b.end());
   return *this;
 }
 
@@ -172,4 +170,4 @@ PacketHeader mg2ImagePacket(uint32_t image) {
   return h;
 }
 
-} // namespace mg3test
+}  // namespace mg3test

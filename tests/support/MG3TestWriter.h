@@ -12,8 +12,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Appends big-endian integers and doubles to a byte vector.
 class ByteSink {
-public:
-  explicit ByteSink(Bytes &out) : m_out(out) {}
+ public:
+  explicit ByteSink(Bytes &out) : out_(out) {}
   ByteSink &u8(uint64_t v) { return be(v, 1); }
   ByteSink &u16(uint64_t v) { return be(v, 2); }
   ByteSink &u32(uint64_t v) { return be(v, 4); }
@@ -22,8 +22,8 @@ public:
   ByteSink &f64(double v);
   ByteSink &bytes(const Bytes &b);
 
-private:
-  Bytes &m_out;
+ private:
+  Bytes &out_;
 };
 
 constexpr uint64_t kLengthToEnd = ~0ull;
@@ -35,10 +35,10 @@ struct PacketHeader {
   int type = 0;
   uint32_t a = 0, b = 0, c = 0, d = 0;
   uint8_t versionMajor = 0, versionMinor = 0;
-  int widthA = -1, widthB = -1;              // 0, 1, 2, 4
-  int hasC = -1, hasD = -1, hasVersion = -1; // 0 or 1
-  int lengthWidth = 8;                       // 1, 2, 4, 8
-  uint8_t reservedBits = 0;                  // or-ed into byte 0 (0x10, 0x20, 0x80)
+  int widthA = -1, widthB = -1;               // 0, 1, 2, 4
+  int hasC = -1, hasD = -1, hasVersion = -1;  // 0 or 1
+  int lengthWidth = 8;                        // 1, 2, 4, 8
+  uint8_t reservedBits = 0;                   // or-ed into byte 0 (0x10, 0x20, 0x80)
 };
 
 Bytes fileHeader(uint8_t letter = 't', uint8_t major = 3, uint8_t minor = 0, uint8_t revision = 26);
@@ -78,10 +78,10 @@ struct RecordPixel {
   uint16_t bandCount() const { return static_cast<uint16_t>(values.size()); }
 };
 struct PropertiesRecord {
-  std::optional<std::vector<double>> geo; // six doubles
+  std::optional<std::vector<double>> geo;  // six doubles
   std::optional<int32_t> extra;
   std::optional<RecordPixel> noData, background;
-  uint8_t extraFlags = 0; // or-ed into the flags byte
+  uint8_t extraFlags = 0;  // or-ed into the flags byte
 };
 Bytes propertiesRecord(const PropertiesRecord &r);
 
@@ -90,18 +90,18 @@ Bytes planesetPayload(uint8_t order, uint8_t layout, const Bytes &planeData);
 
 // A whole file: the file header, then packets appended in order.
 class FileBuilder {
-public:
-  explicit FileBuilder(const Bytes &header = fileHeader()) : m_bytes(header) {}
+ public:
+  explicit FileBuilder(const Bytes &header = fileHeader()) : bytes_(header) {}
   // Appends a packet with its canonical length (the payload size) unless a length is given.
   FileBuilder &packet(const PacketHeader &h, const Bytes &payload, std::optional<uint64_t> length = {});
   FileBuilder &raw(const Bytes &b);
-  const Bytes &bytes() const { return m_bytes; }
+  const Bytes &bytes() const { return bytes_; }
   // Offset of the payload of the packet appended last.
-  uint64_t lastPayloadOffset() const { return m_lastPayload; }
+  uint64_t lastPayloadOffset() const { return lastPayload_; }
 
-private:
-  Bytes m_bytes;
-  uint64_t m_lastPayload = 0;
+ private:
+  Bytes bytes_;
+  uint64_t lastPayload_ = 0;
 };
 
 // Templates of the packets the system reads, with C the image index.
@@ -110,4 +110,4 @@ PacketHeader metadataPacket(uint32_t kind, uint32_t image, uint32_t id = 0);
 PacketHeader planesetPacket(uint32_t image, uint8_t minor = 0);
 PacketHeader mg2ImagePacket(uint32_t image);
 
-} // namespace mg3test
+}  // namespace mg3test

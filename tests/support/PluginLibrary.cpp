@@ -12,15 +12,13 @@ PluginLibrary::PluginLibrary(const std::string &path) : handle_(dlopen(path.c_st
 }
 
 PluginLibrary::~PluginLibrary() {
-  if (handle_)
-    dlclose(handle_);
+  if (handle_) dlclose(handle_);
 }
 
 void *PluginLibrary::symbol(const char *name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 std::string deliverableFolder() {
-  if (const char *bin = std::getenv("VELIM_BIN_DIR"))
-    return bin;
+  if (const char *bin = std::getenv("VELIM_BIN_DIR")) return bin;
   std::error_code ignored;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ignored);
   return (self.parent_path().parent_path() / "bin").string();

@@ -4,7 +4,7 @@
 #include <string>
 
 class PluginLibrary {
-public:
+ public:
   explicit PluginLibrary(const std::string &path);
   ~PluginLibrary();
   PluginLibrary(const PluginLibrary &) = delete;
@@ -16,7 +16,7 @@ public:
   // An export's address, or null.
   void *symbol(const char *name) const;
 
-private:
+ private:
   void *handle_;
   std::string error_;
 };

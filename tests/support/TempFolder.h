@@ -4,7 +4,7 @@
 #include <string>
 
 class TempFolder {
-public:
+ public:
   TempFolder();
   ~TempFolder();
   TempFolder(const TempFolder &) = delete;
@@ -14,6 +14,6 @@ public:
   // The full path of a name inside the folder.
   std::string file(const std::string &name) const { return path_ + "/" + name; }
 
-private:
+ private:
   std::string path_;
 };

@@ -6,9 +6,9 @@
 namespace Velim {
 
 class VELIM_API AsciiStringBuffer : public StringBuffer {
-public:
+ public:
   explicit AsciiStringBuffer(const char *text);
   ~AsciiStringBuffer() override;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -9,7 +9,7 @@
 namespace Velim {
 
 class VELIM_API CorrelationCSInfo {
-public:
+ public:
   // UTM: NAD27 26700 + zone, NAD83 26900 + zone, WGS72 32200 + zone, WGS84 32600 + zone (hemisphere
   // 1, south, adds 100 for the WGS datums); geographic: 4267, 4269, 4322, 4326.
   static bool getHorizontalEPSG(int datum, int system, int zone, int hemisphere, int &epsg);
@@ -24,4 +24,4 @@ public:
   static bool getDescUnknown(StringBuffer &text, int datum);
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -12,10 +12,10 @@ class FindFileInterface;
 class ImageFormatCodec;
 
 class VELIM_API CorrelationPropertySetIterator : public FormatCodecPropertySetIterator {
-public:
+ public:
   CorrelationPropertySetIterator(int mode, ImageFormatCodec *codec, const FileSpecifier &file,
                                  FindFileInterface *finder);
   ~CorrelationPropertySetIterator() override;
 };
 
-} // namespace Velim
+}  // namespace Velim

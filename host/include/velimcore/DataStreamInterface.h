@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API DataStreamInterface {
-public:
+ public:
   enum Mode { ModeNone = 0, ModeRead = 1, ModeWrite = 2 };
 
   virtual ~DataStreamInterface();
@@ -18,4 +18,4 @@ public:
   virtual void close() = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -10,7 +10,7 @@
 namespace Velim {
 
 class VELIM_API DefaultFindFile : public FindFileInterface {
-public:
+ public:
   DefaultFindFile();
   ~DefaultFindFile() override;
   bool findFile(ImageFormatCodec *codec, const FileSpecifier &referencing, const FileSpecifier &wanted,
@@ -18,8 +18,8 @@ public:
   // Folders (UTF-8) searched after the referencing file's own.
   void addFolder(const std::string &folder);
 
-private:
+ private:
   std::vector<std::string> folders_;
 };
 
-} // namespace Velim
+}  // namespace Velim

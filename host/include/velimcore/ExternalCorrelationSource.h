@@ -10,7 +10,7 @@ namespace Velim {
 class FormatCodecCorrelation;
 
 class VELIM_API ExternalCorrelationSource {
-public:
+ public:
   ExternalCorrelationSource();
   // Upper-left corner of the upper-left pixel and the pixel size, in world units.
   void setPlacement(double upperLeftX, double upperLeftY, double pixelWidth, double pixelHeight);
@@ -24,7 +24,7 @@ public:
   int getColumns() const { return columns_; }
   int getApplyCount() const { return applyCount_; }
 
-private:
+ private:
   friend class FormatCodecExternalCorrelation;
   FormatCodecCorrelation *owner_;
   double upperLeftX_, upperLeftY_, pixelWidth_, pixelHeight_;
@@ -32,4 +32,4 @@ private:
   int applyCount_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -8,7 +8,7 @@
 namespace Velim {
 
 class VELIM_API FileSpecifier {
-public:
+ public:
   // No path at all (a null text).
   FileSpecifier();
   // The text is kept as wide text; a single-byte or multibyte text is converted.
@@ -29,9 +29,9 @@ public:
   std::string utf8() const { return path_.utf8(); }
   static FileSpecifier fromUtf8(const std::string &path);
 
-private:
+ private:
   StringBuffer path_;
   bool unavailable_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -9,11 +9,11 @@ namespace Velim {
 class ImageFormatCodec;
 
 class VELIM_API FindFileInterface {
-public:
+ public:
   virtual ~FindFileInterface();
   // `wanted` may be a bare file name; on true, `out` names an existing file.
   virtual bool findFile(ImageFormatCodec *codec, const FileSpecifier &referencing, const FileSpecifier &wanted,
                         FileSpecifier &out) = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -6,10 +6,10 @@
 namespace Velim {
 
 class VELIM_API FormatCodecApiVersionInterface {
-public:
+ public:
   virtual ~FormatCodecApiVersionInterface();
   virtual int majorVersion() = 0;
   virtual int minorVersion() = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

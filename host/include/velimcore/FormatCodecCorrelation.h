@@ -12,7 +12,7 @@ namespace Velim {
 enum ResolutionUnits { UnitsUnknown = 0, UnitsMeters = 4 };
 
 class VELIM_API FormatCodecCorrelation : public FormatCodecPropertyInterface {
-public:
+ public:
   FormatCodecCorrelation();
   ~FormatCodecCorrelation() override;
   FormatCodecPropertyInterface *clone() const override;
@@ -49,7 +49,7 @@ public:
   virtual bool hasCoordinateSystemDescription() const;
   virtual bool getCoordinateSystemDescription(StringBuffer &out) const;
 
-private:
+ private:
   Point3d insertionPoint_;
   Vector2d scale_;
   double rotation_;
@@ -61,4 +61,4 @@ private:
   bool valid_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -7,7 +7,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecCorrelationSet : public FormatCodecPropertyInterface {
-public:
+ public:
   FormatCodecCorrelationSet();
   ~FormatCodecCorrelationSet() override;
   FormatCodecPropertyInterface *clone() const override;
@@ -18,8 +18,8 @@ public:
   // Borrowed; null outside 0 .. numCorrelations() - 1.
   const FormatCodecCorrelation *getCorrelation(int index) const;
 
-private:
+ private:
   FormatCodecPropertyList members_;
 };
 
-} // namespace Velim
+}  // namespace Velim

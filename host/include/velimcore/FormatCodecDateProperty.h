@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecDateProperty : public FormatCodecPropertyInterface {
-public:
+ public:
   FormatCodecDateProperty(int year, int month, int day);
   // The version form: isVersion() answers true, getYear() the major and getMonth() the minor number.
   FormatCodecDateProperty(int major, int minor);
@@ -18,9 +18,9 @@ public:
   int getDay() const { return day_; }
   bool isVersion() const { return version_; }
 
-private:
+ private:
   int year_, month_, day_;
   bool version_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecDoubleProperty : public FormatCodecPropertyInterface {
-public:
+ public:
   FormatCodecDoubleProperty(double value, double minimum, double maximum);
   ~FormatCodecDoubleProperty() override;
   FormatCodecPropertyInterface *clone() const override;
@@ -16,8 +16,8 @@ public:
   double getMinimum() const { return minimum_; }
   double getMaximum() const { return maximum_; }
 
-private:
+ private:
   double value_, minimum_, maximum_;
 };
 
-} // namespace Velim
+}  // namespace Velim

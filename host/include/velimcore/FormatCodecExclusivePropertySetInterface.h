@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecExclusivePropertySetInterface : public FormatCodecPropertyInterface {
-public:
+ public:
   ~FormatCodecExclusivePropertySetInterface() override;
 
   // Stores a copy of the member.
@@ -18,12 +18,12 @@ public:
   // -1 until set.
   int getSelectedIndex() const { return selected_; }
 
-protected:
+ protected:
   FormatCodecExclusivePropertySetInterface();
 
-private:
+ private:
   FormatCodecPropertyList members_;
   int selected_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -8,7 +8,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecExternalCorrelation : public FormatCodecCorrelation {
-public:
+ public:
   FormatCodecExternalCorrelation();
   FormatCodecExternalCorrelation(const FormatCodecExternalCorrelation &other);
   FormatCodecExternalCorrelation &operator=(const FormatCodecExternalCorrelation &other);
@@ -18,8 +18,8 @@ public:
   ExternalCorrelationSource &getSource() { return source_; }
   const ExternalCorrelationSource &getSource() const { return source_; }
 
-private:
+ private:
   ExternalCorrelationSource source_;
 };
 
-} // namespace Velim
+}  // namespace Velim

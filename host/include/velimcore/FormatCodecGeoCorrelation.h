@@ -6,10 +6,10 @@
 namespace Velim {
 
 class VELIM_API FormatCodecGeoCorrelation : public FormatCodecCorrelation {
-public:
+ public:
   FormatCodecGeoCorrelation();
   ~FormatCodecGeoCorrelation() override;
   FormatCodecPropertyInterface *clone() const override;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecInclusivePropertySetInterface : public FormatCodecPropertyInterface {
-public:
+ public:
   ~FormatCodecInclusivePropertySetInterface() override;
 
   // Stores a copy of the member.
@@ -15,11 +15,11 @@ public:
   // Borrowed; null outside 0 .. numMembers() - 1.
   const FormatCodecPropertyInterface *getMember(int index) const { return members_.at(index); }
 
-protected:
+ protected:
   FormatCodecInclusivePropertySetInterface();
 
-private:
+ private:
   FormatCodecPropertyList members_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecIntProperty : public FormatCodecPropertyInterface {
-public:
+ public:
   FormatCodecIntProperty(int value, int minimum, int maximum);
   ~FormatCodecIntProperty() override;
   FormatCodecPropertyInterface *clone() const override;
@@ -16,8 +16,8 @@ public:
   int getMinimum() const { return minimum_; }
   int getMaximum() const { return maximum_; }
 
-private:
+ private:
   int value_, minimum_, maximum_;
 };
 
-} // namespace Velim
+}  // namespace Velim

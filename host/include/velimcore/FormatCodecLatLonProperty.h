@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecLatLonProperty : public FormatCodecPropertyInterface {
-public:
+ public:
   FormatCodecLatLonProperty();
   ~FormatCodecLatLonProperty() override;
   FormatCodecPropertyInterface *clone() const override;
@@ -18,8 +18,8 @@ public:
   double getLatitude() const { return latitude_; }
   double getLongitude() const { return longitude_; }
 
-private:
+ private:
   double latitude_, longitude_;
 };
 
-} // namespace Velim
+}  // namespace Velim

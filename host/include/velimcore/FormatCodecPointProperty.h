@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecPointProperty : public FormatCodecPropertyInterface {
-public:
+ public:
   FormatCodecPointProperty(double x, double y);
   ~FormatCodecPointProperty() override;
   FormatCodecPropertyInterface *clone() const override;
@@ -18,8 +18,8 @@ public:
     y_ = y;
   }
 
-private:
+ private:
   double x_, y_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -32,7 +32,7 @@ enum PropertyIdentifier {
 };
 
 class VELIM_API FormatCodecPropertyInterface {
-public:
+ public:
   virtual ~FormatCodecPropertyInterface();
   // A new copy of the same class, owned by the caller.
   virtual FormatCodecPropertyInterface *clone() const = 0;
@@ -55,13 +55,13 @@ public:
   bool isContextSensitive() const { return contextSensitive_; }
   void setContextSensitive(bool contextSensitive) { contextSensitive_ = contextSensitive; }
 
-protected:
+ protected:
   // Identifier 0, usage and level 0, flags false, no texts.
   explicit FormatCodecPropertyInterface(int dataType);
   FormatCodecPropertyInterface(const FormatCodecPropertyInterface &other);
   FormatCodecPropertyInterface &operator=(const FormatCodecPropertyInterface &other);
 
-private:
+ private:
   int identifier_;
   int dataType_;
   StringBuffer name_;
@@ -72,4 +72,4 @@ private:
   bool contextSensitive_;
 };
 
-} // namespace Velim
+}  // namespace Velim

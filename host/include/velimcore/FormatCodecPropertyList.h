@@ -9,7 +9,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecPropertyList {
-public:
+ public:
   FormatCodecPropertyList();
   // Deep copies.
   FormatCodecPropertyList(const FormatCodecPropertyList &other);
@@ -22,8 +22,8 @@ public:
   // The stored object, borrowed; null outside 0 .. size() - 1.
   FormatCodecPropertyInterface *at(int index) const;
 
-private:
+ private:
   std::vector<std::unique_ptr<FormatCodecPropertyInterface>> items_;
 };
 
-} // namespace Velim
+}  // namespace Velim

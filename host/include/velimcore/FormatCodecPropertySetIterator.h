@@ -8,7 +8,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecPropertySetIterator {
-public:
+ public:
   FormatCodecPropertySetIterator();
   virtual ~FormatCodecPropertySetIterator();
 
@@ -21,9 +21,9 @@ public:
   FormatCodecPropertyInterface *openProperty() { return items_.at(position_); }
   void closeProperty(FormatCodecPropertyInterface *) {}
 
-private:
+ private:
   FormatCodecPropertyList items_;
   int position_;
 };
 
-} // namespace Velim
+}  // namespace Velim

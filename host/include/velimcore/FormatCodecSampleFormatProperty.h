@@ -7,7 +7,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecSampleFormatProperty : public FormatCodecPropertyInterface {
-public:
+ public:
   explicit FormatCodecSampleFormatProperty(int format);
   ~FormatCodecSampleFormatProperty() override;
   FormatCodecPropertyInterface *clone() const override;
@@ -17,8 +17,8 @@ public:
   int getDeliveredSampleFormat() const { return deliveredSampleFormat_; }
   void setDeliveredSampleFormat(int format) { deliveredSampleFormat_ = format; }
 
-private:
+ private:
   int sampleFormat_, deliveredSampleFormat_;
 };
 
-} // namespace Velim
+}  // namespace Velim

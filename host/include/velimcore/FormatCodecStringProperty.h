@@ -7,7 +7,7 @@
 namespace Velim {
 
 class VELIM_API FormatCodecStringProperty : public FormatCodecPropertyInterface {
-public:
+ public:
   FormatCodecStringProperty(const StringBuffer &value, int maximum);
   ~FormatCodecStringProperty() override;
   FormatCodecPropertyInterface *clone() const override;
@@ -16,9 +16,9 @@ public:
   void setValue(const StringBuffer &value) { value_ = value; }
   int getMaximum() const { return maximum_; }
 
-private:
+ private:
   StringBuffer value_;
   int maximum_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -11,7 +11,7 @@ class FindFileInterface;
 class ReadImageFileInterface;
 
 class VELIM_API ImageFormatCodec {
-public:
+ public:
   virtual ~ImageFormatCodec();
   // Answers the build number as well.
   virtual int getCodecVersion(int &major, int &minor, int &build) = 0;
@@ -40,4 +40,4 @@ public:
   virtual ReadImageFileInterface *reopenReadFile(ReadImageFileInterface *file) = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -6,10 +6,10 @@
 namespace Velim {
 
 class VELIM_API MutexLock {
-public:
+ public:
   virtual ~MutexLock();
   virtual void lock() = 0;
   virtual void unlock() = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

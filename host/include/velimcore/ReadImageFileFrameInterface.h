@@ -19,7 +19,7 @@ enum ColorModel { ColorModelOther = 0, ColorModelRGB = 1, ColorModelGrey = 3 };
 enum DataModel { DataModelNone = 0, DataModelByte = 1, DataModelWord = 2, DataModelRGBPixel = 3, DataModelOther = 4 };
 
 class VELIM_API ReadImageFileFrameInterface {
-public:
+ public:
   virtual ~ReadImageFileFrameInterface();
   virtual bool supportsIteratorKind(int kind) = 0;
   virtual int getFrameIndex() = 0;
@@ -39,4 +39,4 @@ public:
   virtual FormatCodecPropertyInterface *openPropertyById(int identifier) = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -9,7 +9,7 @@ class ImageFormatCodec;
 class ReadImageFileFrameInterface;
 
 class VELIM_API ReadImageFileInterface {
-public:
+ public:
   virtual ~ReadImageFileInterface();
   virtual ImageFormatCodec *getCodec() = 0;
   virtual FileSpecifier getFileSpecifier() = 0;
@@ -20,4 +20,4 @@ public:
   virtual ReadImageFileFrameInterface *openFrame(int index) = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

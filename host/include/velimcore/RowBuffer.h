@@ -8,7 +8,7 @@
 namespace Velim {
 
 class VELIM_API RowBuffer {
-public:
+ public:
   // A zero-filled buffer of `bytes` bytes.
   explicit RowBuffer(int bytes);
   virtual ~RowBuffer();
@@ -19,8 +19,8 @@ public:
   // Sets every byte, so that tests can see which bytes a reader left alone.
   void fill(unsigned char value);
 
-private:
+ private:
   std::vector<unsigned char> bytes_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -8,7 +8,7 @@ namespace Velim {
 class RowBuffer;
 
 class VELIM_API RowIteratorInterface {
-public:
+ public:
   virtual ~RowIteratorInterface();
   virtual int bytesPerRow() = 0;
   virtual bool readRow(RowBuffer &row) = 0;
@@ -19,4 +19,4 @@ public:
   virtual void endRows() = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API SeekableDataStreamInterface : public DataStreamInterface {
-public:
+ public:
   enum Origin { FromStart = 0, FromEnd = 1, FromCurrent = 2 };
 
   ~SeekableDataStreamInterface() override;
@@ -14,4 +14,4 @@ public:
   virtual int seek(int offset, int origin) = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

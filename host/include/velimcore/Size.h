@@ -8,4 +8,4 @@ struct Size {
   int rows;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -8,7 +8,7 @@
 namespace Velim {
 
 class VELIM_API StringBuffer {
-public:
+ public:
   // Character types. Single-byte and multibyte texts are UTF-8 on this platform.
   enum CharacterType { SingleByte = 0, EightBit = 1, Wide = 2, MultiByte = 4 };
 
@@ -47,10 +47,10 @@ public:
   static StringBuffer fromUtf8(const std::string &text);
   static StringBuffer fromUtf16(const std::u16string &text);
 
-private:
+ private:
   char *data_;
   int bytes_;
   int type_;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -6,7 +6,7 @@
 namespace Velim {
 
 class VELIM_API SubRegionRowIteratorInterface : public RowIteratorInterface {
-public:
+ public:
   ~SubRegionRowIteratorInterface() override;
   virtual void setFullRegion() = 0;
   virtual void setRegionStart(int row, int column) = 0;
@@ -15,4 +15,4 @@ public:
   virtual void getRegionEnd(int &row, int &column) = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

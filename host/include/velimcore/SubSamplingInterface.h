@@ -7,9 +7,9 @@
 namespace Velim {
 
 class VELIM_API SubSamplingInterface {
-public:
+ public:
   virtual ~SubSamplingInterface();
   virtual bool getSubSampledSizes(Size full, Size wanted, Size &below, Size &above) = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

@@ -7,11 +7,11 @@
 namespace Velim {
 
 class VELIM_API SubSamplingRowIteratorInterface : public SubRegionRowIteratorInterface {
-public:
+ public:
   ~SubSamplingRowIteratorInterface() override;
   virtual void setSubSampledSize(Size wanted) = 0;
   virtual void clearSubSampling() = 0;
   virtual int bytesPerSubSampledRow() = 0;
 };
 
-} // namespace Velim
+}  // namespace Velim

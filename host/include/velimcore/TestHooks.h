@@ -27,5 +27,5 @@ struct CSInfoCall {
 VELIM_API std::vector<CSInfoCall> correlationCSInfoCalls();
 VELIM_API void clearCorrelationCSInfoCalls();
 
-} // namespace testing
-} // namespace Velim
+}  // namespace testing
+}  // namespace Velim

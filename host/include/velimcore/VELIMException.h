@@ -7,13 +7,13 @@
 namespace Velim {
 
 class VELIM_API VELIMException {
-public:
+ public:
   explicit VELIMException(const StringBuffer &message);
   virtual ~VELIMException();
   const StringBuffer &message() const { return message_; }
 
-private:
+ private:
   StringBuffer message_;
 };
 
-} // namespace Velim
+}  // namespace Velim

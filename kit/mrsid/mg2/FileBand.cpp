@@ -24,8 +24,7 @@ QVStatusCode FileBand::read(QVIOStreamInf &stream, uint64_t offset, uint32_t wid
   }
   if (next > end_) return QV_STATUS_MG2_READ_FAILED;
   // The last code block runs to the band's end; with its two trailing bytes it must stay countable.
-  const bool countable =
-      record_.codeBlockOffsets.empty() || end_ - record_.codeBlockOffsets.back() <= UINT32_MAX - 2;
+  const bool countable = record_.codeBlockOffsets.empty() || end_ - record_.codeBlockOffsets.back() <= UINT32_MAX - 2;
   return countable ? QV_STATUS_SUCCESS : QV_STATUS_MG2_READ_FAILED;
 }
 
@@ -34,9 +33,7 @@ void FileBand::getCodeBlockSize(uint32_t &width, uint32_t &height) const {
   height = record_.codeBlockHeight;
 }
 
-uint32_t FileBand::getCodeBlockCount() const {
-  return static_cast<uint32_t>(record_.codeBlockOffsets.size());
-}
+uint32_t FileBand::getCodeBlockCount() const { return static_cast<uint32_t>(record_.codeBlockOffsets.size()); }
 
 uint32_t FileBand::getCodeBlockLength(uint32_t index) const {
   const std::vector<uint32_t> &offsets = record_.codeBlockOffsets;

@@ -15,16 +15,11 @@ uint64_t ceilDivide(uint32_t size, uint32_t step) {
 
 }  // namespace
 
-uint64_t MG2BandBlock::codeBlocksAcross(uint32_t width) const {
-  return ceilDivide(width, codeBlockWidth);
-}
+uint64_t MG2BandBlock::codeBlocksAcross(uint32_t width) const { return ceilDivide(width, codeBlockWidth); }
 
-uint64_t MG2BandBlock::codeBlocksDown(uint32_t height) const {
-  return ceilDivide(height, codeBlockHeight);
-}
+uint64_t MG2BandBlock::codeBlocksDown(uint32_t height) const { return ceilDivide(height, codeBlockHeight); }
 
-QVStatusCode MG2BandBlock::read(QVIOStreamInf &stream, uint32_t width, uint32_t height,
-                                uint64_t available) {
+QVStatusCode MG2BandBlock::read(QVIOStreamInf &stream, uint32_t width, uint32_t height, uint64_t available) {
   uint8_t head[2 + MG2Format::kCodeLengths];
   if (!MG2StreamIO::readExact(stream, head, 2)) return QV_STATUS_MG2_READ_FAILED;
   if (head[0] != MG2Format::kMarkerLead || head[1] != MG2Format::kBandBlockMarker) {
@@ -38,8 +33,7 @@ QVStatusCode MG2BandBlock::read(QVIOStreamInf &stream, uint32_t width, uint32_t 
   for (uint8_t count : codeCounts) symbolCount += count;
   if (symbolCount > MG2Format::kMaxSymbols) return QV_STATUS_MG2_READ_FAILED;
   uint8_t tail[12];
-  if (!MG2StreamIO::readExact(stream, symbols, symbolCount) ||
-      !MG2StreamIO::readExact(stream, tail, sizeof tail)) {
+  if (!MG2StreamIO::readExact(stream, symbols, symbolCount) || !MG2StreamIO::readExact(stream, tail, sizeof tail)) {
     return QV_STATUS_MG2_READ_FAILED;
   }
   const uint32_t factorBits = getUint32(tail, true);
@@ -69,8 +63,7 @@ QVStatusCode MG2BandBlock::write(QVIOStreamInf &stream) const {
   bool written = symbolCount <= MG2Format::kMaxSymbols && MG2StreamIO::writeExact(stream, marker, 2) &&
                  MG2StreamIO::writeExact(stream, codeCounts, MG2Format::kCodeLengths) &&
                  MG2StreamIO::writeExact(stream, symbols, symbolCount) &&
-                 MG2StreamIO::writeUint32(stream, factorBits) &&
-                 MG2StreamIO::writeUint32(stream, codeBlockWidth) &&
+                 MG2StreamIO::writeUint32(stream, factorBits) && MG2StreamIO::writeUint32(stream, codeBlockWidth) &&
                  MG2StreamIO::writeUint32(stream, codeBlockHeight);
   for (uint32_t offset : codeBlockOffsets) written = written && MG2StreamIO::writeUint32(stream, offset);
   return written ? QV_STATUS_SUCCESS : QV_STATUS_MG2_WRITE_FAILED;

@@ -13,8 +13,7 @@ namespace Quovane {
 
 class MG2Block {
  public:
-  MG2Block(uint32_t bands, uint32_t index, const MG2Rect &rect)
-      : index_(index), rect_(rect), bands_(bands) {}
+  MG2Block(uint32_t bands, uint32_t index, const MG2Rect &rect) : index_(index), rect_(rect), bands_(bands) {}
 
   uint32_t getNumBands() const { return static_cast<uint32_t>(bands_.size()); }
   uint32_t getIndex() const { return index_; }

@@ -68,7 +68,8 @@ void MG2DBInfo::getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision) co
 }
 
 std::unique_ptr<MG2Subband> MG2DBInfo::newSubbandTree(const MG2Rect &region, int32_t level) const {
-  return std::unique_ptr<MG2Subband>(new MG2Subband(width_, height_, bands_, levels_, level, region, nullptr, false, false));
+  return std::unique_ptr<MG2Subband>(
+      new MG2Subband(width_, height_, bands_, levels_, level, region, nullptr, false, false));
 }
 
 void MG2DBInfo::getSubbandSize(uint32_t subband, uint32_t &width, uint32_t &height) const {
@@ -124,15 +125,13 @@ QVStatusCode MG2DBInfo::getSizeAtLevel(int32_t level, uint32_t &width, uint32_t 
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode MG2DBInfo::mapScene(const MG2Rect &rect, int32_t level, MG2Rect &stored,
-                                 int32_t &storedLevel) const {
+QVStatusCode MG2DBInfo::mapScene(const MG2Rect &rect, int32_t level, MG2Rect &stored, int32_t &storedLevel) const {
   MG2Rect region;
   const QVStatusCode status = getRegionAtLevel(level, region);
   if (status != QV_STATUS_SUCCESS) return status;
   const int64_t left = int64_t(rect.left) + region.left, top = int64_t(rect.top) + region.top;
   const int64_t right = int64_t(rect.right) + region.left, bottom = int64_t(rect.bottom) + region.top;
-  if (rect.isEmpty() || left < region.left || top < region.top || right > region.right ||
-      bottom > region.bottom) {
+  if (rect.isEmpty() || left < region.left || top < region.top || right > region.right || bottom > region.bottom) {
     return QV_STATUS_MG2_REGION_OUTSIDE;
   }
   stored = MG2Rect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};

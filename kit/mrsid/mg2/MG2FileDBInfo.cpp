@@ -97,8 +97,7 @@ QVStatusCode MG2FileDBInfo::readSubband(const MG2FileHeader &header, uint32_t su
   if (end == 0) end = metadataOffset_;
   if (end == 0) end = length >= kTrailerSize ? length - kTrailerSize : 0;
   if (end <= table || end > length) return QV_STATUS_MG2_READ_FAILED;
-  std::unique_ptr<MG2FileSubbandInfo> info(
-      new MG2FileSubbandInfo(subband, *this, stream_, table, tableHeader));
+  std::unique_ptr<MG2FileSubbandInfo> info(new MG2FileSubbandInfo(subband, *this, stream_, table, tableHeader));
   status = info->readTable(cacheBlocks_, end);
   if (status != QV_STATUS_SUCCESS) return status;
   setSubbandInfo(subband, std::move(info));

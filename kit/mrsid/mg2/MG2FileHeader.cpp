@@ -23,14 +23,14 @@ bool MG2FileHeader::isSupportedVersion(uint8_t major, uint8_t minor) {
 // Levels and sizes from a file bound every shift and every per-subband array; out-of-range values
 // cannot come from a readable image, so they are refused as unreadable.
 bool MG2FileHeader::isValidLayout(uint32_t levels, uint32_t width, uint32_t height) {
-  return levels <= MG2Format::kMaxLevels && width >= 1 && height >= 1 &&
-         width <= MG2Format::kMaxDimension && height <= MG2Format::kMaxDimension;
+  return levels <= MG2Format::kMaxLevels && width >= 1 && height >= 1 && width <= MG2Format::kMaxDimension &&
+         height <= MG2Format::kMaxDimension;
 }
 
 bool MG2FileHeader::isValidCrop(const MG2CropRecord &crop) const {
   if (crop.level > levels_) return false;
-  return crop.left <= crop.right && crop.right < sizeAtLevel(width_, crop.level) &&
-         crop.top <= crop.bottom && crop.bottom < sizeAtLevel(height_, crop.level);
+  return crop.left <= crop.right && crop.right < sizeAtLevel(width_, crop.level) && crop.top <= crop.bottom &&
+         crop.bottom < sizeAtLevel(height_, crop.level);
 }
 
 void MG2FileHeader::setWholeImageCrop() {
@@ -38,8 +38,7 @@ void MG2FileHeader::setWholeImageCrop() {
   crop_ = MG2CropRecord{0, 0, width_ - 1, height_ - 1, 0};
 }
 
-QVStatusCode MG2FileHeader::initialize(uint32_t bands, uint32_t levels, uint32_t width,
-                                       uint32_t height) {
+QVStatusCode MG2FileHeader::initialize(uint32_t bands, uint32_t levels, uint32_t width, uint32_t height) {
   if (!isValidLayout(levels, width, height)) return QV_STATUS_MG2_READ_FAILED;
   major_ = 1;
   minor_ = 0;
@@ -101,8 +100,7 @@ QVStatusCode MG2FileHeader::readMarkers(QVIOStreamInf &stream) {
   uint8_t marker[2];
   if (!MG2StreamIO::readExact(stream, marker, 2)) return QV_STATUS_MG2_READ_FAILED;
   if (marker[0] == MG2Format::kMarkerLead && marker[1] == MG2Format::kMetadataOffsetMarker) {
-    if (!MG2StreamIO::readUint32(stream, metadataOffset_) ||
-        !MG2StreamIO::readExact(stream, marker, 2)) {
+    if (!MG2StreamIO::readUint32(stream, metadataOffset_) || !MG2StreamIO::readExact(stream, marker, 2)) {
       return QV_STATUS_MG2_READ_FAILED;
     }
   }
@@ -136,8 +134,7 @@ QVStatusCode MG2FileHeader::write(QVIOStreamInf &stream) const {
   }
   if (written && metadataOffset_ != 0) {
     const uint8_t marker[2] = {MG2Format::kMarkerLead, MG2Format::kMetadataOffsetMarker};
-    written = MG2StreamIO::writeExact(stream, marker, 2) &&
-              MG2StreamIO::writeUint32(stream, metadataOffset_);
+    written = MG2StreamIO::writeExact(stream, marker, 2) && MG2StreamIO::writeUint32(stream, metadataOffset_);
   }
   if (written && hasCrop_) {
     const uint8_t marker[2] = {MG2Format::kMarkerLead, MG2Format::kCropMarker};

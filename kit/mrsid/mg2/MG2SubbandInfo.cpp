@@ -34,8 +34,7 @@ uint32_t cellOf(const std::vector<int32_t> &bounds, int32_t value) {
 
 }  // namespace
 
-QVStatusCode MG2SubbandInfo::buildGrid(const std::vector<MG2Rect> &rects, uint32_t width,
-                                       uint32_t height) {
+QVStatusCode MG2SubbandInfo::buildGrid(const std::vector<MG2Rect> &rects, uint32_t width, uint32_t height) {
   const MG2Rect area{0, 0, int32_t(width) - 1, int32_t(height) - 1};
   for (const MG2Rect &r : rects) {
     if (r.isEmpty() || !area.contains(r)) return QV_STATUS_MG2_READ_FAILED;
@@ -102,8 +101,8 @@ bool MG2SubbandInfo::findCells(const MG2Rect &rect, uint32_t rows[2], uint32_t c
   rows[1] = cellOf(rowBounds_, rect.bottom);
   const MG2Rect span{columnBounds_[columns[0]], rowBounds_[rows[0]], columnBounds_[columns[1] + 1] - 1,
                      rowBounds_[rows[1] + 1] - 1};
-  const MG2Rect clipped{std::max(rect.left, span.left), std::max(rect.top, span.top),
-                        std::min(rect.right, span.right), std::min(rect.bottom, span.bottom)};
+  const MG2Rect clipped{std::max(rect.left, span.left), std::max(rect.top, span.top), std::min(rect.right, span.right),
+                        std::min(rect.bottom, span.bottom)};
   return !clipped.isEmpty();
 }
 

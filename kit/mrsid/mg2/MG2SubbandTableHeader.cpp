@@ -22,8 +22,7 @@ QVStatusCode MG2SubbandTableHeader::read(QVIOStreamInf &stream) {
 }
 
 QVStatusCode MG2SubbandTableHeader::write(QVIOStreamInf &stream, uint32_t bands) const {
-  uint8_t bytes[kHeaderSize] = {MG2Format::kMarkerLead, MG2Format::kSubbandTableMarker, ditherColumn,
-                                ditherRow};
+  uint8_t bytes[kHeaderSize] = {MG2Format::kMarkerLead, MG2Format::kSubbandTableMarker, ditherColumn, ditherRow};
   putUint32(bytes + 4, blockCount, true);
   if (!MG2StreamIO::writeExact(stream, bytes, kHeaderSize)) return QV_STATUS_MG2_WRITE_FAILED;
   uint8_t filler[64];
@@ -40,8 +39,7 @@ QVStatusCode MG2BlockEntry::read(QVIOStreamInf &stream, uint32_t bands) {
   if (bands > MG2Format::kMaxBands) return QV_STATUS_MG2_READ_FAILED;
   bandOffsets.resize(bands);
   uint32_t values[4];
-  if (!MG2StreamIO::readUint32s(stream, bandOffsets.data(), bands) ||
-      !MG2StreamIO::readUint32s(stream, values, 4)) {
+  if (!MG2StreamIO::readUint32s(stream, bandOffsets.data(), bands) || !MG2StreamIO::readUint32s(stream, values, 4)) {
     return QV_STATUS_MG2_READ_FAILED;
   }
   rect = MG2BlockRect{values[0], values[1], values[2], values[3]};

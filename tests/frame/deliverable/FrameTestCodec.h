@@ -5,7 +5,7 @@
 #include "velimcore/ImageFormatCodec.h"
 
 class FrameTestCodec : public Velim::ImageFormatCodec {
-public:
+ public:
   ~FrameTestCodec() override;
   int getCodecVersion(int &major, int &minor, int &build) override;
   void getApiVersion(int &major, int &minor) override;
@@ -24,7 +24,8 @@ public:
   bool getFormatRemark(Velim::StringBuffer &out) override;
   int identifyFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *finder) override;
   bool isWriteSupported() override;
-  Velim::ReadImageFileInterface *openReadFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *finder) override;
+  Velim::ReadImageFileInterface *openReadFile(const Velim::FileSpecifier &file,
+                                              Velim::FindFileInterface *finder) override;
   Velim::ReadImageFileInterface *openReadFile(const Velim::FileSpecifier &file) override;
   void *openWriteFile(const Velim::FileSpecifier &file) override;
   Velim::ReadImageFileInterface *reopenReadFile(Velim::ReadImageFileInterface *file) override;

@@ -8,7 +8,7 @@
 namespace {
 class FrameTestCodecApiVersion : public PluginApiVersion {};
 FrameTestCodecApiVersion apiVersion;
-} // namespace
+}  // namespace
 
 Velim::ImageFormatCodec *newDeliverableCodec() { return new (std::nothrow) FrameTestCodec(); }
 

@@ -6,7 +6,8 @@ extern "C" __attribute__((visibility("default"))) void boundaryThrow() {
   throw new Velim::VELIMException(Velim::AsciiStringBuffer("thrown in a plug-in"));
 }
 
-extern "C" __attribute__((visibility("default"))) Velim::FormatCodecPropertyInterface *boundaryNewExternalCorrelation() {
+extern "C" __attribute__((visibility("default"))) Velim::FormatCodecPropertyInterface *
+boundaryNewExternalCorrelation() {
   return new Velim::FormatCodecExternalCorrelation();
 }
 

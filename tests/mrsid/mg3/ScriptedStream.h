@@ -63,7 +63,7 @@ class ScriptedStream : public Quovane::QVIOStreamInf {
     return count;
   }
   Quovane::QVStatusCode seek(int64_t offset, Quovane::QVIOSeekOrigin origin) override {
-    const int64_t base = origin == Quovane::QV_SEEK_FROM_START ? 0
+    const int64_t base = origin == Quovane::QV_SEEK_FROM_START     ? 0
                          : origin == Quovane::QV_SEEK_FROM_CURRENT ? position_
                                                                    : static_cast<int64_t>(data_->size());
     const int64_t target = base + offset;

@@ -102,10 +102,14 @@ TEST(ColorTransform, CreateDecidesFromCodeAndBands) {
     bool active;
     int32_t code;
   } rows[] = {
-      {10, 3, QV_STATUS_SUCCESS, true, 4}, {13, 4, QV_STATUS_SUCCESS, true, 7},
-      {4, 3, QV_STATUS_SUCCESS, true, 10}, {1, 3, QV_STATUS_SUCCESS, false, 1},
-      {10, 1, QV_STATUS_SUCCESS, false, 4}, {10, 2, QV_STATUS_SUCCESS, false, 4},
-      {0, 1, QV_STATUS_SUCCESS, false, 254}, {0, 3, QV_STATUS_MG3_UNSUPPORTED_FORMAT, false, 0},
+      {10, 3, QV_STATUS_SUCCESS, true, 4},
+      {13, 4, QV_STATUS_SUCCESS, true, 7},
+      {4, 3, QV_STATUS_SUCCESS, true, 10},
+      {1, 3, QV_STATUS_SUCCESS, false, 1},
+      {10, 1, QV_STATUS_SUCCESS, false, 4},
+      {10, 2, QV_STATUS_SUCCESS, false, 4},
+      {0, 1, QV_STATUS_SUCCESS, false, 254},
+      {0, 3, QV_STATUS_MG3_UNSUPPORTED_FORMAT, false, 0},
       {99, 5, QV_STATUS_MG3_UNSUPPORTED_FORMAT, false, 0},
   };
   for (const auto &r : rows) {

@@ -121,9 +121,9 @@ TEST(MG3Container, OpenFailsWithTheScanOrMetadataStatus) {
   // 25 bytes whose Metadata packet claims 2^32 bytes and an item of 0xFFFFFFF0: the item fits the packet's
   // claim but not the file, and must be refused before anything is allocated for it.
   const Bytes claimsMore = {
-      0x6d, 0x73, 0x69, 0x64, 0x03, 0x00, 0x1a, 0x74,              // "msid" 3.0.26 't'
+      0x6d, 0x73, 0x69, 0x64, 0x03, 0x00, 0x1a, 0x74,                    // "msid" 3.0.26 't'
       0x02, 0x43, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,  // Metadata, kind 1, length 2^32
-      0xff, 0xff, 0xff, 0xf0, 'a', 'b',                            // item length, two bytes of it
+      0xff, 0xff, 0xff, 0xf0, 'a',  'b',                                 // item length, two bytes of it
   };
   ASSERT_EQ(claimsMore.size(), 25u);
   EXPECT_EQ(openFile(claimsMore).status, QV_STATUS_MG3_READ_FAILED);
@@ -236,9 +236,10 @@ TEST(MG3FileSimpleContainer, HandsOutTheEmbeddedImageAsAWindow) {
 // The generation-2 reader bounds its block tables by the window it is given: a window past the end of the
 // file would let this 16 x 8 image's table of 2^28 blocks ask for gigabytes.
 TEST(MG3FileSimpleContainer, AnEmbeddedImageThatClaimsMoreThanTheFileGetsNoWindow) {
-  const Bytes mg2 = {'m', 's', 'i', 'd', 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 8,  // 1 band, 16 x 8
-                     0, 0, 0, 29, 0xFF, 0xD3,                                                      // subband 0 at 29
-                     0xFF, 0xAC, 5, 6, 0x0F, 0xFF, 0xFF, 0xFF};                                    // 2^28 blocks
+  const Bytes mg2 = {'m',  's',  'i', 'd', 1,    0,    1,    0,   0, 0, 1, 0,
+                     0,    0,    0,   0,   0,    0,    16,   0,   0, 0, 8,  // 1 band, 16 x 8
+                     0,    0,    0,   29,  0xFF, 0xD3,                      // subband 0 at 29
+                     0xFF, 0xAC, 5,   6,   0x0F, 0xFF, 0xFF, 0xFF};         // 2^28 blocks
   FileBuilder f;
   f.packet(mg3test::mg2ImagePacket(0), mg2, uint64_t(1) << 40);
   Opened o = openFile(f.bytes());

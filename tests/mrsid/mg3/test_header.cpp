@@ -103,13 +103,20 @@ TEST(MG3HeaderPacket, FlagBitsAreRefusedOrAcceptedAsTheFormatSays) {
     QVStatusCode status;
     int64_t position;  // where the stream stands afterwards
   } cases[] = {
-      {0, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},  {6, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},
-      {8, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},  {14, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},
-      {18, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8}, {63, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},
-      {17, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 40}, {1, QV_STATUS_SUCCESS, 40},
-      {2, QV_STATUS_SUCCESS, 40},                 {3, QV_STATUS_SUCCESS, 40},
-      {4, QV_STATUS_SUCCESS, 40},                 {5, QV_STATUS_SUCCESS, 40},
-      {7, QV_STATUS_SUCCESS, 40},                 {16, QV_STATUS_SUCCESS, 40},
+      {0, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},
+      {6, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},
+      {8, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},
+      {14, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},
+      {18, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},
+      {63, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 8},
+      {17, QV_STATUS_MG3_UNSUPPORTED_FORMAT, 40},
+      {1, QV_STATUS_SUCCESS, 40},
+      {2, QV_STATUS_SUCCESS, 40},
+      {3, QV_STATUS_SUCCESS, 40},
+      {4, QV_STATUS_SUCCESS, 40},
+      {5, QV_STATUS_SUCCESS, 40},
+      {7, QV_STATUS_SUCCESS, 40},
+      {16, QV_STATUS_SUCCESS, 40},
   };
   for (const Case &c : cases) {
     ImageHeader h;
@@ -172,30 +179,71 @@ TEST(MG3HeaderPacket, HostileGeometryIsRefusedInBoundedMemory) {
       {"height 2^32-1", with([](ImageHeader &h) { h.height = 0xFFFFFFFFu; }), QV_STATUS_MG3_UNSUPPORTED_FORMAT},
       {"planes 31", with([](ImageHeader &h) { h.planesPerBand = 31; }), QV_STATUS_MG3_UNSUPPORTED_FORMAT},
       {"planes 33", with([](ImageHeader &h) { h.planesPerBand = 33; }), QV_STATUS_MG3_UNSUPPORTED_FORMAT},
-      {"65535 subblocks across",
-       with([](ImageHeader &h) { h.width = 65535; h.subblockSize = 1; }), QV_STATUS_SUCCESS},
-      {"65536 subblocks across",
-       with([](ImageHeader &h) { h.width = 65536; h.subblockSize = 1; }), QV_STATUS_MG3_UNSUPPORTED_FORMAT},
-      {"65536 subblocks down in the finest low band",
-       with([](ImageHeader &h) { h.height = 131071; h.levels = 1; h.subblockSize = 1; }),
-       QV_STATUS_MG3_UNSUPPORTED_FORMAT},
-      {"wide image with large subblocks",
-       with([](ImageHeader &h) { h.width = 0x7FFFFFFF; h.height = 0x7FFFFFFF; h.subblockSize = 65535; h.levels = 20; }),
+      {"65535 subblocks across", with([](ImageHeader &h) {
+         h.width = 65535;
+         h.subblockSize = 1;
+       }),
        QV_STATUS_SUCCESS},
-      {"crop inside", with([](ImageHeader &h) { h.crop = C{1, 1, 2, 3, 0}; }), QV_STATUS_SUCCESS},
-      {"crop x0 negative", with([](ImageHeader &h) { h.crop = C{-1, 0, 2, 3, 0}; }), QV_STATUS_MG3_INCONSISTENT_DATA},
-      {"crop y0 negative", with([](ImageHeader &h) { h.crop = C{0, -5, 2, 3, 0}; }), QV_STATUS_MG3_INCONSISTENT_DATA},
-      {"crop x1 < x0", with([](ImageHeader &h) { h.crop = C{2, 0, 1, 3, 0}; }), QV_STATUS_MG3_INCONSISTENT_DATA},
-      {"crop y1 < y0", with([](ImageHeader &h) { h.crop = C{0, 3, 3, 2, 0}; }), QV_STATUS_MG3_INCONSISTENT_DATA},
-      {"crop x1 outside", with([](ImageHeader &h) { h.crop = C{0, 0, 4, 3, 0}; }), QV_STATUS_MG3_INCONSISTENT_DATA},
-      {"crop y1 at 2^31-1", with([](ImageHeader &h) { h.crop = C{0, 0, 3, 0x7FFFFFFF, 0}; }),
+      {"65536 subblocks across", with([](ImageHeader &h) {
+         h.width = 65536;
+         h.subblockSize = 1;
+       }),
+       QV_STATUS_MG3_UNSUPPORTED_FORMAT},
+      {"65536 subblocks down in the finest low band", with([](ImageHeader &h) {
+         h.height = 131071;
+         h.levels = 1;
+         h.subblockSize = 1;
+       }),
+       QV_STATUS_MG3_UNSUPPORTED_FORMAT},
+      {"wide image with large subblocks", with([](ImageHeader &h) {
+         h.width = 0x7FFFFFFF;
+         h.height = 0x7FFFFFFF;
+         h.subblockSize = 65535;
+         h.levels = 20;
+       }),
+       QV_STATUS_SUCCESS},
+      {"crop inside", with([](ImageHeader &h) {
+         h.crop = C{1, 1, 2, 3, 0};
+       }),
+       QV_STATUS_SUCCESS},
+      {"crop x0 negative", with([](ImageHeader &h) {
+         h.crop = C{-1, 0, 2, 3, 0};
+       }),
        QV_STATUS_MG3_INCONSISTENT_DATA},
-      {"crop level above levels", with([](ImageHeader &h) { h.crop = C{0, 0, 0, 0, 1}; }),
+      {"crop y0 negative", with([](ImageHeader &h) {
+         h.crop = C{0, -5, 2, 3, 0};
+       }),
        QV_STATUS_MG3_INCONSISTENT_DATA},
-      {"full extent at crop level 1",
-       with([](ImageHeader &h) { h.levels = 1; h.crop = C{0, 0, 3, 3, 1}; }), QV_STATUS_MG3_INCONSISTENT_DATA},
-      {"inside at crop level 1",
-       with([](ImageHeader &h) { h.levels = 1; h.crop = C{0, 0, 1, 1, 1}; }), QV_STATUS_SUCCESS},
+      {"crop x1 < x0", with([](ImageHeader &h) {
+         h.crop = C{2, 0, 1, 3, 0};
+       }),
+       QV_STATUS_MG3_INCONSISTENT_DATA},
+      {"crop y1 < y0", with([](ImageHeader &h) {
+         h.crop = C{0, 3, 3, 2, 0};
+       }),
+       QV_STATUS_MG3_INCONSISTENT_DATA},
+      {"crop x1 outside", with([](ImageHeader &h) {
+         h.crop = C{0, 0, 4, 3, 0};
+       }),
+       QV_STATUS_MG3_INCONSISTENT_DATA},
+      {"crop y1 at 2^31-1", with([](ImageHeader &h) {
+         h.crop = C{0, 0, 3, 0x7FFFFFFF, 0};
+       }),
+       QV_STATUS_MG3_INCONSISTENT_DATA},
+      {"crop level above levels", with([](ImageHeader &h) {
+         h.crop = C{0, 0, 0, 0, 1};
+       }),
+       QV_STATUS_MG3_INCONSISTENT_DATA},
+      {"full extent at crop level 1", with([](ImageHeader &h) {
+         h.levels = 1;
+         h.crop = C{0, 0, 3, 3, 1};
+       }),
+       QV_STATUS_MG3_INCONSISTENT_DATA},
+      {"inside at crop level 1", with([](ImageHeader &h) {
+         h.levels = 1;
+         h.crop = C{0, 0, 1, 1, 1};
+       }),
+       QV_STATUS_SUCCESS},
   };
   for (const Case &c : cases) EXPECT_EQ(readHeader(c.h).status, c.status) << c.what;
 }

@@ -154,14 +154,19 @@ TEST(MG3PacketDB, FailedPositionQueriesAndSeeksAreFailures) {
   } cases[] = {
       {"tell at a header start", [&](ScriptedStream &s) { s.failTellAt.insert(secondHeader); },
        QV_STATUS_MG3_READ_FAILED, 1},
-      {"tell with an error status", [&](ScriptedStream &s) {
+      {"tell with an error status",
+       [&](ScriptedStream &s) {
          s.failTellAt.insert(secondHeader);
          s.errorStatus = 77;
-       }, 77, 1},
+       },
+       77, 1},
       {"tell at a payload", [&](ScriptedStream &s) { s.failTellAt.insert(payloads[1].first); },
        QV_STATUS_MG3_READ_FAILED, 1},
       {"seek over a payload", [&](ScriptedStream &s) { s.failSeekTo.insert(secondHeader); }, QV_STATUS_FAILURE, 1},
-      {"short read in a header", [&](ScriptedStream &s) { s.failReads.push_back({secondHeader + 1, secondHeader + 2}); },
+      {"short read in a header",
+       [&](ScriptedStream &s) {
+         s.failReads.push_back({secondHeader + 1, secondHeader + 2});
+       },
        QV_STATUS_MG3_READ_FAILED, 1},
   };
   for (const Case &c : cases) {
@@ -350,9 +355,7 @@ struct Progress : QVIProgressDelegate {
 // Answers stop (7) on the given call, counting from 1.
 struct Interrupt : QVIInterruptDelegate {
   int stopAt = 0, calls = 0;
-  QVStatusCode getInterrupt() override {
-    return ++calls == stopAt ? QVStatusCode(7) : QVStatusCode(QV_STATUS_SUCCESS);
-  }
+  QVStatusCode getInterrupt() override { return ++calls == stopAt ? QVStatusCode(7) : QVStatusCode(QV_STATUS_SUCCESS); }
 };
 
 }  // namespace

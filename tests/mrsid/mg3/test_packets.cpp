@@ -99,8 +99,7 @@ TEST(MG3PacketType, DecodesEveryFieldWidth) {
       // byte 1 = 0x00: a one-byte length only
       {{0x01, 0x00, 0x28}, {1, 0, 0, 0, 0, 0, 0, 40, 3}},
       // 0x5F: one-byte A and B, D then C, eight-byte length
-      {{0x02, 0x5F, 0x03, 0x07, 0, 0, 0, 9, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 1, 0},
-       {2, 3, 7, 5, 9, 0, 0, 256, 20}},
+      {{0x02, 0x5F, 0x03, 0x07, 0, 0, 0, 9, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 1, 0}, {2, 3, 7, 5, 9, 0, 0, 256, 20}},
       // 0xFF: four-byte A and B, everything present, with version bytes
       {{0x44, 0xFF, 0, 1, 0, 0, 0, 0, 0x01, 0x02, 0, 0, 0, 4, 0, 0, 0, 6, 0, 1, 0, 0, 0, 0, 0, 0, 0, 10},
        {4, 65536, 258, 6, 4, 0, 1, 10, 28}},
@@ -187,8 +186,8 @@ TEST(MG3PacketType, WritesTheCanonicalFormAndReadsItBack) {
       MG3PacketType back;
       int64_t length;
       ASSERT_EQ(back.read(s, length), QV_STATUS_SUCCESS);
-      expectFields(back, length, {2, a, ids[(a & 3) + 1], c, c ? 0 : 77, 0, uint8_t(c ? 1 : 0), 1234,
-                                  t.headerSizeAsWritten()});
+      expectFields(back, length,
+                   {2, a, ids[(a & 3) + 1], c, c ? 0 : 77, 0, uint8_t(c ? 1 : 0), 1234, t.headerSizeAsWritten()});
     }
   }
 }

@@ -186,18 +186,12 @@ TEST(MG3PackedInteger, ParsesShortAndLongForms) {
     uint64_t value;
     unsigned shortSize, longSize;  // 0: does not fit
   } const cases[] = {
-      {0, 1, 1},
-      {31, 1, 1},
-      {32, 2, 2},
-      {4095, 2, 2},
-      {4096, 3, 3},
-      {(1u << 19) - 1, 3, 3},
-      {1u << 19, 4, 4},
-      {(1u << 26) - 1, 4, 4},
-      {1u << 26, 4, 5},
-      {(1u << 27) - 1, 4, 5},
-      {1u << 27, 0, 5},
-      {(1ull << 54) - 1, 0, 8},
+      {0, 1, 1},        {31, 1, 1},
+      {32, 2, 2},       {4095, 2, 2},
+      {4096, 3, 3},     {(1u << 19) - 1, 3, 3},
+      {1u << 19, 4, 4}, {(1u << 26) - 1, 4, 4},
+      {1u << 26, 4, 5}, {(1u << 27) - 1, 4, 5},
+      {1u << 27, 0, 5}, {(1ull << 54) - 1, 0, 8},
   };
   for (const Case &c : cases)
     for (bool longForm : {false, true}) {

@@ -28,9 +28,9 @@ void u16(QVIMetadataDatabase &db, const char *name, uint16_t value) {
   ASSERT_EQ(db.addItem(QVIMetadataItem(name, QVI_METADATA_UINT16, &value)), QV_STATUS_SUCCESS);
 }
 void f64s(QVIMetadataDatabase &db, const char *name, std::vector<double> values) {
-  ASSERT_EQ(db.addItem(QVIMetadataItem(name, QVI_METADATA_FLOAT64, values.data(),
-                                       static_cast<uint32_t>(values.size()))),
-            QV_STATUS_SUCCESS);
+  ASSERT_EQ(
+      db.addItem(QVIMetadataItem(name, QVI_METADATA_FLOAT64, values.data(), static_cast<uint32_t>(values.size()))),
+      QV_STATUS_SUCCESS);
 }
 void text(QVIMetadataDatabase &db, const char *name, const char *value) {
   ASSERT_EQ(db.addItem(QVIMetadataItem(name, QVI_METADATA_ASCII, &value)), QV_STATUS_SUCCESS);

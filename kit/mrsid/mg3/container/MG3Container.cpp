@@ -44,7 +44,7 @@ QVStatusCode MG3Container::buildImageList() {
   if (!imageList_) return QV_STATUS_MG3_OUT_OF_MEMORY;
   for (const DBObjectProxy *proxy : db_->getProxies()) {
     const MG3PacketType &type = static_cast<const MG3PacketType &>(proxy->getType());
-    const int32_t kind = type.getType() == 1 ? MG3ImageDesc::kMG3Image
+    const int32_t kind = type.getType() == 1   ? MG3ImageDesc::kMG3Image
                          : type.getType() == 7 ? MG3ImageDesc::kMG2Image
                                                : 0;
     MG3ImageDesc existing;

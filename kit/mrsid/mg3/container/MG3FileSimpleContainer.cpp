@@ -25,9 +25,7 @@ QVStatusCode MG3FileSimpleContainer::open() {
 
 QVStatusCode MG3FileSimpleContainer::readPacketDB() { return getPacketDB()->read(*stream_); }
 
-QVStatusCode MG3FileSimpleContainer::openStream() {
-  return stream_->isOpen() ? QV_STATUS_SUCCESS : stream_->open();
-}
+QVStatusCode MG3FileSimpleContainer::openStream() { return stream_->isOpen() ? QV_STATUS_SUCCESS : stream_->open(); }
 
 QVStatusCode MG3FileSimpleContainer::closeStream() {
   return (keepOpen_ || !stream_->isOpen()) ? QV_STATUS_SUCCESS : stream_->close();

@@ -40,8 +40,7 @@ bool MG3FileVersion::isAccepted() const {
 }
 
 bool MG3FileVersion::operator==(const MG3FileVersion &other) const {
-  return major_ == other.major_ && minor_ == other.minor_ && revision_ == other.revision_ &&
-         letter_ == other.letter_;
+  return major_ == other.major_ && minor_ == other.minor_ && revision_ == other.revision_ && letter_ == other.letter_;
 }
 
 bool MG3FileVersion::isAtLeast(const MG3FileVersion &other) const {

@@ -34,8 +34,12 @@ class MG3HeaderPacket : public MG3Packet {
   bool getBit16() const { return testFlag(16); }
   void setBit16(bool on) { on ? setFlag(16) : clearFlag(16); }
   bool testFlag(unsigned bit) const { return bit < 64 && (flags_ >> bit) & 1; }
-  void setFlag(unsigned bit) { if (bit < 64) flags_ |= uint64_t(1) << bit; }
-  void clearFlag(unsigned bit) { if (bit < 64) flags_ &= ~(uint64_t(1) << bit); }
+  void setFlag(unsigned bit) {
+    if (bit < 64) flags_ |= uint64_t(1) << bit;
+  }
+  void clearFlag(unsigned bit) {
+    if (bit < 64) flags_ &= ~(uint64_t(1) << bit);
+  }
   uint64_t getFlags() const { return flags_; }
 
  private:

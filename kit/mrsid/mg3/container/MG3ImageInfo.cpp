@@ -38,8 +38,8 @@ bool scaled(int64_t value, int32_t level, bool roundUp, int32_t &out) {
 
 MG3ImageInfo::MG3ImageInfo(uint32_t imageIndex, uint32_t width, uint32_t height, uint8_t levels, uint16_t bands,
                            uint8_t planesPerBand, uint16_t subblockSize, int32_t sampleType, int32_t minimum,
-                           int32_t maximum, int32_t colorSpace, int32_t reserved1, int32_t transform,
-                           int32_t reserved3, int32_t reserved4, uint32_t reserved2)
+                           int32_t maximum, int32_t colorSpace, int32_t reserved1, int32_t transform, int32_t reserved3,
+                           int32_t reserved4, uint32_t reserved2)
     : imageIndex_(imageIndex),
       levels_(levels),
       width_(width),
@@ -149,8 +149,8 @@ QVStatusCode MG3ImageInfo::checkCrop() const {
   return inside ? QV_STATUS_SUCCESS : QV_STATUS_MG3_INCONSISTENT_DATA;
 }
 
-QVStatusCode MG3ImageInfo::read(QVIOStreamInf &stream, uint8_t versionMajor, uint8_t versionMinor,
-                                uint32_t imageIndex, MG3ImageInfo *&out) {
+QVStatusCode MG3ImageInfo::read(QVIOStreamInf &stream, uint8_t versionMajor, uint8_t versionMinor, uint32_t imageIndex,
+                                MG3ImageInfo *&out) {
   out = nullptr;
   if (versionMajor != 0 || versionMinor != 0) return QV_STATUS_MG3_READ_FAILED;
   uint32_t width, height, minimum, maximum, reserved2;
@@ -166,10 +166,10 @@ QVStatusCode MG3ImageInfo::read(QVIOStreamInf &stream, uint8_t versionMajor, uin
   const QVStatusCode status = checkGeometry(width, height, levels, bands, planes, subblockSize);
   if (status != QV_STATUS_SUCCESS) return status;
   try {
-    out = new (std::nothrow) MG3ImageInfo(imageIndex, width, height, levels, bands, planes, subblockSize,
-                                          mg3SampleTypeFromBits(precision), static_cast<int32_t>(minimum),
-                                          static_cast<int32_t>(maximum), colorSpace, reserved1, transform,
-                                          reserved3, reserved4, reserved2);
+    out = new (std::nothrow)
+        MG3ImageInfo(imageIndex, width, height, levels, bands, planes, subblockSize, mg3SampleTypeFromBits(precision),
+                     static_cast<int32_t>(minimum), static_cast<int32_t>(maximum), colorSpace, reserved1, transform,
+                     reserved3, reserved4, reserved2);
   } catch (const QVUtilException &) {
     out = nullptr;
   }
@@ -196,9 +196,9 @@ bool MG3ImageInfo::equals(const MG3ImageInfo &o) const {
          subbandCount_ == o.subbandCount_ && minimum_ == o.minimum_ && maximum_ == o.maximum_ &&
          colorSpace_ == o.colorSpace_ && reserved1_ == o.reserved1_ && transform_ == o.transform_ &&
          reserved3_ == o.reserved3_ && reserved4_ == o.reserved4_ && reserved2_ == o.reserved2_ &&
-         sampleType_ == o.sampleType_ && precision_ == o.precision_ && crop_ == o.crop_ &&
-         cropSet_ == o.cropSet_ && cropLevel_ == o.cropLevel_ && hasPlaneValues_ == o.hasPlaneValues_ &&
-         planesetOrder_ == o.planesetOrder_ && planesetLayout_ == o.planesetLayout_;
+         sampleType_ == o.sampleType_ && precision_ == o.precision_ && crop_ == o.crop_ && cropSet_ == o.cropSet_ &&
+         cropLevel_ == o.cropLevel_ && hasPlaneValues_ == o.hasPlaneValues_ && planesetOrder_ == o.planesetOrder_ &&
+         planesetLayout_ == o.planesetLayout_;
 }
 
 uint32_t MG3ImageInfo::bytesPerSample() const { return mg3SampleTypeBytes(sampleType_); }
@@ -218,8 +218,8 @@ void MG3ImageInfo::subblockRect(uint8_t subband, uint32_t index, MG3Rect &out) c
   const MG3LevelEntry &e = table_[subband];
   const uint32_t s = subblockSize_;
   const uint32_t x0 = column * s, y0 = row * s;
-  out = MG3Rect(static_cast<int32_t>(x0), static_cast<int32_t>(y0),
-                static_cast<int32_t>(std::min(x0 + s, e.width) - 1), static_cast<int32_t>(std::min(y0 + s, e.height) - 1));
+  out = MG3Rect(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(std::min(x0 + s, e.width) - 1),
+                static_cast<int32_t>(std::min(y0 + s, e.height) - 1));
 }
 
 QVStatusCode MG3ImageInfo::scaleRect(int32_t level, const MG3Rect &in, MG3Rect &out) {

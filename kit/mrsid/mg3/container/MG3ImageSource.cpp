@@ -77,8 +77,7 @@ QVStatusCode MG3ImageSource::mapRegion(const MG3Rect &in, int32_t level, MG3Rect
   if (status != QV_STATUS_SUCCESS) return status;
   const int64_t x0 = int64_t(mapped.x0) - region.x0, y0 = int64_t(mapped.y0) - region.y0;
   const int64_t x1 = int64_t(mapped.x1) - region.x0, y1 = int64_t(mapped.y1) - region.y0;
-  if (x0 < INT32_MIN || x1 > INT32_MAX || y0 < INT32_MIN || y1 > INT32_MAX)
-    return QV_STATUS_MG3_COORDINATE_OVERFLOW;
+  if (x0 < INT32_MIN || x1 > INT32_MAX || y0 < INT32_MIN || y1 > INT32_MAX) return QV_STATUS_MG3_COORDINATE_OVERFLOW;
   out = MG3Rect(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1));
   return QV_STATUS_SUCCESS;
 }

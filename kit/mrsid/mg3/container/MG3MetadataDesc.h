@@ -13,9 +13,7 @@ struct MG3MetadataDesc {
 
   MG3MetadataDesc() = default;
   MG3MetadataDesc(int32_t k, int32_t i, int32_t image) : kind(k), id(i), imageIndex(image) {}
-  bool operator==(const MG3MetadataDesc &o) const {
-    return kind == o.kind && id == o.id && imageIndex == o.imageIndex;
-  }
+  bool operator==(const MG3MetadataDesc &o) const { return kind == o.kind && id == o.id && imageIndex == o.imageIndex; }
   bool operator!=(const MG3MetadataDesc &o) const { return !(*this == o); }
 };
 

@@ -26,8 +26,7 @@ unsigned widthCode(unsigned width) { return width == 4 ? 3 : width; }
 
 MG3PacketType::MG3PacketType() : MG3PacketType(0, 0, 0, 0, 0, 0) {}
 
-MG3PacketType::MG3PacketType(int32_t type, int32_t a, int32_t b, int32_t c, uint8_t versionMajor,
-                             uint8_t versionMinor)
+MG3PacketType::MG3PacketType(int32_t type, int32_t a, int32_t b, int32_t c, uint8_t versionMajor, uint8_t versionMinor)
     : type_(type),
       versionMajor_(versionMajor),
       versionMinor_(versionMinor),
@@ -61,8 +60,7 @@ QVStatusCode MG3PacketType::read(QVIOStreamInf &stream, int64_t &payloadLength) 
   if (headerStart_ < 0) return QV_STATUS_MG3_READ_FAILED;
 
   uint8_t byte0, byte1;
-  if (!MG3BigEndian::readU8(stream, byte0) || !MG3BigEndian::readU8(stream, byte1))
-    return QV_STATUS_MG3_READ_FAILED;
+  if (!MG3BigEndian::readU8(stream, byte0) || !MG3BigEndian::readU8(stream, byte1)) return QV_STATUS_MG3_READ_FAILED;
   type_ = byte0 & 0x0F;
 
   uint64_t a, b, d = 0, c = 0, length;
@@ -111,14 +109,15 @@ QVStatusCode MG3PacketType::write(QVIOStreamInf &stream, int64_t &lengthPosition
   const bool hasVersion = versionMajor_ != 0 || versionMinor_ != 0;
   const unsigned wa = identifierWidth(a_), wb = identifierWidth(b_);
   const uint8_t byte0 = static_cast<uint8_t>(type_ | (hasVersion ? kVersionBit : 0));
-  const uint8_t byte1 = static_cast<uint8_t>((widthCode(wa) << 6) | (widthCode(wb) << 4) | (d_ ? kHasD : 0) |
-                                             (c_ ? kHasC : 0) | 3);
+  const uint8_t byte1 =
+      static_cast<uint8_t>((widthCode(wa) << 6) | (widthCode(wb) << 4) | (d_ ? kHasD : 0) | (c_ ? kHasC : 0) | 3);
   bool ok = MG3BigEndian::writeU8(stream, byte0) && MG3BigEndian::writeU8(stream, byte1) &&
             MG3BigEndian::writeUInt(stream, wa, static_cast<uint32_t>(a_)) &&
             MG3BigEndian::writeUInt(stream, wb, static_cast<uint32_t>(b_));
   if (ok && d_) ok = MG3BigEndian::writeU32(stream, static_cast<uint32_t>(d_));
   if (ok && c_) ok = MG3BigEndian::writeU32(stream, static_cast<uint32_t>(c_));
-  if (ok && hasVersion) ok = MG3BigEndian::writeU8(stream, versionMajor_) && MG3BigEndian::writeU8(stream, versionMinor_);
+  if (ok && hasVersion)
+    ok = MG3BigEndian::writeU8(stream, versionMajor_) && MG3BigEndian::writeU8(stream, versionMinor_);
   if (!ok) return QV_STATUS_MG3_WRITE_FAILED;
   lengthPosition = stream.tell();
   if (lengthPosition < 0) return QV_STATUS_MG3_WRITE_FAILED;
@@ -130,13 +129,9 @@ int64_t MG3PacketType::headerSizeAsWritten() const {
          ((versionMajor_ || versionMinor_) ? 2 : 0) + 8;
 }
 
-unsigned MG3PacketType::widthOf32(uint32_t value) {
-  return value == 0 ? 0 : value < 256 ? 1 : value < 65536 ? 2 : 4;
-}
+unsigned MG3PacketType::widthOf32(uint32_t value) { return value == 0 ? 0 : value < 256 ? 1 : value < 65536 ? 2 : 4; }
 
-unsigned MG3PacketType::widthOf64(uint64_t value) {
-  return value >> 32 ? 8 : widthOf32(static_cast<uint32_t>(value));
-}
+unsigned MG3PacketType::widthOf64(uint64_t value) { return value >> 32 ? 8 : widthOf32(static_cast<uint32_t>(value)); }
 
 bool MG3PacketType::operator<(const MG3PacketType &other) const {
   return std::tie(type_, a_, b_, c_, d_) < std::tie(other.type_, other.a_, other.b_, other.c_, other.d_);

@@ -13,13 +13,11 @@ struct SampleTypeRow {
 
 // Indexed by code - 1.
 const SampleTypeRow kSampleTypes[14] = {
-    {0, 8, false, QVI_SAMPLE_INVALID},    {0, 16, false, QVI_SAMPLE_INVALID},
-    {0, 24, false, QVI_SAMPLE_INVALID},   {0, 32, false, QVI_SAMPLE_INVALID},
-    {8, 8, false, QVI_SAMPLE_UINT8},      {7, 8, true, QVI_SAMPLE_SINT8},
-    {16, 16, false, QVI_SAMPLE_UINT16},   {15, 16, true, QVI_SAMPLE_SINT16},
-    {32, 32, false, QVI_SAMPLE_UINT32},   {31, 32, true, QVI_SAMPLE_SINT32},
-    {64, 64, false, QVI_SAMPLE_INVALID},  {63, 64, true, QVI_SAMPLE_INVALID},
-    {24, 32, false, QVI_SAMPLE_INVALID},  {48, 64, false, QVI_SAMPLE_INVALID},
+    {0, 8, false, QVI_SAMPLE_INVALID},   {0, 16, false, QVI_SAMPLE_INVALID},  {0, 24, false, QVI_SAMPLE_INVALID},
+    {0, 32, false, QVI_SAMPLE_INVALID},  {8, 8, false, QVI_SAMPLE_UINT8},     {7, 8, true, QVI_SAMPLE_SINT8},
+    {16, 16, false, QVI_SAMPLE_UINT16},  {15, 16, true, QVI_SAMPLE_SINT16},   {32, 32, false, QVI_SAMPLE_UINT32},
+    {31, 32, true, QVI_SAMPLE_SINT32},   {64, 64, false, QVI_SAMPLE_INVALID}, {63, 64, true, QVI_SAMPLE_INVALID},
+    {24, 32, false, QVI_SAMPLE_INVALID}, {48, 64, false, QVI_SAMPLE_INVALID},
 };
 const int32_t kSampleTypeCount = 14;
 
@@ -72,10 +70,18 @@ int32_t mg3ColorSpaceFromQVI(QVIColorSpace space) {
 
 uint8_t mg3ColorSpaceNumBands(int32_t code) {
   switch (code) {
-    case 1: return 1;
-    case 8: case 10: return 3;
-    case 4: case 9: case 11: case 12: return 4;
-    default: return 0;
+    case 1:
+      return 1;
+    case 8:
+    case 10:
+      return 3;
+    case 4:
+    case 9:
+    case 11:
+    case 12:
+      return 4;
+    default:
+      return 0;
   }
 }
 

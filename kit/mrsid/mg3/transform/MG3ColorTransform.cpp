@@ -46,12 +46,18 @@ void run(int32_t *const *bands, size_t stride, size_t count) {
 
 int32_t MG3ColorTransform::appliedCode(int32_t storedCode) {
   switch (storedCode) {
-    case kIdentity: return kIdentity;
-    case kInverseRGB: return kForwardRGB;
-    case kInverseCMYK: return kForwardCMYK;
-    case kForwardRGB: return kInverseRGB;
-    case kForwardCMYK: return kInverseCMYK;
-    default: return kUndefined;
+    case kIdentity:
+      return kIdentity;
+    case kInverseRGB:
+      return kForwardRGB;
+    case kInverseCMYK:
+      return kForwardCMYK;
+    case kForwardRGB:
+      return kInverseRGB;
+    case kForwardCMYK:
+      return kInverseCMYK;
+    default:
+      return kUndefined;
   }
 }
 
@@ -71,10 +77,15 @@ void MG3ColorTransform::apply(int32_t *const *bands, size_t stride, size_t count
 void applyColorTransform(int32_t code, int32_t *const *bands, size_t stride, size_t count) {
   switch (code) {
     case MG3ColorTransform::kForwardRGB:
-    case MG3ColorTransform::kForwardCMYK: run<forward>(bands, stride, count); break;
+    case MG3ColorTransform::kForwardCMYK:
+      run<forward>(bands, stride, count);
+      break;
     case MG3ColorTransform::kInverseRGB:
-    case MG3ColorTransform::kInverseCMYK: run<inverse>(bands, stride, count); break;
-    default: break;
+    case MG3ColorTransform::kInverseCMYK:
+      run<inverse>(bands, stride, count);
+      break;
+    default:
+      break;
   }
 }
 
