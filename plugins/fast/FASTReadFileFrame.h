@@ -43,7 +43,7 @@ class FASTReadFileFrame : public Velim::ReadImageFileFrameInterface {
   LumenoStreamIo *bandStream_;
   Velim::FileSpecifier bandFile_;
   const FASTDataSet *dataSet_;
-  const FASTBandEntry *entry_;
+  [[maybe_unused]] const FASTBandEntry *entry_;  // the band this frame shows; its file is bandFile_
   int colorModel_;
   int dataModel_;
   int bandIndex_;

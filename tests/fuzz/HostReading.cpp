@@ -1,5 +1,7 @@
 #include "HostReading.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -36,16 +38,32 @@ void deliver(ReadImageFileFrameInterface &frame, const RowRequest &request) {
   readRows(frame, request, sink, error);
 }
 
+// A codec may decode a whole strip of rows before it delivers the first (the MrSID codec's strip holds up
+// to 200 MB of rows), and a sub-sampled read may decode the whole image at its coarsest level; yet a few
+// bytes of wavelet file can describe an image of a billion pixels. Beyond this many pixels only a small
+// region is read, so that every input is judged in about the same time.
+const int64_t kWholeReadPixels = int64_t{1} << 22;
+const int kWindow = 64;
+
 void readFrame(ReadImageFileFrameInterface &frame, int index) {
   jsonText(describeFrame(index, frame));
   int rows = 0, columns = 0;
   frame.getSize(rows, columns);
-  deliver(frame, RowRequest());
-  if (rows <= 0 || columns <= 0) return;
+  if (rows <= 0 || columns <= 0) {
+    deliver(frame, RowRequest());
+    return;
+  }
   RowRequest region;
   region.region = true;
   region.firstRow = rows / 2;
   region.firstColumn = columns / 4;
+  if (int64_t{rows} * columns > kWholeReadPixels) {
+    region.lastRow = std::min(rows - 1, region.firstRow + kWindow - 1);
+    region.lastColumn = std::min(columns - 1, region.firstColumn + kWindow - 1);
+    deliver(frame, region);
+    return;
+  }
+  deliver(frame, RowRequest());
   region.lastRow = rows - 1;
   region.lastColumn = columns - 1 - columns / 4;
   deliver(frame, region);

@@ -84,7 +84,7 @@ class MG2Subband : public Array2D<float> {
   int64_t levelHeight_;
   float gain_;
   MG2Rect region_;
-  MG2Subband *parent_;
+  [[maybe_unused]] MG2Subband *parent_;  // kept for the tree's shape; no operation walks upwards
   std::unique_ptr<MG2Subband> children_[4];
 };
 
