@@ -29,7 +29,7 @@ struct Bytes {
   size_t size() const { return data.size(); }
   // Writes the big-endian value over the four bytes at position.
   void setUint32(size_t position, uint32_t value) {
-    for (int i = 0; i < 4; ++i) data[position + i] = uint8_t(value >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) data.at(position + i) = uint8_t(value >> (24 - 8 * i));
   }
   // A copy with the big-endian value written over the four bytes at position.
   Bytes withUint32(size_t position, uint32_t value) const {
