@@ -38,8 +38,8 @@ QVIODynamicMemStream *newMemoryStream();
 
 // 0 when the first count bytes are equal, else 1.
 int compareBuffers(const void *a, const void *b, size_t count);
-// 0 when the two streams hold the same bytes, 1 when they differ, or the status of a failed position
-// query or seek.
+// QV_STATUS_SUCCESS when the two streams hold the same bytes, QV_STATUS_FAILURE when they differ, or the
+// status of a failed position query or seek.
 QVStatusCode compareContents(QVIOStreamInf &a, QVIOStreamInf &b);
 
 // The stream's length, leaving its position where it was; -1 on failure.

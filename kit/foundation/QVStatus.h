@@ -1,5 +1,5 @@
-// The kit's outcome codes: every operation answers a QVStatusCode, 0 for success. The numbers are a
-// contract between the kit's parts and the codec adapter, so each is fixed here once.
+// The kit's outcome codes: every operation answers a QVStatusCode, QV_STATUS_SUCCESS for success. The
+// numbers are a contract between the kit's parts and the codec adapter, so each is fixed here once.
 #pragma once
 
 #include <cstdint>

@@ -23,8 +23,9 @@ class QVIBoundScene {
   QVIImage *getImage() const { return image_; }
   const QVIScene &getScene() const { return scene_; }
 
-  // Each stores the new values, then applies the mode: 0, 50013 when the check of mode 2 or 3 fails
-  // (the values stay stored), 2 for an unknown mode.
+  // Each stores the new values, then applies the mode: QV_STATUS_SUCCESS, QV_STATUS_SCENE_OUTSIDE_IMAGE
+  // when the check of mode 2 or 3 fails (the values stay stored), QV_STATUS_UNKNOWN_MODE for an unknown
+  // mode.
   QVStatusCode setScene(const QVIScene &scene, int mode);
   QVStatusCode moveBy(double colOffset, double rowOffset, int mode);
   QVStatusCode moveTo(double col, double row, int mode);

@@ -13,7 +13,7 @@ class QVIPixel;
 
 class QVIFillBuffer {
  public:
-  // Throws QVUtilException(8) when an allocation fails.
+  // Throws QVUtilException(QV_STATUS_OUT_OF_MEMORY) when an allocation fails.
   explicit QVIFillBuffer(const QVIPixel &pixelProps);
   ~QVIFillBuffer();
   QVIFillBuffer(const QVIFillBuffer &) = delete;

@@ -54,7 +54,7 @@ class QVIImageStage : public QVIImage {
   const QVIScene &getCurrentScene() const { return readScene_; }
   QVIScene getStripScene(int32_t index) const;
   // Fills the buffer window's first whole rows and columns of the scene with the background pixel;
-  // nothing (and 0) without one.
+  // nothing (and QV_STATUS_SUCCESS) without one.
   QVStatusCode fillWithBackground(const QVIScene &scene, QVIRasterBuffer &buffer);
 
  private:

@@ -13,8 +13,8 @@ class QVIPixel;
 class QVIRasterBuffer;
 class QVIRunMask;
 
-// 3 for a method, data type or band combination no rule handles, and for a missing no-data pixel where
-// the method needs one; 8 when the mask cannot be allocated.
+// QV_STATUS_OUT_OF_RANGE for a method, data type or band combination no rule handles, and for a missing
+// no-data pixel where the method needs one; QV_STATUS_OUT_OF_MEMORY when the mask cannot be allocated.
 QVStatusCode buildMergeMask(int32_t method, double magnification, const QVIRasterBuffer &destination,
                             int32_t destinationBand, const QVIRasterBuffer &source, int32_t sourceBand,
                             const QVIPixel *noData, QVIRunMask &mask);

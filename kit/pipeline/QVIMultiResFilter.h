@@ -21,8 +21,8 @@ class QVIMultiResFilter : public QVIOverrideDimensions<QVIOverrideGeoCoord<QVIOv
 
   // Set before initialize; a scale of 0 takes initialize's scale.
   void setScale(double xScale, double yScale);
-  // 50203 for a scale that is not a positive finite number or gives a size beyond 32 bits, or when no
-  // resampler exists for the source's data type.
+  // QV_STATUS_FILTER_INIT_FAILED for a scale that is not a positive finite number or gives a size beyond
+  // 32 bits, or when no resampler exists for the source's data type.
   QVStatusCode initialize(QVIImageStage *source, double scale, double minMagnification, double maxMagnification);
   QVStatusCode initialize(QVIImageStage *source);
   QVStatusCode initialize(QVIImageStage *source, int32_t level);

@@ -44,14 +44,15 @@ class QVIRTree {
     virtual int32_t hit(int32_t id, const QVIRTreeRect &rect, const QVIRTreeRect *clipped) = 0;
   };
 
-  // Throws QVUtilException(8) when the root cannot be allocated.
+  // Throws QVUtilException(QV_STATUS_OUT_OF_MEMORY) when the root cannot be allocated.
   QVIRTree();
   ~QVIRTree();
   QVIRTree(const QVIRTree &) = delete;
   QVIRTree &operator=(const QVIRTree &) = delete;
 
-  // 3 for a rectangle with a non-finite coordinate, 50216 when a new root cannot be allocated; a split
-  // that cannot allocate throws QVUtilException(8).
+  // QV_STATUS_OUT_OF_RANGE for a rectangle with a non-finite coordinate, QV_STATUS_FILTER_OUT_OF_MEMORY
+  // when a new root cannot be allocated; a split that cannot allocate throws
+  // QVUtilException(QV_STATUS_OUT_OF_MEMORY).
   QVStatusCode insert(const QVIRTreeRect &rect, int32_t id);
   // Removes the entry with that id found under the rectangle; an absent id changes nothing.
   QVStatusCode remove(const QVIRTreeRect &rect, int32_t id);

@@ -23,9 +23,10 @@ inline uint32_t alignUp(uint32_t value, uint32_t step) {
 class QVIRasterBuffer {
  public:
   // Without band data the buffer allocates zero-filled planes and owns them. With band data it uses the
-  // caller's plane array in place and never frees it. Every constructor throws QVUtilException: 8 when
-  // an allocation fails or a plane would exceed the kit's block size, 50012 when the window does not lie
-  // inside the planes (or, for the parent forms, inside the parent's window).
+  // caller's plane array in place and never frees it. Every constructor throws QVUtilException:
+  // QV_STATUS_OUT_OF_MEMORY when an allocation fails or a plane would exceed the kit's block size,
+  // QV_STATUS_BUFFER_WINDOW_FAILED when the window does not lie inside the planes (or, for the parent
+  // forms, inside the parent's window).
   QVIRasterBuffer(const QVIPixel &pixelProps, uint32_t cols, uint32_t rows, void **bandData);
   QVIRasterBuffer(const QVIPixel &pixelProps, uint32_t totalCols, uint32_t totalRows, uint32_t windowColOffset,
                   uint32_t windowRowOffset, uint32_t windowCols, uint32_t windowRows, void **bandData);

@@ -15,7 +15,8 @@ class QVIRunMask {
   QVIRunMask(const QVIRunMask &) = delete;
   QVIRunMask &operator=(const QVIRunMask &) = delete;
 
-  // Frees every row and makes rowCount empty rows (8 when the row array cannot be allocated).
+  // Frees every row and makes rowCount empty rows (QV_STATUS_OUT_OF_MEMORY when the row array cannot be
+  // allocated).
   QVStatusCode reset(uint32_t rowCount);
   uint32_t getNumRows() const { return numRows_; }
   const QVIRunRow *getRow(uint32_t index) const { return rows_[index]; }

@@ -7,14 +7,16 @@ namespace Quovane {
 
 class QVIRunRowBuilder {
  public:
-  // Starts with room for 256 runs; throws QVUtilException(8) when that cannot be allocated.
+  // Starts with room for 256 runs; throws QVUtilException(QV_STATUS_OUT_OF_MEMORY) when that cannot be
+  // allocated.
   QVIRunRowBuilder();
   ~QVIRunRowBuilder();
   QVIRunRowBuilder(const QVIRunRowBuilder &) = delete;
   QVIRunRowBuilder &operator=(const QVIRunRowBuilder &) = delete;
 
   void clear() { row_->count = 0; }
-  // Grows to n raised to the next multiple of 256 runs; throws QVUtilException(8) on failure.
+  // Grows to n raised to the next multiple of 256 runs; throws QVUtilException(QV_STATUS_OUT_OF_MEMORY)
+  // on failure.
   void reserve(uint32_t n);
 
   void append(const QVIRun &run);
@@ -29,8 +31,9 @@ class QVIRunRowBuilder {
   uint32_t getCount() const { return row_->count; }
   const QVIRun *getRuns() const { return runRowBegin(row_); }
 
-  // A new run row of the builder's runs (null when there are none). Throws QVUtilException(8) when the
-  // row cannot be allocated, so a failed allocation never passes for an empty row.
+  // A new run row of the builder's runs (null when there are none). Throws
+  // QVUtilException(QV_STATUS_OUT_OF_MEMORY) when the row cannot be allocated, so a failed allocation
+  // never passes for an empty row.
   QVIRunRow *toRow() const;
 
  private:

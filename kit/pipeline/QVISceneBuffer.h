@@ -7,7 +7,7 @@
 namespace Quovane {
 
 struct QVISceneBuffer {
-  // Throws QVUtilException(8) when the planes cannot be allocated.
+  // Throws QVUtilException(QV_STATUS_OUT_OF_MEMORY) when the planes cannot be allocated.
   QVISceneBuffer(const QVIPixel &pixelProps, uint32_t cols, uint32_t rows) : buffer(pixelProps, cols, rows, nullptr) {}
 
   QVIScene scene;

@@ -16,7 +16,8 @@ class FileBand : public MG2Band {
   FileBand(MG2FileSubbandInfo &subband, uint64_t end) : subband_(subband), end_(end) {}
 
   // Reads the band block at offset for a block of width x height: the statuses of the record, and
-  // 8101 unless the code blocks lie in order inside the band, each at least its marker long.
+  // QV_STATUS_MG2_READ_FAILED unless the code blocks lie in order inside the band, each at least its
+  // marker long.
   QVStatusCode read(QVIOStreamInf &stream, uint64_t offset, uint32_t width, uint32_t height);
 
   bool isEmpty() const override { return false; }

@@ -26,10 +26,11 @@ class MG2BandBlock {
   uint64_t codeBlocksDown(uint32_t height) const;
 
   // Reads the band block at the stream's position for a block rectangle of width x height, within
-  // available bytes (the band block's extent in the file): 8106 without FF AA; 8101 when short, when
-  // the counts sum past 256, for a zero code-block size, or when the offsets cannot fit.
+  // available bytes (the band block's extent in the file): QV_STATUS_MG2_BAD_MARKER without FF AA;
+  // QV_STATUS_MG2_READ_FAILED when short, when the counts sum past 256, for a zero code-block size, or
+  // when the offsets cannot fit.
   QVStatusCode read(QVIOStreamInf &stream, uint32_t width, uint32_t height, uint64_t available);
-  // 8102 on a short write.
+  // QV_STATUS_MG2_WRITE_FAILED on a short write.
   QVStatusCode write(QVIOStreamInf &stream) const;
   // The bytes that precede the code-block offsets.
   uint64_t fixedSize() const { return 2 + MG2Format::kCodeLengths + symbolCount + 12; }

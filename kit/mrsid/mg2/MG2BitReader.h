@@ -27,8 +27,9 @@ class MG2BitReader {
     }
   }
 
-  // The next symbol: true with a coefficient value, false with a run of zeros. Raises 8022 for a code
-  // that leads to an empty branch and 8101 for one that needs bits past the data.
+  // The next symbol: true with a coefficient value, false with a run of zeros. Raises
+  // QV_STATUS_MG2_CODE_OVERFLOW for a code that leads to an empty branch and QV_STATUS_MG2_READ_FAILED
+  // for one that needs bits past the data.
   bool next(int32_t &value, uint64_t &run) {
     if (fast_) {
       refill();

@@ -24,7 +24,7 @@ class MG2DBInfo {
   MG2DBInfo(const MG2DBInfo &) = delete;
   MG2DBInfo &operator=(const MG2DBInfo &) = delete;
 
-  // Take and release the mutex only when locking is on; 0 otherwise.
+  // Take and release the mutex only when locking is on; QV_STATUS_SUCCESS otherwise.
   virtual QVStatusCode lock();
   virtual QVStatusCode unlock();
   virtual QVStatusCode lockMutex();
@@ -35,14 +35,15 @@ class MG2DBInfo {
   virtual QVStatusCode closeStream();
 
   // The presented region at level a (stored level a + crop level), in stored coordinates at that
-  // level: 8117 when the level's region cannot be expressed.
+  // level: QV_STATUS_MG2_REGION_OUTSIDE when the level's region cannot be expressed.
   QVStatusCode getRegionAtLevel(int32_t level, MG2Rect &region) const;
   QVStatusCode getSizeAtLevel(int32_t level, uint32_t &width, uint32_t &height) const;
-  // Maps a rectangle of the presented image at level a into the stored image: 8117 unless it lies
-  // inside the presented region.
+  // Maps a rectangle of the presented image at level a into the stored image:
+  // QV_STATUS_MG2_REGION_OUTSIDE unless it lies inside the presented region.
   QVStatusCode mapScene(const MG2Rect &rect, int32_t level, MG2Rect &stored, int32_t &storedLevel) const;
 
-  // A new subband tree for the region at stored level a; raises the tree's statuses (8008, 8009).
+  // A new subband tree for the region at stored level a; raises the tree's statuses
+  // (QV_STATUS_MG2_SUBBAND_REGION, QV_STATUS_MG2_SUBBAND_DEPTH).
   std::unique_ptr<MG2Subband> newSubbandTree(const MG2Rect &region, int32_t level) const;
 
   // The size of subband s (0 for an empty band).

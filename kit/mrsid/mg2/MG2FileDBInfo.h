@@ -17,8 +17,9 @@ class MG2FileDBInfo : public MG2DBInfo {
   MG2FileDBInfo(QVIOStreamInf &stream, bool dither, bool keepOpen, bool cacheBlocks);
   ~MG2FileDBInfo() override;
 
-  // Builds the index: the statuses of the header and tables, 8103 when the stream cannot be opened,
-  // reached or closed; an exception other than the kit's gives 50603.
+  // Builds the index: the statuses of the header and tables, QV_STATUS_MG2_SEEK_FAILED when the stream
+  // cannot be opened, reached or closed; an exception other than the kit's gives
+  // QV_STATUS_BAD_MEMORY_USAGE.
   QVStatusCode initialize();
   MG2DBInfo *clone() override;
   QVStatusCode openStream() override;

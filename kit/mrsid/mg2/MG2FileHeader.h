@@ -22,19 +22,20 @@ class MG2FileHeader {
   MG2FileHeader() = default;
 
   // A new header without crop (version 1.0, revision 1) and with every table offset 0; fails with
-  // 8101 for a layout the reader would refuse.
+  // QV_STATUS_MG2_READ_FAILED for a layout the reader would refuse.
   QVStatusCode initialize(uint32_t bands, uint32_t levels, uint32_t width, uint32_t height);
-  // Sets the crop record and moves the version to 1.1, revision 0; 8101 when the rectangle does not
-  // lie inside the image at the crop level.
+  // Sets the crop record and moves the version to 1.1, revision 0; QV_STATUS_MG2_READ_FAILED when the
+  // rectangle does not lie inside the image at the crop level.
   QVStatusCode setCrop(const MG2CropRecord &crop);
   // Ignored for a subband beyond the layout.
   void setSubbandOffset(uint32_t subband, uint32_t offset);
   void setMetadataOffset(uint32_t offset) { metadataOffset_ = offset; }
 
-  // Parses a header from the stream's current position. 8101 short or inconsistent, 8104 not "msid",
-  // 8105 a version other than 0.x, 1.0 and 1.1.
+  // Parses a header from the stream's current position. QV_STATUS_MG2_READ_FAILED short or inconsistent,
+  // QV_STATUS_MG2_NOT_MRSID not "msid", QV_STATUS_MG2_UNSUPPORTED_VERSION a version other than 0.x, 1.0
+  // and 1.1.
   QVStatusCode read(QVIOStreamInf &stream);
-  // 8102 on a short write.
+  // QV_STATUS_MG2_WRITE_FAILED on a short write.
   QVStatusCode write(QVIOStreamInf &stream) const;
 
   uint8_t getMajor() const { return major_; }

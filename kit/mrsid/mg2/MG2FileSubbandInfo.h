@@ -19,7 +19,8 @@ class MG2FileSubbandInfo : public MG2SubbandInfo {
                      const MG2SubbandTableHeader &table);
 
   // Reads the n block entries of a table that must end by the subband's end and builds the grid:
-  // 8101 short or inconsistent, 8103 when the entries cannot be reached.
+  // QV_STATUS_MG2_READ_FAILED short or inconsistent, QV_STATUS_MG2_SEEK_FAILED when the entries cannot
+  // be reached.
   QVStatusCode readTable(bool cacheBlocks, uint64_t end);
   QVStatusCode readBlock(uint32_t index, MG2Block *&block, bool &owned) override;
   // Exactly length bytes from offset, valid until the next read of this subband.

@@ -22,14 +22,15 @@ class MG2ImageReader : public QVIGeoImageReader, public MrSIDImageReaderInterfac
   static MG2ImageReader *create();
   ~MG2ImageReader() override;
 
-  // Reads the image from the stream (kept, open or closed; the reader opens and closes it as it
-  // needs) with an optional world-file stream, which is only read. Statuses: those of the stream,
-  // the header and tables (8101-8106), 50601 for a band count other than 1, 3 or 4, 50603 for an
-  // unexpected failure while the database is built, 50605 when the metadata cannot be reached, 7 for
-  // a null stream.
+  // Reads the image from the stream (kept, open or closed; the reader opens and closes it as it needs)
+  // with an optional world-file stream, which is only read. Statuses: those of the stream, the header and
+  // tables (QV_STATUS_MG2_READ_FAILED to QV_STATUS_MG2_BAD_MARKER), QV_STATUS_FILE_UNSUPPORTED_COLORSPACE
+  // for a band count other than 1, 3 or 4, QV_STATUS_BAD_MEMORY_USAGE for an unexpected failure while the
+  // database is built, QV_STATUS_METADATA_BLOCK_FAILED when the metadata cannot be reached,
+  // QV_STATUS_NULL_ARGUMENT for a null stream.
   QVStatusCode initialize(QVIOStreamInf *stream, QVIOStreamInf *worldFile, int32_t memoryUsage, int32_t streamUsage);
-  // Opens the file (50613 when it cannot be) and initialises from it; the reader then owns the
-  // stream. With useWorldFile the world file beside it is read when there is one.
+  // Opens the file (QV_STATUS_FILE_OPEN_FAILED when it cannot be) and initialises from it; the reader
+  // then owns the stream. With useWorldFile the world file beside it is read when there is one.
   QVStatusCode initializeFromFile(const QVFilePath &path, bool useWorldFile, int32_t memoryUsage, int32_t streamUsage);
   // Whether the reader closes and deletes the stream when it goes.
   void setOwnsStream(bool owns) { ownsStream_ = owns; }
@@ -45,8 +46,8 @@ class MG2ImageReader : public QVIGeoImageReader, public MrSIDImageReaderInterfac
   QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) override;
   QVStatusCode endDecode() override;
 
-  // The scene as an inclusive rectangle and level of the stored image: 8117 when it leaves the
-  // image at its level.
+  // The scene as an inclusive rectangle and level of the stored image: QV_STATUS_MG2_REGION_OUTSIDE when
+  // it leaves the image at its level.
   QVStatusCode mapScene(const QVIScene &scene, MG2Rect &rect, int32_t &level) const;
   bool getDither() const { return dither_; }
   // Null until initialised.

@@ -29,8 +29,9 @@ class MG2Subband : public Array2D<float> {
   };
 
   // A root (parent null) at level a of an image of width x height, B bands and L levels, or a child of
-  // the given side. Raises QVUtilException: 8009 when a exceeds L, 8008 when a node's region is empty
-  // or leaves its band. A root numbers its leaves as the subbands of the file.
+  // the given side. Raises QVUtilException: QV_STATUS_MG2_SUBBAND_DEPTH when a exceeds L,
+  // QV_STATUS_MG2_SUBBAND_REGION when a node's region is empty or leaves its band. A root numbers its
+  // leaves as the subbands of the file.
   MG2Subband(uint32_t width, uint32_t height, uint32_t bands, uint32_t levels, int32_t level, const MG2Rect &region,
              MG2Subband *parent, bool xHigh, bool yHigh);
   ~MG2Subband() override;
@@ -48,22 +49,26 @@ class MG2Subband : public Array2D<float> {
   void takeBand(Array2D<float> &array, uint32_t band);
 
   // Decodes the code blocks of every leaf, in leaf order, for decode level a. Raises the statuses of
-  // the database, the block decoder and 8040 when the delegate asks to stop.
+  // the database, the block decoder and QV_STATUS_MG2_INTERRUPTED when the delegate asks to stop.
   void decodeTree(MG2DBInfo &database, int32_t level, MG2BlockStates &states, QVIInterruptDelegate *interrupt,
                   Scratch &scratch);
   // Synthesises the tree into the root's planes (the region's samples, one plane per band) and
   // frees the children.
   void synthesizeTree(QVIInterruptDelegate *interrupt, Scratch &scratch);
 
-  // Copies other's leaf coefficients into this tree's leaves: 8011 for another shape, 8023 for a leaf
-  // of other that does not lie within this leaf's rows or has other columns.
+  // Copies other's leaf coefficients into this tree's leaves: QV_STATUS_MG2_SUBBAND_MISMATCH_MERGE_SHAPE
+  // for another shape, QV_STATUS_MG2_SUBBAND_MISMATCH_MERGE_REGION for a leaf of other that does not lie
+  // within this leaf's rows or has other columns.
   void merge(const MG2Subband &other);
-  // The tree of regions where a and b overlap, holding a's coefficients there; null when the
-  // coarsest leaf does not overlap. 8012 and 8013 for trees that differ, 8014 for child leaves that
-  // do not overlap.
+  // The tree of regions where a and b overlap, holding a's coefficients there; null when the coarsest
+  // leaf does not overlap. QV_STATUS_MG2_SUBBAND_MISMATCH_INTERSECT_BANDS and
+  // QV_STATUS_MG2_SUBBAND_MISMATCH_INTERSECT_SHAPE for trees that differ,
+  // QV_STATUS_MG2_SUBBAND_MISMATCH_REGION for child leaves that do not overlap.
   static std::unique_ptr<MG2Subband> intersect(const MG2Subband &a, const MG2Subband &b, MG2Subband *parent);
   // The tree of this tree's rows below other's (other empty, or starting at this node's top with the
-  // same columns): 8014 otherwise, 8015 and 8016 for trees that differ.
+  // same columns): QV_STATUS_MG2_SUBBAND_MISMATCH_REGION otherwise,
+  // QV_STATUS_MG2_SUBBAND_MISMATCH_SUBTRACT_BANDS and QV_STATUS_MG2_SUBBAND_MISMATCH_SUBTRACT_SHAPE for
+  // trees that differ.
   std::unique_ptr<MG2Subband> subtract(const MG2Subband &other, MG2Subband *parent) const;
 
  private:

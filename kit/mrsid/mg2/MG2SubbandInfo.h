@@ -45,7 +45,7 @@ class MG2SubbandInfo {
  protected:
   // Builds the grid from the block rectangles, which must lie inside the subband of width x height.
   // Every block must be exactly one cell of the grid that all their edges make, one block a cell,
-  // and the grid no larger than a few cells a block; otherwise 8101.
+  // and the grid no larger than a few cells a block; otherwise QV_STATUS_MG2_READ_FAILED.
   QVStatusCode buildGrid(const std::vector<MG2Rect> &rects, uint32_t width, uint32_t height);
 
  private:

@@ -31,10 +31,11 @@ class MG2SubbandTableHeader {
     return tableOffset + kHeaderSize + static_cast<uint64_t>(j) * entrySize(bands);
   }
 
-  // Reads the head at the stream's position: 8106 without FF AC, 8101 when short.
+  // Reads the head at the stream's position: QV_STATUS_MG2_BAD_MARKER without FF AC,
+  // QV_STATUS_MG2_READ_FAILED when short.
   QVStatusCode read(QVIOStreamInf &stream);
-  // Writes the head and reserves the block entries with FF bytes: 8102 when the head is short, 8101
-  // when the reservation is.
+  // Writes the head and reserves the block entries with FF bytes: QV_STATUS_MG2_WRITE_FAILED when the
+  // head is short, QV_STATUS_MG2_READ_FAILED when the reservation is.
   QVStatusCode write(QVIOStreamInf &stream, uint32_t bands) const;
 };
 
@@ -43,9 +44,9 @@ struct MG2BlockEntry {
   std::vector<uint32_t> bandOffsets;
   MG2BlockRect rect;
 
-  // Reads an entry of the given band count at the stream's position; 8101 when short.
+  // Reads an entry of the given band count at the stream's position; QV_STATUS_MG2_READ_FAILED when short.
   QVStatusCode read(QVIOStreamInf &stream, uint32_t bands);
-  // Fills a reserved entry at the stream's position; 8102 when short.
+  // Fills a reserved entry at the stream's position; QV_STATUS_MG2_WRITE_FAILED when short.
   QVStatusCode write(QVIOStreamInf &stream) const;
   // The first non-zero band-block offset, 0 when the entry has none.
   uint32_t firstBandOffset() const;

@@ -67,7 +67,7 @@ TEST(MG2Decoder, OutputTypes) {
   ASSERT_EQ(QV_STATUS_SUCCESS, cmyk.status);
   EXPECT_EQ(QV_STATUS_MG2_UNSUPPORTED_OUTPUT, decodeWhole(*cmyk.reader, QVI_SAMPLE_FLOAT32).status);
 
-  // A signed 8-bit buffer receives nothing, and every strip still answers 0.
+  // A signed 8-bit buffer receives nothing, and every strip still answers QV_STATUS_SUCCESS.
   OpenImage signedImage(writeMG2Image(grey, options(2, true, 10)));
   ASSERT_EQ(QV_STATUS_SUCCESS, signedImage.status);
   const QVIPixel pixel(QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_SINT8);
@@ -77,7 +77,7 @@ TEST(MG2Decoder, OutputTypes) {
   EXPECT_EQ(0x5A, static_cast<uint8_t *>(buffer.getWindowBandData(0))[24 * 20 - 1]);
 }
 
-// Answers 0 to the read's first question and asks every later one to stop.
+// Answers QV_STATUS_SUCCESS to the read's first question and asks every later one to stop.
 struct StopAfterFirst : QVIInterruptDelegate {
   int calls = 0;
   QVStatusCode getInterrupt() override { return ++calls > 1 ? QV_STATUS_FAILURE : QV_STATUS_SUCCESS; }

@@ -22,7 +22,7 @@ class ScriptedStream : public Quovane::QVIOStreamInf {
   std::vector<std::pair<int64_t, int64_t>> failReads;
   std::set<int64_t> failTellAt;  // tell answers -1 while the stream stands there
   std::set<int64_t> failSeekTo;  // a seek to that target fails and leaves the position
-  Quovane::QVStatusCode errorStatus = Quovane::QV_STATUS_SUCCESS;  // 0, as a file stream after a failed ftell
+  Quovane::QVStatusCode errorStatus = Quovane::QV_STATUS_SUCCESS;  // a file stream's status after a failed ftell
 
   // What happened.
   int reads = 0, opens = 0, closes = 0, clones = 0;

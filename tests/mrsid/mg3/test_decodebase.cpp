@@ -137,7 +137,7 @@ TEST(DecodeBase, RefusesRowsOutsideTheSubband) {
   Planes p;
   DecodeBase base(p.info(), p.client.get(), nullptr);
   const int32_t *rows[3] = {nullptr, nullptr, nullptr};
-  // Subbands above the image's answer nothing and 0: an enlargement reads them as zeros.
+  // Subbands above the image's answer nothing and QV_STATUS_SUCCESS: an enlargement reads them as zeros.
   EXPECT_EQ(base.getBandRows(rows, 9, 0, 0, 3), QV_STATUS_SUCCESS);
   EXPECT_EQ(rows[0], nullptr);
   const int32_t width = int32_t(p.info().entry(4).width), height = int32_t(p.info().entry(4).height);

@@ -352,7 +352,7 @@ struct Progress : QVIProgressDelegate {
   }
 };
 
-// Answers stop (7) on the given call, counting from 1.
+// Answers stop (a status other than success) on the given call, counting from 1.
 struct Interrupt : QVIInterruptDelegate {
   int stopAt = 0, calls = 0;
   QVStatusCode getInterrupt() override { return ++calls == stopAt ? QVStatusCode(7) : QVStatusCode(QV_STATUS_SUCCESS); }

@@ -20,7 +20,8 @@ namespace Quovane {
 
 class SubblockDecode : public Subblock {
  public:
-  // The largest subblock side decoded; larger ones (a flag buffer of gigabytes) are refused with 2006.
+  // The largest subblock side decoded; larger ones (a flag buffer of gigabytes) are refused with
+  // QV_STATUS_MG3_UNSUPPORTED_FORMAT.
   static const uint16_t kMaxSubblockSize = 4096;
 
   SubblockDecode() = default;
@@ -28,8 +29,9 @@ class SubblockDecode : public Subblock {
 
   // Decodes every band b into outputs[b], which points at the subblock's coefficient (0, 0) with rows
   // `stride` coefficients apart: the whole width x height area is written, zeros outside the window.
-  // records holds bands x kPlanes records. 2006 for a subblock larger than kMaxSubblockSize, 2009 for a
-  // window outside the subblock, 2012 when the flag buffer cannot be allocated.
+  // records holds bands x kPlanes records. QV_STATUS_MG3_UNSUPPORTED_FORMAT for a subblock larger than
+  // kMaxSubblockSize, QV_STATUS_MG3_BAD_REQUEST for a window outside the subblock,
+  // QV_STATUS_MG3_OUT_OF_MEMORY when the flag buffer cannot be allocated.
   QVStatusCode decode(const MG3PlaneDesc *records, int32_t *const *outputs, size_t stride);
 
   // The steps of decode, for a caller that drives the planes itself. begin zeroes the outputs, takes the

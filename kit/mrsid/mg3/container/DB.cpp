@@ -14,7 +14,7 @@ namespace Quovane {
 
 namespace {
 
-// A failed position query is a failure even where the stream's error status says 0.
+// A failed position query is a failure even where the stream's error status says QV_STATUS_SUCCESS.
 QVStatusCode positionFailure(QVIOStreamInf &stream) {
   const QVStatusCode status = stream.getErrorStatus();
   return status != QV_STATUS_SUCCESS ? status : QV_STATUS_MG3_READ_FAILED;

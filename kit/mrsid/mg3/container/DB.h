@@ -19,7 +19,7 @@ class DB {
   // Decides whether a proxy's type answers a template; null means the template's own matches.
   typedef bool (*Comparison)(const DBObjectType &templateType, const DBObjectType &proxyType);
 
-  // Throws QVUtilException with 8 when the proxy list cannot be allocated.
+  // Throws QVUtilException with QV_STATUS_OUT_OF_MEMORY when the proxy list cannot be allocated.
   DB() {}
   virtual ~DB();
   DB(const DB &) = delete;

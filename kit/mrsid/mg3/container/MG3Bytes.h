@@ -15,8 +15,8 @@ class MG3Bytes {
 
   // False when out of memory; this stays as it was.
   bool copyFrom(const MG3Bytes &other);
-  // Reads exactly size bytes: 2012 when they cannot be allocated, 2001 on a short read. The caller has
-  // bounded size by what the stream holds.
+  // Reads exactly size bytes: QV_STATUS_MG3_OUT_OF_MEMORY when they cannot be allocated,
+  // QV_STATUS_MG3_READ_FAILED on a short read. The caller has bounded size by what the stream holds.
   QVStatusCode read(QVIOStreamInf &stream, uint32_t size);
   bool equals(const MG3Bytes &other) const;
   // Takes over an array allocated with new[].

@@ -20,11 +20,12 @@ class MG3Container {
   MG3Container(const MG3Container &) = delete;
   MG3Container &operator=(const MG3Container &) = delete;
 
-  // Once only (2010 the second time). What was made before a failure stays until the container goes.
+  // Once only (QV_STATUS_MG3_INVALID_STATE the second time). What was made before a failure stays until
+  // the container goes.
   virtual QVStatusCode open();
   virtual QVStatusCode readPacketDB() = 0;
 
-  // The single matching packet, loaded; null with status 0 when none or several match.
+  // The single matching packet, loaded; null with QV_STATUS_SUCCESS when none or several match.
   QVStatusCode findPacket(const MG3PacketType &templateType, MG3Packet *&out);
   // Every matching packet, loaded, appended in file order.
   QVStatusCode findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out);
@@ -33,7 +34,7 @@ class MG3Container {
 
   // Null before a successful open built it.
   const MG3List<MG3ImageDesc> *getImageList() const { return imageList_.get(); }
-  // The first entry with that id; 2009 when there is none.
+  // The first entry with that id; QV_STATUS_MG3_BAD_REQUEST when there is none.
   QVStatusCode getImageDesc(int32_t imageId, MG3ImageDesc &out) const;
   bool hasMG2Image() const;
   bool isComposite() const;

@@ -13,7 +13,7 @@ class MG3CriticalSection {
   MG3CriticalSection(const MG3CriticalSection &) = delete;
   MG3CriticalSection &operator=(const MG3CriticalSection &) = delete;
 
-  // 3010 when already initialised; enter and leave answer 3010 before it.
+  // QV_STATUS_LOCK_STATE when already initialised; enter and leave answer QV_STATUS_LOCK_STATE before it.
   QVStatusCode initialize();
   QVStatusCode enter();
   QVStatusCode leave();

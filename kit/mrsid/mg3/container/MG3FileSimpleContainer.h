@@ -26,7 +26,8 @@ class MG3FileSimpleContainer : public MG3Container {
   // A window of the file over the image's MG2Image payload, owned by the caller.
   QVStatusCode getMG2ImageStream(int32_t imageId, QVIOStreamInf *&out);
   // The bytes the image's plane index takes when kept whole (see MG3MemoryEstimate.h), opening the
-  // stream around the packet queries. 2010 without a Header or Planeset packet for the image.
+  // stream around the packet queries. QV_STATUS_MG3_INVALID_STATE without a Header or Planeset packet
+  // for the image.
   QVStatusCode estimateMemoryUsage(int32_t imageId, int64_t &bytes);
 
   QVIOStreamInf *getStream() const { return stream_; }

@@ -26,8 +26,9 @@ class MG3ImageInfo {
   // The subblock decoder reads 32 plane records a band; only that count is coherent.
   static const uint8_t kPlanesPerBand = 32;
 
-  // Builds the level table; throws QVUtilException with 8 when it cannot be allocated, and with 2006
-  // for levels above kMaxLevels or a subblock size of 0, which no table can describe.
+  // Builds the level table; throws QVUtilException with QV_STATUS_OUT_OF_MEMORY when it cannot be
+  // allocated, and with QV_STATUS_MG3_UNSUPPORTED_FORMAT for levels above kMaxLevels or a subblock size
+  // of 0, which no table can describe.
   MG3ImageInfo(uint32_t imageIndex, uint32_t width, uint32_t height, uint8_t levels, uint16_t bands,
                uint8_t planesPerBand, uint16_t subblockSize, int32_t sampleType, int32_t minimum, int32_t maximum,
                int32_t colorSpace, int32_t reserved1, int32_t transform, int32_t reserved3, int32_t reserved4,
@@ -36,20 +37,22 @@ class MG3ImageInfo {
   MG3ImageInfo &operator=(const MG3ImageInfo &) = delete;
   ~MG3ImageInfo();
 
-  // Reads the fields in payload order and makes a new record owned by the caller. 2001 for a short read,
-  // version bytes other than (0, 0) or reserved4 outside 1 to 5; 2006 for a geometry the decoder cannot
-  // hold (see checkGeometry); 2012 when the record cannot be allocated.
+  // Reads the fields in payload order and makes a new record owned by the caller.
+  // QV_STATUS_MG3_READ_FAILED for a short read, version bytes other than (0, 0) or reserved4 outside 1
+  // to 5; QV_STATUS_MG3_UNSUPPORTED_FORMAT for a geometry the decoder cannot hold (see checkGeometry);
+  // QV_STATUS_MG3_OUT_OF_MEMORY when the record cannot be allocated.
   static QVStatusCode read(QVIOStreamInf &stream, uint8_t versionMajor, uint8_t versionMinor, uint32_t imageIndex,
                            MG3ImageInfo *&out);
   bool write(QVIOStreamInf &stream) const;
   bool equals(const MG3ImageInfo &other) const;
 
-  // 2006 unless: width and height 1 to 2^31 - 1, levels at most 63, bands and subblock size at least 1,
-  // 32 planes per band, and at most 65535 subblocks across and down in every subband.
+  // QV_STATUS_MG3_UNSUPPORTED_FORMAT unless: width and height 1 to 2^31 - 1, levels at most 63, bands
+  // and subblock size at least 1, 32 planes per band, and at most 65535 subblocks across and down in
+  // every subband.
   static QVStatusCode checkGeometry(uint32_t width, uint32_t height, uint8_t levels, uint16_t bands,
                                     uint8_t planesPerBand, uint16_t subblockSize);
-  // 2005 unless the crop region is a non-empty rectangle inside the image at its crop level, and the
-  // crop level is at most the image's levels.
+  // QV_STATUS_MG3_INCONSISTENT_DATA unless the crop region is a non-empty rectangle inside the image at
+  // its crop level, and the crop level is at most the image's levels.
   QVStatusCode checkCrop() const;
 
   uint32_t bytesPerSample() const;
@@ -67,11 +70,11 @@ class MG3ImageInfo {
   void subblockRect(uint8_t subband, uint32_t index, MG3Rect &out) const;
 
   // The rectangle at level L (negative: an enlargement), moved by the crop origin first when addCrop is
-  // set. 2020 when a coordinate leaves 32 bits.
+  // set. QV_STATUS_MG3_COORDINATE_OVERFLOW when a coordinate leaves 32 bits.
   QVStatusCode mapRect(int32_t level, const MG3Rect &in, bool addCrop, MG3Rect &out) const;
   // The stored image, or with cropMode the crop region, at level L.
   QVStatusCode levelRegion(int32_t level, bool levelIsRelative, bool cropMode, MG3Rect &out) const;
-  // The rectangle at level L without crop or clamping; 2020 on overflow.
+  // The rectangle at level L without crop or clamping; QV_STATUS_MG3_COORDINATE_OVERFLOW on overflow.
   static QVStatusCode scaleRect(int32_t level, const MG3Rect &in, MG3Rect &out);
   // Bits needed to write max(maximum, 0) - min(minimum, 0); 0 when that is 0.
   uint8_t rangeBits() const;

@@ -16,7 +16,8 @@ class MG3ImageProperties {
   enum GeoValue { X_ORIGIN, Y_ORIGIN, THIRD, FOURTH, X_RESOLUTION, Y_RESOLUTION, GEO_VALUES };
 
   MG3ImageProperties();
-  // Copies pixels as new pixels; throw QVUtilException with 8 when one cannot be allocated.
+  // Copies pixels as new pixels; throw QVUtilException with QV_STATUS_OUT_OF_MEMORY when one cannot be
+  // allocated.
   MG3ImageProperties(const MG3ImageProperties &other);
   MG3ImageProperties &operator=(const MG3ImageProperties &other);
   ~MG3ImageProperties();
@@ -36,7 +37,7 @@ class MG3ImageProperties {
   // Borrowed; null when absent.
   const QVIPixel *getNoDataPixel() const { return noData_.get(); }
   const QVIPixel *getBackgroundPixel() const { return background_.get(); }
-  // Stores a copy (null clears); 2012 when the copy cannot be allocated.
+  // Stores a copy (null clears); QV_STATUS_MG3_OUT_OF_MEMORY when the copy cannot be allocated.
   QVStatusCode setNoDataPixel(const QVIPixel *pixel);
   QVStatusCode setBackgroundPixel(const QVIPixel *pixel);
 

@@ -19,7 +19,8 @@ class MG3ImageSource {
   MG3ImageSource(const MG3ImageSource &) = delete;
   MG3ImageSource &operator=(const MG3ImageSource &) = delete;
 
-  // Once only (2010 the second time); 2010 when the file holds no single Header packet for the image.
+  // Once only (QV_STATUS_MG3_INVALID_STATE the second time); QV_STATUS_MG3_INVALID_STATE when the file
+  // holds no single Header packet for the image.
   virtual QVStatusCode initialize();
   // The rectangle at that level relative to the presented region there.
   virtual QVStatusCode mapRegion(const MG3Rect &in, int32_t level, MG3Rect &out) const;

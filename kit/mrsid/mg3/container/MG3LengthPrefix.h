@@ -11,7 +11,8 @@
 namespace Quovane {
 
 // Writes the length of what was staged (the staged stream's position) and then that many staged bytes
-// from their start into the output. 2002 when the length exceeds 2^32 - 1 or cannot be written.
+// from their start into the output. QV_STATUS_MG3_WRITE_FAILED when the length exceeds 2^32 - 1 or
+// cannot be written.
 QVStatusCode mg3WriteLengthPrefixed(QVIOStreamInf &staged, QVIOStreamInf &output);
 
 // Lets body write the item's bytes: straight into the output without a prefix, else into a new memory

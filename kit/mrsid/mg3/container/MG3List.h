@@ -17,7 +17,7 @@ class MG3List {
   typedef typename std::list<T>::iterator MG3ListIterator;
   typedef typename std::list<T>::const_iterator MG3ListConstIterator;
 
-  // Throws QVUtilException with 8 when the body cannot be allocated.
+  // Throws QVUtilException with QV_STATUS_OUT_OF_MEMORY when the body cannot be allocated.
   MG3List() : body_(new (std::nothrow) std::list<T>) {
     if (!body_) throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
   }

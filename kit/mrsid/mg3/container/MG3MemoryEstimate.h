@@ -10,7 +10,8 @@
 namespace Quovane {
 
 // The bytes the full plane index of the image would take with dataSize bytes of plane data.
-// 2006 for an image without bands. Estimates beyond the range saturate at its top.
+// QV_STATUS_MG3_UNSUPPORTED_FORMAT for an image without bands. Estimates beyond the range saturate at
+// its top.
 QVStatusCode mg3EstimatePlaneIndexBytes(const MG3ImageInfo &info, uint64_t dataSize, uint64_t &bytes);
 QVStatusCode mg3EstimatePlaneIndexBytes(const MG3ImageInfo &info, uint64_t dataSize, int64_t &bytes);
 

@@ -13,7 +13,8 @@ class MG3MetadataPacket : public MG3Packet {
   static MG3MetadataPacket *create(const MG3PacketType &type) { return createOver<MG3MetadataPacket>(type); }
 
   DBObject *clone() const override;
-  // n must fit the payload (2005), so that no allocation exceeds what the file holds.
+  // n must fit the payload (QV_STATUS_MG3_INCONSISTENT_DATA), so that no allocation exceeds what the
+  // file holds.
   QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;
   QVStatusCode write(QVIOStreamInf &stream) override;
   // The same type and the same bytes.

@@ -23,7 +23,8 @@ class MG3MetadataSupport {
   class ModifyAction;
   class RemoveAction;
 
-  // The container is borrowed and may be null. Throws QVUtilException with 8 when a list cannot be made.
+  // The container is borrowed and may be null. Throws QVUtilException with QV_STATUS_OUT_OF_MEMORY when
+  // a list cannot be made.
   explicit MG3MetadataSupport(MG3Container *container) : container_(container) {}
   ~MG3MetadataSupport();
   MG3MetadataSupport(const MG3MetadataSupport &) = delete;
@@ -32,8 +33,8 @@ class MG3MetadataSupport {
   // Loads every Metadata packet of the container and lists its descriptor (repeats included).
   QVStatusCode initialize();
   bool hasFileMetadata(const MG3MetadataDesc &desc) const;
-  // Writes the item's bytes into the stream at its position; 2009 when the item is not listed or no
-  // single packet holds it.
+  // Writes the item's bytes into the stream at its position; QV_STATUS_MG3_BAD_REQUEST when the item is
+  // not listed or no single packet holds it.
   QVStatusCode readMetadata(const MG3MetadataDesc &desc, QVIOStreamInf &stream);
 
   // The file's items become current: directly, or each through a queued copy.
@@ -41,10 +42,10 @@ class MG3MetadataSupport {
   // Queues a copy of every item of the file for that image.
   QVStatusCode copyImage(int32_t imageIndex);
   bool hasMetadata(const MG3MetadataDesc &desc) const;
-  // Each refuses with 2009 what the current and the file's items do not allow: adding a current item,
-  // copying a current item or one the file lacks, modifying an item that is not both current and in the
-  // file, removing an item that is not current. Delegates are borrowed until the queue is applied, and
-  // a database applied to keeps using them for as long as it lives.
+  // Each refuses with QV_STATUS_MG3_BAD_REQUEST what the current and the file's items do not allow:
+  // adding a current item, copying a current item or one the file lacks, modifying an item that is not
+  // both current and in the file, removing an item that is not current. Delegates are borrowed until the
+  // queue is applied, and a database applied to keeps using them for as long as it lives.
   QVStatusCode addMetadata(const MG3MetadataDesc &desc, MG3MetadataAdderDelegate &adder);
   QVStatusCode copyMetadata(const MG3MetadataDesc &desc);
   QVStatusCode modifyMetadata(const MG3MetadataDesc &desc, MG3MetadataModifierDelegate &modifier);
@@ -54,7 +55,7 @@ class MG3MetadataSupport {
 
   // Apply the queued actions first to last, deleting each one applied. The first failure is returned;
   // the failed action is gone, leaving what it was applied to as it was, and the later actions stay
-  // queued. 2009 for a null target.
+  // queued. QV_STATUS_MG3_BAD_REQUEST for a null target.
   QVStatusCode applyToDB(DB *database);
   QVStatusCode applyToSink(MG3PacketSink *sink);
 

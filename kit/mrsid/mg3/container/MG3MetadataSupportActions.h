@@ -31,7 +31,8 @@ class MG3MetadataSupport::ModifyAction : public Action {
   ModifyAction(const MG3MetadataDesc &desc, MG3MetadataSupport *support, MG3MetadataModifierDelegate &modifier)
       : Action(kModify, desc, support), modifier_(modifier) {}
   QVStatusCode applyToSink(MG3PacketSink &sink) override;
-  // The modified item replaces the item's single proxy and goes to the end (2009 without one).
+  // The modified item replaces the item's single proxy and goes to the end (QV_STATUS_MG3_BAD_REQUEST
+  // without one).
   QVStatusCode applyToDB(DB &database) override;
 
  private:
@@ -44,7 +45,7 @@ class MG3MetadataSupport::RemoveAction : public Action {
   // Nothing: a sink receives only the items that exist.
   QVStatusCode applyToSink(MG3PacketSink &) override { return QV_STATUS_SUCCESS; }
   // Deletes the item's proxy. Without one (an added item whose addition was dropped) there is nothing to
-  // do; with several, none can be told apart and 2009 is returned.
+  // do; with several, none can be told apart and QV_STATUS_MG3_BAD_REQUEST is returned.
   QVStatusCode applyToDB(DB &database) override;
 };
 

@@ -20,7 +20,7 @@ class MG3MetadataTool : public MG3Tool {
   ~MG3MetadataTool() override;
 
   // Copies the container's database and makes the file's items current. Until it succeeds every other
-  // operation answers 2010 (or false).
+  // operation answers QV_STATUS_MG3_INVALID_STATE (or false).
   QVStatusCode initialize();
 
   // The operations of MG3MetadataSupport of the same names, on the current items.
@@ -31,16 +31,17 @@ class MG3MetadataTool : public MG3Tool {
   // The file's bytes of the item.
   QVStatusCode readMetadata(const MG3MetadataDesc &desc, QVIOStreamInf &stream);
 
-  // Where the item's Metadata packet payload lies in the file. 1 for an item that is not current or
-  // not in the file as a single packet, whose range is unknown, or whose position or length is not
-  // positive (a payload that runs to the end of the file has no length).
+  // Where the item's Metadata packet payload lies in the file. QV_STATUS_FAILURE for an item that is not
+  // current or not in the file as a single packet, whose range is unknown, or whose position or length
+  // is not positive (a payload that runs to the end of the file has no length).
   QVStatusCode getItemRange(const MG3MetadataDesc &desc, int64_t &position, int64_t &length);
 
-  // Set the range in the image's Header packet of the database copy; 2010 without a single one.
+  // Set the range in the image's Header packet of the database copy; QV_STATUS_MG3_INVALID_STATE without
+  // a single one.
   QVStatusCode setDynamicRange(int32_t imageIndex, int32_t minimum, int32_t maximum);
   // The natural range of the image's sample type. Ranges that the header's signed 32-bit fields cannot
-  // hold (unsigned 32-bit, and every 64-bit type) are refused with 2014, as are unknown sample types:
-  // a clamped range would make decoding clamp the samples.
+  // hold (unsigned 32-bit, and every 64-bit type) are refused with QV_STATUS_MG3_NOT_IMPLEMENTED, as are
+  // unknown sample types: a clamped range would make decoding clamp the samples.
   QVStatusCode setDefaultDynamicRange(int32_t imageIndex);
 
   // Applies the queued edits to the database copy and writes the whole copy into the stream. A failed

@@ -10,13 +10,15 @@
 namespace Quovane {
 namespace MG3StreamRange {
 
-// The bytes from the stream's position to its end; the position is restored. 2001 when a tell or seek fails.
+// The bytes from the stream's position to its end; the position is restored. QV_STATUS_MG3_READ_FAILED
+// when a tell or seek fails.
 QVStatusCode remaining(QVIOStreamInf &stream, int64_t &bytes);
-// Success when at least `bytes` bytes follow the stream's position; 2001 when fewer do (the read would
-// come up short) or a tell or seek fails. Readers call it before they allocate for a length from the file.
+// Success when at least `bytes` bytes follow the stream's position; QV_STATUS_MG3_READ_FAILED when fewer
+// do (the read would come up short) or a tell or seek fails. Readers call it before they allocate for a
+// length from the file.
 QVStatusCode holds(QVIOStreamInf &stream, uint64_t bytes);
-// start = the stream's position; length = payloadLength, or the bytes to the end when it is -1.
-// A negative length other than -1, or one whose end does not fit 64 bits, is 2005.
+// start = the stream's position; length = payloadLength, or the bytes to the end when it is -1. A negative
+// length other than -1, or one whose end does not fit 64 bits, is QV_STATUS_MG3_INCONSISTENT_DATA.
 QVStatusCode payload(QVIOStreamInf &stream, int64_t payloadLength, int64_t &start, int64_t &length);
 
 }  // namespace MG3StreamRange

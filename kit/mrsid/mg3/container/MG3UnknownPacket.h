@@ -12,7 +12,8 @@ class MG3UnknownPacket : public MG3Packet {
   static MG3UnknownPacket *create(const MG3PacketType &type) { return createOver<MG3UnknownPacket>(type); }
 
   DBObject *clone() const override;
-  // The payload must lie within the stream and below 4 GiB (2005), and must be read whole (2001).
+  // The payload must lie within the stream and below 4 GiB (QV_STATUS_MG3_INCONSISTENT_DATA), and must
+  // be read whole (QV_STATUS_MG3_READ_FAILED).
   QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;
   QVStatusCode write(QVIOStreamInf &stream) override;
   bool canWrite() const override { return false; }

@@ -22,8 +22,8 @@ class DecodeBase : public MG3SubbandRowSource {
   DecodeBase(const MG3ImageInfo &info, MG3PlaneStoreClient *client, QVIInterruptDelegate *interrupt);
   ~DecodeBase() override;
 
-  // A subband the image does not have sets nothing and answers 0; 2009 for a row or columns outside
-  // the subband.
+  // A subband the image does not have sets nothing and answers QV_STATUS_SUCCESS;
+  // QV_STATUS_MG3_BAD_REQUEST for a row or columns outside the subband.
   QVStatusCode getBandRows(const int32_t **rows, int32_t subband, int32_t row, int32_t x0, int32_t x1) override;
   // Decodes every subblock of the subband that crosses the rectangle into out[band], rows of the
   // rectangle's width one after another. The interrupt delegate is asked after every subblock.

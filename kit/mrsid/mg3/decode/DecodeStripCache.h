@@ -17,7 +17,8 @@ class DecodeBase;
 
 class DecodeStripCache {
  public:
-  // 2006 for a colour transform code that three bands cannot be decoded with; 2012 when out of memory.
+  // QV_STATUS_MG3_UNSUPPORTED_FORMAT for a colour transform code that three bands cannot be decoded
+  // with; QV_STATUS_MG3_OUT_OF_MEMORY when out of memory.
   static QVStatusCode create(const MG3ImageInfo &info, DecodeStripCache *&out);
   DecodeStripCache(const DecodeStripCache &) = delete;
   DecodeStripCache &operator=(const DecodeStripCache &) = delete;

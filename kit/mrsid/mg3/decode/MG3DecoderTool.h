@@ -19,8 +19,8 @@ class MG3DecoderTool : public QVIImageReader {
   ~MG3DecoderTool() override;
 
   // The plane source is borrowed (initialised); the client is owned from here on, also on failure.
-  // 50019 and 50001 for a colour space or sample type the kit has no pixel for (or a type other than
-  // 8 and 16 bits).
+  // QV_STATUS_UNSUPPORTED_COLORSPACE and QV_STATUS_UNSUPPORTED_DATATYPE for a colour space or sample
+  // type the kit has no pixel for (or a type other than 8 and 16 bits).
   QVStatusCode initialize(MG3PlaneSource *planeSource, MG3PlaneStoreClient *client);
 
   QVStatusCode getSizeAtMagnification(double magnification, int32_t &width, int32_t &height) override;
@@ -39,7 +39,8 @@ class MG3DecoderTool : public QVIImageReader {
 
  private:
   QVStatusCode describe();
-  // The scene's rectangle at its decode level; 2009 unless it lies inside the image's region there.
+  // The scene's rectangle at its decode level; QV_STATUS_MG3_BAD_REQUEST unless it lies inside the
+  // image's region there.
   QVStatusCode levelRegion(const QVIScene &scene);
   QVStatusCode setUpPipeline(const QVIScene &scene);
   void dropWaveletDecoder();

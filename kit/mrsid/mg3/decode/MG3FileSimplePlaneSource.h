@@ -20,8 +20,9 @@ class MG3FileSimplePlaneSource : public MG3PlaneSource {
       : MG3PlaneSource(imageSource), fileImageSource_(imageSource), model_(model) {}
   ~MG3FileSimplePlaneSource() override;
 
-  // 2010 without a Planeset packet, 2004 when the container's stream cannot be cloned, 2015 for a
-  // planeset layout without a reader, 2012 when out of memory; the scan's statuses pass through.
+  // QV_STATUS_MG3_INVALID_STATE without a Planeset packet, QV_STATUS_MG3_STREAM_UNAVAILABLE when the
+  // container's stream cannot be cloned, QV_STATUS_MG3_UNSUPPORTED_PLANE_READER for a planeset layout
+  // without a reader, QV_STATUS_MG3_OUT_OF_MEMORY when out of memory; the scan's statuses pass through.
   QVStatusCode initialize() override;
   // Over a new clone of the container's stream; stream buffers when MG3_USE_STREAM_BUFFERS is set.
   MG3FilePlaneStoreClient *createPlaneStoreClient() override;

@@ -24,14 +24,15 @@ class PipelinedWaveletDecoder {
   PipelinedWaveletDecoder &operator=(const PipelinedWaveletDecoder &) = delete;
 
   // Values are clamped to [minimum, maximum] within the output type's own range; outputType is the MG3
-  // sample-type code (5 to 8; any other fails each strip with 2014).
+  // sample-type code (5 to 8; any other fails each strip with QV_STATUS_MG3_NOT_IMPLEMENTED).
   void setOutputRange(int32_t minimum, int32_t maximum, int32_t outputType);
-  // The row of every band that the pipe delivers into; 2012 when out of memory.
+  // The row of every band that the pipe delivers into; QV_STATUS_MG3_OUT_OF_MEMORY when out of memory.
   QVStatusCode allocateRows();
   // Starts the region's rows from its first.
   QVStatusCode begin();
-  // Rows strip.y0..y1 of the region, following the rows decoded before, into the buffer's window. 2009
-  // unless the window is the strip's size with the region's bands of output-type samples.
+  // Rows strip.y0..y1 of the region, following the rows decoded before, into the buffer's window.
+  // QV_STATUS_MG3_BAD_REQUEST unless the window is the strip's size with the region's bands of
+  // output-type samples.
   QVStatusCode decodeStrip(const MG3Rect &strip, QVIRasterBuffer &buffer);
   // Frees the rows.
   void release();

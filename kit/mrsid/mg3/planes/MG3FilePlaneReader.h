@@ -46,13 +46,14 @@ class MG3FilePlaneReader : public MG3PlaneReader {
                      bool hasPlaneValues, bool keepOpen, unsigned slotCount, uint32_t slotCapacity);
 
   // The next descriptor at the slot's position, consumed. A descriptor that neither is stored nor skips
-  // anything gives 2001.
+  // anything gives QV_STATUS_MG3_READ_FAILED.
   QVStatusCode readDescriptor(MG3StreamBuffer &slot, MG3PackedInteger &out);
   // Walks the storage order from the slot's position: skips move the walk, and every stored plane is
-  // handed to onPresent (which returns a status). Ends with 2001 unless the slots add up to the image's.
+  // handed to onPresent (which returns a status). Ends with QV_STATUS_MG3_READ_FAILED unless the slots
+  // add up to the image's.
   template <typename OnPresent>
   QVStatusCode walk(MG3StreamBuffer &slot, OnPresent onPresent);
-  // 2001 unless [position, position + count) lies inside the stream.
+  // QV_STATUS_MG3_READ_FAILED unless [position, position + count) lies inside the stream.
   QVStatusCode checkExtent(uint64_t position, uint64_t count) const;
   // Room for count bytes at the arena's offset `used`, keeping the bytes before it.
   uint8_t *arenaAt(uint64_t used, uint64_t count);

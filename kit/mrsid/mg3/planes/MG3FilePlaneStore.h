@@ -20,9 +20,9 @@ class MG3FilePlaneStore : public MG3PlaneStore {
   MG3FilePlaneStore(const MG3ImageInfo &info, MG3MemoryModel model);
   ~MG3FilePlaneStore() override;
 
-  // Builds the MSP table (2015 for a model other than full or partial; 2006 unless planes per band is 32)
-  // and scans the planeset through the reader, opening its stream around the scan. The scan's status wins
-  // over the closing's. Once only.
+  // Builds the MSP table (QV_STATUS_MG3_UNSUPPORTED_PLANE_READER for a model other than full or partial;
+  // QV_STATUS_MG3_UNSUPPORTED_FORMAT unless planes per band is 32) and scans the planeset through the
+  // reader, opening its stream around the scan. The scan's status wins over the closing's. Once only.
   QVStatusCode initialize(MG3PlaneReader &reader);
   // Records a subblock's first stored plane; further planes of the same subblock are ignored.
   QVStatusCode insertPlane(const MG3PlaneID &id, uint64_t first, uint64_t second);
@@ -30,8 +30,8 @@ class MG3FilePlaneStore : public MG3PlaneStore {
                          uint64_t &second);
   // True when the subblock has an MSP entry: the scan met a stored plane of it.
   bool hasEntry(uint8_t subband, uint32_t subblock) const { return table_ && table_->hasEntry(subband, subblock); }
-  // Clears the bands x planes-per-band records, then fills those of every stored plane of the subblock of
-  // id. A subblock without stored planes leaves them empty and answers 0.
+  // Clears the bands x planes-per-band records, then fills those of every stored plane of the subblock
+  // of id. A subblock without stored planes leaves them empty and answers QV_STATUS_SUCCESS.
   QVStatusCode readSubblockPlanes(const MG3PlaneID &id, MG3PlaneReader &reader, MG3PlaneDesc *records);
 
   MG3MemoryModel getMemoryModel() const { return model_; }

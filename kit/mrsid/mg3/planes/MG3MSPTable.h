@@ -19,7 +19,8 @@ class MG3MSPTable {
   MG3MSPTable(const MG3MSPTable &) = delete;
   MG3MSPTable &operator=(const MG3MSPTable &) = delete;
 
-  // Records the positions of a subblock's first stored plane (id names it); 2012 on allocation failure.
+  // Records the positions of a subblock's first stored plane (id names it); QV_STATUS_MG3_OUT_OF_MEMORY
+  // on allocation failure.
   virtual QVStatusCode insert(const MG3PlaneID &id, uint64_t first, uint64_t second) = 0;
   // The first stored plane of the wanted subblock when it comes at or before the wanted band and plane;
   // found is false otherwise. The reader serves tables that read forward in the file.

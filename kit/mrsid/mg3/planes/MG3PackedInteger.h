@@ -18,8 +18,9 @@ struct MG3PackedInteger {
   uint64_t value = 0;
   unsigned size = 0;  // bytes taken
 
-  // Parses the integer at bytes[0], of which `available` are readable. 2010 for a long form that still
-  // continues after eight bytes; 2005 when the integer runs past the available bytes.
+  // Parses the integer at bytes[0], of which `available` are readable. QV_STATUS_MG3_INVALID_STATE for a
+  // long form that still continues after eight bytes; QV_STATUS_MG3_INCONSISTENT_DATA when the integer
+  // runs past the available bytes.
   QVStatusCode parse(const uint8_t *bytes, size_t available, bool longForm);
 };
 

@@ -14,8 +14,8 @@ namespace Quovane {
 
 class MG3PartialMSPTable : public MG3MSPTable {
  public:
-  // Rows and bitmasks together may take kBaseBytes plus kBytesPerInsert for every insert so far; an insert
-  // that would need more fails with 2012.
+  // Rows and bitmasks together may take kBaseBytes plus kBytesPerInsert for every insert so far; an
+  // insert that would need more fails with QV_STATUS_MG3_OUT_OF_MEMORY.
   static const uint64_t kBaseBytes = 64ull << 20;
   static const uint64_t kBytesPerInsert = 64;
 

@@ -38,17 +38,20 @@ struct MG3PlaneDesc {
   // Present, with the given bytes (taken over when owned is set; they must then come from new[]).
   void set(const uint8_t *bytes, uint32_t byteCount, bool owned, bool raw);
   void setValue(uint16_t planeValue);
-  // Makes this record a copy of other with a buffer of its own; 2012 when it cannot be allocated.
+  // Makes this record a copy of other with a buffer of its own; QV_STATUS_MG3_OUT_OF_MEMORY when it
+  // cannot be allocated.
   QVStatusCode copy(const MG3PlaneDesc &other);
 
   // A stand-alone serialised form, which no planeset uses: a flag byte (the record's flags without the
   // owned flag, with the value flag exactly when sizes are written); with sizes, the length in 7-bit
   // groups, least significant first with bit 7 set in all but the last (at most eight bytes), and the
-  // 16-bit value, big-endian; then, for a present plane, its bytes. 2002 on a short write.
+  // 16-bit value, big-endian; then, for a present plane, its bytes. QV_STATUS_MG3_WRITE_FAILED on a
+  // short write.
   QVStatusCode write(QVIOStreamInf &stream, bool withSizes) const;
   // Reads that form into this record, which then owns the bytes read. Without sizes the length is the
-  // one the record had before. 2001 on a short read, for a length of more than eight groups or 32 bits,
-  // or for more bytes than the stream holds; 2012 when the bytes cannot be held.
+  // one the record had before. QV_STATUS_MG3_READ_FAILED on a short read, for a length of more than
+  // eight groups or 32 bits, or for more bytes than the stream holds; QV_STATUS_MG3_OUT_OF_MEMORY when
+  // the bytes cannot be held.
   QVStatusCode read(QVIOStreamInf &stream);
 };
 

@@ -20,8 +20,8 @@ class MG3PlaneSource {
   MG3PlaneSource(const MG3PlaneSource &) = delete;
   MG3PlaneSource &operator=(const MG3PlaneSource &) = delete;
 
-  // 2010 when the container has no single Planeset packet for the image (or the image source has no
-  // information); 2012 when the information cannot be copied.
+  // QV_STATUS_MG3_INVALID_STATE when the container has no single Planeset packet for the image (or the
+  // image source has no information); QV_STATUS_MG3_OUT_OF_MEMORY when the information cannot be copied.
   virtual QVStatusCode initialize();
   // A new client owned by the caller, or null.
   virtual MG3PlaneStoreClient *createPlaneStoreClient() = 0;

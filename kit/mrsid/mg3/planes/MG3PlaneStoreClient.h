@@ -17,10 +17,10 @@ class MG3PlaneStoreClient {
   MG3PlaneStoreClient(const MG3PlaneStoreClient &) = delete;
   MG3PlaneStoreClient &operator=(const MG3PlaneStoreClient &) = delete;
 
-  // Fills records[band x 32 + plane] (bands x 32 records, planes per band being 32) for every stored plane
-  // of the subblock; the others are cleared. A subblock without stored planes answers 0 with every record
-  // empty. The plane bytes are borrowed and stay valid until the client's next call. 2009 for a subband or
-  // subblock outside the image.
+  // Fills records[band x 32 + plane] (bands x 32 records, planes per band being 32) for every stored
+  // plane of the subblock; the others are cleared. A subblock without stored planes answers
+  // QV_STATUS_SUCCESS with every record empty. The plane bytes are borrowed and stay valid until the
+  // client's next call. QV_STATUS_MG3_BAD_REQUEST for a subband or subblock outside the image.
   virtual QVStatusCode readSubblockPlanes(uint8_t subband, uint32_t subblock, MG3PlaneDesc *records) = 0;
   // True when any of the subblocks first..last of the subband has stored planes; false for a subband
   // outside the image or an empty range. This form reads the subblocks' planes and, where a read fails,

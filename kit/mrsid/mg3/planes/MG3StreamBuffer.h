@@ -31,11 +31,11 @@ class MG3StreamBuffer {
   void skip(uint64_t count) { seek(position_ + count); }
 
   // At least `wanted` (at most the capacity) readable bytes at the position, fewer only at the end of the
-  // stream; `available` says how many. 2001 when the stream cannot be positioned.
+  // stream; `available` says how many. QV_STATUS_MG3_READ_FAILED when the stream cannot be positioned.
   QVStatusCode peek(QVIOStreamInf &stream, uint32_t wanted, const uint8_t *&bytes, uint32_t &available);
   void consume(uint32_t count) { seek(position_ + count); }
-  // count bytes into out: the buffered part is copied and the rest read straight from the stream. 2001 on
-  // a short read or failed seek.
+  // count bytes into out: the buffered part is copied and the rest read straight from the stream.
+  // QV_STATUS_MG3_READ_FAILED on a short read or failed seek.
   QVStatusCode read(QVIOStreamInf &stream, uint8_t *out, uint64_t count);
 
  private:

@@ -23,9 +23,9 @@ class MG3ColorTransform {
   // The code the decoder applies for the code an image was stored with: the inverse of each.
   static int32_t appliedCode(int32_t storedCode);
 
-  // The transform for an image from its stored transform code and band count. 2006 when an image of
-  // three or more bands names a code without a transform (its colours could only come out wrong);
-  // 2012 when out of memory.
+  // The transform for an image from its stored transform code and band count.
+  // QV_STATUS_MG3_UNSUPPORTED_FORMAT when an image of three or more bands names a code without a
+  // transform (its colours could only come out wrong); QV_STATUS_MG3_OUT_OF_MEMORY when out of memory.
   static QVStatusCode create(int32_t storedCode, uint16_t bands, MG3ColorTransform *&out);
 
   int32_t getCode() const { return code_; }

@@ -27,7 +27,8 @@ class Pipe {
   Pipe &operator=(const Pipe &) = delete;
 
   // Rows r0..r1 of the region, every band: out[band] receives the rows one after another, each of the
-  // region's width. Rows increase from call to call. 2009 for rows outside the region or out of order.
+  // region's width. Rows increase from call to call. QV_STATUS_MG3_BAD_REQUEST for rows outside the
+  // region or out of order.
   QVStatusCode getRows(int32_t r0, int32_t r1, int32_t *const *out, MG3SubbandRowSource &source);
   // Forgets every buffered row (the state of a new pipe).
   void reset();

@@ -24,7 +24,7 @@ class PipeSeg {
   PipeSeg &operator=(const PipeSeg &) = delete;
 
   // Row r of every band over the window; out[band] stays valid until the next call. Rows must
-  // increase from call to call (2009 otherwise, or beyond the level).
+  // increase from call to call (QV_STATUS_MG3_BAD_REQUEST otherwise, or beyond the level).
   QVStatusCode row(int32_t r, MG3SubbandRowSource &source, const int32_t *const *&out);
   // Forgets every buffered row; the next row may be any.
   void reset();
