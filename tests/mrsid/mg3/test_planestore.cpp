@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,25 @@
 using namespace Quovane;
 using mg3test::Bytes;
 using mg3test::ScriptedStream;
+
+namespace {
+// The number of no-throw array allocations still to succeed before one fails; negative: none fails.
+int nothrowArraysBeforeFailure = -1;
+}  // namespace
+
+// The readers' buffers come from no-throw array allocations; this lets a test fail any one of them.
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
+  if (nothrowArraysBeforeFailure == 0) {
+    nothrowArraysBeforeFailure = -1;
+    return nullptr;
+  }
+  if (nothrowArraysBeforeFailure > 0) --nothrowArraysBeforeFailure;
+  try {
+    return ::operator new[](size);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -545,4 +565,25 @@ TEST(MG3FilePlaneStore, OpensAndClosesTheStreamAroundTheScan) {
     EXPECT_EQ(im->client->readSubblockPlanes(0, 0, records), QV_STATUS_SUCCESS);
     EXPECT_TRUE(records[31].isPresent());
   }
+}
+
+// A reader that cannot get one of its buffers is not made, and the caller still owns the stream: it must
+// not have been deleted on the way out (a double free under the sanitizers).
+TEST(MG3FilePlaneReader, LeavesTheStreamToTheCallerWhenABufferFails) {
+  for (uint8_t layout : {0, 2, 3})
+    for (bool buffers : {false, true}) {
+      std::unique_ptr<Image> im = openImage(mg3test::writeMG3File(contentWith(sampleContent(), 5, layout, 0, false)));
+      ASSERT_EQ(im->status, QV_STATUS_SUCCESS) << int(layout);
+      bool made = false;
+      for (int failing = 0; !made; ++failing) {
+        QVIOStreamInf *stream = im->stream->clone();
+        nothrowArraysBeforeFailure = failing;
+        std::unique_ptr<MG3FilePlaneReader> reader(
+            createPlaneReader(im->info(), *im->planes->getPlanesetPacket(), stream, false, true, buffers));
+        made = nothrowArraysBeforeFailure != -1;
+        nothrowArraysBeforeFailure = -1;
+        EXPECT_EQ(reader != nullptr, made) << "layout " << int(layout) << " failing " << failing;
+        if (!reader) delete stream;
+      }
+    }
 }

@@ -9,9 +9,8 @@ MG3DataFirstPlaneReader::MG3DataFirstPlaneReader(const MG3ImageInfo &info, const
                                                  bool useStreamBuffers)
     : MG3FilePlaneReader(info, packet, stream, hasPlaneValues, keepOpen,
                          1 + (useStreamBuffers ? info.getSubbandCount() : 1),
-                         useStreamBuffers ? MG3StreamBuffer::kDefaultCapacity : MG3StreamBuffer::kMinimumCapacity) {
-  if (!slots_[0]->setCapacity(MG3StreamBuffer::kDefaultCapacity)) throw std::bad_alloc();
-}
+                         useStreamBuffers ? MG3StreamBuffer::kDefaultCapacity : MG3StreamBuffer::kMinimumCapacity,
+                         MG3StreamBuffer::kDefaultCapacity) {}
 
 QVStatusCode MG3DataFirstPlaneReader::scan(MG3FilePlaneStore &store) { return scanBlock(store, dataStart()); }
 

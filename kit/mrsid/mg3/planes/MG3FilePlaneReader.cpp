@@ -10,7 +10,8 @@
 namespace Quovane {
 
 MG3FilePlaneReader::MG3FilePlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet, QVIOStreamInf *stream,
-                                       bool hasPlaneValues, bool keepOpen, unsigned slotCount, uint32_t slotCapacity)
+                                       bool hasPlaneValues, bool keepOpen, unsigned slotCount, uint32_t slotCapacity,
+                                       uint32_t firstSlotCapacity)
     : info_(info),
       packet_(packet),
       hasPlaneValues_(hasPlaneValues),
@@ -18,8 +19,11 @@ MG3FilePlaneReader::MG3FilePlaneReader(const MG3ImageInfo &info, const MG3Planes
       longForm_(packet.getVersionMinor() == 1),
       planesPerBand_(info.getPlanesPerBand()),
       bands_(info.getBands()) {
-  for (unsigned i = 0; i < slotCount; ++i) slots_.emplace_back(new MG3StreamBuffer(slotCapacity));
-  // Adopted last: when a slot cannot be made, the caller still owns the stream.
+  slots_.reserve(slotCount);
+  for (unsigned i = 0; i < slotCount; ++i)
+    slots_.push_back(std::make_unique<MG3StreamBuffer>(i == 0 ? firstSlotCapacity : slotCapacity));
+  // Adopted last, and no derived constructor may fail after it: when a slot cannot be made, the caller
+  // still owns the stream.
   stream_.reset(stream);
 }
 

@@ -41,9 +41,11 @@ class MG3FilePlaneReader : public MG3PlaneReader {
     bool raw;
   };
 
-  // The stream is owned from here on.
+  // The stream is owned once the constructor has returned; slot 0 gets firstSlotCapacity, the others
+  // slotCapacity.
   MG3FilePlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet, QVIOStreamInf *stream,
-                     bool hasPlaneValues, bool keepOpen, unsigned slotCount, uint32_t slotCapacity);
+                     bool hasPlaneValues, bool keepOpen, unsigned slotCount, uint32_t slotCapacity,
+                     uint32_t firstSlotCapacity);
 
   // The next descriptor at the slot's position, consumed. A descriptor that neither is stored nor skips
   // anything gives QV_STATUS_MG3_READ_FAILED.

@@ -8,6 +8,7 @@ MG3InterleavedPlaneReader::MG3InterleavedPlaneReader(const MG3ImageInfo &info, c
                                                      QVIOStreamInf *stream, bool hasPlaneValues, bool keepOpen,
                                                      bool useStreamBuffers)
     : MG3FilePlaneReader(info, packet, stream, hasPlaneValues, keepOpen, useStreamBuffers ? info.getSubbandCount() : 1,
+                         useStreamBuffers ? MG3StreamBuffer::kDefaultCapacity : MG3StreamBuffer::kMinimumCapacity,
                          useStreamBuffers ? MG3StreamBuffer::kDefaultCapacity : MG3StreamBuffer::kMinimumCapacity) {}
 
 QVStatusCode MG3InterleavedPlaneReader::scan(MG3FilePlaneStore &store) {
