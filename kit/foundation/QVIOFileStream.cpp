@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "QVIOStdioWhence.h"
 #include "QVUtilException.h"
 #include "win32layer.h"
 
@@ -63,19 +64,7 @@ uint32_t QVIOFileStream::write(const void *data, uint32_t count) {
 
 QVStatusCode QVIOFileStream::seek(int64_t offset, QVIOSeekOrigin origin) {
   int whence;
-  switch (origin) {
-    case QV_SEEK_FROM_START:
-      whence = SEEK_SET;
-      break;
-    case QV_SEEK_FROM_CURRENT:
-      whence = SEEK_CUR;
-      break;
-    case QV_SEEK_FROM_END:
-      whence = SEEK_END;
-      break;
-    default:
-      return QV_STATUS_STREAM_BAD_ARGUMENT;
-  }
+  if (!stdioWhence(origin, whence)) return QV_STATUS_STREAM_BAD_ARGUMENT;
   if (file_ == nullptr || _fseeki64(file_, offset, whence) != 0) return QV_STATUS_FAILURE;
   lastAccess_ = kNoAccess;
   return QV_STATUS_SUCCESS;

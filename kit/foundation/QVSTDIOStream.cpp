@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "QVIOStdioWhence.h"
+
 namespace Quovane {
 
 bool QVSTDIOStream::isAtEnd() { return file_ != nullptr && feof(file_) != 0; }
@@ -22,19 +24,7 @@ uint32_t QVSTDIOStream::write(const void *data, uint32_t count) {
 
 QVStatusCode QVSTDIOStream::seek(int64_t offset, QVIOSeekOrigin origin) {
   int whence;
-  switch (origin) {
-    case QV_SEEK_FROM_START:
-      whence = SEEK_SET;
-      break;
-    case QV_SEEK_FROM_CURRENT:
-      whence = SEEK_CUR;
-      break;
-    case QV_SEEK_FROM_END:
-      whence = SEEK_END;
-      break;
-    default:
-      return QV_STATUS_FAILURE;
-  }
+  if (!stdioWhence(origin, whence)) return QV_STATUS_FAILURE;
   if (file_ == nullptr || offset < INT32_MIN || offset > INT32_MAX) return QV_STATUS_FAILURE;
   return fseek(file_, static_cast<long>(offset), whence) == 0 ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
 }
