@@ -12,13 +12,14 @@ namespace {
 // Further than this either way no level can be addressed: shifts stay well inside 64 bits.
 constexpr int32_t kLevelReach = 31;
 
-int64_t storedSize(uint32_t size, int32_t level) {
-  return level >= 0 ? ((int64_t(size) - 1) >> level) + 1 : int64_t(size) << -level;
-}
-
 bool fitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 }  // namespace
+
+int64_t MG2DBInfo::storedSize(uint32_t size, int32_t level) {
+  return level >= 0 ? ((int64_t(size) - 1) >> std::min(level, 62)) + 1
+                    : int64_t(size) << std::min(-int64_t(level), int64_t(31));
+}
 
 MG2DBInfo::~MG2DBInfo() = default;
 

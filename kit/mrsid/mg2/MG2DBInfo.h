@@ -20,6 +20,10 @@ class MG2Subband;
 class MG2DBInfo {
  public:
   MG2DBInfo(bool dither, bool locking) : dither_(dither), locking_(locking) {}
+
+  // A stored side of `size` samples at a level: halved, rounding up, per positive level and doubled per
+  // negative one. Levels beyond any addressable one are held there, so the shifts stay defined.
+  static int64_t storedSize(uint32_t size, int32_t level);
   virtual ~MG2DBInfo();
   MG2DBInfo(const MG2DBInfo &) = delete;
   MG2DBInfo &operator=(const MG2DBInfo &) = delete;

@@ -14,10 +14,6 @@ namespace Quovane {
 
 namespace {
 
-int64_t storedSize(uint32_t size, int32_t level) {
-  return level >= 0 ? ((int64_t(size) - 1) >> std::min(level, 62)) + 1 : int64_t(size) << std::min(-level, 31);
-}
-
 // The kit's statuses for an exception thrown inside the decoder.
 template <typename F>
 QVStatusCode guarded(F &&work) {
@@ -92,8 +88,8 @@ QVStatusCode MG2Decoder::beginDecode(const MG2Rect &rect, int32_t level, uint32_
 }
 
 void MG2Decoder::clipRegion() {
-  const int64_t width = storedSize(database_.getWidth(), level_);
-  const int64_t height = storedSize(database_.getHeight(), level_);
+  const int64_t width = MG2DBInfo::storedSize(database_.getWidth(), level_);
+  const int64_t height = MG2DBInfo::storedSize(database_.getHeight(), level_);
   const int64_t left = std::max<int64_t>(request_.left, 0), top = std::max<int64_t>(request_.top, 0);
   const int64_t right = std::min<int64_t>(request_.right, width - 1),
                 bottom = std::min<int64_t>(request_.bottom, height - 1);

@@ -68,12 +68,8 @@ MG2Subband::MG2Subband(uint32_t width, uint32_t height, uint32_t bands, uint32_t
     : Array2D<float>(bands), levels_(levels), level_(level), region_(region), parent_(parent) {
   if (level > int64_t(levels)) raise(QV_STATUS_MG2_SUBBAND_DEPTH);
   if (parent == nullptr) {
-    levelWidth_ = level < 0 ? int64_t(width) << -level : width;
-    levelHeight_ = level < 0 ? int64_t(height) << -level : height;
-    for (int32_t i = 0; i < level; ++i) {
-      levelWidth_ = (levelWidth_ + 1) / 2;
-      levelHeight_ = (levelHeight_ + 1) / 2;
-    }
+    levelWidth_ = MG2DBInfo::storedSize(width, level);
+    levelHeight_ = MG2DBInfo::storedSize(height, level);
     gain_ = rootGain(level);
   } else {
     levelWidth_ = xHigh ? parent->levelWidth_ / 2 : (parent->levelWidth_ + 1) / 2;

@@ -268,6 +268,10 @@ TEST(MG2Subband, TreeStatuses) {
   EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(40, 24, 3, 0, {0, 0, 40, 23}));
   EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(40, 24, 3, 1, {-1, 0, 5, 5}));
   EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(2, 8, 2, 0, {0, 0, 1, 7})) << "a width of 1 before the last split";
+  EXPECT_EQ(QV_STATUS_SUCCESS, treeStatus(40, 24, 3, -2, {0, 0, 159, 95})) << "each negative level doubles";
+  EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(40, 24, 3, -2, {0, 0, 160, 95}));
+  // Far beyond any addressable level the sides are held (no shift out of range), and the tree is refused.
+  EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(40, 24, 3, -100, {0, 0, 0, 0}));
 
   MG2Subband deep(40, 24, 1, 3, 0, {0, 0, 39, 23}, nullptr, false, false);
   MG2Subband shallow(40, 24, 1, 3, 2, {0, 0, 9, 5}, nullptr, false, false);
