@@ -11,9 +11,9 @@ namespace Quovane {
 class MrSIDImageReaderInterface {
  public:
   // Memory usage: 1 automatic, 2 partial, 3 and 4 full decoding memory. Stream usage: 2 keeps the file
-  // stream open between reads; any other value lets it be closed between uses.
+  // stream open between reads; any other value (the host's road uses 3) lets it be closed between uses.
   enum : int32_t { kMemoryAutomatic = 1, kMemoryPartial = 2, kMemoryFull = 3, kMemoryKeepAll = 4 };
-  enum : int32_t { kStreamKeepOpen = 2 };
+  enum : int32_t { kStreamKeepOpen = 2, kStreamOpenedPerUse = 3 };
 
   virtual ~MrSIDImageReaderInterface() = default;
   // Resolution levels below full size.

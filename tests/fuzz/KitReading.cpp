@@ -25,7 +25,7 @@ namespace {
 
 // How the MrSID adapter opens files: automatic memory use, the stream opened for each use.
 const int32_t kMemoryUsage = MrSIDImageReaderInterface::kMemoryAutomatic;
-const int32_t kStreamOpenedPerUse = 3;
+const int32_t kStreamOpenedPerUse = MrSIDImageReaderInterface::kStreamOpenedPerUse;
 // A corner and an overview are enough to reach every decoding step; more only repeats them.
 const int32_t kSceneSide = 64;
 const uint32_t kStripRows = 16;

@@ -6,12 +6,11 @@
 using namespace Quovane;
 
 QVStatusCode openMrSidStage(const QVFilePath &path, QVIRef<QVIImageStage> &stage) {
-  constexpr int32_t kStreamOpenedPerUse = 3;
   stage.reset();
   MrSIDImageReader *reader = MrSIDImageReader::create();
   if (!reader) return QV_STATUS_OUT_OF_MEMORY;
-  const QVStatusCode status =
-      reader->initialize(path, false, MrSIDImageReaderInterface::kMemoryAutomatic, kStreamOpenedPerUse);
+  const QVStatusCode status = reader->initialize(path, false, MrSIDImageReaderInterface::kMemoryAutomatic,
+                                                 MrSIDImageReaderInterface::kStreamOpenedPerUse);
   if (status != QV_STATUS_SUCCESS) {
     reader->release();
     return status;
