@@ -51,22 +51,15 @@ QVStatusCode MG3DataFirstPlaneReader::readPlanes(const MG3PlaneID &first, uint64
   MG3StreamBuffer &table = *slots_[0];
   table.seek(secondPosition);
   placed_.clear();
-  const uint32_t last = recordsPerSubblock();
   const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
   uint64_t total = 0;
-  for (uint32_t record = recordOf(first); record < last;) {
-    MG3PackedInteger integer;
-    const QVStatusCode status = readDescriptor(table, integer);
-    if (status != QV_STATUS_SUCCESS) return status;
-    if (!integer.present) {
-      record = integer.value >= last - record ? last : record + static_cast<uint32_t>(integer.value);
-      continue;
-    }
-    placed_.push_back({record, total + valueBytes, static_cast<uint32_t>(integer.value), 0, integer.raw});
-    total += valueBytes + integer.value;
-    if (checkExtent(firstPosition, total) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
-    ++record;
-  }
+  const QVStatusCode walked =
+      walkSubblock(table, first, [&](uint32_t record, const MG3PackedInteger &integer) -> QVStatusCode {
+        placed_.push_back({record, total + valueBytes, static_cast<uint32_t>(integer.value), 0, integer.raw});
+        total += valueBytes + integer.value;
+        return checkExtent(firstPosition, total);
+      });
+  if (walked != QV_STATUS_SUCCESS) return walked;
   uint8_t *bytes = arenaAt(0, total);
   if (!bytes) return QV_STATUS_MG3_OUT_OF_MEMORY;
   MG3StreamBuffer &data = dataSlotFor(first.subband);

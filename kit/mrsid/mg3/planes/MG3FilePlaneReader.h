@@ -55,6 +55,11 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   // add up to the image's.
   template <typename OnPresent>
   QVStatusCode walk(MG3StreamBuffer &slot, OnPresent onPresent);
+  // Reads one subblock's descriptors from the slot's position on, from the first plane's record to the
+  // subblock's last: skips move the record, and every stored plane is handed to onPlane(record, integer),
+  // which returns a status.
+  template <typename OnPlane>
+  QVStatusCode walkSubblock(MG3StreamBuffer &slot, const MG3PlaneID &first, OnPlane onPlane);
   // QV_STATUS_MG3_READ_FAILED unless [position, position + count) lies inside the stream.
   QVStatusCode checkExtent(uint64_t position, uint64_t count) const;
   // Room for count bytes at the arena's offset `used`, keeping the bytes before it.
@@ -106,6 +111,24 @@ QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent
     ++covered;
   }
   return covered == total ? QV_STATUS_SUCCESS : QV_STATUS_MG3_READ_FAILED;
+}
+
+template <typename OnPlane>
+QVStatusCode MG3FilePlaneReader::walkSubblock(MG3StreamBuffer &slot, const MG3PlaneID &first, OnPlane onPlane) {
+  const uint32_t last = recordsPerSubblock();
+  for (uint32_t record = recordOf(first); record < last;) {
+    MG3PackedInteger integer;
+    QVStatusCode status = readDescriptor(slot, integer);
+    if (status != QV_STATUS_SUCCESS) return status;
+    if (!integer.present) {
+      record = integer.value >= last - record ? last : record + static_cast<uint32_t>(integer.value);
+      continue;
+    }
+    status = onPlane(record, integer);
+    if (status != QV_STATUS_SUCCESS) return status;
+    ++record;
+  }
+  return QV_STATUS_SUCCESS;
 }
 
 // The reader of the planeset's layout (0 interleaved, 2 data-first, 3 raster-block) over the stream, which

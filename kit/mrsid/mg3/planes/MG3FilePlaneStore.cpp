@@ -59,21 +59,22 @@ QVStatusCode MG3FilePlaneStore::readSubblockPlanes(const MG3PlaneID &id, MG3Plan
                                                    MG3PlaneDesc *records) {
   const uint32_t count = uint32_t(info_.getBands()) * info_.getPlanesPerBand();
   for (uint32_t i = 0; i < count; ++i) records[i].clear();
-  bool found;
-  MG3PlaneID first;
-  uint64_t firstPosition, secondPosition;
-  const MG3PlaneID wanted(id.subband, id.subblock, MG3PlaneID::kAnyBand, MG3PlaneID::kAnyPlane);
+  QVStatusCode status;
   try {
-    QVStatusCode status = findPlane(wanted, reader, found, first, firstPosition, secondPosition);
+    bool found;
+    MG3PlaneID first;
+    uint64_t firstPosition, secondPosition;
+    const MG3PlaneID wanted(id.subband, id.subblock, MG3PlaneID::kAnyBand, MG3PlaneID::kAnyPlane);
+    status = findPlane(wanted, reader, found, first, firstPosition, secondPosition);
     if (status != QV_STATUS_SUCCESS || !found) return status;
     status = reader.readPlanes(first, firstPosition, secondPosition, records);
-    if (status != QV_STATUS_SUCCESS)
-      for (uint32_t i = 0; i < count; ++i) records[i].clear();
-    return status;
   } catch (const std::bad_alloc &) {
-    for (uint32_t i = 0; i < count; ++i) records[i].clear();
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
+    status = QV_STATUS_MG3_OUT_OF_MEMORY;
   }
+  // A failed read leaves no record pointing at planes it did not finish.
+  if (status != QV_STATUS_SUCCESS)
+    for (uint32_t i = 0; i < count; ++i) records[i].clear();
+  return status;
 }
 
 }  // namespace Quovane

@@ -30,32 +30,24 @@ QVStatusCode MG3InterleavedPlaneReader::readPlanes(const MG3PlaneID &first, uint
   MG3StreamBuffer &slot = slotFor(first.subband);
   slot.seek(secondPosition);
   placed_.clear();
-  const uint32_t last = recordsPerSubblock();
   uint64_t used = 0;
-  for (uint32_t record = recordOf(first); record < last;) {
-    MG3PackedInteger integer;
-    QVStatusCode status = readDescriptor(slot, integer);
-    if (status != QV_STATUS_SUCCESS) return status;
-    if (!integer.present) {
-      record = integer.value >= last - record ? last : record + static_cast<uint32_t>(integer.value);
-      continue;
-    }
-    Placed p{record, used, 0, 0, integer.raw};
-    uint8_t valueBytes[2] = {0, 0};
-    const uint64_t extent = (hasPlaneValues_ ? 2 : 0) + integer.value;
-    status = checkExtent(slot.position(), extent);
-    if (status == QV_STATUS_SUCCESS && hasPlaneValues_) status = slot.read(*stream_, valueBytes, 2);
-    if (status != QV_STATUS_SUCCESS) return status;
-    uint8_t *data = arenaAt(used, integer.value);
-    if (!data) return QV_STATUS_MG3_OUT_OF_MEMORY;
-    status = slot.read(*stream_, data, integer.value);
-    if (status != QV_STATUS_SUCCESS) return status;
-    p.length = static_cast<uint32_t>(integer.value);
-    p.value = static_cast<uint16_t>(valueBytes[0] << 8 | valueBytes[1]);
-    placed_.push_back(p);
-    used += integer.value;
-    ++record;
-  }
+  const QVStatusCode walked =
+      walkSubblock(slot, first, [&](uint32_t record, const MG3PackedInteger &integer) -> QVStatusCode {
+        uint8_t valueBytes[2] = {0, 0};
+        const uint64_t extent = (hasPlaneValues_ ? 2 : 0) + integer.value;
+        QVStatusCode status = checkExtent(slot.position(), extent);
+        if (status == QV_STATUS_SUCCESS && hasPlaneValues_) status = slot.read(*stream_, valueBytes, 2);
+        if (status != QV_STATUS_SUCCESS) return status;
+        uint8_t *data = arenaAt(used, integer.value);
+        if (!data) return QV_STATUS_MG3_OUT_OF_MEMORY;
+        status = slot.read(*stream_, data, integer.value);
+        if (status != QV_STATUS_SUCCESS) return status;
+        placed_.push_back({record, used, static_cast<uint32_t>(integer.value),
+                           static_cast<uint16_t>(valueBytes[0] << 8 | valueBytes[1]), integer.raw});
+        used += integer.value;
+        return QV_STATUS_SUCCESS;
+      });
+  if (walked != QV_STATUS_SUCCESS) return walked;
   publish(records);
   return QV_STATUS_SUCCESS;
 }
