@@ -22,6 +22,8 @@ class OrderingPipe : public Ordering {
   bool subblockAt(uint64_t position, uint8_t &subband, uint32_t &row, uint32_t &column) const override;
 
   uint64_t getSubblockCount() const { return total_; }
+  // Subblocks across each subband, by subband.
+  const uint32_t *blocksAcross() const { return across_.data(); }
 
  private:
   struct Run {

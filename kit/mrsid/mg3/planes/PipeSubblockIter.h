@@ -18,7 +18,6 @@ class PipeSubblockIter : public MG3SubblockIter {
   void locate();
 
   std::unique_ptr<OrderingPipe> ordering_;
-  std::unique_ptr<uint32_t[]> across_;  // blocks across per subband
   uint64_t position_ = 0;
 };
 
