@@ -19,25 +19,22 @@ bool Pipe::valid(int32_t levelHeight, int32_t levelWidth, uint16_t bands, const 
 
 Pipe *Pipe::create(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region,
                    int32_t decodeLevel) {
-  if (levels == 0 || !valid(levelHeight, levelWidth, bands, region) || int32_t(levels) + decodeLevel < 0)
-    return nullptr;
-  Pipe *pipe = new (std::nothrow) Pipe(levels, bands, region, decodeLevel);
-  if (pipe && !pipe->build(levelWidth, levelHeight)) {
-    delete pipe;
-    pipe = nullptr;
-  }
-  return pipe;
+  if (levels == 0 || int32_t(levels) + decodeLevel < 0) return nullptr;
+  return make(levels, levelHeight, levelWidth, bands, region, decodeLevel);
 }
 
 Pipe *Pipe::createLowBand(int32_t levelHeight, int32_t levelWidth, int32_t decodeLevel, uint16_t bands,
                           const MG3Rect &region) {
-  if (!valid(levelHeight, levelWidth, bands, region) || decodeLevel < 0) return nullptr;
-  Pipe *pipe = new (std::nothrow) Pipe(0, bands, region, decodeLevel);
-  if (pipe && !pipe->build(levelWidth, levelHeight)) {
-    delete pipe;
-    pipe = nullptr;
-  }
-  return pipe;
+  if (decodeLevel < 0) return nullptr;
+  return make(0, levelHeight, levelWidth, bands, region, decodeLevel);
+}
+
+Pipe *Pipe::make(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region,
+                 int32_t decodeLevel) {
+  if (!valid(levelHeight, levelWidth, bands, region)) return nullptr;
+  std::unique_ptr<Pipe> pipe(new (std::nothrow) Pipe(levels, bands, region, decodeLevel));
+  if (!pipe || !pipe->build(levelWidth, levelHeight)) return nullptr;
+  return pipe.release();
 }
 
 bool Pipe::build(int32_t levelWidth, int32_t levelHeight) {

@@ -37,6 +37,9 @@ class Pipe {
 
  private:
   Pipe(uint8_t levels, uint16_t bands, const MG3Rect &region, int32_t decodeLevel);
+  // The checks and construction common to both kinds of pipe.
+  static Pipe *make(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region,
+                    int32_t decodeLevel);
   bool build(int32_t levelWidth, int32_t levelHeight);
   static bool valid(int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region);
 
