@@ -17,8 +17,6 @@ class Strip {
   // Columns x0..x1 and rows y0..y1 (both non-empty) for every band; false when out of memory, leaving
   // the strip empty.
   bool reshape(uint16_t bands, int32_t x0, int32_t x1, int32_t y0, int32_t y1);
-  // Holds no rows, so that any request misses.
-  void forget() { valid_ = false; }
 
   bool holds(int32_t x0, int32_t x1, int32_t row) const {
     return valid_ && x0 == x0_ && x1 == x1_ && row >= y0_ && row <= y1_;

@@ -29,11 +29,8 @@ class PipeSeg {
   // Forgets every buffered row; the next row may be any.
   void reset();
 
-  // The columns of the next coarser level's output this level reads.
+  // The first column of the next coarser level's output this level reads.
   int32_t lowFirst() const { return window_.lowFirst; }
-  int32_t lowLast() const { return window_.lowFirst + window_.lowCount - 1; }
-  int32_t lowWidth() const { return (width_ + 1) >> 1; }
-  int32_t lowHeight() const { return (height_ + 1) >> 1; }
 
  private:
   PipeSeg(int32_t n, int32_t width, int32_t height, int32_t a, int32_t b, uint16_t bands, int32_t imageLevels,
