@@ -32,7 +32,6 @@ MG3DecoderTool::MG3DecoderTool()
     : planeSource_(nullptr),
       levels_(0),
       cropLevel_(0),
-      sceneLevel_(0),
       decodeLevel_(0),
       levelWidth_(0),
       levelHeight_(0),
@@ -131,10 +130,10 @@ void MG3DecoderTool::setInterruptDelegate(QVIInterruptDelegate *delegate) {
 }
 
 QVStatusCode MG3DecoderTool::levelRegion(const QVIScene &scene) {
-  sceneRect_ = MG3Rect(scene.getUpperLeftColInt(), scene.getUpperLeftRowInt(), scene.getLowerRightColInt(),
-                       scene.getLowerRightRowInt());
-  sceneLevel_ = QVMath::magToLevel(scene.getMag());
-  const int64_t level = int64_t(sceneLevel_) + cropLevel_;
+  const MG3Rect sceneRect(scene.getUpperLeftColInt(), scene.getUpperLeftRowInt(), scene.getLowerRightColInt(),
+                          scene.getLowerRightRowInt());
+  const int32_t sceneLevel = QVMath::magToLevel(scene.getMag());
+  const int64_t level = int64_t(sceneLevel) + cropLevel_;
   if (level > levels_) return QV_STATUS_MG3_BAD_REQUEST;
   const MG3ImageInfo &info = *planeSource_->getImageInfo();
   const int32_t width = static_cast<int32_t>(info.getWidth()), height = static_cast<int32_t>(info.getHeight());
@@ -145,18 +144,18 @@ QVStatusCode MG3DecoderTool::levelRegion(const QVIScene &scene) {
   levelHeight_ = QVMath::shiftCeil(height, decodeLevel_);
 
   MG3Rect region;
-  const QVStatusCode status = info.levelRegion(sceneLevel_, true, true, region);
+  const QVStatusCode status = info.levelRegion(sceneLevel, true, true, region);
   if (status != QV_STATUS_SUCCESS) return status;
-  const int64_t x0 = int64_t(sceneRect_.x0) + region.x0, y0 = int64_t(sceneRect_.y0) + region.y0;
-  const int64_t x1 = int64_t(sceneRect_.x1) + region.x0, y1 = int64_t(sceneRect_.y1) + region.y0;
+  const int64_t x0 = int64_t(sceneRect.x0) + region.x0, y0 = int64_t(sceneRect.y0) + region.y0;
+  const int64_t x1 = int64_t(sceneRect.x1) + region.x0, y1 = int64_t(sceneRect.y1) + region.y0;
   if (!fits(x0) || !fits(y0) || !fits(x1) || !fits(y1)) return QV_STATUS_MG3_COORDINATE_OVERFLOW;
-  shiftedScene_ = MG3Rect(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1));
-  levelRect_ = MG3Rect(std::max(shiftedScene_.x0, region.x0), std::max(shiftedScene_.y0, region.y0),
-                       std::min(shiftedScene_.x1, region.x1), std::min(shiftedScene_.y1, region.y1));
+  const MG3Rect shiftedScene{int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)};
+  levelRect_ = MG3Rect(std::max(shiftedScene.x0, region.x0), std::max(shiftedScene.y0, region.y0),
+                       std::min(shiftedScene.x1, region.x1), std::min(shiftedScene.y1, region.y1));
   if (levelRect_.x1 < levelRect_.x0 || levelRect_.y1 < levelRect_.y0) levelRect_ = MG3Rect(0, 1, -1, 0);
   // A scene whose whole pixels reach beyond the region would deliver strips of another shape than its
   // buffers; it is refused rather than clipped.
-  const bool inside = !(levelRect_.x1 < levelRect_.x0) && levelRect_ == shiftedScene_ && levelRect_.x1 < levelWidth_ &&
+  const bool inside = !(levelRect_.x1 < levelRect_.x0) && levelRect_ == shiftedScene && levelRect_.x1 < levelWidth_ &&
                       levelRect_.y1 < levelHeight_;
   return inside ? QV_STATUS_SUCCESS : QV_STATUS_MG3_BAD_REQUEST;
 }
@@ -213,8 +212,8 @@ QVStatusCode MG3DecoderTool::decodeNextStrip(QVIRasterBuffer &buffer, const QVIS
     if (!wavelet_ || stripIndex_ >= stripCount_) return QV_STATUS_MG3_BAD_REQUEST;
     const int64_t top = int64_t(levelRect_.y0) + int64_t(stripIndex_) * stripHeight_;
     const int64_t bottom = std::min<int64_t>(top + stripHeight_ - 1, levelRect_.y1);
-    stripRect_ = MG3Rect(levelRect_.x0, int32_t(top), levelRect_.x1, int32_t(bottom));
-    const QVStatusCode status = wavelet_->decodeStrip(stripRect_, buffer);
+    const MG3Rect stripRect(levelRect_.x0, int32_t(top), levelRect_.x1, int32_t(bottom));
+    const QVStatusCode status = wavelet_->decodeStrip(stripRect, buffer);
     if (status != QV_STATUS_SUCCESS) {
       dropWaveletDecoder();
       return status;

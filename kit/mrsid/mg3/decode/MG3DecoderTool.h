@@ -52,8 +52,9 @@ class MG3DecoderTool : public QVIImageReader {
   uint8_t cropLevel_;
   std::unique_ptr<PipelinedWaveletDecoder> wavelet_;
   std::unique_ptr<DecodeBase> base_;
-  MG3Rect levelRect_, sceneRect_, shiftedScene_, stripRect_;
-  int32_t sceneLevel_, decodeLevel_;
+  // The scene's rectangle at its decode level, and that level.
+  MG3Rect levelRect_;
+  int32_t decodeLevel_;
   int32_t levelWidth_, levelHeight_;
   uint32_t stripCount_, stripIndex_, stripHeight_;
   // What the decode base's strips were decoded for: a scene at another level or over other columns
