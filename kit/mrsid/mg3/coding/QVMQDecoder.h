@@ -45,6 +45,10 @@ class QVMQDecoder {
   // One decision in context `cx` (below kContextCount).
   unsigned decode(unsigned cx) { return decodeStep(regs_, contexts_[cx]); }
 
+  // The state (0 to 46) and the MPS of context `cx`.
+  unsigned state(unsigned cx) const { return contexts_[cx] >> 1; }
+  unsigned mps(unsigned cx) const { return contexts_[cx] & 1u; }
+
   // The registers after start, and the context bytes (state << 1 | MPS), for a coder that decodes on
   // copies of its own and writes the contexts back.
   const QVMQRegisters &registers() const { return regs_; }
