@@ -24,14 +24,17 @@ constexpr ProbabilityState kStates[47] = {
     {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
 };
 
+constexpr uint32_t contextWord(unsigned state, unsigned mps) {
+  return uint32_t{kStates[state].qe} << 16 | state << 1 | mps;
+}
+
 constexpr std::array<QVMQDecoder::Transition, 94> buildTransitions() {
   std::array<QVMQDecoder::Transition, 94> out{};
-  for (unsigned packed = 0; packed < out.size(); ++packed) {
-    const ProbabilityState &s = kStates[packed >> 1];
-    const unsigned mps = packed & 1u;
-    out[packed].qe = s.qe;
-    out[packed].afterMps = static_cast<uint8_t>(s.nextMps << 1 | mps);
-    out[packed].afterLps = static_cast<uint8_t>(s.nextLps << 1 | (mps ^ s.switchMps));
+  for (unsigned row = 0; row < out.size(); ++row) {
+    const ProbabilityState &s = kStates[row >> 1];
+    const unsigned mps = row & 1u;
+    out[row].afterMps = contextWord(s.nextMps, mps);
+    out[row].afterLps = contextWord(s.nextLps, mps ^ s.switchMps);
   }
   return out;
 }
@@ -46,21 +49,16 @@ constexpr uint8_t kInitialState[QVMQDecoder::kContextCount] = {4, 0, 0, 0, 0, 0,
 const std::array<QVMQDecoder::Transition, 94> QVMQDecoder::kTransitions = buildTransitions();
 
 QVMQDecoder::QVMQDecoder() {
-  for (unsigned cx = 0; cx < kContextCount; ++cx) contexts_[cx] = static_cast<uint8_t>(kInitialState[cx] << 1);
+  for (unsigned cx = 0; cx < kContextCount; ++cx) contexts_[cx] = contextWord(kInitialState[cx], 0);
 }
 
 void QVMQDecoder::start(const uint8_t *data, size_t length) {
-  QVMQRegisters &r = regs_;
-  r.cur = data;
-  r.end = data + length;
-  r.lastWasFF = false;
-  const unsigned first = nextByte(r);
-  r.lastWasFF = first == 0xFF;
-  r.c = first << 16;
-  byteIn(r);
-  r.c <<= 7;
-  r.ct -= 7;
-  r.a = 0x8000;
+  regs_ = QVMQRegisters();
+  regs_.cur = data;
+  regs_.end = data + length;
+  // INITDEC: C holds the first byte and the bits of the second, 7 places up; from the empty register
+  // that is 15 shifts. A carry of the second byte into a first 0xFF comes in before any decision.
+  shiftCode(regs_, 15);
 }
 
 }  // namespace Quovane

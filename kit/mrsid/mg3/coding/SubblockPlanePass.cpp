@@ -8,12 +8,12 @@ namespace Quovane {
 
 namespace {
 
-// The decisions of an MQ-coded plane, on registers and context bytes that the caller holds in locals of
+// The decisions of an MQ-coded plane, on registers and context words that the caller holds in locals of
 // their own for the whole pass (nothing the pass stores can alias them). Marks diagonal neighbours.
 struct MQBits {
   static constexpr bool kDiagonals = true;
   QVMQRegisters &r;
-  uint8_t *cx;
+  uint32_t *cx;
   const uint8_t *zeroCoding;
   const uint8_t *sign;
 
@@ -90,7 +90,7 @@ inline void runPass(const SubblockPlanePass &pass, Bits &bits) {
 void decodeMQPlane(const SubblockPlanePass &pass, QVMQDecoder &decoder, const uint8_t *data, size_t length) {
   decoder.start(data, length);
   QVMQRegisters r = decoder.registers();
-  uint8_t cx[QVMQDecoder::kContextCount];
+  uint32_t cx[QVMQDecoder::kContextCount];
   std::memcpy(cx, decoder.contexts(), sizeof cx);
   MQBits bits{r, cx, pass.zeroCoding, MG3ContextTables::sign()};
   runPass(pass, bits);
