@@ -62,9 +62,10 @@ class QVMQDecoder {
   static inline unsigned decodeStep(QVMQRegisters &r, uint32_t &context);
 
  private:
-  static inline bool takeByte(QVMQRegisters &r);
-  static inline void fill(QVMQRegisters &r);
-  static inline void shiftCode(QVMQRegisters &r, unsigned bits);
+  // The registers after C has been shifted by `bits`, more than the look-ahead holds, with bytes read
+  // as needed. Rare, so out of line, and on copies, so that a caller's registers need not leave its
+  // locals.
+  static QVMQRegisters shiftedWithBytes(QVMQRegisters r, unsigned bits);
   static inline void renormalize(QVMQRegisters &r);
 
   static const std::array<Transition, 94> kTransitions;
@@ -73,61 +74,16 @@ class QVMQDecoder {
   uint32_t contexts_[kContextCount];
 };
 
-// Appends the next byte to the look-ahead, or leaves it where it is when it would carry into bits that
-// the decisions still compare: a byte from 0x80 up after 0xFF adds one to the 0xFF, and that may only
-// happen once the 0xFF is in the compared bits whole, as with a decoder that reads a byte at a time.
-inline bool QVMQDecoder::takeByte(QVMQRegisters &r) {
-  const unsigned b = *r.cur;
-  if (r.lastWasFF) {
-    if (b >= 0x80 && r.ct != 0) return false;
-    r.c += uint64_t{b} << (41 - r.ct);
-    r.ct += 7;
-  } else {
-    r.c += uint64_t{b} << (40 - r.ct);
-    r.ct += 8;
-  }
-  r.lastWasFF = b == 0xFF;
-  ++r.cur;
-  return true;
-}
-
-// Reads ahead until more than 24 bits wait or a byte must be held back. Every byte brings at least seven
-// bits, so at most four are read; with fewer left the end is tested byte by byte, and past it the
-// look-ahead is all 1 bits (the segment continues as 0xFF bytes, 0x7F after 0xFF).
-inline void QVMQDecoder::fill(QVMQRegisters &r) {
-  if (r.end - r.cur >= 4) {
-    while (r.ct <= 24 && takeByte(r)) {
-    }
-    return;
-  }
-  while (r.ct <= 24) {
-    if (r.cur == r.end) {
-      r.c |= ((uint64_t{1} << (32 - r.ct)) - 1) << 16;
-      r.ct = 32;
-      return;
-    }
-    if (!takeByte(r)) return;
-  }
-}
-
-inline void QVMQDecoder::shiftCode(QVMQRegisters &r, unsigned bits) {
-  while (r.ct < bits) {
-    fill(r);
-    if (r.ct >= bits) break;
-    // A byte waits behind 0xFF: shift the look-ahead in whole so that it can follow.
-    r.c <<= r.ct;
-    bits -= r.ct;
-    r.ct = 0;
-  }
-  r.c <<= bits;
-  r.ct -= bits;
-}
-
 inline void QVMQDecoder::renormalize(QVMQRegisters &r) {
   // A is below 0x8000 but never 0: the shift that brings its bit 15 back up is 1 to 15.
   const unsigned bits = static_cast<unsigned>(__builtin_clz(r.a)) - 16;
   r.a <<= bits;
-  shiftCode(r, bits);
+  if (r.ct < bits) {
+    r = shiftedWithBytes(r, bits);
+    return;
+  }
+  r.c <<= bits;
+  r.ct -= bits;
 }
 
 inline unsigned QVMQDecoder::decodeStep(QVMQRegisters &r, uint32_t &context) {
@@ -135,23 +91,24 @@ inline unsigned QVMQDecoder::decodeStep(QVMQRegisters &r, uint32_t &context) {
   const uint32_t qe = word >> 16;
   const unsigned mps = word & 1u;
   const uint64_t qeHigh = uint64_t{qe} << 48;
+  const Transition &t = kTransitions[word & kRowMask];
   r.a -= qe;
+  unsigned bit;
   if (r.c < qeHigh) {
     // The lower sub-interval: the LPS, unless the exchange gave it to the MPS.
     const bool exchanged = r.a < qe;
-    const Transition &t = kTransitions[word & kRowMask];
     r.a = qe;
     context = exchanged ? t.afterMps : t.afterLps;
-    renormalize(r);
-    return exchanged ? mps : mps ^ 1u;
+    bit = exchanged ? mps : mps ^ 1u;
+  } else {
+    r.c -= qeHigh;
+    if (r.a & 0x8000) return mps;
+    const bool exchanged = r.a < qe;
+    context = exchanged ? t.afterLps : t.afterMps;
+    bit = exchanged ? mps ^ 1u : mps;
   }
-  r.c -= qeHigh;
-  if (r.a & 0x8000) return mps;
-  const bool exchanged = r.a < qe;
-  const Transition &t = kTransitions[word & kRowMask];
-  context = exchanged ? t.afterLps : t.afterMps;
   renormalize(r);
-  return exchanged ? mps ^ 1u : mps;
+  return bit;
 }
 
 }  // namespace Quovane
