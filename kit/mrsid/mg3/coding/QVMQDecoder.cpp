@@ -24,14 +24,17 @@ constexpr ProbabilityState kStates[47] = {
     {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
 };
 
+constexpr uint32_t contextWord(unsigned state, unsigned mps) {
+  return uint32_t{kStates[state].qe} << 16 | state << 1 | mps;
+}
+
 constexpr std::array<QVMQDecoder::Transition, 94> buildTransitions() {
   std::array<QVMQDecoder::Transition, 94> out{};
-  for (unsigned packed = 0; packed < out.size(); ++packed) {
-    const ProbabilityState &s = kStates[packed >> 1];
-    const unsigned mps = packed & 1u;
-    out[packed].qe = s.qe;
-    out[packed].afterMps = static_cast<uint8_t>(s.nextMps << 1 | mps);
-    out[packed].afterLps = static_cast<uint8_t>(s.nextLps << 1 | (mps ^ s.switchMps));
+  for (unsigned row = 0; row < out.size(); ++row) {
+    const ProbabilityState &s = kStates[row >> 1];
+    const unsigned mps = row & 1u;
+    out[row].afterMps = contextWord(s.nextMps, mps);
+    out[row].afterLps = contextWord(s.nextLps, mps ^ s.switchMps);
   }
   return out;
 }
@@ -41,26 +44,72 @@ constexpr std::array<QVMQDecoder::Transition, 94> buildTransitions() {
 constexpr uint8_t kInitialState[QVMQDecoder::kContextCount] = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                                0, 0, 0, 0, 0, 0, 0, 3, 46};
 
+// Appends the next byte to the look-ahead, or leaves it where it is when it would carry into bits that
+// the decisions still compare: a byte from 0x80 up after 0xFF adds one to the 0xFF, and that may only
+// happen once the 0xFF is in the compared bits whole, as with a decoder that reads a byte at a time.
+bool takeByte(QVMQRegisters &r) {
+  const unsigned b = *r.cur;
+  if (r.lastWasFF) {
+    if (b >= 0x80 && r.ct != 0) return false;
+    r.c += uint64_t{b} << (41 - r.ct);
+    r.ct += 7;
+  } else {
+    r.c += uint64_t{b} << (40 - r.ct);
+    r.ct += 8;
+  }
+  r.lastWasFF = b == 0xFF;
+  ++r.cur;
+  return true;
+}
+
+// Reads ahead until more than 24 bits wait or a byte must be held back. Every byte brings at least seven
+// bits, so at most four are read; with fewer left the end is tested byte by byte, and past it the
+// look-ahead is all 1 bits (the segment continues as 0xFF bytes, 0x7F after 0xFF).
+void fill(QVMQRegisters &r) {
+  if (r.end - r.cur >= 4) {
+    while (r.ct <= 24 && takeByte(r)) {
+    }
+    return;
+  }
+  while (r.ct <= 24) {
+    if (r.cur == r.end) {
+      r.c |= ((uint64_t{1} << (32 - r.ct)) - 1) << 16;
+      r.ct = 32;
+      return;
+    }
+    if (!takeByte(r)) return;
+  }
+}
+
 }  // namespace
 
 const std::array<QVMQDecoder::Transition, 94> QVMQDecoder::kTransitions = buildTransitions();
 
 QVMQDecoder::QVMQDecoder() {
-  for (unsigned cx = 0; cx < kContextCount; ++cx) contexts_[cx] = static_cast<uint8_t>(kInitialState[cx] << 1);
+  for (unsigned cx = 0; cx < kContextCount; ++cx) contexts_[cx] = contextWord(kInitialState[cx], 0);
+}
+
+QVMQRegisters QVMQDecoder::shiftedWithBytes(QVMQRegisters r, unsigned bits) {
+  for (;;) {
+    fill(r);
+    if (r.ct >= bits) break;
+    // A byte waits behind 0xFF: shift the look-ahead in whole so that it can follow.
+    r.c <<= r.ct;
+    bits -= r.ct;
+    r.ct = 0;
+  }
+  r.c <<= bits;
+  r.ct -= bits;
+  return r;
 }
 
 void QVMQDecoder::start(const uint8_t *data, size_t length) {
-  QVMQRegisters &r = regs_;
+  QVMQRegisters r;
   r.cur = data;
   r.end = data + length;
-  r.lastWasFF = false;
-  const unsigned first = nextByte(r);
-  r.lastWasFF = first == 0xFF;
-  r.c = first << 16;
-  byteIn(r);
-  r.c <<= 7;
-  r.ct -= 7;
-  r.a = 0x8000;
+  // INITDEC: C holds the first byte and the bits of the second, 7 places up; from the empty register
+  // that is 15 shifts. A carry of the second byte into a first 0xFF comes in before any decision.
+  regs_ = shiftedWithBytes(r, 15);
 }
 
 }  // namespace Quovane

@@ -2,8 +2,10 @@
 // 47-state probability table, 19 contexts, conditional exchange and 0xFF bit stuffing. Every plane is
 // its own segment; the contexts carry their adapted states from plane to plane of one band.
 //
-// The decoding step is a static function over a register record and one context byte, so that a coder
+// The decoding step is a static function over a register record and one context word, so that a coder
 // running a whole plane can keep copies of both in locals (where the compiler holds them in registers).
+// It decides exactly as the plain algorithm of T.800 Annex C.3 does, on any bytes, but it renormalises in
+// one shift and reads the segment up to four bytes ahead.
 #pragma once
 
 #include <array>
@@ -12,11 +14,11 @@
 
 namespace Quovane {
 
-// The registers of one segment: A, the code register C (bits 16 to 31 are compared with Qe, the lower
-// bits hold bits read ahead), the bit count CT and the byte input.
+// The registers of one segment: A, and the code register C, whose bits 48 to 63 are compared with Qe
+// and whose next ct bits down hold the bits read ahead (all lower bits are 0); the byte input.
 struct QVMQRegisters {
   uint32_t a = 0x8000;
-  uint32_t c = 0;
+  uint64_t c = 0;
   unsigned ct = 0;
   bool lastWasFF = false;
   const uint8_t *cur = nullptr;
@@ -27,12 +29,14 @@ class QVMQDecoder {
  public:
   static const unsigned kContextCount = 19;
 
-  // One row of the probability table, for one (state, MPS) pair: Qe, and the packed context byte
-  // (state << 1 | MPS) that follows an MPS and an LPS decision, the MPS switch already applied.
+  // A context word holds everything a decision needs in one load: Qe in bits 16 to 31 and, in the low
+  // bits, the row of the context in the transition table (state << 1 | MPS).
+  static const uint32_t kRowMask = 0x7F;
+
+  // The context words that follow an MPS and an LPS decision from one row, the MPS switch applied.
   struct Transition {
-    uint16_t qe;
-    uint8_t afterMps;
-    uint8_t afterLps;
+    uint32_t afterMps;
+    uint32_t afterLps;
   };
 
   // Every context in its initial state.
@@ -45,72 +49,66 @@ class QVMQDecoder {
   // One decision in context `cx` (below kContextCount).
   unsigned decode(unsigned cx) { return decodeStep(regs_, contexts_[cx]); }
 
-  // The registers after start, and the context bytes (state << 1 | MPS), for a coder that decodes on
-  // copies of its own and writes the contexts back.
-  const QVMQRegisters &registers() const { return regs_; }
-  uint8_t *contexts() { return contexts_; }
+  // The state (0 to 46) and the MPS of context `cx`.
+  unsigned state(unsigned cx) const { return (contexts_[cx] & kRowMask) >> 1; }
+  unsigned mps(unsigned cx) const { return contexts_[cx] & 1u; }
 
-  // One DECODE step on the given registers in the context whose byte is `state`.
-  static inline unsigned decodeStep(QVMQRegisters &r, uint8_t &state);
+  // The registers after start, and the context words, for a coder that decodes on copies of its own
+  // and writes the contexts back.
+  const QVMQRegisters &registers() const { return regs_; }
+  uint32_t *contexts() { return contexts_; }
+
+  // One DECODE step on the given registers in the context whose word is `context`.
+  static inline unsigned decodeStep(QVMQRegisters &r, uint32_t &context);
 
  private:
-  static inline unsigned nextByte(QVMQRegisters &r);
-  static inline void byteIn(QVMQRegisters &r);
+  // The registers after C has been shifted by `bits`, more than the look-ahead holds, with bytes read
+  // as needed. Rare, so out of line, and on copies, so that a caller's registers need not leave its
+  // locals.
+  static QVMQRegisters shiftedWithBytes(QVMQRegisters r, unsigned bits);
   static inline void renormalize(QVMQRegisters &r);
 
   static const std::array<Transition, 94> kTransitions;
 
   QVMQRegisters regs_;
-  uint8_t contexts_[kContextCount];
+  uint32_t contexts_[kContextCount];
 };
 
-inline unsigned QVMQDecoder::nextByte(QVMQRegisters &r) {
-  if (r.cur != r.end) return *r.cur++;
-  // The end-of-data supplier: 1 bits for ever, respecting the stuffing after a real 0xFF.
-  return r.lastWasFF ? 0x7F : 0xFF;
-}
-
-inline void QVMQDecoder::byteIn(QVMQRegisters &r) {
-  const unsigned b = nextByte(r);
-  if (r.lastWasFF) {
-    // After 0xFF a byte carries seven bits; its top bit is a carry into the bits before.
-    r.c += b << 9;
-    r.ct = 7;
-  } else {
-    r.c += b << 8;
-    r.ct = 8;
-  }
-  r.lastWasFF = b == 0xFF;
-}
-
 inline void QVMQDecoder::renormalize(QVMQRegisters &r) {
-  do {
-    if (r.ct == 0) byteIn(r);
-    r.a <<= 1;
-    r.c <<= 1;
-    --r.ct;
-  } while ((r.a & 0x8000) == 0);
+  // A is below 0x8000 but never 0: the shift that brings its bit 15 back up is 1 to 15.
+  const unsigned bits = static_cast<unsigned>(__builtin_clz(r.a)) - 16;
+  r.a <<= bits;
+  if (r.ct < bits) {
+    r = shiftedWithBytes(r, bits);
+    return;
+  }
+  r.c <<= bits;
+  r.ct -= bits;
 }
 
-inline unsigned QVMQDecoder::decodeStep(QVMQRegisters &r, uint8_t &state) {
-  const Transition &t = kTransitions[state];
-  const uint32_t qe = t.qe;
-  const unsigned mps = state & 1u;
+inline unsigned QVMQDecoder::decodeStep(QVMQRegisters &r, uint32_t &context) {
+  const uint32_t word = context;
+  const uint32_t qe = word >> 16;
+  const unsigned mps = word & 1u;
+  const uint64_t qeHigh = uint64_t{qe} << 48;
+  const Transition &t = kTransitions[word & kRowMask];
   r.a -= qe;
-  if ((r.c >> 16) < qe) {
+  unsigned bit;
+  if (r.c < qeHigh) {
     // The lower sub-interval: the LPS, unless the exchange gave it to the MPS.
     const bool exchanged = r.a < qe;
     r.a = qe;
-    state = exchanged ? t.afterMps : t.afterLps;
-    renormalize(r);
-    return exchanged ? mps : mps ^ 1u;
+    context = exchanged ? t.afterMps : t.afterLps;
+    bit = exchanged ? mps : mps ^ 1u;
+  } else {
+    r.c -= qeHigh;
+    if (r.a & 0x8000) return mps;
+    const bool exchanged = r.a < qe;
+    context = exchanged ? t.afterLps : t.afterMps;
+    bit = exchanged ? mps ^ 1u : mps;
   }
-  r.c -= qe << 16;
-  if (r.a & 0x8000) return mps;
-  const bool exchanged = r.a < qe;
-  state = exchanged ? t.afterLps : t.afterMps;
   renormalize(r);
-  return exchanged ? mps ^ 1u : mps;
+  return bit;
 }
 
 }  // namespace Quovane

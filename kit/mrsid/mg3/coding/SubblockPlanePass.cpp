@@ -8,12 +8,13 @@ namespace Quovane {
 
 namespace {
 
-// The decisions of an MQ-coded plane, on registers and context bytes that the caller holds in locals of
-// their own for the whole pass (nothing the pass stores can alias them). Marks diagonal neighbours.
+// The decisions of an MQ-coded plane, on a copy of the decoder's registers held by value (a reference
+// to them would keep them in memory) and on context words in a local array of the caller, for the
+// whole pass: nothing the pass stores can alias either. Marks diagonal neighbours.
 struct MQBits {
   static constexpr bool kDiagonals = true;
-  QVMQRegisters &r;
-  uint8_t *cx;
+  QVMQRegisters r;
+  uint32_t *cx;
   const uint8_t *zeroCoding;
   const uint8_t *sign;
 
@@ -89,10 +90,9 @@ inline void runPass(const SubblockPlanePass &pass, Bits &bits) {
 
 void decodeMQPlane(const SubblockPlanePass &pass, QVMQDecoder &decoder, const uint8_t *data, size_t length) {
   decoder.start(data, length);
-  QVMQRegisters r = decoder.registers();
-  uint8_t cx[QVMQDecoder::kContextCount];
+  uint32_t cx[QVMQDecoder::kContextCount];
   std::memcpy(cx, decoder.contexts(), sizeof cx);
-  MQBits bits{r, cx, pass.zeroCoding, MG3ContextTables::sign()};
+  MQBits bits{decoder.registers(), cx, pass.zeroCoding, MG3ContextTables::sign()};
   runPass(pass, bits);
   std::memcpy(decoder.contexts(), cx, sizeof cx);
 }
