@@ -47,6 +47,8 @@ constexpr uint8_t kInitialState[QVMQDecoder::kContextCount] = {4, 0, 0, 0, 0, 0,
 // Appends the next byte to the look-ahead, or leaves it where it is when it would carry into bits that
 // the decisions still compare: a byte from 0x80 up after 0xFF adds one to the 0xFF, and that may only
 // happen once the 0xFF is in the compared bits whole, as with a decoder that reads a byte at a time.
+// A byte goes in just below the look-ahead, which ends at bit 48 - ct; after 0xFF it brings seven bits
+// and its top one lands on the last bit of the 0xFF.
 bool takeByte(QVMQRegisters &r) {
   const unsigned b = *r.cur;
   if (r.lastWasFF) {
