@@ -47,6 +47,8 @@ constexpr uint8_t kInitialState[QVMQDecoder::kContextCount] = {4, 0, 0, 0, 0, 0,
 // Appends the next byte to the look-ahead, or leaves it where it is when it would carry into bits that
 // the decisions still compare: a byte from 0x80 up after 0xFF adds one to the 0xFF, and that may only
 // happen once the 0xFF is in the compared bits whole, as with a decoder that reads a byte at a time.
+// A byte goes in just below the look-ahead, which ends at bit 48 - ct; after 0xFF it brings seven bits
+// and its top one lands on the last bit of the 0xFF.
 bool takeByte(QVMQRegisters &r) {
   const unsigned b = *r.cur;
   if (r.lastWasFF) {
@@ -62,19 +64,19 @@ bool takeByte(QVMQRegisters &r) {
   return true;
 }
 
-// Reads ahead until more than 24 bits wait or a byte must be held back. Every byte brings at least seven
-// bits, so at most four are read; with fewer left the end is tested byte by byte, and past it the
+// Reads ahead until more than 40 bits wait or a byte must be held back. Every byte brings at least seven
+// bits, so at most six are read; with fewer left the end is tested byte by byte, and past it the
 // look-ahead is all 1 bits (the segment continues as 0xFF bytes, 0x7F after 0xFF).
 void fill(QVMQRegisters &r) {
-  if (r.end - r.cur >= 4) {
-    while (r.ct <= 24 && takeByte(r)) {
+  if (r.end - r.cur >= 6) {
+    while (r.ct <= 40 && takeByte(r)) {
     }
     return;
   }
-  while (r.ct <= 24) {
+  while (r.ct <= 40) {
     if (r.cur == r.end) {
-      r.c |= ((uint64_t{1} << (32 - r.ct)) - 1) << 16;
-      r.ct = 32;
+      r.c |= (uint64_t{1} << (48 - r.ct)) - 1;
+      r.ct = 48;
       return;
     }
     if (!takeByte(r)) return;

@@ -5,7 +5,7 @@
 // The decoding step is a static function over a register record and one context word, so that a coder
 // running a whole plane can keep copies of both in locals (where the compiler holds them in registers).
 // It decides exactly as the plain algorithm of T.800 Annex C.3 does, on any bytes, but it renormalises in
-// one shift and reads the segment up to four bytes ahead.
+// one shift and reads the segment up to six bytes ahead.
 #pragma once
 
 #include <array>
@@ -15,7 +15,7 @@
 namespace Quovane {
 
 // The registers of one segment: A, and the code register C, whose bits 48 to 63 are compared with Qe
-// and whose next ct bits down hold the bits read ahead (all lower bits are 0); the byte input.
+// and whose ct bits below (up to 48) hold the bits read ahead, all lower bits 0; the byte input.
 struct QVMQRegisters {
   uint32_t a = 0x8000;
   uint64_t c = 0;
