@@ -13,8 +13,8 @@
 #include "QVMath.h"
 #include "QVStatusData.h"
 #include "QVUtilException.h"
-#include "mg2/MG2Format.h"
-#include "mg2/MG2StreamIO.h"
+#include "mg2/format/MG2Format.h"
+#include "mg2/format/MG2StreamIO.h"
 
 namespace Quovane {
 

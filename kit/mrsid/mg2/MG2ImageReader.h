@@ -8,8 +8,8 @@
 
 #include "MrSIDImageReaderInterface.h"
 #include "QVIGeoImageReader.h"
-#include "mg2/MG2Decoder.h"
-#include "mg2/MG2FileDBInfo.h"
+#include "mg2/decode/MG2Decoder.h"
+#include "mg2/format/MG2FileDBInfo.h"
 
 namespace Quovane {
 

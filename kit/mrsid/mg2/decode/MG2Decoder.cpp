@@ -1,0 +1,193 @@
+#include "mg2/decode/MG2Decoder.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <type_traits>
+
+#include "QVIPixel.h"
+#include "QVIRasterBuffer.h"
+#include "QVUtilException.h"
+#include "mg2/decode/MG2ColorConvert.h"
+#include "mg2/format/MG2DBInfo.h"
+
+namespace Quovane {
+
+namespace {
+
+// The kit's statuses for an exception thrown inside the decoder.
+template <typename F>
+QVStatusCode guarded(F &&work) {
+  try {
+    return work();
+  } catch (const QVUtilException &e) {
+    return e.getStatus();
+  } catch (...) {
+    return QV_STATUS_MG2_UNEXPECTED_EXCEPTION;
+  }
+}
+
+template <typename T>
+void convert(QVIRasterBuffer &buffer, uint32_t bands, uint32_t width, uint32_t height, const MG2Subband &planes,
+             float max) {
+  T *out[4] = {};
+  const float *in[4] = {};
+  for (uint32_t b = 0; b < bands; ++b) {
+    out[b] = static_cast<T *>(buffer.getWindowBandData(uint16_t(b)));
+    in[b] = planes.getPlane(b);
+  }
+  const size_t outStride = buffer.getTotalNumCols(), inStride = planes.getStride();
+  if (bands == 1) {
+    mg2ConvertGray(out[0], outStride, in[0], inStride, width, height, max);
+  } else if (bands == 3) {
+    mg2ConvertYIQToRGB(out, outStride, in, inStride, width, height, max);
+  } else if constexpr (!std::is_same<T, float>::value) {
+    mg2ConvertToCMYK(out, outStride, in, inStride, width, height, max);
+  }
+}
+
+}  // namespace
+
+MG2Decoder::MG2Decoder(MG2DBInfo &database, QVIInterruptDelegate *interrupt)
+    : database_(database), interrupt_(interrupt) {}
+
+MG2Decoder::~MG2Decoder() {
+  if (open_) database_.unlock();
+}
+
+QVStatusCode MG2Decoder::initialize() {
+  freeTrees();
+  return QV_STATUS_SUCCESS;
+}
+
+void MG2Decoder::freeTrees() {
+  current_.reset();
+  next_.reset();
+  overlap_.reset();
+  states_.clear();
+}
+
+QVStatusCode MG2Decoder::beginDecode(const MG2Rect &rect, int32_t level, uint32_t stripHeight) {
+  return guarded([&]() -> QVStatusCode {
+    if (open_) {
+      freeTrees();
+      open_ = false;
+      const QVStatusCode status = database_.unlock();
+      if (status != QV_STATUS_SUCCESS) return status;
+    }
+    if (stripHeight == 0) return QV_STATUS_OUT_OF_RANGE;
+    request_ = rect;
+    level_ = level;
+    stripHeight_ = stripHeight;
+    const QVStatusCode status = database_.lock();
+    if (status != QV_STATUS_SUCCESS) return status;
+    open_ = true;
+    nextStrip_ = 0;
+    clipRegion();
+    return QV_STATUS_SUCCESS;
+  });
+}
+
+void MG2Decoder::clipRegion() {
+  const int64_t width = MG2DBInfo::storedSize(database_.getWidth(), level_);
+  const int64_t height = MG2DBInfo::storedSize(database_.getHeight(), level_);
+  const int64_t left = std::max<int64_t>(request_.left, 0), top = std::max<int64_t>(request_.top, 0);
+  const int64_t right = std::min<int64_t>(request_.right, width - 1),
+                bottom = std::min<int64_t>(request_.bottom, height - 1);
+  if (right < left || bottom < top) {
+    clipped_ = MG2Rect{0, 1, -1, 0};
+    numStrips_ = 0;
+    return;
+  }
+  clipped_ = MG2Rect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+  numStrips_ = uint32_t((uint64_t(bottom - top) + stripHeight_) / stripHeight_);
+}
+
+MG2Rect MG2Decoder::stripRect(uint32_t index) const {
+  const int64_t top = int64_t(clipped_.top) + int64_t(stripHeight_) * index;
+  const int64_t bottom = std::min<int64_t>(clipped_.bottom, top + stripHeight_ - 1);
+  if (index >= numStrips_ || top > bottom) return MG2Rect();
+  return MG2Rect{clipped_.left, int32_t(top), clipped_.right, int32_t(bottom)};
+}
+
+QVStatusCode MG2Decoder::decodeStrip(QVIRasterBuffer &buffer) {
+  return guarded([&]() -> QVStatusCode {
+    const MG2Rect strip = stripRect(nextStrip_);
+    if (!strip.isEmpty()) {
+      QVStatusCode status = database_.openStream();
+      if (status != QV_STATUS_SUCCESS) return status;
+      status = guarded([&]() -> QVStatusCode {
+        decodeStripTrees(strip, buffer);
+        return QV_STATUS_SUCCESS;
+      });
+      const QVStatusCode closed = database_.closeStream();
+      if (status != QV_STATUS_SUCCESS) return status;
+      if (closed != QV_STATUS_SUCCESS) return closed;
+    }
+    ++nextStrip_;
+    return QV_STATUS_SUCCESS;
+  });
+}
+
+void MG2Decoder::decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer) {
+  current_.reset();
+  if (next_) {
+    current_ = std::move(next_);
+    if (overlap_) {
+      std::unique_ptr<MG2Subband> rest = current_->subtract(*overlap_, nullptr);
+      rest->decodeTree(database_, level_, states_, interrupt_, scratch_);
+      current_->merge(*rest);
+      current_->merge(*overlap_);
+      overlap_.reset();
+    } else {
+      current_->decodeTree(database_, level_, states_, interrupt_, scratch_);
+    }
+  } else {
+    current_ = database_.newSubbandTree(strip, level_);
+    current_->decodeTree(database_, level_, states_, interrupt_, scratch_);
+  }
+  const MG2Rect following = stripRect(nextStrip_ + 1);
+  if (!following.isEmpty()) {
+    next_ = database_.newSubbandTree(following, level_);
+    overlap_ = MG2Subband::intersect(*current_, *next_, nullptr);
+  }
+  current_->synthesizeTree(interrupt_, scratch_);
+  const QVStatusCode status = writeOutput(buffer, uint32_t(strip.width()), uint32_t(strip.height()), *current_);
+  if (status != QV_STATUS_SUCCESS) throw QVUtilException(status);
+}
+
+QVStatusCode MG2Decoder::endDecode() {
+  return guarded([&]() -> QVStatusCode {
+    freeTrees();
+    if (!open_) return QV_STATUS_SUCCESS;
+    open_ = false;
+    return database_.unlock();
+  });
+}
+
+QVStatusCode MG2Decoder::writeOutput(QVIRasterBuffer &buffer, uint32_t width, uint32_t height,
+                                     const MG2Subband &planes) {
+  const uint32_t bands = database_.getNumBands();
+  if ((bands != 1 && bands != 3 && bands != 4) || buffer.getNumBands() < bands || planes.getNumBands() < bands ||
+      !planes.hasPlanes()) {
+    return QV_STATUS_SUCCESS;
+  }
+  // Never beyond the buffer's window, whatever strip it was handed for.
+  width = std::min({width, buffer.getNumCols(), planes.getWidth()});
+  height = std::min({height, buffer.getNumRows(), planes.getHeight()});
+  switch (buffer.getPixelProps().getDataType()) {
+    case QVI_SAMPLE_UINT8:
+      convert<uint8_t>(buffer, bands, width, height, planes, 255.0f);
+      return QV_STATUS_SUCCESS;
+    case QVI_SAMPLE_UINT16:
+      convert<uint16_t>(buffer, bands, width, height, planes, 65535.0f);
+      return QV_STATUS_SUCCESS;
+    case QVI_SAMPLE_FLOAT32:
+      if (bands == 4) return QV_STATUS_MG2_UNSUPPORTED_OUTPUT;
+      convert<float>(buffer, bands, width, height, planes, FLT_MAX);
+      return QV_STATUS_SUCCESS;
+    default:
+      return QV_STATUS_SUCCESS;
+  }
+}
+
+}  // namespace Quovane

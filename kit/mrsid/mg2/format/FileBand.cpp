@@ -1,0 +1,49 @@
+#include "mg2/format/FileBand.h"
+
+#include "mg2/format/MG2FileSubbandInfo.h"
+#include "mg2/format/MG2StreamIO.h"
+
+namespace Quovane {
+
+namespace {
+
+// The smallest code block: its marker alone.
+constexpr uint64_t kMinCodeBlock = 2;
+
+}  // namespace
+
+QVStatusCode FileBand::read(QVIOStreamInf &stream, uint64_t offset, uint32_t width, uint32_t height) {
+  if (offset >= end_) return QV_STATUS_MG2_READ_FAILED;
+  if (!MG2StreamIO::seekTo(stream, offset)) return QV_STATUS_MG2_SEEK_FAILED;
+  const QVStatusCode status = record_.read(stream, width, height, end_ - offset);
+  if (status != QV_STATUS_SUCCESS) return status;
+  uint64_t next = offset + record_.fixedSize() + 4 * uint64_t(record_.codeBlockOffsets.size());
+  for (uint32_t codeBlock : record_.codeBlockOffsets) {
+    if (codeBlock < next) return QV_STATUS_MG2_READ_FAILED;
+    next = uint64_t(codeBlock) + kMinCodeBlock;
+  }
+  if (next > end_) return QV_STATUS_MG2_READ_FAILED;
+  // The last code block runs to the band's end; with its two trailing bytes it must stay countable.
+  const bool countable = record_.codeBlockOffsets.empty() || end_ - record_.codeBlockOffsets.back() <= UINT32_MAX - 2;
+  return countable ? QV_STATUS_SUCCESS : QV_STATUS_MG2_READ_FAILED;
+}
+
+void FileBand::getCodeBlockSize(uint32_t &width, uint32_t &height) const {
+  width = record_.codeBlockWidth;
+  height = record_.codeBlockHeight;
+}
+
+uint32_t FileBand::getCodeBlockCount() const { return static_cast<uint32_t>(record_.codeBlockOffsets.size()); }
+
+uint32_t FileBand::getCodeBlockLength(uint32_t index) const {
+  const std::vector<uint32_t> &offsets = record_.codeBlockOffsets;
+  const uint64_t next = index + 1 < offsets.size() ? offsets[index + 1] : end_;
+  return static_cast<uint32_t>(next - offsets.at(index));
+}
+
+QVStatusCode FileBand::readCodeBlock(uint32_t index, const uint8_t *&data) {
+  if (index >= record_.codeBlockOffsets.size()) return QV_STATUS_MG2_READ_FAILED;
+  return subband_.readBytes(record_.codeBlockOffsets[index], getCodeBlockLength(index) + 2, data);
+}
+
+}  // namespace Quovane

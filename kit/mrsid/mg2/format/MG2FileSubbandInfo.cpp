@@ -1,0 +1,129 @@
+#include "mg2/format/MG2FileSubbandInfo.h"
+
+#include "QVByteOrder.h"
+#include "QVUtilException.h"
+#include "mg2/format/FileBand.h"
+#include "mg2/format/MG2DBInfo.h"
+#include "mg2/format/MG2Format.h"
+#include "mg2/format/MG2StreamIO.h"
+
+namespace Quovane {
+
+MG2FileSubbandInfo::MG2FileSubbandInfo(uint32_t subband, MG2DBInfo &database, QVIOStreamInf &stream,
+                                       uint64_t tableOffset, const MG2SubbandTableHeader &table)
+    : MG2SubbandInfo(subband, database, table.ditherColumn, table.ditherRow),
+      stream_(stream),
+      tableOffset_(tableOffset),
+      blockCount_(table.blockCount) {}
+
+QVStatusCode MG2FileSubbandInfo::readTable(bool cacheBlocks, uint64_t end) {
+  const uint32_t bands = getDatabase().getNumBands();
+  const uint64_t entrySize = MG2SubbandTableHeader::entrySize(bands);
+  const uint64_t entriesStart = tableOffset_ + MG2SubbandTableHeader::kHeaderSize;
+  // The entries must fit in the subband before anything is sized by the block count.
+  if (end < entriesStart || blockCount_ > (end - entriesStart) / entrySize) {
+    return QV_STATUS_MG2_READ_FAILED;
+  }
+  end_ = end;
+  tableEnd_ = entriesStart + blockCount_ * entrySize;
+  if (!MG2StreamIO::seekTo(stream_, entriesStart)) return QV_STATUS_MG2_SEEK_FAILED;
+  std::vector<uint32_t> values(size_t(blockCount_) * (bands + 4));
+  if (!MG2StreamIO::readUint32s(stream_, values.data(), static_cast<uint32_t>(values.size()))) {
+    return QV_STATUS_MG2_READ_FAILED;
+  }
+  std::vector<MG2Rect> rects(blockCount_);
+  std::vector<uint64_t> firstData(blockCount_);
+  for (uint32_t j = 0; j < blockCount_; ++j) {
+    const uint32_t *entry = values.data() + size_t(j) * (bands + 4);
+    firstData[j] = 0;
+    for (uint32_t k = 0; k < bands && firstData[j] == 0; ++k) firstData[j] = entry[k];
+    const uint32_t *r = entry + bands;
+    for (uint32_t i = 0; i < 4; ++i) {
+      if (r[i] > MG2Format::kMaxDimension) return QV_STATUS_MG2_READ_FAILED;
+    }
+    rects[j] = MG2Rect{int32_t(r[0]), int32_t(r[1]), int32_t(r[2]), int32_t(r[3])};
+  }
+  followingData_.assign(blockCount_, end);
+  for (uint32_t j = blockCount_; j-- > 1;) {
+    followingData_[j - 1] = firstData[j] != 0 ? firstData[j] : followingData_[j];
+  }
+  uint32_t width = 0, height = 0;
+  getDatabase().getSubbandSize(getSubband(), width, height);
+  const QVStatusCode status = buildGrid(rects, width, height);
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (cacheBlocks) cache_.resize(blockCount_);
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG2FileSubbandInfo::readBlock(uint32_t index, MG2Block *&block, bool &owned) {
+  block = nullptr;
+  owned = false;
+  if (index >= blockCount_) return QV_STATUS_MG2_READ_FAILED;
+  if (!cache_.empty() && cache_[index]) {
+    block = cache_[index].get();
+    return QV_STATUS_SUCCESS;
+  }
+  try {
+    std::unique_ptr<MG2Block> loaded;
+    const QVStatusCode status = loadBlock(index, loaded);
+    if (status != QV_STATUS_SUCCESS) return status;
+    if (!cache_.empty()) {
+      cache_[index] = std::move(loaded);
+      block = cache_[index].get();
+    } else {
+      block = loaded.release();
+      owned = true;
+    }
+    return QV_STATUS_SUCCESS;
+  } catch (const QVUtilException &e) {
+    return e.getStatus();
+  } catch (...) {
+    return QV_STATUS_MG2_UNEXPECTED_EXCEPTION;
+  }
+}
+
+QVStatusCode MG2FileSubbandInfo::loadBlock(uint32_t index, std::unique_ptr<MG2Block> &block) {
+  const uint32_t bands = getDatabase().getNumBands();
+  if (!MG2StreamIO::seekTo(stream_, MG2SubbandTableHeader::entryPosition(tableOffset_, index, bands))) {
+    return QV_STATUS_MG2_SEEK_FAILED;
+  }
+  MG2BlockEntry entry;
+  QVStatusCode status = entry.read(stream_, bands);
+  if (status != QV_STATUS_SUCCESS) return status;
+  const MG2Rect rect = getBlockRect(index);
+  block.reset(new MG2Block(bands, index, rect));
+  const uint32_t width = static_cast<uint32_t>(rect.width());
+  const uint32_t height = static_cast<uint32_t>(rect.height());
+  for (uint32_t k = 0; k < bands; ++k) {
+    const uint64_t offset = entry.bandOffsets[k];
+    if (offset == 0) continue;
+    uint64_t bandEnd = followingData_[index];
+    for (uint32_t next = k + 1; next < bands; ++next) {
+      if (entry.bandOffsets[next] != 0) {
+        bandEnd = entry.bandOffsets[next];
+        break;
+      }
+    }
+    // Band blocks lie after the table and inside the subband, in band order.
+    if (offset < tableEnd_ || bandEnd > end_) return QV_STATUS_MG2_READ_FAILED;
+    std::unique_ptr<FileBand> band(new FileBand(*this, bandEnd));
+    status = band->read(stream_, offset, width, height);
+    if (status != QV_STATUS_SUCCESS) return status;
+    block->setBand(k, std::move(band));
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG2FileSubbandInfo::readBytes(uint64_t offset, uint32_t length, const uint8_t *&data) {
+  try {
+    if (buffer_.size() < length) buffer_.resize(length);
+  } catch (...) {
+    return QV_STATUS_MG2_UNEXPECTED_EXCEPTION;
+  }
+  if (!MG2StreamIO::seekTo(stream_, offset)) return QV_STATUS_MG2_SEEK_FAILED;
+  if (!MG2StreamIO::readExact(stream_, buffer_.data(), length)) return QV_STATUS_MG2_READ_FAILED;
+  data = buffer_.data();
+  return QV_STATUS_SUCCESS;
+}
+
+}  // namespace Quovane
