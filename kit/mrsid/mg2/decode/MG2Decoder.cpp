@@ -48,7 +48,7 @@ void convert(QVIRasterBuffer &buffer, uint32_t bands, uint32_t width, uint32_t h
 }  // namespace
 
 MG2Decoder::MG2Decoder(MG2DBInfo &database, QVIInterruptDelegate *interrupt)
-    : database_(database), interrupt_(interrupt) {}
+    : database_(database), interrupt_(interrupt), pool_(QVWorkerPool::current()) {}
 
 MG2Decoder::~MG2Decoder() {
   if (open_) database_.unlock();
@@ -134,16 +134,16 @@ void MG2Decoder::decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer)
     current_ = std::move(next_);
     if (overlap_) {
       std::unique_ptr<MG2Subband> rest = current_->subtract(*overlap_, nullptr);
-      rest->decodeTree(database_, level_, states_, interrupt_, scratch_);
+      decodeCodeBlocks(*rest);
       current_->merge(*rest);
       current_->merge(*overlap_);
       overlap_.reset();
     } else {
-      current_->decodeTree(database_, level_, states_, interrupt_, scratch_);
+      decodeCodeBlocks(*current_);
     }
   } else {
     current_ = database_.newSubbandTree(strip, level_);
-    current_->decodeTree(database_, level_, states_, interrupt_, scratch_);
+    decodeCodeBlocks(*current_);
   }
   const MG2Rect following = stripRect(nextStrip_ + 1);
   if (!following.isEmpty()) {
@@ -153,6 +153,25 @@ void MG2Decoder::decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer)
   current_->synthesizeTree(interrupt_, scratch_);
   const QVStatusCode status = writeOutput(buffer, uint32_t(strip.width()), uint32_t(strip.height()), *current_);
   if (status != QV_STATUS_SUCCESS) throw QVUtilException(status);
+}
+
+void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
+  if (pool_.isSerial()) {
+    tree.decodeTree(database_, level_, states_, interrupt_, scratch_);
+    return;
+  }
+  if (!job_) job_.reset(new MG2CodeBlockJob(pool_.getThreadCount()));
+  job_->clear();
+  // What stops the collecting at a code block is the strip's answer only when every code block before
+  // it decodes, as in the serial decode; so it waits until those have answered.
+  const QVStatusCode collected = guarded([&]() -> QVStatusCode {
+    tree.collectTree(database_, level_, states_, *job_);
+    return QV_STATUS_SUCCESS;
+  });
+  pool_.submit(*job_, job_->getUnits());
+  pool_.wait(*job_);
+  job_->finish(states_, interrupt_);
+  if (collected != QV_STATUS_SUCCESS) throw QVUtilException(collected);
 }
 
 QVStatusCode MG2Decoder::endDecode() {
