@@ -76,7 +76,7 @@ QVWorkerPool::~QVWorkerPool() {
   for (uint32_t i = 0; i < started_; ++i) workers_[i].join();
 }
 
-void QVWorkerPool::submit(QVWorkGroup &group, uint32_t units) {
+void QVWorkerPool::submit(QVWorkGroup &group, uint32_t units, bool first) {
   group.units_ = units;
   group.next_.store(0, std::memory_order_relaxed);
   group.finished_.store(0, std::memory_order_relaxed);
@@ -84,13 +84,14 @@ void QVWorkerPool::submit(QVWorkGroup &group, uint32_t units) {
   if (units == 0 || started_ == 0) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    group.queueNext_ = nullptr;
     group.queued_ = true;
-    if (tail_ != nullptr)
-      tail_->queueNext_ = &group;
-    else
-      head_ = &group;
-    tail_ = &group;
+    // The first groups stay in the order they came, before all others.
+    QVWorkGroup *after = first ? lastFirst_ : tail_;
+    QVWorkGroup *&link = after != nullptr ? after->queueNext_ : head_;
+    group.queueNext_ = link;
+    link = &group;
+    if (after == tail_) tail_ = &group;
+    if (first) lastFirst_ = &group;
   }
   if (units == 1)
     queued_.notify_one();
@@ -104,6 +105,7 @@ void QVWorkerPool::unqueue(QVWorkGroup &group) {
     if (g != &group) continue;
     (before != nullptr ? before->queueNext_ : head_) = g->queueNext_;
     if (tail_ == g) tail_ = before;
+    if (lastFirst_ == g) lastFirst_ = before;
     break;
   }
   group.queueNext_ = nullptr;

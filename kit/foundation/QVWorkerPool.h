@@ -39,8 +39,10 @@ class QVWorkerPool {
   uint32_t getThreadCount() const { return threads_; }
   bool isSerial() const { return threads_ == 1; }
 
-  // Hands the group's units 0 .. units - 1 to the pool threads. The group must not be busy.
-  void submit(QVWorkGroup &group, uint32_t units);
+  // Hands the group's units 0 .. units - 1 to the pool threads, after the groups already queued, or
+  // before them when `first` is set: a group that the caller is about to wait for goes before those it
+  // works ahead on. The group must not be busy.
+  void submit(QVWorkGroup &group, uint32_t units, bool first = false);
   // Runs the units of the group that no pool thread has taken, here as worker 0, then waits until every
   // unit has finished. Nothing for a group that is not busy.
   void wait(QVWorkGroup &group);
@@ -68,6 +70,8 @@ class QVWorkerPool {
   std::condition_variable finished_;
   QVWorkGroup *head_ = nullptr;
   QVWorkGroup *tail_ = nullptr;
+  // The last of the groups queued first, null when there is none.
+  QVWorkGroup *lastFirst_ = nullptr;
   bool stopping_ = false;
   std::unique_ptr<std::thread[]> workers_;
   uint32_t started_ = 0;

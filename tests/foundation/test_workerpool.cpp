@@ -131,6 +131,48 @@ TEST(WorkerPool, EveryUnitRunsOnceUnderAFreeWorkerNumber) {
   }
 }
 
+// One unit that notes when it ran; with a hold it first waits until the hold is let go.
+class OrderedGroup : public QVWorkGroup {
+ public:
+  OrderedGroup(std::atomic<int> &clock, std::atomic<bool> *hold = nullptr) : clock_(clock), hold_(hold) {}
+  std::atomic<bool> started{false};
+  int ranAt = -1;
+
+ protected:
+  void runUnit(uint32_t, uint32_t) noexcept override {
+    started = true;
+    while (hold_ && hold_->load()) std::this_thread::yield();
+    ranAt = clock_++;
+  }
+
+ private:
+  std::atomic<int> &clock_;
+  std::atomic<bool> *hold_;
+};
+
+// Groups queued first run before those queued behind, each kind in the order it came.
+TEST(WorkerPool, GroupsQueuedFirstRunFirst) {
+  QVWorkerPool pool(2);
+  std::atomic<int> clock{0};
+  std::atomic<bool> hold{true};
+  OrderedGroup blocker(clock, &hold), behind1(clock), first1(clock), behind2(clock), first2(clock);
+  pool.submit(blocker, 1);
+  while (!blocker.started) std::this_thread::yield();
+  pool.submit(behind1, 1);
+  pool.submit(first1, 1, true);
+  pool.submit(behind2, 1);
+  pool.submit(first2, 1, true);
+  hold = false;
+  // Waiting would run a group's unit here; the last one waited for is the last the worker runs.
+  pool.wait(blocker);
+  while (clock.load() < 5) std::this_thread::yield();
+  for (OrderedGroup *g : {&behind1, &first1, &behind2, &first2}) pool.wait(*g);
+  EXPECT_EQ(first1.ranAt, 1);
+  EXPECT_EQ(first2.ranAt, 2);
+  EXPECT_EQ(behind1.ranAt, 3);
+  EXPECT_EQ(behind2.ranAt, 4);
+}
+
 TEST(WorkerPool, TwoThreadsWaitOnOnePool) {
   QVWorkerPool pool(4);
   std::vector<std::unique_ptr<CountingGroup>> groups[2];
