@@ -58,7 +58,7 @@ QVStatusCode DecodeStripCache::decodeStrip(Slot &slot, uint8_t subband, int32_t 
   const MG3Rect rect(x0, first, x1, last);
   QVStatusCode status;
   if (decoder_.isParallel()) {
-    status = decoder_.start(slot.job, strip.bands(), subband, rect, transform_.get());
+    status = decoder_.start(slot.job, strip.bands(), subband, rect, transform_.get(), false);
     if (status == QV_STATUS_SUCCESS) status = decoder_.finish(slot.job);
   } else {
     status = decoder_.decodeRect(strip.bands(), subband, rect);
@@ -80,7 +80,7 @@ void DecodeStripCache::decodeAhead(Slot &slot, uint8_t subband) {
   Strip &next = slot.strips[1 - slot.current];
   // Without memory or a job nothing is decoded ahead; the strip is then decoded when it is asked for.
   if (!next.reshape(info_.getBands(), x0, x1, first, last)) return;
-  slot.ahead = decoder_.start(slot.job, next.bands(), subband, MG3Rect(x0, first, x1, last), transform_.get()) ==
+  slot.ahead = decoder_.start(slot.job, next.bands(), subband, MG3Rect(x0, first, x1, last), transform_.get(), true) ==
                QV_STATUS_SUCCESS;
 }
 

@@ -35,13 +35,13 @@ QVStatusCode RectDecoder::decodeRect(int32_t *const *out, uint8_t subband, const
 }
 
 QVStatusCode RectDecoder::start(SubblockJob &job, int32_t *const *out, uint8_t subband, const MG3Rect &rect,
-                                const MG3ColorTransform *transform) {
+                                const MG3ColorTransform *transform, bool ahead) {
   if (!client_) return QV_STATUS_MG3_INVALID_STATE;
   if (!makeScratch()) return QV_STATUS_MG3_OUT_OF_MEMORY;
   uint32_t units = 0;
   const QVStatusCode status = job.prepare(info_, *client_, subband, rect, out, transform, scratch_.get(), units);
   if (status != QV_STATUS_SUCCESS) return status;
-  pool_.submit(job, units);
+  pool_.submit(job, units, !ahead);
   return QV_STATUS_SUCCESS;
 }
 

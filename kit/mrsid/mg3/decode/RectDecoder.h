@@ -33,12 +33,13 @@ class RectDecoder {
 
   // Whether the pool has threads to decode jobs with.
   bool isParallel() const { return !pool_.isSerial(); }
-  // Reads the planes of the rectangle's subblocks into the job and hands it to the pool; the units run
-  // transform (null: none) on what they decode. The buffers must stay until the job is finished or
-  // cancelled. A failed read shows when the job is finished; QV_STATUS_MG3_OUT_OF_MEMORY and
-  // QV_STATUS_MG3_INVALID_STATE (no client) here, with nothing started.
+  // Reads the planes of the rectangle's subblocks into the job and hands it to the pool, behind what
+  // is queued when it is decoded ahead, else before; the units run transform (null: none) on what they
+  // decode. The buffers must stay until the job is finished or cancelled. A failed read shows when the
+  // job is finished; QV_STATUS_MG3_OUT_OF_MEMORY and QV_STATUS_MG3_INVALID_STATE (no client) here, with
+  // nothing started.
   QVStatusCode start(SubblockJob &job, int32_t *const *out, uint8_t subband, const MG3Rect &rect,
-                     const MG3ColorTransform *transform);
+                     const MG3ColorTransform *transform, bool ahead);
   // Waits for a started job and answers as decodeRect would have.
   QVStatusCode finish(SubblockJob &job);
   // Waits for a started job and forgets it.
