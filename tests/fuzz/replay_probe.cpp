@@ -6,8 +6,9 @@
 //                     unit ends over the limit and is reported as a slow unit instead of a timeout;
 //   "crash"           aborts.
 // With "once" the input does so only while the file $VELIM_FUZZ_PROBE_MARK is missing, and makes it
-// first: a finding that does not recur when its input runs again. The file is named by the test, not
-// by the input, so that the fuzzer's mutations of an input never make a file elsewhere.
+// first: a finding that does not recur when its input runs again. The probe leaves its inputs as they
+// are (its mutator changes nothing), so that a run meets the test's seed alone and never a slower input
+// of the fuzzer's making.
 #include <signal.h>
 #include <unistd.h>
 
@@ -42,6 +43,8 @@ void takeIgnoringTheTimer(long milliseconds) {
 }
 
 }  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *, size_t size, size_t, unsigned) { return size; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::istringstream words(std::string(reinterpret_cast<const char *>(data), size));
