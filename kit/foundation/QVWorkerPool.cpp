@@ -130,13 +130,15 @@ void QVWorkerPool::work(uint32_t worker) {
     queued_.wait(lock, [&] { return stopping_ || head_ != nullptr; });
     if (head_ == nullptr) return;
     QVWorkGroup &group = *head_;
-    // Claimed under the mutex, so the group stays alive until this unit has finished.
+    // Claimed under the mutex, so the group stays alive until this unit has finished; once it has, the
+    // owner may reuse the group at once, so nothing of it is read after that.
+    const uint32_t units = group.units_;
     const uint32_t unit = group.next_.fetch_add(1, std::memory_order_relaxed);
-    if (unit + 1 >= group.units_) unqueue(group);
-    if (unit >= group.units_) continue;
+    if (unit + 1 >= units) unqueue(group);
+    if (unit >= units) continue;
     lock.unlock();
     group.runUnit(unit, worker);
-    const bool last = group.finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == group.units_;
+    const bool last = group.finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == units;
     lock.lock();
     if (last) finished_.notify_all();
   }

@@ -161,6 +161,8 @@ TEST_F(SidPlugin, TwoHostThreadsReadTwoFramesAtOnce) {
 
 // The decoding threads start with the first decode and end when the plug-in is unloaded.
 TEST_F(SidPlugin, DecodingThreadsEndWithThePlugIn) {
+  // The first thread a process starts may bring a helper thread of a sanitizer's runtime; it comes first.
+  std::thread([] {}).join();
   const int before = threadsOfProcess();
   const std::string path = write("rgb.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(96, 80, 3, 8, 2)));
   EXPECT_FALSE(readFrame(path).empty());

@@ -193,6 +193,8 @@ TEST(WorkerPool, TwoThreadsWaitOnOnePool) {
 }
 
 TEST(WorkerPool, ThreadsStartWithThePoolAndEndWithIt) {
+  // The first thread a process starts may bring a helper thread of a sanitizer's runtime; it comes first.
+  std::thread([] {}).join();
   const int before = threadsOfProcess();
   {
     QVWorkerPool serial(1);
