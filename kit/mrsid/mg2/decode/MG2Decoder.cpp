@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <type_traits>
 
 #include "QVIPixel.h"
 #include "QVIRasterBuffer.h"
 #include "QVUtilException.h"
-#include "mg2/decode/MG2ColorConvert.h"
 #include "mg2/format/MG2DBInfo.h"
 
 namespace Quovane {
@@ -23,25 +21,6 @@ QVStatusCode guarded(F &&work) {
     return e.getStatus();
   } catch (...) {
     return QV_STATUS_MG2_UNEXPECTED_EXCEPTION;
-  }
-}
-
-template <typename T>
-void convert(QVIRasterBuffer &buffer, uint32_t bands, uint32_t width, uint32_t height, const MG2Subband &planes,
-             float max) {
-  T *out[4] = {};
-  const float *in[4] = {};
-  for (uint32_t b = 0; b < bands; ++b) {
-    out[b] = static_cast<T *>(buffer.getWindowBandData(uint16_t(b)));
-    in[b] = planes.getPlane(b);
-  }
-  const size_t outStride = buffer.getTotalNumCols(), inStride = planes.getStride();
-  if (bands == 1) {
-    mg2ConvertGray(out[0], outStride, in[0], inStride, width, height, max);
-  } else if (bands == 3) {
-    mg2ConvertYIQToRGB(out, outStride, in, inStride, width, height, max);
-  } else if constexpr (!std::is_same<T, float>::value) {
-    mg2ConvertToCMYK(out, outStride, in, inStride, width, height, max);
   }
 }
 
@@ -64,6 +43,7 @@ void MG2Decoder::freeTrees() {
   next_.reset();
   overlap_.reset();
   states_.clear();
+  planes_.release();
 }
 
 QVStatusCode MG2Decoder::beginDecode(const MG2Rect &rect, int32_t level, uint32_t stripHeight) {
@@ -143,11 +123,13 @@ void MG2Decoder::decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer)
     }
   } else {
     current_ = database_.newSubbandTree(strip, level_);
+    current_->setPlaneStore(&planes_);
     decodeCodeBlocks(*current_);
   }
   const MG2Rect following = stripRect(nextStrip_ + 1);
   if (!following.isEmpty()) {
     next_ = database_.newSubbandTree(following, level_);
+    next_->setPlaneStore(&planes_);
     overlap_ = MG2Subband::intersect(*current_, *next_, nullptr);
   }
   current_->synthesizeTree(interrupt_, scratch_);
@@ -193,20 +175,30 @@ QVStatusCode MG2Decoder::writeOutput(QVIRasterBuffer &buffer, uint32_t width, ui
   // Never beyond the buffer's window, whatever strip it was handed for.
   width = std::min({width, buffer.getNumCols(), planes.getWidth()});
   height = std::min({height, buffer.getNumRows(), planes.getHeight()});
-  switch (buffer.getPixelProps().getDataType()) {
+  const QVISampleType type = buffer.getPixelProps().getDataType();
+  float max;
+  switch (type) {
     case QVI_SAMPLE_UINT8:
-      convert<uint8_t>(buffer, bands, width, height, planes, 255.0f);
-      return QV_STATUS_SUCCESS;
+      max = 255.0f;
+      break;
     case QVI_SAMPLE_UINT16:
-      convert<uint16_t>(buffer, bands, width, height, planes, 65535.0f);
-      return QV_STATUS_SUCCESS;
+      max = 65535.0f;
+      break;
     case QVI_SAMPLE_FLOAT32:
       if (bands == 4) return QV_STATUS_MG2_UNSUPPORTED_OUTPUT;
-      convert<float>(buffer, bands, width, height, planes, FLT_MAX);
-      return QV_STATUS_SUCCESS;
+      max = FLT_MAX;
+      break;
     default:
       return QV_STATUS_SUCCESS;
   }
+  const uint32_t units = convert_.aim(buffer, bands, width, height, planes, type, max);
+  if (pool_.isSerial()) {
+    convert_.convertRows(0, height);
+  } else {
+    pool_.submit(convert_, units, true);
+    pool_.wait(convert_);
+  }
+  return QV_STATUS_SUCCESS;
 }
 
 }  // namespace Quovane

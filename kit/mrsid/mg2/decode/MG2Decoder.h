@@ -11,8 +11,10 @@
 #include "QVStatus.h"
 #include "QVWorkerPool.h"
 #include "mg2/coding/MG2BlockStates.h"
+#include "mg2/decode/MG2ConvertJob.h"
 #include "mg2/format/MG2Rect.h"
 #include "mg2/transform/MG2CodeBlockJob.h"
+#include "mg2/transform/MG2PlaneRecycler.h"
 #include "mg2/transform/MG2Subband.h"
 
 namespace Quovane {
@@ -63,6 +65,8 @@ class MG2Decoder {
   uint32_t numStrips_ = 0;
   uint32_t nextStrip_ = 0;
   bool open_ = false;
+  // Declared before the trees, whose planes it holds and which go first.
+  MG2PlaneRecycler planes_;
   std::unique_ptr<MG2Subband> current_;
   std::unique_ptr<MG2Subband> next_;
   std::unique_ptr<MG2Subband> overlap_;
@@ -70,6 +74,7 @@ class MG2Decoder {
   MG2Subband::Scratch scratch_;
   QVWorkerPool &pool_;
   std::unique_ptr<MG2CodeBlockJob> job_;
+  MG2ConvertJob convert_;
 };
 
 }  // namespace Quovane

@@ -105,9 +105,17 @@ MG2Subband::MG2Subband(const MG2Subband &shape, const MG2Rect &region, MG2Subban
       levelHeight_(shape.levelHeight_),
       gain_(shape.gain_),
       region_(region),
-      parent_(parent) {}
+      parent_(parent) {
+  setStore(shape.getStore());
+}
 
 MG2Subband::~MG2Subband() = default;
+
+void MG2Subband::setPlaneStore(Array2DStore<float> *store) {
+  setStore(store);
+  for (const std::unique_ptr<MG2Subband> &child : children_)
+    if (child) child->setPlaneStore(store);
+}
 
 // The coarsest low-pass leaf first, then the detail leaves of each level up to the root's own.
 void MG2Subband::numberLeaves(uint32_t &next) {

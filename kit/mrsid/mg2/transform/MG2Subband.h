@@ -37,6 +37,9 @@ class MG2Subband : public Array2D<float> {
              MG2Subband *parent, bool xHigh, bool yHigh);
   ~MG2Subband() override;
 
+  // The store of the planes of this node and all below it, and of the nodes made from them.
+  void setPlaneStore(Array2DStore<float> *store);
+
   bool isLeaf() const { return !children_[0]; }
   // Children by side: x-high + 2 x y-high.
   MG2Subband *getChild(bool xHigh, bool yHigh) const { return children_[int(xHigh) + 2 * int(yHigh)].get(); }
