@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "MG3DecodeFixture.h"
+#include "MG3FilePlanes.h"
 #include "MG3LosslessImage.h"
 #include "MrSIDSamples.h"
 #include "QVWorkerPool.h"
 #include "mg3/decode/DecodeBase.h"
-#include "mg3/decode/MG3FileSimplePlaneSource.h"
 #include "mg3/decode/SubbandReach.h"
 #include "mg3/transform/Pipe.h"
 
@@ -115,30 +115,6 @@ class InterruptAfter : public QVIInterruptDelegate {
   int left_;
 };
 
-// An image's planes read straight from the file, for a decode base of our own.
-struct FilePlanes {
-  std::unique_ptr<ScriptedStream> stream;
-  std::unique_ptr<MG3FileSimpleContainer> container;
-  std::unique_ptr<MG3FileSimpleImageSource> source;
-  std::unique_ptr<MG3FileSimplePlaneSource> planes;
-
-  explicit FilePlanes(const Bytes &file) {
-    stream.reset(new ScriptedStream(file));
-    container.reset(new MG3FileSimpleContainer(stream.get(), true));
-    EXPECT_EQ(container->open(), QV_STATUS_SUCCESS);
-    source.reset(new MG3FileSimpleImageSource(container.get(), 0));
-    EXPECT_EQ(source->initialize(), QV_STATUS_SUCCESS);
-    planes.reset(new MG3FileSimplePlaneSource(source.get(), MG3_MEMORY_MODEL_FULL));
-    EXPECT_EQ(planes->initialize(), QV_STATUS_SUCCESS);
-  }
-  const MG3ImageInfo &info() const { return *planes->getImageInfo(); }
-  MG3PlaneStoreClient *client() {
-    MG3FilePlaneStoreClient *file = planes->createPlaneStoreClient();
-    EXPECT_EQ(file->openStream(), QV_STATUS_SUCCESS);
-    return file;
-  }
-};
-
 // The rows a whole-image pipe delivers through a decode base until it fails, and how it fails.
 struct PipeRun {
   std::vector<std::vector<int32_t>> rows;
@@ -147,12 +123,12 @@ struct PipeRun {
   bool operator==(const PipeRun &o) const { return rows == o.rows && status == o.status; }
 };
 
-PipeRun runPipe(FilePlanes &planes, const std::map<std::pair<uint8_t, uint32_t>, QVStatusCode> &failures,
+PipeRun runPipe(MG3FilePlanes &planes, const std::map<std::pair<uint8_t, uint32_t>, QVStatusCode> &failures,
                 int interruptAfter, uint32_t workers) {
   QVWorkerPool pool(workers);
   QVWorkerPool::Scope scope(pool);
   const MG3ImageInfo &info = planes.info();
-  FailingClient client(planes.client(), failures);
+  FailingClient client(planes.openClient(), failures);
   InterruptAfter interrupt(interruptAfter);
   DecodeBase base(info, &client, interruptAfter >= 0 ? &interrupt : nullptr);
   const int32_t width = int32_t(info.getWidth()), height = int32_t(info.getHeight());
@@ -215,7 +191,7 @@ TEST(MG3Workers, EveryReadGivesTheSerialPixels) {
 TEST(MG3Workers, FailuresAnswerAsTheSerialPath) {
   const LosslessImage image = imageOf(150, 101, 3, 8, 3, 8);
   const Bytes file = writeLosslessFile(image);
-  FilePlanes planes(file);
+  MG3FilePlanes planes(file);
   const uint8_t finest = 4 * image.header.levels;
   const struct {
     const char *name;
