@@ -84,6 +84,14 @@ QVStatusCode PipelinedWaveletDecoder::decodeStrip(const MG3Rect &strip, QVIRaste
 }
 
 QVStatusCode PipelinedWaveletDecoder::decodeSideBySide(const MG3Rect &strip, QVIRasterBuffer &buffer) {
+  // The buffer is the caller's again only when both jobs have written, however the strip ends.
+  struct Written {
+    QVWorkerPool &pool;
+    RowWriteJob *jobs;
+    ~Written() {
+      for (int i = 0; i < kJobs; ++i) pool.wait(jobs[i]);
+    }
+  } written{pool_, jobs_.get()};
   QVStatusCode status = QV_STATUS_SUCCESS;
   int next = 0;
   for (int32_t r = strip.y0; status == QV_STATUS_SUCCESS && r <= strip.y1; next = 1 - next) {
@@ -96,8 +104,6 @@ QVStatusCode PipelinedWaveletDecoder::decodeSideBySide(const MG3Rect &strip, QVI
       pool_.submit(job, job.aim(buffer, uint32_t(r - strip.y0), rows, outputType_, low_, high_), true);
     r += int32_t(rows);
   }
-  // The buffer is the caller's again only when both jobs have written.
-  for (int i = 0; i < kJobs; ++i) pool_.wait(jobs_[i]);
   return status;
 }
 
