@@ -295,7 +295,17 @@ void MG2Subband::merge(const MG2Subband &other) {
       other.region_.bottom > region_.bottom || !other.hasPlanes()) {
     raise(QV_STATUS_MG2_SUBBAND_MISMATCH_MERGE_REGION);
   }
-  if (!hasPlanes()) allocate(uint32_t(region_.width()), uint32_t(region_.height()));
+  if (!hasPlanes()) {
+    // Only the rows that other does not bring start as zeros.
+    allocate(uint32_t(region_.width()), uint32_t(region_.height()), false);
+    const size_t row = size_t(region_.width());
+    for (uint32_t band = 0; band < getNumBands(); ++band) {
+      float *plane = getPlane(band);
+      std::fill(plane, plane + size_t(other.region_.top - region_.top) * row, 0.0f);
+      std::fill(plane + size_t(other.region_.bottom + 1 - region_.top) * row,
+                plane + size_t(region_.height()) * row, 0.0f);
+    }
+  }
   copyRowsFrom(other, other.region_);
 }
 
