@@ -98,10 +98,12 @@ inline unsigned QVMQDecoder::decodeStep(QVMQRegisters &r, uint32_t &context) {
   const uint32_t lower32 = static_cast<uint32_t>(lower);
   const uint32_t a = (qe & lower32) | (upperA & ~lower32);
   r.c -= qeHigh & ~lower;
-  // Only an A that stays at 0x8000 or above needs no shift, and leaves the context as it was.
+  // Only an A that stays at 0x8000 or above needs no shift, and leaves the context as it was; that is
+  // as unpredictable as the decision, so the word is chosen by a mask too.
   const unsigned bits = static_cast<unsigned>(__builtin_clz(a));
   const uint32_t moved = static_cast<uint32_t>(next >> (lps << 5));
-  context = bits ? moved : word;
+  const uint32_t kept = 0u - uint32_t{bits == 0};
+  context = (word & kept) | (moved & ~kept);
   r.a = a << bits;
   renormalize(r, bits);
   return (word & 1u) ^ lps;
