@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Quovane {
 
@@ -67,6 +68,9 @@ class QVMQDecoder {
   // as needed. Rare, so out of line, and on copies, so that a caller's registers need not leave its
   // locals.
   static QVMQRegisters shiftedWithBytes(QVMQRegisters r, unsigned bits);
+  // Reads ahead as many whole bytes as fit below the look-ahead, at once, when none of them is 0xFF, none
+  // follows one and the segment holds eight more bytes; false, reading nothing, otherwise.
+  static inline bool takeWholeBytes(QVMQRegisters &r);
   // Shifts C by `bits` (A is shifted already).
   static inline void renormalize(QVMQRegisters &r, unsigned bits);
 
@@ -76,8 +80,24 @@ class QVMQDecoder {
   uint32_t contexts_[kContextCount];
 };
 
+inline bool QVMQDecoder::takeWholeBytes(QVMQRegisters &r) {
+  if (r.lastWasFF || r.end - r.cur < 8) return false;
+  uint64_t next;
+  std::memcpy(&next, r.cur, sizeof next);
+  // The bytes that fit below the look-ahead, the first one highest.
+  const unsigned count = (48 - r.ct) >> 3;
+  const uint64_t bytes = __builtin_bswap64(next) >> (64 - 8 * count);
+  // A 0xFF among them changes how many bits the byte after it brings.
+  const uint64_t inverted = ~bytes;
+  if ((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) return false;
+  r.c += bytes << (48 - r.ct - 8 * count);
+  r.ct += 8 * count;
+  r.cur += count;
+  return true;
+}
+
 inline void QVMQDecoder::renormalize(QVMQRegisters &r, unsigned bits) {
-  if (r.ct < bits) {
+  if (r.ct < bits && !takeWholeBytes(r)) {
     r = shiftedWithBytes(r, bits);
     return;
   }
