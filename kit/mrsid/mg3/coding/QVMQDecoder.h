@@ -118,11 +118,12 @@ inline unsigned QVMQDecoder::decodeStep(QVMQRegisters &r, uint32_t &context) {
   const uint32_t lower32 = static_cast<uint32_t>(lower);
   const uint32_t a = (qe & lower32) | (upperA & ~lower32);
   r.c -= qeHigh & ~lower;
-  // Only an A that stays at 0x8000 or above needs no shift, and leaves the context as it was; that is
-  // as unpredictable as the decision, so the word is chosen by a mask too.
+  // Only an A that stays at 0x8000 or above (in the upper sub-interval: Qe is always below) needs no
+  // shift, and leaves the context as it was; that is as unpredictable as the decision, so the word is
+  // chosen by a mask too, taken from the sign of A - Qe rather than from the shift, which comes later.
   const unsigned bits = static_cast<unsigned>(__builtin_clz(a));
   const uint32_t moved = static_cast<uint32_t>(next >> (lps << 5));
-  const uint32_t kept = 0u - uint32_t{bits == 0};
+  const uint32_t kept = static_cast<uint32_t>(static_cast<int32_t>(upperA) >> 31) & ~lower32;
   context = (word & kept) | (moved & ~kept);
   r.a = a << bits;
   renormalize(r, bits);
