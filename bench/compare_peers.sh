@@ -7,7 +7,9 @@
 # checked against the source before any timing.
 # All three run pinned to the same cores, in rounds of one run each whose order alternates from round to
 # round, so that a change in the machine's load falls on all of them alike; the figures are the medians
-# over the rounds of each tool's time and of the two ratios velim / peer taken within a round.
+# over the rounds of each tool's wall time and of the two ratios velim / peer taken within a round, and
+# the same ratios of processor time (user + system), which other processes on the same cores disturb
+# less.
 # Usage: bench/compare_peers.sh [release build folder, default build]
 #   BENCH_ROUNDS (default 9); BENCH_CORE (the first core, default 1); BENCH_THREADS (default 1: the
 #   cores BENCH_CORE.. each run may use, and the peers' thread counts).
@@ -33,18 +35,21 @@ sys.stdout.buffer.write(data[m.end():])
 PY
 }
 
-# Microseconds of one run of the command, pinned.
+# Wall and processor seconds of one run of the command, pinned (the processor time to 10 ms).
 timed() {
   local start end
   start=$(date +%s%N)
-  taskset -c "$cores" "$@" >/dev/null 2>&1
+  /usr/bin/time -f '%U %S' -o "$work/time" taskset -c "$cores" "$@" >/dev/null 2>&1
   end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  awk -v wall=$((end - start)) '{ print wall / 1e9, $1 + $2 }' "$work/time"
 }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-16s %10s %10s %10s %12s %12s\n' image "velim ms" "grk ms" "opj ms" "velim/grk" "velim/opj"
+printf '%-12s %9s %9s %9s %10s %10s %14s %14s\n' image "velim ms" "grk ms" "opj ms" velim/grk velim/opj \
+  "cpu velim/grk" "cpu velim/opj"
 for image in "grey 2048 pgm" "rgb 1024 ppm"; do
   set -- $image
   kind=$1 side=$2 ext=$3
@@ -60,7 +65,7 @@ for image in "grey 2048 pgm" "rgb 1024 ppm"; do
     ${commands[$i]} >/dev/null 2>&1 || { echo "$name failed on the $kind image" >&2; exit 1; }
     cmp -s <(pixelsOf "$source") <(pixelsOf "$work/$name.$ext") || { echo "$name's pixels differ from the source" >&2; exit 1; }
   done
-  v=() g=() o=() vg=() vo=()
+  v=() g=() o=() vg=() vo=() cg=() co=()
   for ((round = 0; round < rounds; ++round)); do
     # Rounds alternate the order: velim grk opj, then opj grk velim.
     if ((round % 2 == 0)); then
@@ -68,11 +73,14 @@ for image in "grey 2048 pgm" "rgb 1024 ppm"; do
     else
       to=$(timed ${commands[2]}) tg=$(timed ${commands[1]}) tv=$(timed ${commands[0]})
     fi
-    v+=("$tv") g+=("$tg") o+=("$to")
-    vg+=("$(awk -v a="$tv" -v b="$tg" 'BEGIN { print a / b }')") vo+=("$(awk -v a="$tv" -v b="$to" 'BEGIN { print a / b }')")
+    read -r wv cv <<<"$tv"
+    read -r wg cpuGrk <<<"$tg"
+    read -r wo cpuOpj <<<"$to"
+    v+=("$wv") g+=("$wg") o+=("$wo")
+    vg+=("$(ratio "$wv" "$wg")") vo+=("$(ratio "$wv" "$wo")") cg+=("$(ratio "$cv" "$cpuGrk")") co+=("$(ratio "$cv" "$cpuOpj")")
   done
   awk -v n="$kind $side" -v v="$(median "${v[@]}")" -v g="$(median "${g[@]}")" -v o="$(median "${o[@]}")" \
-      -v vg="$(median "${vg[@]}")" -v vo="$(median "${vo[@]}")" \
-      'BEGIN { printf "%-16s %10.1f %10.1f %10.1f %12.3f %12.3f\n", n, v / 1000, g / 1000, o / 1000, vg, vo }'
+      -v vg="$(median "${vg[@]}")" -v vo="$(median "${vo[@]}")" -v cg="$(median "${cg[@]}")" -v co="$(median "${co[@]}")" \
+      'BEGIN { printf "%-12s %9.0f %9.0f %9.0f %10.3f %10.3f %14.3f %14.3f\n", n, v * 1000, g * 1000, o * 1000, vg, vo, cg, co }'
 done
 echo "(whole processes pinned to cores $cores, medians of $rounds alternating rounds; images in $MG3_BENCH_DIR)"
