@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The all-core comparison: `velim read` (whole process, PNM out) against `grk_decompress` on the same
-# pixels, on all cores and on one, and against velim's own serial path (QV_DECODE_THREADS=1). Images:
-# MG3 2048 x 2048 grey and 1024 x 1024 RGB, lossless (JPEG 2000: reversible, 3 levels, 64 x 64 code
-# blocks), and MG2 1024 x 1024 RGB at about 1 bit per pixel (JPEG 2000: irreversible, the MG2 file's
-# size). Each figure is the median of PAIRS alternating pairs (A B A B ...) of the ratio A / B; below 1
-# A is faster. One core is `taskset -c CORE`.
+# pixels, on all cores and on one, and against velim's own serial path (QV_DECODE_THREADS=1). Images
+# (bench/MG3BenchImage.h): MG3 2048 x 2048 grey and 1024 x 1024 RGB, lossless (JPEG 2000: reversible,
+# 3 levels, 64 x 64 code blocks), and MG2 1024 x 1024 RGB at about 1 bit per pixel (JPEG 2000:
+# irreversible, the MG2 file's size). Each figure is the median of PAIRS alternating pairs (A B A B ...)
+# of the ratio A / B; below 1 A is faster. One core is `taskset -c CORE`.
 # Usage: bench/every_core.sh [release build folder, default build]   (PAIRS=5 CORE=1 by default)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
-for tool in "$build/bin/velim" "$build/bench/make-core-images"; do
+for tool in "$build/bin/velim" "$build/bench/mg3_bench_image" "$build/bench/mg2_core_image"; do
   [ -x "$tool" ] || { echo "no $tool: build the Release folder first" >&2; exit 1; }
 done
 for tool in grk_decompress opj_compress taskset; do
@@ -17,7 +17,10 @@ for tool in grk_decompress opj_compress taskset; do
 done
 work=$(mktemp -d /dev/shm/everycore.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/bench/make-core-images" "$work"
+export MG3_BENCH_DIR=$work
+"$build/bench/mg3_bench_image" grey 2048 >/dev/null
+"$build/bench/mg3_bench_image" rgb 1024 >/dev/null
+"$build/bench/mg2_core_image" >/dev/null
 opj_compress -i "$work/grey2048.pgm" -o "$work/grey2048.j2k" -n 4 -b 64,64 >/dev/null
 opj_compress -i "$work/rgb1024.ppm" -o "$work/rgb1024.j2k" -n 4 -b 64,64 >/dev/null
 ratio=$(python3 -c "print(1024 * 1024 * 3 / $(stat -c %s "$work/mg2rgb1024.sid"))")
