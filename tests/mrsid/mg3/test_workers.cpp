@@ -1,8 +1,8 @@
 // MG3 subblocks decoded side by side. Whatever the number of workers, every read gives the pixels of the
 // serial path and decodes the same subblocks, also when strips are decoded ahead across consecutive
 // scenes; a failed plane read at a chosen subblock, or the interrupt after a chosen number of subblocks,
-// stops the pipe at the same row with the same status as the serial path. And how far down each
-// subband a scene's pipe reads, which bounds the strips decoded ahead.
+// stops the pipe at the same row with the same status as the serial path. And which rows and columns
+// of each subband a scene's pipe reads, which choose the strips decoded ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,7 +135,7 @@ PipeRun runPipe(MG3FilePlanes &planes, const std::map<std::pair<uint8_t, uint32_
   const MG3Rect region(0, 0, width - 1, height - 1);
   std::unique_ptr<Pipe> pipe(Pipe::create(info.getLevels(), height, width, info.getBands(), region, 0));
   EXPECT_NE(pipe, nullptr);
-  base.planScene(info.getLevels(), 0, height, region.y1);
+  base.planScene(info.getLevels(), 0, width, height, region);
   std::vector<int32_t> values(size_t(width) * info.getBands());
   std::vector<int32_t *> out;
   for (uint16_t b = 0; b < info.getBands(); ++b) out.push_back(values.data() + size_t(b) * width);
@@ -147,19 +147,25 @@ PipeRun runPipe(MG3FilePlanes &planes, const std::map<std::pair<uint8_t, uint32_
   return run;
 }
 
-// Answers rows of zeros for every subband the image has and notes the last row asked of each.
+// Answers rows of zeros for every subband the image has and notes the rows and columns asked of each.
 class RecordingSource : public MG3SubbandRowSource {
  public:
-  RecordingSource(int32_t subbands, uint16_t bands) : last(size_t(subbands), -1), bands_(bands) {}
+  RecordingSource(int32_t subbands, uint16_t bands) : seen(size_t(subbands)), bands_(bands) {}
   QVStatusCode getBandRows(const int32_t **rows, int32_t subband, int32_t row, int32_t x0, int32_t x1) override {
-    if (subband >= int32_t(last.size())) return QV_STATUS_SUCCESS;
+    if (subband >= int32_t(seen.size())) return QV_STATUS_SUCCESS;
     EXPECT_LT(x1, int32_t(zeros_.size()));
-    EXPECT_GE(row, last[size_t(subband)]) << "subband " << subband;
-    last[size_t(subband)] = row;
+    MG3SubbandReach &r = seen[size_t(subband)];
+    if (r.lastRow < 0) {
+      r = MG3SubbandReach{row, row, x0, x1};
+    } else {
+      EXPECT_GE(row, r.lastRow) << "subband " << subband;
+      EXPECT_TRUE(x0 == r.x0 && x1 == r.x1) << "subband " << subband;
+      r.lastRow = row;
+    }
     for (uint16_t b = 0; b < bands_; ++b) rows[b] = zeros_.data() + x0;
     return QV_STATUS_SUCCESS;
   }
-  std::vector<int32_t> last;
+  std::vector<MG3SubbandReach> seen;
 
  private:
   uint16_t bands_;
@@ -228,34 +234,41 @@ TEST(MG3Workers, FailuresAnswerAsTheSerialPath) {
   }
 }
 
-// The last row of each subband that a pipe reads equals the reach of its scene, for whole levels and
-// for regions, at reduced and enlarged levels.
-TEST(MG3Workers, ReachIsTheLastRowThePipeReads) {
+// The rows and columns of each subband that a pipe reads are the reach of its scene, for whole levels
+// and for regions, at reduced and enlarged levels.
+TEST(MG3Workers, ReachIsWhatThePipeReads) {
   int checked = 0;
   for (int32_t imageLevels : {1, 2, 4}) {
     const int32_t subbands = 4 * imageLevels + 1;
-    for (int32_t height : {5, 8, 33, 64, 101}) {
+    for (int32_t side : {5, 8, 33, 64, 101}) {
       for (int32_t decodeLevel = -1; decodeLevel <= imageLevels; ++decodeLevel) {
-        const int32_t levelHeight = decodeLevel >= 0 ? ((height - 1) >> decodeLevel) + 1 : height << -decodeLevel;
+        const int32_t level = decodeLevel >= 0 ? ((side - 1) >> decodeLevel) + 1 : side << -decodeLevel;
         const uint8_t synthesis = uint8_t(imageLevels - decodeLevel);
-        for (const std::pair<int32_t, int32_t> &rows :
-             {std::make_pair(0, levelHeight - 1), std::make_pair(levelHeight / 3, levelHeight / 2),
-              std::make_pair(1, std::min(levelHeight - 1, 6))}) {
-          if (rows.second < rows.first) continue;
-          SCOPED_TRACE(::testing::Message() << imageLevels << " levels, height " << height << ", level " << decodeLevel
-                                            << ", rows " << rows.first << " to " << rows.second);
-          const MG3Rect region(0, rows.first, 6, rows.second);
-          std::unique_ptr<Pipe> pipe(synthesis > 0 ? Pipe::create(synthesis, levelHeight, 40, 1, region, decodeLevel)
-                                                   : Pipe::createLowBand(levelHeight, 40, decodeLevel, 1, region));
+        for (const MG3Rect &region :
+             {MG3Rect(0, 0, level - 1, level - 1), MG3Rect(level / 4, level / 3, level / 2, level / 2),
+              MG3Rect(1, 1, std::min(level - 1, 6), std::min(level - 1, 6))}) {
+          if (region.x1 < region.x0 || region.y1 < region.y0) continue;
+          SCOPED_TRACE(::testing::Message()
+                       << imageLevels << " levels, side " << side << ", level " << decodeLevel << ", columns "
+                       << region.x0 << " to " << region.x1 << ", rows " << region.y0 << " to " << region.y1);
+          std::unique_ptr<Pipe> pipe(synthesis > 0 ? Pipe::create(synthesis, level, level, 1, region, decodeLevel)
+                                                   : Pipe::createLowBand(level, level, decodeLevel, 1, region));
           if (!pipe) continue;
           RecordingSource source(subbands, 1);
-          std::vector<int32_t> row(7);
+          std::vector<int32_t> row(size_t(region.width()));
           int32_t *out[1] = {row.data()};
-          for (int32_t r = rows.first; r <= rows.second; ++r)
+          for (int32_t r = region.y0; r <= region.y1; ++r)
             ASSERT_EQ(pipe->getRows(r, r, out, source), QV_STATUS_SUCCESS);
-          std::vector<int32_t> reach(subbands, 0);
-          mg3SubbandReach(uint8_t(subbands), synthesis, decodeLevel, levelHeight, rows.second, reach.data());
-          EXPECT_EQ(reach, source.last);
+          std::vector<MG3SubbandReach> reach(subbands);
+          mg3SubbandReach(uint8_t(subbands), synthesis, decodeLevel, level, level, region, reach.data());
+          for (int32_t s = 0; s < subbands; ++s) {
+            const MG3SubbandReach &want = reach[size_t(s)], &got = source.seen[size_t(s)];
+            EXPECT_EQ(want.lastRow, got.lastRow) << "subband " << s;
+            if (got.lastRow < 0) continue;
+            EXPECT_EQ(want.firstRow, got.firstRow) << "subband " << s;
+            EXPECT_EQ(want.x0, got.x0) << "subband " << s;
+            EXPECT_EQ(want.x1, got.x1) << "subband " << s;
+          }
           ++checked;
         }
       }

@@ -12,6 +12,7 @@
 #include "mg3/container/MG3Rect.h"
 #include "mg3/decode/DecodeStripCache.h"
 #include "mg3/decode/RectDecoder.h"
+#include "mg3/decode/SubbandReach.h"
 #include "mg3/planes/MG3PlaneStoreClient.h"
 #include "mg3/transform/MG3SubbandRowSource.h"
 
@@ -29,10 +30,10 @@ class DecodeBase : public MG3SubbandRowSource {
   // Decodes every subblock of the subband that crosses the rectangle into out[band], rows of the
   // rectangle's width one after another. The interrupt delegate is asked after every subblock.
   QVStatusCode decodeRect(int32_t *const *out, uint8_t subband, const MG3Rect &rect);
-  // The scene that the pipe will read next: its rows at the decode level end at lastRow, through
-  // `synthesis` levels of a level levelHeight rows high at decodeLevel. Strips the scene will reach are
-  // then decoded ahead of the pipe's requests.
-  void planScene(uint8_t synthesis, int32_t decodeLevel, int32_t levelHeight, int32_t lastRow);
+  // The scene that a pipe of `synthesis` levels will read next: the region of a level levelWidth x
+  // levelHeight at decodeLevel. The strips the scene will read are then decoded ahead of its requests.
+  void planScene(uint8_t synthesis, int32_t decodeLevel, int32_t levelWidth, int32_t levelHeight,
+                 const MG3Rect &region);
   // Drops every decoded strip.
   void clearCache();
   void setInterruptDelegate(QVIInterruptDelegate *interrupt) { decoder_.setInterruptDelegate(interrupt); }
@@ -55,11 +56,13 @@ class DecodeBase : public MG3SubbandRowSource {
                         size_t rowStride, size_t columnOffset, size_t rowOffset);
 
  private:
+  QVStatusCode makeCache();
+
   const MG3ImageInfo &info_;
   // Declared before the cache, which borrows it and goes first.
   RectDecoder decoder_;
   std::unique_ptr<DecodeStripCache> cache_;
-  std::unique_ptr<int32_t[]> reach_;
+  std::unique_ptr<MG3SubbandReach[]> reach_;
   uint64_t stripsBefore_ = 0;
 };
 

@@ -29,8 +29,21 @@ QVStatusCode DecodeStripCache::create(const MG3ImageInfo &info, RectDecoder &dec
   return QV_STATUS_SUCCESS;
 }
 
-void DecodeStripCache::setReach(const int32_t *lastRows) {
-  for (uint8_t s = 0; s < info_.getSubbandCount(); ++s) slots_[s].reach = lastRows[s];
+void DecodeStripCache::planScene(const MG3SubbandReach *reach) {
+  for (uint8_t s = 0; s < info_.getSubbandCount(); ++s) {
+    Slot &slot = slots_[s];
+    const MG3SubbandReach &r = reach[s];
+    slot.reach = r.lastRow;
+    if (r.lastRow < 0 || slot.strips[slot.current].holds(r.x0, r.x1, r.firstRow)) continue;
+    const int32_t first = r.firstRow - r.firstRow % info_.getSubblockSize();
+    if (slot.ahead && slot.strips[1 - slot.current].covers(r.x0, r.x1, first, stripEnd(s, first))) continue;
+    stopAhead(slot);
+    decodeAhead(slot, s, first, r.x0, r.x1);
+  }
+}
+
+int32_t DecodeStripCache::stripEnd(uint8_t subband, int32_t first) const {
+  return int32_t(std::min<int64_t>(int64_t(first) + info_.getSubblockSize(), info_.entry(subband).height) - 1);
 }
 
 void DecodeStripCache::stopAhead(Slot &slot) {
@@ -73,10 +86,13 @@ QVStatusCode DecodeStripCache::decodeStrip(Slot &slot, uint8_t subband, int32_t 
 void DecodeStripCache::decodeAhead(Slot &slot, uint8_t subband) {
   const Strip &strip = slot.strips[slot.current];
   const int32_t first = strip.lastRow() + 1;
-  const int64_t height = info_.entry(subband).height;
-  if (!decoder_.isParallel() || first > slot.reach || first >= height) return;
-  const int32_t last = int32_t(std::min<int64_t>(int64_t(first) + info_.getSubblockSize(), height) - 1);
-  const int32_t x0 = strip.firstColumn(), x1 = strip.lastColumn();
+  if (first <= slot.reach && first < int64_t(info_.entry(subband).height))
+    decodeAhead(slot, subband, first, strip.firstColumn(), strip.lastColumn());
+}
+
+void DecodeStripCache::decodeAhead(Slot &slot, uint8_t subband, int32_t first, int32_t x0, int32_t x1) {
+  if (!decoder_.isParallel()) return;
+  const int32_t last = stripEnd(subband, first);
   Strip &next = slot.strips[1 - slot.current];
   // Without memory or a job nothing is decoded ahead; the strip is then decoded when it is asked for.
   if (!next.reshape(info_.getBands(), x0, x1, first, last)) return;
@@ -87,10 +103,8 @@ void DecodeStripCache::decodeAhead(Slot &slot, uint8_t subband) {
 QVStatusCode DecodeStripCache::getRows(const int32_t **rows, uint8_t subband, int32_t row, int32_t x0, int32_t x1) {
   Slot &slot = slots_[subband];
   if (!slot.strips[slot.current].holds(x0, x1, row)) {
-    const int32_t s = info_.getSubblockSize();
-    const int32_t first = row - row % s;
-    const int32_t last = std::min<int64_t>(int64_t(first) + s, info_.entry(subband).height) - 1;
-    const QVStatusCode status = decodeStrip(slot, subband, x0, x1, first, last);
+    const int32_t first = row - row % info_.getSubblockSize();
+    const QVStatusCode status = decodeStrip(slot, subband, x0, x1, first, stripEnd(subband, first));
     if (status != QV_STATUS_SUCCESS) return status;
     ++stripsDecoded_;
     decodeAhead(slot, subband);
