@@ -145,21 +145,28 @@ void MG2Subband::decodeTree(MG2DBInfo &database, int32_t level, MG2BlockStates &
 
 void MG2Subband::collectTree(MG2DBInfo &database, int32_t level, const MG2BlockStates &states, MG2CodeBlockJob &job) {
   if (isLeaf()) {
-    visitCodeBlocks(database, level, [&](const MG2CodeBlock &block) {
+    // The code blocks of a band cover its part of the leaf without overlapping, so only a band they
+    // leave short of the leaf's area (a missing block or band) needs zeros first.
+    std::vector<uint64_t> covered(getNumBands(), 0);
+    visitCodeBlocks(database, level, false, [&](const MG2CodeBlock &block) {
       const uint8_t *data = nullptr;
       check(block.band->readCodeBlock(block.index, data));
       const auto found = states.find(block.key);
       job.add(block, data, block.byteCount(), found != states.end() ? &found->second : nullptr);
+      covered[block.key.band] += uint64_t(block.wanted.width()) * uint64_t(block.wanted.height());
     });
+    const uint64_t area = uint64_t(region_.width()) * uint64_t(region_.height());
+    for (uint32_t band = 0; band < getNumBands() && hasPlanes(); ++band)
+      if (covered[band] < area) std::fill(getPlane(band), getPlane(band) + area, 0.0f);
     return;
   }
   for (const std::unique_ptr<MG2Subband> &child : children_) child->collectTree(database, level, states, job);
 }
 
 template <typename OnCodeBlock>
-void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, OnCodeBlock onCodeBlock) {
+void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, bool zeroed, OnCodeBlock onCodeBlock) {
   if (region_.isEmpty()) return;
-  allocate(uint32_t(region_.width()), uint32_t(region_.height()));
+  allocate(uint32_t(region_.width()), uint32_t(region_.height()), zeroed);
   MG2SubbandInfo *info = database.getSubbandInfo(leafNumber_);
   if (info == nullptr) return;
   MG2BlockIterator blocks;
@@ -201,7 +208,7 @@ void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, OnCodeBlock
 
 void MG2Subband::decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates &states,
                               QVIInterruptDelegate *interrupt, Scratch &scratch) {
-  visitCodeBlocks(database, level, [&](const MG2CodeBlock &block) {
+  visitCodeBlocks(database, level, true, [&](const MG2CodeBlock &block) {
     const uint8_t *data = nullptr;
     check(block.band->readCodeBlock(block.index, data));
     askInterrupt(interrupt);
@@ -302,8 +309,8 @@ void MG2Subband::merge(const MG2Subband &other) {
     for (uint32_t band = 0; band < getNumBands(); ++band) {
       float *plane = getPlane(band);
       std::fill(plane, plane + size_t(other.region_.top - region_.top) * row, 0.0f);
-      std::fill(plane + size_t(other.region_.bottom + 1 - region_.top) * row,
-                plane + size_t(region_.height()) * row, 0.0f);
+      std::fill(plane + size_t(other.region_.bottom + 1 - region_.top) * row, plane + size_t(region_.height()) * row,
+                0.0f);
     }
   }
   copyRowsFrom(other, other.region_);

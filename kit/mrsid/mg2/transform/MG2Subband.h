@@ -85,9 +85,10 @@ class MG2Subband : public Array2D<float> {
   void numberLeaves(uint32_t &next);
   void decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates &states, QVIInterruptDelegate *interrupt,
                     Scratch &scratch);
-  // Allocates the leaf and hands each code block that its region meets to onCodeBlock, in order.
+  // Allocates the leaf (zeroed when asked) and hands each code block that its region meets to
+  // onCodeBlock, in order.
   template <typename OnCodeBlock>
-  void visitCodeBlocks(MG2DBInfo &database, int32_t level, OnCodeBlock onCodeBlock);
+  void visitCodeBlocks(MG2DBInfo &database, int32_t level, bool zeroed, OnCodeBlock onCodeBlock);
   void synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch);
   void copyRowsFrom(const MG2Subband &source, const MG2Rect &area);
   const MG2Subband &coarsestLeaf() const;
