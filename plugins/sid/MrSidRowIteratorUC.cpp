@@ -113,9 +113,11 @@ bool MrSidRowIteratorUC::allocateStrip() {
   if (__builtin_mul_overflow(uint64_t(rowBytes_), rows, &bytes) || bytes > SIZE_MAX) return false;
   strip_.reset(new (std::nothrow) uint8_t[size_t(bytes)]);
   if (!strip_) return false;
-  std::memset(strip_.get(), 0xFF, size_t(bytes));
+  stripBytes_ = size_t(bytes);
+  std::memset(strip_.get(), 0xFF, stripBytes_);
   stripRows_ = int(rows);
   rowInStrip_ = 0;
+  rowsPassed_ = 0;
   stripUsedUp_ = true;
   return true;
 }
@@ -131,7 +133,8 @@ bool MrSidRowIteratorUC::beginRows() {
     if (!allocateStrip()) return false;
     scene_ = std::make_unique<QVIBoundScene>(
         reader_, QVIScene(startColumn_ / scale, currentRow_, deliveredColumns_, stripRows_, 1.0 / scale));
-    if (scene_->clipToImage()) return true;
+    sceneInImage_ = scene_->clipToImage();
+    if (sceneInImage_) return true;
     endRows();
     return false;
   });
@@ -142,32 +145,36 @@ void MrSidRowIteratorUC::endRows() {
   strip_.reset();
 }
 
-void MrSidRowIteratorUC::decodeStrip() {
+bool MrSidRowIteratorUC::decodeStrip() {
   const QVIScene &scene = scene_->getScene();
   const int32_t columns = scene.getNumCols(), rows = scene.getNumRows();
+  // Rows and columns that the image at the chosen level does not have keep the fill, never the bytes
+  // of an earlier strip: a strip wholly beyond the image has nothing to decode.
+  const bool beyondImage = !sceneInImage_ || columns <= 0 || rows <= 0;
+  if (beyondImage || columns < deliveredColumns_ || rows < stripRows_) std::memset(strip_.get(), 0xFF, stripBytes_);
+  if (beyondImage) return true;
   const QVIPixel *pixel = reader_->getPixelProps();
   // A clipped scene is never larger than the strip; the check keeps the export inside it regardless.
-  if (pixel && columns > 0 && rows > 0 && columns <= deliveredColumns_ && rows <= stripRows_) {
-    QVIRasterBuffer buffer(*pixel, uint32_t(columns), uint32_t(rows), nullptr);
-    {
-      const Light_MutexHolder hold;
-      reader_->readScene(scene, buffer);
-    }
-    // RGB bands go to bytes 0 to 2 of each 4-byte pixel and byte 3 keeps its 255. Every row starts at
-    // its own place in the strip, also when the scene was clipped narrower than the delivered rows.
-    const size_t pixelBytes = size_t(bitsPerPixel_ / 8);
-    const size_t bandBytes = bitsPerPixel_ == 32 ? 1 : pixelBytes;
-    buffer.exportWithStrides(strip_.get(), pixelBytes, rowBytes_, bandBytes);
+  if (!pixel || columns > deliveredColumns_ || rows > stripRows_) return false;
+  QVIRasterBuffer buffer(*pixel, uint32_t(columns), uint32_t(rows), nullptr);
+  QVStatusCode status;
+  {
+    const Light_MutexHolder hold;
+    status = reader_->readScene(scene, buffer);
   }
-  scene_->moveBy(0, stripRows_, QVIBoundScene::MODE_CLIP);
+  if (status != QV_STATUS_SUCCESS) return false;
+  // RGB bands go to bytes 0 to 2 of each 4-byte pixel and byte 3 keeps its 255. Every row starts at
+  // its own place in the strip, also when the scene was clipped narrower than the delivered rows.
+  const size_t pixelBytes = size_t(bitsPerPixel_ / 8);
+  const size_t bandBytes = bitsPerPixel_ == 32 ? 1 : pixelBytes;
+  return buffer.exportWithStrides(strip_.get(), pixelBytes, rowBytes_, bandBytes) == QV_STATUS_SUCCESS;
 }
 
 bool MrSidRowIteratorUC::readRow(Velim::RowBuffer &row) {
   return guardHostCall(false, [&] {
-    if (!strip_ || !scene_) return false;
+    if (!strip_ || !scene_ || rowsPassed_ >= deliveredRows_) return false;
     if (stripUsedUp_) {
-      rowInStrip_ = 0;
-      decodeStrip();
+      if (!decodeStrip()) return false;
       stripUsedUp_ = false;
     }
     std::memcpy(row.data(), strip_.get() + size_t(rowInStrip_) * rowBytes_, rowBytes_);
@@ -178,6 +185,13 @@ bool MrSidRowIteratorUC::readRow(Velim::RowBuffer &row) {
 bool MrSidRowIteratorUC::nextRow() {
   ++rowInStrip_;
   ++currentRow_;
-  if (rowInStrip_ >= stripRows_) stripUsedUp_ = true;
+  ++rowsPassed_;
+  if (rowInStrip_ >= stripRows_ && scene_) {
+    // The next strip's window, clipped to the image. The bound scene moves with the rows, not with the
+    // decodes, so a strip that failed keeps its place until its rows are passed.
+    rowInStrip_ = 0;
+    sceneInImage_ = scene_->moveBy(0, stripRows_, QVIBoundScene::MODE_CLIP) == QV_STATUS_SUCCESS;
+    stripUsedUp_ = true;
+  }
   return true;
 }

@@ -25,7 +25,9 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
 
   // 0 when the row would not fit the host's row length.
   int bytesPerRow() override;
-  // False before beginRows succeeded.
+  // False before beginRows succeeded, past the delivered rows, and when the strip that holds the row
+  // cannot be read: a strip is delivered only when every read of it succeeded, and a later readRow of
+  // its rows reads it again.
   bool readRow(Velim::RowBuffer &row) override;
   bool nextRow() override;
   int numRows() override;
@@ -50,7 +52,8 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
   int regionColumns() const { return endColumn_ - startColumn_ + 1; }
   int chooseLevel() const;
   bool allocateStrip();
-  void decodeStrip();
+  // Reads the bound scene into the strip buffer; false when the read fails.
+  bool decodeStrip();
 
   Quovane::QVIImageStage *reader_;
   const int rows_, columns_, bitsPerPixel_;
@@ -62,7 +65,13 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
   int deliveredColumns_ = 0, deliveredRows_ = 0;
   int currentRow_ = 0;
   size_t rowBytes_ = 0;
+  size_t stripBytes_ = 0;
   int stripRows_ = 0, rowInStrip_ = 0;
+  // Rows the host has passed since beginRows; it gets no more than the delivered rows.
+  int rowsPassed_ = 0;
+  // The bound scene overlaps the image: a strip wholly below it has no pixels to decode.
+  bool sceneInImage_ = false;
+  // The strip buffer does not hold the rows of the bound scene (yet, or any more).
   bool stripUsedUp_ = true;
   std::unique_ptr<uint8_t[]> strip_;
   std::unique_ptr<Quovane::QVIBoundScene> scene_;

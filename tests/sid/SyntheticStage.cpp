@@ -34,6 +34,7 @@ QVStatusCode SyntheticStage::decodeNextStrip(QVIRasterBuffer &buffer, const QVIS
   if (throwOnDecode) throw std::bad_alloc();
   const int level = QVIUtils::magToLevel(strip.getMag());
   const int64_t column0 = strip.getUpperLeftColInt(), row0 = strip.getUpperLeftRowInt();
+  if (failure != QV_STATUS_SUCCESS && column0 >= failureFromColumn) return failure;
   for (uint16_t band = 0; band < buffer.getNumBands(); ++band) {
     const uint32_t bytes = buffer.getSampleSize(band);
     for (uint32_t r = 0; r < buffer.getNumRows(); ++r) {
