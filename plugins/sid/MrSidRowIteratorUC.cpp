@@ -40,12 +40,13 @@ MrSidRowIteratorUC::MrSidRowIteratorUC(QVIImageStage *reader, int rows, int colu
     : MrSidRowIteratorUC(reader, rows, columns, bitsPerPixel, kStripBudgetBytes) {}
 
 MrSidRowIteratorUC::MrSidRowIteratorUC(QVIImageStage *reader, int rows, int columns, int bitsPerPixel,
-                                       uint64_t stripBudgetBytes)
+                                       uint64_t stripBudgetBytes, uint64_t decodeBoundBytes)
     : reader_(reader),
       rows_(rows),
       columns_(columns),
       bitsPerPixel_(bitsPerPixel),
       stripBudgetBytes_(stripBudgetBytes),
+      decodeBoundBytes_(decodeBoundBytes),
       endRow_(rows - 1),
       endColumn_(columns - 1) {}
 
@@ -145,6 +146,21 @@ void MrSidRowIteratorUC::endRows() {
   strip_.reset();
 }
 
+int32_t MrSidRowIteratorUC::windowColumns(const QVIScene &scene) const {
+  const int32_t columns = scene.getNumCols();
+  const int64_t bound = int64_t(std::max<uint64_t>(decodeBoundBytes_ / 1024, 1));
+  const int64_t cost = reader_->estimateSceneCost(scene);
+  if (cost <= bound) return columns;
+  const int64_t windows = (cost + bound - 1) / bound;
+  int32_t step = int32_t((columns + windows - 1) / windows);
+  // The estimate need not fall in proportion to the columns: narrower windows until one fits.
+  while (step > 1 &&
+         reader_->estimateSceneCost(QVIScene(scene.getCol(), scene.getRow(), step, scene.getHeight(), scene.getMag())) >
+             bound)
+    step = (step + 1) / 2;
+  return step;
+}
+
 bool MrSidRowIteratorUC::decodeStrip() {
   const QVIScene &scene = scene_->getScene();
   const int32_t columns = scene.getNumCols(), rows = scene.getNumRows();
@@ -156,18 +172,27 @@ bool MrSidRowIteratorUC::decodeStrip() {
   const QVIPixel *pixel = reader_->getPixelProps();
   // A clipped scene is never larger than the strip; the check keeps the export inside it regardless.
   if (!pixel || columns > deliveredColumns_ || rows > stripRows_) return false;
-  QVIRasterBuffer buffer(*pixel, uint32_t(columns), uint32_t(rows), nullptr);
-  QVStatusCode status;
-  {
-    const Light_MutexHolder hold;
-    status = reader_->readScene(scene, buffer);
-  }
-  if (status != QV_STATUS_SUCCESS) return false;
-  // RGB bands go to bytes 0 to 2 of each 4-byte pixel and byte 3 keeps its 255. Every row starts at
-  // its own place in the strip, also when the scene was clipped narrower than the delivered rows.
   const size_t pixelBytes = size_t(bitsPerPixel_ / 8);
-  const size_t bandBytes = bitsPerPixel_ == 32 ? 1 : pixelBytes;
-  return buffer.exportWithStrides(strip_.get(), pixelBytes, rowBytes_, bandBytes) == QV_STATUS_SUCCESS;
+  const int32_t step = windowColumns(scene);
+  for (int32_t first = 0; first < columns; first += step) {
+    // Whole windows, then what is left of the scene, so that together they cover its pixels exactly.
+    const double width = columns - first > step ? double(step) : scene.getWidth() - first;
+    const QVIScene window(scene.getCol() + first, scene.getRow(), width, scene.getHeight(), scene.getMag());
+    QVIRasterBuffer buffer(*pixel, uint32_t(window.getNumCols()), uint32_t(rows), nullptr);
+    QVStatusCode status;
+    {
+      const Light_MutexHolder hold;
+      status = reader_->readScene(window, buffer);
+    }
+    if (status != QV_STATUS_SUCCESS) return false;
+    // RGB bands go to bytes 0 to 2 of each 4-byte pixel and byte 3 keeps its 255. Every row starts at
+    // its own place in the strip, also when the scene was clipped narrower than the delivered rows.
+    const size_t bandBytes = bitsPerPixel_ == 32 ? 1 : pixelBytes;
+    if (buffer.exportWithStrides(strip_.get() + size_t(first) * pixelBytes, pixelBytes, rowBytes_, bandBytes) !=
+        QV_STATUS_SUCCESS)
+      return false;
+  }
+  return true;
 }
 
 bool MrSidRowIteratorUC::readRow(Velim::RowBuffer &row) {

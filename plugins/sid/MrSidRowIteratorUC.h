@@ -15,12 +15,17 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
  public:
   // At most this many bytes of delivered rows in one strip (never fewer than 10 rows).
   static constexpr uint64_t kStripBudgetBytes = 209715200;
+  // At most this many bytes of decoder memory for one read, as the reader estimates it: a strip that
+  // would need more is read in column windows that each need less, so that a width the file only
+  // claims cannot make the decoder's buffers grow with it.
+  static constexpr uint64_t kDecodeBoundBytes = 268435456;
 
   // `bitsPerPixel` as delivered: 8 and 16 grey, 32 for RGB of one byte a band (the fourth byte 255).
   MrSidRowIteratorUC(Quovane::QVIImageStage *reader, int rows, int columns, int bitsPerPixel);
-  // For tests: a smaller budget, so that small images span several strips.
+  // For tests: a smaller budget, so that small images span several strips, and a smaller decode bound,
+  // so that their strips are read in several column windows.
   MrSidRowIteratorUC(Quovane::QVIImageStage *reader, int rows, int columns, int bitsPerPixel,
-                     uint64_t stripBudgetBytes);
+                     uint64_t stripBudgetBytes, uint64_t decodeBoundBytes = kDecodeBoundBytes);
   ~MrSidRowIteratorUC() override;
 
   // 0 when the row would not fit the host's row length.
@@ -52,12 +57,16 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
   int regionColumns() const { return endColumn_ - startColumn_ + 1; }
   int chooseLevel() const;
   bool allocateStrip();
-  // Reads the bound scene into the strip buffer; false when the read fails.
+  // Reads the bound scene into the strip buffer, window by window; false when any read fails.
   bool decodeStrip();
+  // The columns of each window of the scene: all of them when the reader's estimate is within the
+  // decode bound.
+  int32_t windowColumns(const Quovane::QVIScene &scene) const;
 
   Quovane::QVIImageStage *reader_;
   const int rows_, columns_, bitsPerPixel_;
   const uint64_t stripBudgetBytes_;
+  const uint64_t decodeBoundBytes_;
   int startRow_ = 0, startColumn_ = 0, endRow_, endColumn_;
   bool subSampling_ = false;
   int subSampledColumns_ = 0, subSampledRows_ = 0;
