@@ -295,42 +295,32 @@ TEST(Failure, ADecodeThatThrowsAnswersFalseAndFreesTheLock) {
   EXPECT_EQ(std::vector<uint8_t>(buffer.data(), buffer.data() + 30), expectedRow(kGrey8, 0, 0, 0, 30));
 }
 
-TEST(Failure, ARowOfAFailedDecodeIsRefusedUntilTheDecodeSucceeds) {
-  auto stage = makeStage(30, 20, kGrey8.space, kGrey8.bands, kGrey8.type, 0);
-  stage->failure = QV_STATUS_MG2_READ_FAILED;
-  auto rows = iteratorOver(*stage, kGrey8, kTenRowStrips);
-  ASSERT_TRUE(rows.beginRows());
-  Velim::RowBuffer buffer(rows.bytesPerRow());
-  buffer.fill(7);
-  EXPECT_FALSE(rows.readRow(buffer));
-  EXPECT_FALSE(rows.readRow(buffer)) << "a later read of the row does not pretend";
-  EXPECT_EQ(buffer.data()[0], 7);
-  stage->failure = QV_STATUS_SUCCESS;
-  ASSERT_TRUE(rows.readRow(buffer));
-  EXPECT_EQ(std::vector<uint8_t>(buffer.data(), buffer.data() + 30), expectedRow(kGrey8, 0, 0, 0, 30));
-}
-
-// A host that goes on past rows it could not read gets the rows it is on once decodes succeed again,
-// also in a later strip.
-TEST(Failure, RowsPassedAfterAFailureKeepTheirPlace) {
+// A row whose strip fails is refused, also when asked again, and the buffer keeps what it held. A host
+// that goes on past rows it could not read gets the rows it is on once decodes succeed again, also in a
+// later strip.
+TEST(Failure, RowsOfAFailedDecodeAreRefusedAndKeepTheirPlace) {
   auto stage = makeStage(30, 40, kGrey8.space, kGrey8.bands, kGrey8.type, 0);
   auto rows = iteratorOver(*stage, kGrey8, kTenRowStrips);
   ASSERT_TRUE(rows.beginRows());
   Velim::RowBuffer buffer(rows.bytesPerRow());
+  buffer.fill(7);
+  const auto deliversRow = [&](int row) {
+    stage->failure = QV_STATUS_SUCCESS;
+    return rows.readRow(buffer) &&
+           std::vector<uint8_t>(buffer.data(), buffer.data() + 30) == expectedRow(kGrey8, 0, 0, row, 30);
+  };
   stage->failure = QV_STATUS_MG3_READ_FAILED;
   for (int r : {0, 1, 2}) {
     EXPECT_FALSE(rows.readRow(buffer)) << r;
+    EXPECT_FALSE(rows.readRow(buffer)) << r << " again";
     rows.nextRow();
   }
-  stage->failure = QV_STATUS_SUCCESS;
-  ASSERT_TRUE(rows.readRow(buffer));
-  EXPECT_EQ(std::vector<uint8_t>(buffer.data(), buffer.data() + 30), expectedRow(kGrey8, 0, 0, 3, 30));
-  stage->failure = QV_STATUS_MG3_READ_FAILED;
+  EXPECT_EQ(buffer.data()[0], 7);
+  EXPECT_TRUE(deliversRow(3));
+  stage->failure = QV_STATUS_MG2_READ_FAILED;
   for (int r = 3; r < 14; ++r) rows.nextRow();
   EXPECT_FALSE(rows.readRow(buffer));
-  stage->failure = QV_STATUS_SUCCESS;
-  ASSERT_TRUE(rows.readRow(buffer));
-  EXPECT_EQ(std::vector<uint8_t>(buffer.data(), buffer.data() + 30), expectedRow(kGrey8, 0, 0, 14, 30));
+  EXPECT_TRUE(deliversRow(14));
 }
 
 TEST(Failure, RowsPastTheLastAreRefused) {
