@@ -8,6 +8,7 @@
 #include "HostCallGuard.h"
 #include "Light_MutexHolder.h"
 #include "MrSidLevels.h"
+#include "MrSidRgbExport.h"
 #include "QVIRasterBuffer.h"
 #include "velimcore/RowBuffer.h"
 
@@ -188,8 +189,10 @@ bool MrSidRowIteratorUC::decodeStrip() {
     // RGB bands go to bytes 0 to 2 of each 4-byte pixel and byte 3 keeps its 255. Every row starts at
     // its own place in the strip, also when the scene was clipped narrower than the delivered rows.
     const size_t bandBytes = bitsPerPixel_ == 32 ? 1 : pixelBytes;
-    if (buffer.exportWithStrides(strip_.get() + size_t(first) * pixelBytes, pixelBytes, rowBytes_, bandBytes) !=
-        QV_STATUS_SUCCESS)
+    uint8_t *at = strip_.get() + size_t(first) * pixelBytes;
+    if (bitsPerPixel_ == 32 && buffer.getSampleSize(0) == 2)
+      exportRgbHighBytes(buffer, at, rowBytes_);
+    else if (buffer.exportWithStrides(at, pixelBytes, rowBytes_, bandBytes) != QV_STATUS_SUCCESS)
       return false;
   }
   return true;

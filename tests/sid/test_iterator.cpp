@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelChoice,
                                            LevelCase{3, 100, 90, 0}, LevelCase{3, 100, 250, 3},
                                            LevelCase{3, 960, 48, 3}, LevelCase{1, 960, 240, 1}));
 
-TEST(LevelChoice, ThePartsExampleOf1000RowsTo250) {
+TEST(LevelChoice, AThousandRowsWantedAs250AreReadAtAQuarter) {
   auto stage = makeStage(1200, 1200, kGrey8.space, kGrey8.bands, kGrey8.type, 3);
   auto rows = iteratorOver(*stage, kGrey8, MrSidRowIteratorUC::kStripBudgetBytes);
   rows.setRegionEnd(999, 1199);
