@@ -108,6 +108,7 @@ struct KitFile {
   const char *name;
   bool mg3;
   uint16_t bands;
+  uint8_t precision;
   int bits;
 };
 
@@ -120,7 +121,7 @@ class KitWindows : public ::testing::TestWithParam<KitFile> {
   void SetUp() override {
     const KitFile &f = GetParam();
     const std::string path = folder_.file("image.sid");
-    const sidsamples::Bytes bytes = f.mg3 ? mg3test::writeLosslessFile(sidsamples::mg3Sample(70, 53, f.bands, 8, 2))
+    const sidsamples::Bytes bytes = f.mg3 ? mg3test::writeLosslessFile(sidsamples::mg3Sample(70, 53, f.bands, f.precision, 2))
                                           : sidsamples::writeMG2Sample({70, 53, f.bands, 2, 0});
     ASSERT_TRUE(sidsamples::writeFile(path, bytes));
     reader_.adopt(MrSIDImageReader::create());
@@ -158,6 +159,7 @@ TEST_P(KitWindows, DeliverTheRowsOfWholeWidthReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KitWindows,
-                         ::testing::Values(KitFile{"mg2Grey", false, 1, 8}, KitFile{"mg2Rgb", false, 3, 32},
-                                           KitFile{"mg3Grey", true, 1, 8}, KitFile{"mg3Rgb", true, 3, 32}),
+                         ::testing::Values(KitFile{"mg2Grey", false, 1, 8, 8}, KitFile{"mg2Rgb", false, 3, 8, 32},
+                                           KitFile{"mg3Grey", true, 1, 8, 8}, KitFile{"mg3Grey16", true, 1, 16, 16},
+                                           KitFile{"mg3Rgb", true, 3, 8, 32}, KitFile{"mg3Rgb16", true, 3, 16, 32}),
                          [](const auto &info) { return std::string(info.param.name); });
