@@ -148,6 +148,16 @@ TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
   }
 }
 
+// Metadata that makes an RGB image's samples signed, which the generation-2 decoder has no conversion
+// to: the codec answers 1 when asked to identify the file, and a host that opens it anyway gets no rows.
+TEST_F(SidFailures, SamplesWithoutAConversionAreRefused) {
+  bool opens = false;
+  std::string error;
+  EXPECT_FALSE(readWhole(write("mg2-rgb-signed.sid", sidsamples::writeMG2Sample({64, 48, 3, 2, 10})), opens, error));
+  ASSERT_TRUE(opens);
+  EXPECT_EQ(error, "row 0 of 48 cannot be read");
+}
+
 // However the golden file is cut, a cut that still opens fails its first row.
 TEST_F(SidFailures, EveryTruncationOfTheGoldenFileThatOpensIsRefused) {
   int opened = 0;
