@@ -120,14 +120,17 @@ class SidFailures : public ::testing::Test {
 };
 
 TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
-  Bytes truncated = mg3test::kGolden;
-  truncated.pop_back();
+  const Bytes truncated(mg3test::kGolden.begin(), mg3test::kGolden.end() - 1);
+  // The level count is the 17th byte of the Header packet's payload, which starts at byte 18.
+  Bytes levels31 = mg3test::kGolden;
+  levels31.at(18 + 16) = 31;
   const struct {
     const char *name;
     Bytes bytes;
     int rows;
   } cases[] = {
       {"golden-less-its-last-byte.sid", truncated, 4},
+      {"golden-of-31-levels.sid", levels31, 4},
       {"narrow-levels.sid", narrowMG3File(), 9},
       {"mg2-broken-block-marker.sid", mg2WithBrokenBlockMarker(), 48},
       {"mg2-last-eighth-zero.sid", mg2WithLastEighthZero(), 48},
