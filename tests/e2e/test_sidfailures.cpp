@@ -14,7 +14,7 @@
 #include "E2eSupport.h"
 #include "LoadedPlugin.h"
 #include "MG3GoldenFile.h"
-#include "MG3PlanesetWriter.h"
+#include "MG3ImageWriter.h"
 #include "MrSIDSamples.h"
 #include "RowReader.h"
 #include "velimcore/velimcore.h"
@@ -62,12 +62,7 @@ Bytes narrowMG3File() {
   header.width = 1;
   header.height = 9;
   header.levels = 1;
-  const mg3test::Geometry geometry = mg3test::Geometry::of(header);
-  const Bytes planes = mg3test::packedInteger(false, false, geometry.subblockCount() * 32, false);
-  return mg3test::FileBuilder()
-      .packet(mg3test::headerPacket(0), mg3test::headerPayload(header))
-      .packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, planes))
-      .bytes();
+  return mg3test::writeBlankMG3File(header);
 }
 
 // The first band block marker (FF AA) broken; blocks are read when they are decoded, not at open.
