@@ -21,6 +21,9 @@ double mg2StripDecodeBytes(const MG2DBInfo &database, const MG2Rect &rect, int32
   MG2Rect region{std::max(rect.left, 0), int32_t(top), int32_t(std::min<int64_t>(rect.right, width - 1)),
                  int32_t(std::max<int64_t>(bottom, top - 1))};
   if (region.isEmpty() || stripHeight == 0) return 0.0;
+  // The synthesis lifts the columns of both halves of a node into buffers that, for the root, hold
+  // twice its samples; they serve one band after another.
+  const double lifting = 2.0 * samplesOf(region);
   // The tree as the subband root builds it: at each level three detail leaves and the low band that
   // the next level splits again, each the region its parent's synthesis needs.
   double samples = samplesOf(region);
@@ -31,7 +34,7 @@ double mg2StripDecodeBytes(const MG2DBInfo &database, const MG2Rect &rect, int32
     height = (height + 1) / 2;
     samples += samplesOf(region);
   }
-  return samples * database.getNumBands() * sizeof(float);
+  return (samples * database.getNumBands() + lifting) * sizeof(float);
 }
 
 }  // namespace Quovane

@@ -1,6 +1,6 @@
 // What the strip decoder holds in memory while it decodes one strip: a float per band for every sample
 // of every node of the strip's subband tree, the leaves that the code blocks fill and the inner nodes
-// that the synthesis makes on its way to the strip's own samples.
+// that the synthesis makes on its way to the strip's own samples, and the synthesis's column buffers.
 #pragma once
 
 #include <cstdint>
