@@ -147,17 +147,22 @@ void MrSidRowIteratorUC::endRows() {
   strip_.reset();
 }
 
+int64_t MrSidRowIteratorUC::decoderCost(const QVIScene &scene) const {
+  const QVIPixel *pixel = reader_->getPixelProps();
+  const int64_t pixels = pixel ? int64_t(scene.getNumCols()) * scene.getNumRows() * pixel->getNumBytes() / 1024 : 0;
+  return reader_->estimateSceneCost(scene) - pixels;
+}
+
 int32_t MrSidRowIteratorUC::windowColumns(const QVIScene &scene) const {
   const int32_t columns = scene.getNumCols();
   const int64_t bound = int64_t(std::max<uint64_t>(decodeBoundBytes_ / 1024, 1));
-  const int64_t cost = reader_->estimateSceneCost(scene);
+  const int64_t cost = decoderCost(scene);
   if (cost <= bound) return columns;
   const int64_t windows = (cost + bound - 1) / bound;
   int32_t step = int32_t((columns + windows - 1) / windows);
   // The estimate need not fall in proportion to the columns: narrower windows until one fits.
   while (step > 1 &&
-         reader_->estimateSceneCost(QVIScene(scene.getCol(), scene.getRow(), step, scene.getHeight(), scene.getMag())) >
-             bound)
+         decoderCost(QVIScene(scene.getCol(), scene.getRow(), step, scene.getHeight(), scene.getMag())) > bound)
     step = (step + 1) / 2;
   return step;
 }

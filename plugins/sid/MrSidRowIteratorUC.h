@@ -15,9 +15,9 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
  public:
   // At most this many bytes of delivered rows in one strip (never fewer than 10 rows).
   static constexpr uint64_t kStripBudgetBytes = 209715200;
-  // At most this many bytes of decoder memory for one read, as the reader estimates it: a strip that
-  // would need more is read in column windows that each need less, so that a width the file only
-  // claims cannot make the decoder's buffers grow with it.
+  // At most this many bytes of decoder memory for one read, as the reader estimates it (its scene cost
+  // less the scene's own pixels): a strip that would need more is read in column windows that each need
+  // less, so that a width the file only claims cannot make the decoder's buffers grow with it.
   static constexpr uint64_t kDecodeBoundBytes = 268435456;
 
   // `bitsPerPixel` as delivered: 8 and 16 grey, 32 for RGB of one byte a band (the fourth byte 255).
@@ -59,8 +59,9 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
   bool allocateStrip();
   // Reads the bound scene into the strip buffer, window by window; false when any read fails.
   bool decodeStrip();
-  // The columns of each window of the scene: all of them when the reader's estimate is within the
-  // decode bound.
+  // Kilobytes that the reader needs for the scene beyond the buffer of its pixels.
+  int64_t decoderCost(const Quovane::QVIScene &scene) const;
+  // The columns of each window of the scene: all of them when its decoder cost is within the bound.
   int32_t windowColumns(const Quovane::QVIScene &scene) const;
 
   Quovane::QVIImageStage *reader_;

@@ -25,6 +25,10 @@ SyntheticStage::~SyntheticStage() {
 
 const QVIGeoCoord *SyntheticStage::getGeoCoord() { return withoutGeoCoord ? nullptr : QVIImageReader::getGeoCoord(); }
 
+int64_t SyntheticStage::estimateSceneCost(const QVIScene &scene) {
+  return QVIImageReader::estimateSceneCost(scene) + int64_t(scene.getNumCols()) * decoderBytesPerColumn / 1024;
+}
+
 QVStatusCode SyntheticStage::beginDecode(const QVIScene &scene) {
   reads.push_back(scene);
   return QV_STATUS_SUCCESS;

@@ -56,11 +56,12 @@ Rows readRows(QVIImageStage &reader, int bits, const Request &request, uint64_t 
 
 class SyntheticWindows : public ::testing::TestWithParam<Layout> {};
 
-// 1000 columns of 10-row strips cost 9, 19 or 29 KiB by the stage's estimate (1, 2 or 3 bytes a pixel):
-// a bound of 2 KiB cuts each of the three strips into 5, 10 or 15 windows.
+// A decoder that claims 10 bytes a column for each byte of a pixel: 1000 columns cost 9, 19 or 29 KiB
+// beyond their pixels, and a bound of 2 KiB cuts each of the three strips into 5, 10 or 15 windows.
 TEST_P(SyntheticWindows, TileEachStripAndDeliverItsRows) {
   const Layout &layout = GetParam();
   auto stage = makeStage(1000, 30, layout.space, layout.bands, layout.type, 0);
+  stage->decoderBytesPerColumn = 10 * stage->getPixelProps()->getNumBytes();
   bool ok = false;
   const Rows rows = readRows(*stage, layout.deliveredBits, Request{"whole", -1, 0, 0, 0, 0, 0}, 2048, ok);
   ASSERT_TRUE(ok);
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SyntheticWindows, ::testing::Values(kGrey8, kG
 
 TEST(SyntheticWindowFailure, AWindowThatFailsFailsItsStrip) {
   auto stage = makeStage(1000, 25, kGrey8.space, kGrey8.bands, kGrey8.type, 0);
+  stage->decoderBytesPerColumn = 10;
   stage->failure = QV_STATUS_MG3_READ_FAILED;
   stage->failureFromColumn = 600;
   MrSidRowIteratorUC rows(stage.get(), 25, 1000, 8, kTenRowStrips, 2048);
@@ -136,9 +138,11 @@ class KitWindows : public ::testing::TestWithParam<KitFile> {
 
 TEST_P(KitWindows, DeliverTheRowsOfWholeWidthReads) {
   const KitFile &f = GetParam();
-  const int64_t stripCost = reader_->estimateSceneCost(QVIScene(0, 0, 70, 10, 1.0));
-  ASSERT_GE(stripCost, 4);
-  const uint64_t quarter = uint64_t(stripCost) * 1024 / 4;
+  const QVIScene strip(0, 0, 70, 10, 1.0);
+  const int64_t decoderCost =
+      reader_->estimateSceneCost(strip) - int64_t(70 * 10 * reader_->getPixelProps()->getNumBytes() / 1024);
+  ASSERT_GE(decoderCost, 4);
+  const uint64_t quarter = uint64_t(decoderCost) * 1024 / 4;
   const Request requests[] = {
       {"whole", -1, 0, 0, 0, 0, 0},
       {"region", 5, 7, 44, 60, 0, 0},
