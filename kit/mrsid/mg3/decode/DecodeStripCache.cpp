@@ -34,7 +34,12 @@ void DecodeStripCache::planScene(const MG3SubbandReach *reach) {
     Slot &slot = slots_[s];
     const MG3SubbandReach &r = reach[s];
     slot.reach = r.lastRow;
-    if (r.lastRow < 0 || slot.strips[slot.current].holds(r.x0, r.x1, r.firstRow)) continue;
+    if (r.lastRow < 0) continue;
+    if (slot.strips[slot.current].holds(r.x0, r.x1, r.firstRow)) {
+      // Kept from the scene before: the strip after it comes next.
+      if (!slot.ahead) decodeAhead(slot, s);
+      continue;
+    }
     const int32_t first = r.firstRow - r.firstRow % info_.getSubblockSize();
     if (slot.ahead && slot.strips[1 - slot.current].covers(r.x0, r.x1, first, stripEnd(s, first))) continue;
     stopAhead(slot);
