@@ -14,9 +14,9 @@
 #include "QVIRasterBuffer.h"
 #include "QVIRef.h"
 #include "QVIScene.h"
-#include "mg2/MG2Band.h"
-#include "mg2/MG2BlockIterator.h"
 #include "mg2/MG2ImageReader.h"
+#include "mg2/format/MG2Band.h"
+#include "mg2/format/MG2BlockIterator.h"
 #include "mg3/MG3SingleImageReader.h"
 
 using namespace Quovane;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "QVUtilException.h"
-#include "mg2/Array2D.h"
-#include "mg2/Array2DCursor.h"
-#include "mg2/MG2Subband.h"
-#include "mg2/MG2SynthesisChecks.h"
+#include "mg2/transform/Array2D.h"
+#include "mg2/transform/Array2DCursor.h"
+#include "mg2/transform/MG2Subband.h"
+#include "mg2/transform/MG2SynthesisChecks.h"
 
 using namespace Quovane;
 

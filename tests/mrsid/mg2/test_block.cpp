@@ -8,8 +8,8 @@
 #include "MG2Streams.h"
 #include "MG2SymbolCoder.h"
 #include "QVUtilException.h"
-#include "mg2/MG2BlockDecoder.h"
-#include "mg2/MG2HuffmanTree.h"
+#include "mg2/coding/MG2BlockDecoder.h"
+#include "mg2/coding/MG2HuffmanTree.h"
 
 using namespace Quovane;
 

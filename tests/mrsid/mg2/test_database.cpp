@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "MG2Streams.h"
-#include "mg2/MG2Band.h"
-#include "mg2/MG2BlockIterator.h"
-#include "mg2/MG2FileDBInfo.h"
+#include "mg2/format/MG2Band.h"
+#include "mg2/format/MG2BlockIterator.h"
+#include "mg2/format/MG2FileDBInfo.h"
 
 using namespace Quovane;
 using MG2Test::Bytes;

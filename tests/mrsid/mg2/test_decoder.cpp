@@ -1,8 +1,8 @@
 #include "MG2Fixtures.h"
 
 #include "QVIInterruptDelegate.h"
-#include "mg2/MG2ColorConvert.h"
-#include "mg2/MG2Decoder.h"
+#include "mg2/decode/MG2ColorConvert.h"
+#include "mg2/decode/MG2Decoder.h"
 
 using namespace MG2Test;
 

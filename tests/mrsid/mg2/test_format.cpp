@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "MG2Streams.h"
-#include "mg2/MG2BandBlock.h"
-#include "mg2/MG2FileHeader.h"
-#include "mg2/MG2SubbandTableHeader.h"
+#include "mg2/format/MG2BandBlock.h"
+#include "mg2/format/MG2FileHeader.h"
+#include "mg2/format/MG2SubbandTableHeader.h"
 
 using namespace Quovane;
 using MG2Test::Bytes;

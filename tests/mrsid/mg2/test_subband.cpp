@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "QVUtilException.h"
-#include "mg2/MG2ChildRegion.h"
-#include "mg2/MG2Dequantizer.h"
-#include "mg2/MG2Subband.h"
-#include "mg2/MG2Synthesis97.h"
+#include "mg2/transform/MG2ChildRegion.h"
+#include "mg2/transform/MG2Dequantizer.h"
+#include "mg2/transform/MG2Subband.h"
+#include "mg2/transform/MG2Synthesis97.h"
 
 using namespace MG2Test;
 
