@@ -5,6 +5,7 @@
 
 #include "MrSIDImageReader.h"
 #include "QVFilePath.h"
+#include "QVGuarded.h"
 #include "QVIGeoCoord.h"
 #include "QVIMetadataClassicalReader.h"
 #include "QVIMetadataReadAccessor.h"
@@ -14,7 +15,6 @@
 #include "QVStatusData.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3SampleType.h"
-#include "mg3/decode/MG3Guarded.h"
 #include "mg3/decode/MG3MemoryModelChoice.h"
 
 namespace Quovane {
@@ -27,15 +27,14 @@ const int32_t kMaxMagnificationLevel = -20;
 
 }  // namespace
 
-MG3SingleImageReader::MG3SingleImageReader()
-    : container_(nullptr), imageIndex_(0), decoderTool_(nullptr), stream_(nullptr) {
+MG3SingleImageReader::MG3SingleImageReader() : container_(nullptr), imageIndex_(0), stream_(nullptr) {
   setStripHeight(kReaderStripHeight);
 }
 
 MG3SingleImageReader *MG3SingleImageReader::create() { return new (std::nothrow) MG3SingleImageReader; }
 
 MG3SingleImageReader::~MG3SingleImageReader() {
-  if (decoderTool_) decoderTool_->release();
+  decoderTool_.reset();
   planeSource_.reset();
   imageSource_.reset();
   ownContainer_.reset();
@@ -50,7 +49,7 @@ QVStatusCode MG3SingleImageReader::initialize(MG3FileSimpleContainer *container,
   QVStatusCode status = QVIGeoImageReader::initialize(false);
   if (status != QV_STATUS_SUCCESS) return status;
   setUsage(memoryUsage, streamUsage);
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return describe(worldFile); });
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return describe(worldFile); });
 }
 
 QVStatusCode MG3SingleImageReader::describe(QVIOStreamInf *worldFile) {
@@ -166,12 +165,12 @@ QVStatusCode MG3SingleImageReader::initializeFromStream(QVIOStreamInf *stream, u
   const char *id = stream->getStreamId();
   QVIMetadataWriteAccessor metadata(*getMetadata());
   if (!id || getMetadata()->hasTag(QVI_TAG_IMAGE_INPUT_NAME)) return QV_STATUS_SUCCESS;
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return metadata.setInputName(id); });
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return metadata.setInputName(id); });
 }
 
 QVStatusCode MG3SingleImageReader::initializeFromFile(const QVFilePath &path, uint32_t imageIndex, bool useWorldFile,
                                                       int32_t memoryUsage, int32_t streamUsage) {
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     std::unique_ptr<QVIOStreamInf> file(QVIOStreamUtils::openForRead(path));
     if (!file) {
       QVStatusData::begin(QV_STATUS_FILE_OPEN_FAILED);
@@ -242,23 +241,23 @@ QVStatusCode MG3SingleImageReader::createDecoderTool() {
   if (!planes) return QV_STATUS_OUT_OF_MEMORY;
   status = planes->initialize();
   if (status != QV_STATUS_SUCCESS) return status;
-  MG3FileSimpleDecoderTool *tool = MG3FileSimpleDecoderTool::create();
+  QVIRef<MG3FileSimpleDecoderTool> tool;
+  tool.adopt(MG3FileSimpleDecoderTool::create());
   if (!tool) return QV_STATUS_OUT_OF_MEMORY;
   status = tool->initialize(planes.get());
   if (status == QV_STATUS_SUCCESS) status = tool->setStripHeight(getStripHeight());
-  if (status != QV_STATUS_SUCCESS) {
-    tool->release();
-    return status;
-  }
+  if (status != QV_STATUS_SUCCESS) return status;
   tool->setProgressDelegate(getProgressDelegate());
   tool->setInterruptDelegate(getInterruptDelegate());
   planeSource_ = std::move(planes);
-  decoderTool_ = tool;
+  decoderTool_ = std::move(tool);
   return QV_STATUS_SUCCESS;
 }
 
+// The decode entries are the MG3 stage's guards: the plane source, the plane store and the decoder tool
+// behind them are MG3 decoding objects, whose allocations answer QV_STATUS_MG3_OUT_OF_MEMORY.
 QVStatusCode MG3SingleImageReader::beginDecode(const QVIScene &scene) {
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     QVStatusCode status = createDecoderTool();
     if (status == QV_STATUS_SUCCESS) status = decoderTool_->setStripHeight(getStripHeight());
     if (status == QV_STATUS_SUCCESS) status = decoderTool_->beginRead(scene);
@@ -268,13 +267,13 @@ QVStatusCode MG3SingleImageReader::beginDecode(const QVIScene &scene) {
 
 QVStatusCode MG3SingleImageReader::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) {
   if (!decoderTool_) return QV_STATUS_MG3_BAD_REQUEST;
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY,
-                    [&]() -> QVStatusCode { return decoderTool_->readNextStrip(buffer, stripScene); });
+  return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY,
+                   [&]() -> QVStatusCode { return decoderTool_->readNextStrip(buffer, stripScene); });
 }
 
 QVStatusCode MG3SingleImageReader::endDecode() {
   if (!decoderTool_) return QV_STATUS_SUCCESS;
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return decoderTool_->endRead(); });
+  return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode { return decoderTool_->endRead(); });
 }
 
 const MG3ImageInfo *MG3SingleImageReader::getImageInfo() const {

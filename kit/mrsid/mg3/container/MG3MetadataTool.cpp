@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "QVGuarded.h"
 #include "mg3/container/MG3HeaderPacket.h"
 #include "mg3/container/MG3MetadataPacket.h"
 #include "mg3/container/MG3SampleType.h"
@@ -10,16 +11,12 @@ namespace Quovane {
 
 namespace {
 
-// The kit's lists and packet records throw when they cannot allocate; no exception leaves the tool.
+// The kit's lists and packet records throw when they cannot allocate; no exception leaves the tool, and
+// every allocation that fails in it answers QV_STATUS_MG3_OUT_OF_MEMORY.
 template <typename Operation>
 QVStatusCode guarded(Operation operation) {
-  try {
-    return operation();
-  } catch (const QVUtilException &e) {
-    return e.getStatus() == QV_STATUS_OUT_OF_MEMORY ? QV_STATUS_MG3_OUT_OF_MEMORY : e.getStatus();
-  } catch (const std::bad_alloc &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  const QVStatusCode status = qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, operation);
+  return status == QV_STATUS_OUT_OF_MEMORY ? QV_STATUS_MG3_OUT_OF_MEMORY : status;
 }
 
 }  // namespace

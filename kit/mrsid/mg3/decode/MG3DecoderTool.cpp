@@ -8,7 +8,6 @@
 #include "QVIPixel.h"
 #include "QVMath.h"
 #include "mg3/container/MG3SampleType.h"
-#include "mg3/decode/MG3Guarded.h"
 
 namespace Quovane {
 
@@ -54,8 +53,7 @@ QVStatusCode MG3DecoderTool::initialize(MG3PlaneSource *planeSource, MG3PlaneSto
   planeSource_ = planeSource;
   if (!planeSource || !planeSource->getImageInfo() || !planeSource->getImageSource()) return QV_STATUS_NULL_ARGUMENT;
   QVStatusCode status = initFromImage(nullptr);
-  if (status == QV_STATUS_SUCCESS)
-    status = mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode { return describe(); });
+  if (status == QV_STATUS_SUCCESS) status = describe();
   if (status != QV_STATUS_SUCCESS) return status;
   const MG3ImageInfo &info = *planeSource->getImageInfo();
   crop_ = info.getCropRegion();
@@ -166,11 +164,9 @@ void MG3DecoderTool::dropWaveletDecoder() {
 }
 
 QVStatusCode MG3DecoderTool::beginDecode(const QVIScene &scene) {
-  return mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
-    const QVStatusCode status = setUpPipeline(scene);
-    if (status != QV_STATUS_SUCCESS) dropWaveletDecoder();
-    return status;
-  });
+  const QVStatusCode status = setUpPipeline(scene);
+  if (status != QV_STATUS_SUCCESS) dropWaveletDecoder();
+  return status;
 }
 
 QVStatusCode MG3DecoderTool::setUpPipeline(const QVIScene &scene) {
@@ -208,19 +204,17 @@ QVStatusCode MG3DecoderTool::setUpPipeline(const QVIScene &scene) {
 }
 
 QVStatusCode MG3DecoderTool::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &) {
-  return mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
-    if (!wavelet_ || stripIndex_ >= stripCount_) return QV_STATUS_MG3_BAD_REQUEST;
-    const int64_t top = int64_t(levelRect_.y0) + int64_t(stripIndex_) * stripHeight_;
-    const int64_t bottom = std::min<int64_t>(top + stripHeight_ - 1, levelRect_.y1);
-    const MG3Rect stripRect(levelRect_.x0, int32_t(top), levelRect_.x1, int32_t(bottom));
-    const QVStatusCode status = wavelet_->decodeStrip(stripRect, buffer);
-    if (status != QV_STATUS_SUCCESS) {
-      dropWaveletDecoder();
-      return status;
-    }
-    ++stripIndex_;
-    return QV_STATUS_SUCCESS;
-  });
+  if (!wavelet_ || stripIndex_ >= stripCount_) return QV_STATUS_MG3_BAD_REQUEST;
+  const int64_t top = int64_t(levelRect_.y0) + int64_t(stripIndex_) * stripHeight_;
+  const int64_t bottom = std::min<int64_t>(top + stripHeight_ - 1, levelRect_.y1);
+  const MG3Rect stripRect(levelRect_.x0, int32_t(top), levelRect_.x1, int32_t(bottom));
+  const QVStatusCode status = wavelet_->decodeStrip(stripRect, buffer);
+  if (status != QV_STATUS_SUCCESS) {
+    dropWaveletDecoder();
+    return status;
+  }
+  ++stripIndex_;
+  return QV_STATUS_SUCCESS;
 }
 
 QVStatusCode MG3DecoderTool::endDecode() {
