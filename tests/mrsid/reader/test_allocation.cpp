@@ -1,18 +1,24 @@
 // Allocation failures on the road of one MrSID read: every allocation of opening a file, and of its
 // first scene, fails once in turn. Each failure must come out of the entry it happened under as a
-// status (never as an exception of the runtime), and the reader must read the right pixels afterwards.
+// status (never as an exception of the runtime), and the reader must read the right pixels afterwards;
+// a failure that carries its own status keeps it.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
+#include <set>
 #include <string>
 
 #include "MG3LosslessImage.h"
 #include "MG3TestWriter.h"
+#include "QVIOStreamUtils.h"
 #include "QVUtilException.h"
 #include "ReaderFixtures.h"
+#include "mg3/container/MG3FileSimpleContainer.h"
+#include "mg3/container/MG3FileSimpleImageSource.h"
 
 namespace {
 
@@ -183,4 +189,42 @@ TEST(AllocationFailures, EachOneAnswersAStatusAndLeavesTheReaderWhole) {
     SCOPED_TRACE(file.name);
     sweep(writeFile(folder, "image.sid", file.bytes));
   }
+}
+
+// The image information that the source copies builds its level table in its constructor, which throws
+// the kit's exception with QV_STATUS_OUT_OF_MEMORY when it cannot; the source answers that status, and
+// QV_STATUS_MG3_OUT_OF_MEMORY for the allocations of its own.
+TEST(AllocationFailures, TheImageSourceAnswersTheStatusThatAFailureCarries) {
+  TempFolder folder;
+  const std::string name =
+      writeFile(folder, "image.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(8, 8, 1, 8, 1)));
+  std::unique_ptr<QVIOStreamInf> stream(QVIOStreamUtils::openForRead(QVFilePath(name.c_str())));
+  ASSERT_TRUE(stream);
+  MG3FileSimpleContainer container(stream.get(), true);
+  ASSERT_EQ(container.open(), QV_STATUS_SUCCESS);
+  long sourcing;
+  {
+    MG3FileSimpleImageSource source(&container, 0);
+    Allocations all;
+    ASSERT_EQ(source.initialize(), QV_STATUS_SUCCESS);
+    sourcing = all.done();
+  }
+  std::set<QVStatusCode> answers;
+  for (long failing = 0; failing < sourcing; ++failing) {
+    MG3FileSimpleImageSource source(&container, 0);
+    QVStatusCode status;
+    {
+      Allocations one(failing);
+      status = statusOf([&] { return source.initialize(); }, failing);
+    }
+    answers.insert(status);
+    if (status == QV_STATUS_SUCCESS) {
+      EXPECT_NE(source.getImageInfo(), nullptr) << "allocation " << failing;
+    }
+  }
+  EXPECT_TRUE(answers.count(QV_STATUS_OUT_OF_MEMORY)) << "the copy's level table";
+  answers.erase(QV_STATUS_SUCCESS);
+  answers.erase(QV_STATUS_OUT_OF_MEMORY);
+  answers.erase(QV_STATUS_MG3_OUT_OF_MEMORY);
+  EXPECT_TRUE(answers.empty());
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "QVGuarded.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 
 namespace Quovane {
@@ -19,11 +20,7 @@ MG3ImageSource::~MG3ImageSource() {}
 QVStatusCode MG3ImageSource::initialize() {
   if (initialized_) return QV_STATUS_MG3_INVALID_STATE;
   initialized_ = true;
-  try {
-    return load();
-  } catch (const QVUtilException &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, [this] { return load(); });
 }
 
 QVStatusCode MG3ImageSource::load() {
