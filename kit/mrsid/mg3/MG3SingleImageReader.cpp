@@ -1,6 +1,5 @@
 #include "mg3/MG3SingleImageReader.h"
 
-#include <cmath>
 #include <new>
 
 #include "MrSIDImageReader.h"
@@ -14,7 +13,7 @@
 #include "QVMath.h"
 #include "QVStatusData.h"
 #include "mg3/container/MG3ContainerMetadata.h"
-#include "mg3/container/MG3SampleType.h"
+#include "mg3/container/MG3ImageDescription.h"
 #include "mg3/decode/MG3MemoryModelChoice.h"
 
 namespace Quovane {
@@ -82,14 +81,12 @@ QVStatusCode MG3SingleImageReader::readClassicalMetadata() {
 }
 
 QVStatusCode MG3SingleImageReader::describePixels() {
-  const MG3ImageInfo &info = *imageSource_->getImageInfo();
-  const QVIColorSpace space = mg3ColorSpaceToQVI(info.getColorSpace());
-  if (space == QVI_COLORSPACE_INVALID) return QV_STATUS_FILE_UNSUPPORTED_COLORSPACE;
-  const QVISampleType type = mg3SampleTypeToQVI(info.getSampleType());
-  if (type == QVI_SAMPLE_INVALID) return QV_STATUS_FILE_UNSUPPORTED_DATATYPE;
+  const MG3ImageDescription description(*imageSource_->getImageInfo(), imageSource_->getProperties());
+  if (description.getColorSpace() == QVI_COLORSPACE_INVALID) return QV_STATUS_FILE_UNSUPPORTED_COLORSPACE;
+  if (description.getSampleType() == QVI_SAMPLE_INVALID) return QV_STATUS_FILE_UNSUPPORTED_DATATYPE;
 
   const QVIMetadataReadAccessor metadata(*getMetadata());
-  QVIPixel pixel(space, info.getBands(), type);
+  QVIPixel pixel = description.getPixel();
   QVStatusCode status = metadata.getPixelProps(pixel);
   if (status != QV_STATUS_SUCCESS) return status;
   QVIPixel minimum(pixel), maximum(pixel);
@@ -102,13 +99,12 @@ QVStatusCode MG3SingleImageReader::describePixels() {
   if (status != QV_STATUS_SUCCESS) return status;
 
   // The metadata's pixels first, then the properties record's.
-  const MG3ImageProperties &record = *imageSource_->getProperties();
   QVIPixel background(pixel), noData(pixel);
   const bool metadataBackground = metadata.getBackgroundPixel(background) == QV_STATUS_SUCCESS;
-  status = setBackgroundPixel(metadataBackground ? &background : record.getBackgroundPixel());
+  status = setBackgroundPixel(metadataBackground ? &background : description.getBackgroundPixel());
   if (status != QV_STATUS_SUCCESS) return status;
   const bool metadataNoData = metadata.getNoDataPixel(noData) == QV_STATUS_SUCCESS;
-  status = setNoDataPixel(metadataNoData ? &noData : record.getNoDataPixel());
+  status = setNoDataPixel(metadataNoData ? &noData : description.getNoDataPixel());
   if (status != QV_STATUS_SUCCESS) return status;
 
   QVIPixelLookupTable *table = nullptr;
@@ -123,14 +119,9 @@ QVStatusCode MG3SingleImageReader::describeGeoCoord(QVIOStreamInf *worldFile) {
   bool found = false;
   QVStatusCode status = MrSIDImageReader::loadGeoCoord(*getMetadata(), geo, found);
   if (status != QV_STATUS_SUCCESS) return status;
-  const MG3ImageProperties &record = *imageSource_->getProperties();
-  if (record.isGeoPresent()) {
-    // The record places the image; a coordinate-system text from the metadata stays.
-    geo.set(record.getGeo(MG3ImageProperties::X_ORIGIN), record.getGeo(MG3ImageProperties::Y_ORIGIN),
-            record.getGeo(MG3ImageProperties::X_RESOLUTION),
-            -std::fabs(record.getGeo(MG3ImageProperties::Y_RESOLUTION)), 0.0, 0.0);
-    found = true;
-  }
+  // The record places the image over the metadata; a coordinate-system text from the metadata stays.
+  const MG3ImageDescription description(*imageSource_->getImageInfo(), imageSource_->getProperties());
+  if (description.placeGeoCoord(geo)) found = true;
   status = found ? setGeoCoord(geo) : setDefaultGeoCoord(*this);
   if (status != QV_STATUS_SUCCESS || !worldFile) return status;
   return readWorldFile(*worldFile, found, false);

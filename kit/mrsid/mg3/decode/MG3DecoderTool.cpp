@@ -7,7 +7,7 @@
 #include "QVIGeoCoord.h"
 #include "QVIPixel.h"
 #include "QVMath.h"
-#include "mg3/container/MG3SampleType.h"
+#include "mg3/container/MG3ImageDescription.h"
 
 namespace Quovane {
 
@@ -65,24 +65,19 @@ QVStatusCode MG3DecoderTool::initialize(MG3PlaneSource *planeSource, MG3PlaneSto
 QVStatusCode MG3DecoderTool::describe() {
   const MG3ImageInfo &info = *planeSource_->getImageInfo();
   const MG3ImageSource &source = *planeSource_->getImageSource();
+  const MG3ImageDescription description(info, source.getProperties());
   QVStatusCode status = setDimensions(source.getPresentedWidth(), source.getPresentedHeight());
-  const QVIColorSpace space = mg3ColorSpaceToQVI(info.getColorSpace());
-  if (space == QVI_COLORSPACE_INVALID) return QV_STATUS_UNSUPPORTED_COLORSPACE;
-  const QVISampleType type = mg3SampleTypeToQVI(info.getSampleType());
+  if (description.getColorSpace() == QVI_COLORSPACE_INVALID) return QV_STATUS_UNSUPPORTED_COLORSPACE;
+  const QVISampleType type = description.getSampleType();
   if (type == QVI_SAMPLE_INVALID) return QV_STATUS_UNSUPPORTED_DATATYPE;
-  const QVIPixel pixel(space, info.getBands(), type);
+  const QVIPixel pixel = description.getPixel();
   if (status == QV_STATUS_SUCCESS) status = setPixelProps(pixel);
-  const MG3ImageProperties *record = source.getProperties();
-  if (status == QV_STATUS_SUCCESS && record && record->getBackgroundPixel())
-    status = setBackgroundPixel(record->getBackgroundPixel());
-  if (status == QV_STATUS_SUCCESS && record && record->getNoDataPixel())
-    status = setNoDataPixel(record->getNoDataPixel());
-  if (status == QV_STATUS_SUCCESS && record && record->isGeoPresent()) {
-    const double yres = record->getGeo(MG3ImageProperties::Y_RESOLUTION);
-    status = setGeoCoord(
-        QVIGeoCoord(record->getGeo(MG3ImageProperties::X_ORIGIN), record->getGeo(MG3ImageProperties::Y_ORIGIN),
-                    record->getGeo(MG3ImageProperties::X_RESOLUTION), yres > 0 ? -yres : yres, 0.0, 0.0, nullptr));
-  }
+  const QVIPixel *background = description.getBackgroundPixel();
+  if (status == QV_STATUS_SUCCESS && background) status = setBackgroundPixel(background);
+  const QVIPixel *noData = description.getNoDataPixel();
+  if (status == QV_STATUS_SUCCESS && noData) status = setNoDataPixel(noData);
+  QVIGeoCoord geo;
+  if (status == QV_STATUS_SUCCESS && description.placeGeoCoord(geo)) status = setGeoCoord(geo);
   if (status != QV_STATUS_SUCCESS) return status;
 
   QVIPixel minimum(pixel), maximum(pixel);
