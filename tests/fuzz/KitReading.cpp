@@ -96,7 +96,7 @@ void readClassicalMetadata(QVIOStreamInf &stream) {
   QVIMetadataClassicalReader(database, stream).read();
   QVIGeoCoord geo;
   bool found = false;
-  MrSIDImageReader::loadGeoCoord(database, geo, found);
+  MrSIDImageReaderInterface::loadGeoCoord(database, geo, found);
 }
 
 void readMG2Image(QVIOStreamInf &stream) {

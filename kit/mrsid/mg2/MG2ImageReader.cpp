@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "MrSIDImageReader.h"
 #include "QVFilePath.h"
 #include "QVGuarded.h"
 #include "QVIGeoCoord.h"
@@ -141,7 +140,7 @@ QVStatusCode MG2ImageReader::describeImage() {
     QVIPixel pixel(space, uint16_t(database_->getNumBands()), QVI_SAMPLE_UINT8);
     QVIGeoCoord geo;
     bool found = false;
-    if ((status = MrSIDImageReader::loadGeoCoord(*getMetadata(), geo, found)) != QV_STATUS_SUCCESS) return status;
+    if ((status = loadGeoCoord(*getMetadata(), geo, found)) != QV_STATUS_SUCCESS) return status;
     status = found ? setGeoCoord(geo) : setDefaultGeoCoord(*this);
     if (status != QV_STATUS_SUCCESS) return status;
     if ((status = initFromMetadata(*getMetadata(), pixel, true, false)) != QV_STATUS_SUCCESS) return status;

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "MrSIDImageReader.h"
 #include "QVFilePath.h"
 #include "QVGuarded.h"
 #include "QVIGeoCoord.h"
@@ -117,7 +116,7 @@ QVStatusCode MG3SingleImageReader::describePixels() {
 QVStatusCode MG3SingleImageReader::describeGeoCoord(QVIOStreamInf *worldFile) {
   QVIGeoCoord geo;
   bool found = false;
-  QVStatusCode status = MrSIDImageReader::loadGeoCoord(*getMetadata(), geo, found);
+  QVStatusCode status = loadGeoCoord(*getMetadata(), geo, found);
   if (status != QV_STATUS_SUCCESS) return status;
   // The record places the image over the metadata; a coordinate-system text from the metadata stays.
   const MG3ImageDescription description(*imageSource_->getImageInfo(), imageSource_->getProperties());

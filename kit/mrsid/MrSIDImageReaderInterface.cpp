@@ -1,9 +1,10 @@
-#include "MrSIDImageReader.h"
+#include "MrSIDImageReaderInterface.h"
 
 #include <memory>
 
 #include "QVIGeoCoord.h"
 #include "QVIGeoMetadata.h"
+#include "QVIMetadataDatabase.h"
 
 namespace Quovane {
 
@@ -18,7 +19,7 @@ struct WktRoute {
 
 }  // namespace
 
-QVStatusCode MrSIDImageReader::loadGeoCoord(const QVIMetadataDatabase &database, QVIGeoCoord &geo, bool &found) {
+QVStatusCode MrSIDImageReaderInterface::loadGeoCoord(const QVIMetadataDatabase &database, QVIGeoCoord &geo, bool &found) {
   const QVStatusCode status = geo.readFromMetadata(database, found);
   if (status != QV_STATUS_SUCCESS) return status;
   if (!found || geo.getWKT() != nullptr) return QV_STATUS_SUCCESS;
