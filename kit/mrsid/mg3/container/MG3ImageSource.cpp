@@ -26,7 +26,7 @@ QVStatusCode MG3ImageSource::initialize() {
 QVStatusCode MG3ImageSource::load() {
   MG3Packet *packet;
   QVStatusCode status =
-      container_->findPacket(MG3PacketType(1, -1, -1, static_cast<int32_t>(imageIndex_), 255, 255), packet);
+      container_->findPacket(MG3PacketType::ofImage(MG3PacketType::kHeader, static_cast<int32_t>(imageIndex_)), packet);
   if (status != QV_STATUS_SUCCESS) return status;
   header_ = dynamic_cast<const MG3HeaderPacket *>(packet);
   if (!header_ || !header_->getImageInfo()) return QV_STATUS_MG3_INVALID_STATE;

@@ -62,8 +62,8 @@ QVStatusCode MG3MetadataTool::readMetadata(const MG3MetadataDesc &desc, QVIOStre
 QVStatusCode MG3MetadataTool::getItemRange(const MG3MetadataDesc &desc, int64_t &position, int64_t &length) {
   if (!hasMetadata(desc)) return QV_STATUS_FAILURE;
   MG3Packet *packet;
-  const QVStatusCode status =
-      container_->findPacket(MG3PacketType(2, desc.kind, desc.id, desc.imageIndex, 0, 0), packet);
+  const QVStatusCode status = container_->findPacket(
+      MG3PacketType(MG3PacketType::kMetadata, desc.kind, desc.id, desc.imageIndex, 0, 0), packet);
   if (status != QV_STATUS_SUCCESS) return status;
   const MG3MetadataPacket *item = dynamic_cast<const MG3MetadataPacket *>(packet);
   int64_t p, n;
@@ -78,7 +78,7 @@ QVStatusCode MG3MetadataTool::findHeader(int32_t imageIndex, MG3HeaderPacket *&o
   if (!db_) return QV_STATUS_MG3_INVALID_STATE;
   return guarded([&]() -> QVStatusCode {
     MG3Packet *packet;
-    const QVStatusCode status = db_->findPacket(MG3PacketType(1, -1, -1, imageIndex, 255, 255), packet);
+    const QVStatusCode status = db_->findPacket(MG3PacketType::ofImage(MG3PacketType::kHeader, imageIndex), packet);
     MG3HeaderPacket *header = dynamic_cast<MG3HeaderPacket *>(packet);
     if (status == QV_STATUS_SUCCESS && header && header->getImageInfo()) out = header;
     return status;
