@@ -1,5 +1,5 @@
-// The coordinate-system metadata of the EPSG and internal-projection routes: which items they need,
-// reading them into the records that the translation takes, and removing them.
+// The coordinate-system metadata of the EPSG and internal-projection routes: reading it into the
+// records that the translation takes, and removing it.
 #include "QVIGeoMetadata.h"
 
 #include <algorithm>
@@ -24,22 +24,6 @@ QVStatusCode removePresent(QVIMetadataDatabase &database, std::initializer_list<
   return QV_STATUS_SUCCESS;
 }
 
-const char kProjectedCsType[] = "GEO::ProjectedCSTypeGeoKey";
-const char kHorizontalDatum[] = "GEO::HORIZONTAL_DATUM";
-const char kImageHorizontalUnits[] = "IMAGE::HORIZONTAL_UNITS";
-
-const char kProjectionName[] = "IMG::PROJECTION:NAME";
-const char kUnits[] = "IMG::HORIZONTAL_UNITS";
-const char kProjectionType[] = "IMG::PROJECTION:TYPE";
-const char kProjectionNumber[] = "IMG::PROJECTION:NUMBER";
-const char kZone[] = "IMG::PROJECTION:ZONE";
-const char kParameters[] = "IMG::PROJECTION:PARAMETERS";
-const char kSpheroidName[] = "IMG::SPHEROID:NAME";
-const char kSemiMajor[] = "IMG::SPHEROID:SEMI_MAJOR_AXIS";
-const char kSemiMinor[] = "IMG::SPHEROID:SEMI_MINOR_AXIS";
-const char kEccentricity[] = "IMG::SPHEROID:ECCENTRICITY_SQUARED";
-const char kRadius[] = "IMG::SPHEROID:RADIUS";
-
 // A 16-bit item of either signedness, read as signed: zones south of the equator may be stored negative.
 int32_t readSigned16(const QVIMetadataDatabase &database, const char *name) {
   int16_t value = 0;
@@ -62,11 +46,6 @@ void readParameters(const QVIMetadataDatabase &database, double (&parameters)[QV
 
 }  // namespace
 
-bool hasEpsgCode(const QVIMetadataDatabase &database) {
-  return database.hasItem(kProjectedCsType) || database.hasItem(kHorizontalDatum) ||
-         database.hasItem(kImageHorizontalUnits);
-}
-
 QVStatusCode removeEpsgCode(QVIMetadataDatabase &database) {
   return removePresent(database, {kProjectedCsType, kHorizontalDatum, kImageHorizontalUnits});
 }
@@ -81,15 +60,6 @@ QVStatusCode epsgMetadataToWkt(const QVIMetadataDatabase &database, char **wkt) 
     if (status != QV_STATUS_SUCCESS) return status;
   }
   return epsgToWkt(values[0], wkt);
-}
-
-bool hasInternalProjection(const QVIMetadataDatabase &database) {
-  if (database.hasItem(kProjectionName) && database.hasItem(kUnits)) return true;
-  for (const char *name : {kProjectionType, kProjectionNumber, kZone, kParameters, kSpheroidName, kSemiMajor,
-                           kSemiMinor, kEccentricity, kRadius}) {
-    if (!database.hasItem(name)) return false;
-  }
-  return true;
 }
 
 QVStatusCode removeInternalProjection(QVIMetadataDatabase &database) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "QVIGeoMetadataItems.h"
 #include "QVIProjectionRecord.h"
 #include "QVIOStreamInf.h"
 #include "QVStatus.h"
@@ -17,18 +18,15 @@ class QVIMetadataDatabase;
 
 namespace QVIGeoMetadata {
 
-bool hasEpsgCode(const QVIMetadataDatabase &database);
 QVStatusCode removeEpsgCode(QVIMetadataDatabase &database);
 QVStatusCode epsgMetadataToWkt(const QVIMetadataDatabase &database, char **wkt);
 QVStatusCode epsgToWkt(uint16_t code, char **wkt);
 
-bool hasInternalProjection(const QVIMetadataDatabase &database);
 QVStatusCode removeInternalProjection(QVIMetadataDatabase &database);
 QVStatusCode internalProjectionToWkt(const QVIMetadataDatabase &database, char **wkt);
 // Either record may be null; without both there is nothing to translate.
 QVStatusCode projectionToWkt(const QVIProjectionRecord *projection, const QVIMapInfoRecord *mapInfo, char **wkt);
 
-bool hasGeoTiffKeys(const QVIMetadataDatabase &database);
 QVStatusCode removeGeoTiffKeys(QVIMetadataDatabase &database);
 QVStatusCode removeAllGeoMetadata(QVIMetadataDatabase &database);
 // No GeoTIFF definition turns into WKT in this system: once the keys are read the answer is

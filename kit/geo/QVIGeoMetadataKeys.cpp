@@ -24,20 +24,16 @@ namespace QVIGeoMetadata {
 
 namespace {
 
-const char kNumPrefix[] = "GEOTIFF_NUM::";
-const char kCharPrefix[] = "GEOTIFF_CHAR::";
-const size_t kNumPrefixLength = sizeof kNumPrefix - 1;
+const size_t kNumPrefixLength = sizeof kGeoTiffNumPrefix - 1;
 
 bool startsWith(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
-bool isKeyItem(const char *name) { return startsWith(name, kNumPrefix) || startsWith(name, kCharPrefix); }
 
 // The key id an item name stands for: the number after "GEOTIFF_NUM::", or a legacy name; -1 for none.
 int32_t keyIdOfItem(const char *name) {
   if (strcmp(name, "GEO::ModelTypeGeoKey") == 0) return 1024;
   if (strcmp(name, "GEO::ProjectedCSTypeGeoKey") == 0) return 3072;
   if (strcmp(name, "GEO::PCSCitationGeoKey") == 0) return 3073;
-  if (!startsWith(name, kNumPrefix)) return -1;
+  if (!startsWith(name, kGeoTiffNumPrefix)) return -1;
   const char *digits = name + kNumPrefixLength;
   if (*digits < '0' || *digits > '9') return -1;
   char *end = nullptr;
@@ -61,7 +57,7 @@ std::string valueName(uint16_t id, uint16_t value) {
 
 QVStatusCode keyToItems(const QVGeoKey &key, QVIMetadataDatabase &database) {
   const std::string name = keyName(key.id);
-  const std::string numName = kNumPrefix + std::to_string(key.id) + "::" + name;
+  const std::string numName = kGeoTiffNumPrefix + std::to_string(key.id) + "::" + name;
   const uint32_t count = key.count;
   switch (key.type) {
     case QV_TIFF_ASCII:
@@ -72,7 +68,7 @@ QVStatusCode keyToItems(const QVGeoKey &key, QVIMetadataDatabase &database) {
       if (status != QV_STATUS_SUCCESS || key.count != 1) return status;
       uint16_t value;
       memcpy(&value, key.values.data(), 2);
-      return setMetadataScalar(database, (kCharPrefix + name).c_str(), valueName(key.id, value).c_str());
+      return setMetadataScalar(database, (kGeoTiffCharPrefix + name).c_str(), valueName(key.id, value).c_str());
     }
     case QV_TIFF_DOUBLE:
       return replaceMetadataItem(database, numName.c_str(), QVI_METADATA_FLOAT64, key.values.data(), 1, &count);
@@ -221,19 +217,11 @@ QVStatusCode writeByte(QVIOStreamInf &stream, uint8_t value) {
 
 }  // namespace
 
-bool hasGeoTiffKeys(const QVIMetadataDatabase &database) {
-  for (uint32_t i = 0; i < database.getItemCount(); ++i) {
-    const QVIMetadataItem *item = nullptr;
-    if (database.getItemByIndex(i, item) == QV_STATUS_SUCCESS && isKeyItem(item->getName())) return true;
-  }
-  return false;
-}
-
 QVStatusCode removeGeoTiffKeys(QVIMetadataDatabase &database) {
   for (uint32_t i = database.getItemCount(); i > 0; --i) {
     const QVIMetadataItem *item = nullptr;
     QVStatusCode status = database.getItemByIndex(i - 1, item);
-    if (status == QV_STATUS_SUCCESS && isKeyItem(item->getName())) {
+    if (status == QV_STATUS_SUCCESS && isGeoTiffKeyItem(item->getName())) {
       const std::string name = item->getName();
       status = database.removeItem(name.c_str());
     }

@@ -76,12 +76,17 @@ int DoqFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFi
 
 Velim::ReadImageFileInterface *DoqFormatCodec::openReadFile(const Velim::FileSpecifier &file,
                                                             Velim::FindFileInterface *finder) {
-  // The read file throws the host's exception when the file cannot be opened; the host sees null.
-  return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&] {
-    auto correlations = std::make_unique<Velim::CorrelationPropertySetIterator>(0, this, file, finder);
+  std::unique_ptr<Velim::CorrelationPropertySetIterator> correlations;
+  const bool built = PluginFrame::guardHostCall(false, [&] {
+    correlations = std::make_unique<Velim::CorrelationPropertySetIterator>(0, this, file, finder);
     if (correlations->numProperties() <= 0) correlations.reset();
-    return new DoqReadFile(this, file, std::move(correlations));
+    return true;
   });
+  if (!built) return nullptr;
+  // A file that cannot be opened: the stream's host exception reaches the caller, which tells a missing
+  // file from an unreadable one by it. The set goes with the half-built read file.
+  return PluginFrame::guardHostCallPassingHostException<Velim::ReadImageFileInterface *>(
+      nullptr, [&] { return new DoqReadFile(this, file, std::move(correlations)); });
 }
 
 Velim::ReadImageFileInterface *DoqFormatCodec::openReadFile(const Velim::FileSpecifier &file) {

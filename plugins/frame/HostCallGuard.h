@@ -2,7 +2,8 @@
 // that the host calls runs its body through guardHostCall with the answer it documents for failure
 // (null, false, 0 rows, the codec's "not recognised" answer). Whatever the body throws (a host
 // exception by pointer, which is deleted here, a kit QVUtilException, std::bad_alloc or anything else)
-// ends as that answer; nothing propagates into the host, which has no way to catch our exceptions.
+// ends as that answer; nothing propagates into the host, which has no way to catch our exceptions,
+// apart from the host's own exception where the host expects it (guardHostCallPassingHostException).
 #pragma once
 
 #include "velimcore/VELIMException.h"
@@ -17,6 +18,20 @@ Result guardHostCall(Result onFailure, Body &&body) noexcept {
     return std::forward<Body>(body)();
   } catch (Velim::VELIMException *error) {
     delete error;
+  } catch (...) {
+  }
+  return onFailure;
+}
+
+// The same, except that the host's own exception goes on to the caller: for the one entry point whose
+// host tells a file that cannot be opened from one that opens but cannot be read by that exception.
+// Everything else still ends as the failure answer.
+template <typename Result, typename Body>
+Result guardHostCallPassingHostException(Result onFailure, Body &&body) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (Velim::VELIMException *) {
+    throw;
   } catch (...) {
   }
   return onFailure;

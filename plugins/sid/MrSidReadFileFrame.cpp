@@ -51,8 +51,10 @@ MrSidReadFileFrame::MrSidReadFileFrame(QVIImageStage *reader, Velim::Correlation
   } else if (space == QVI_COLORSPACE_GRAYSCALE && bands == 1 && type == QVI_SAMPLE_UINT16) {
     dataModel_ = Velim::DataModelWord;
     bitsPerPixel_ = 16;
-  } else if (space == QVI_COLORSPACE_RGB && bands == 3 && sampleTypeNumBytes(type) == 1) {
-    // Wider RGB samples would not fit the one byte per band of the delivered 4-byte pixels.
+  } else if (space == QVI_COLORSPACE_RGB && bands == 3 &&
+             (sampleTypeNumBytes(type) == 1 || type == QVI_SAMPLE_UINT16)) {
+    // The delivered 4-byte pixels hold one byte per band: 16-bit samples give their high byte. Other
+    // wider samples are not delivered.
     colorModel_ = Velim::ColorModelRGB;
     dataModel_ = Velim::DataModelRGBPixel;
     bitsPerPixel_ = 24;

@@ -8,6 +8,7 @@
 #include "HostCallGuard.h"
 #include "Light_MutexHolder.h"
 #include "MrSidLevels.h"
+#include "MrSidRgbExport.h"
 #include "QVIRasterBuffer.h"
 #include "velimcore/RowBuffer.h"
 
@@ -157,7 +158,10 @@ void MrSidRowIteratorUC::decodeStrip() {
     // its own place in the strip, also when the scene was clipped narrower than the delivered rows.
     const size_t pixelBytes = size_t(bitsPerPixel_ / 8);
     const size_t bandBytes = bitsPerPixel_ == 32 ? 1 : pixelBytes;
-    buffer.exportWithStrides(strip_.get(), pixelBytes, rowBytes_, bandBytes);
+    if (bitsPerPixel_ == 32 && buffer.getSampleSize(0) == 2)
+      exportRgbHighBytes(buffer, strip_.get(), rowBytes_);
+    else
+      buffer.exportWithStrides(strip_.get(), pixelBytes, rowBytes_, bandBytes);
   }
   scene_->moveBy(0, stripRows_, QVIBoundScene::MODE_CLIP);
 }

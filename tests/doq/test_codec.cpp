@@ -117,17 +117,30 @@ TEST_F(DoqCodecTest, IdentifyTable) {
   EXPECT_EQ(codec.identifyFile(unavailable, nullptr), 2);
 }
 
-// No exception reaches the host: the stream's exception stops at the codec, which answers null.
-TEST_F(DoqCodecTest, OpeningAMissingFileAnswersNullAndLeavesNothing) {
+// A file that cannot be opened: the stream's host exception reaches the caller (the host tells a
+// missing file from an unreadable one by it), through both forms of the call.
+TEST_F(DoqCodecTest, OpeningAMissingFileThrowsTheHostsExceptionAndLeavesNothing) {
   // A non-empty host set makes the read file own something when its stream fails to open; the leak
-  // checker sees that set and the host's exception freed.
+  // checker sees that set freed with the half-built read file.
   Velim::testing::setExternalCorrelationProvider(
       [](const Velim::FileSpecifier &, Velim::FormatCodecPropertySetIterator &set) {
         Velim::FormatCodecCorrelation c;
         c.setValid(true);
         set.appendProperty(c);
       });
-  EXPECT_EQ(codec.openReadFile(spec("missing.doq"), nullptr), nullptr);
+  for (const bool withFinder : {true, false}) {
+    std::string message = "nothing thrown";
+    try {
+      Velim::ReadImageFileInterface *file =
+          withFinder ? codec.openReadFile(spec("missing.doq"), nullptr) : codec.openReadFile(spec("missing.doq"));
+      message = file ? "a read file" : "null";
+      delete file;
+    } catch (Velim::VELIMException *e) {
+      message = e->message().utf8();
+      delete e;
+    }
+    EXPECT_EQ(message, "Bad File name. Cannot open file.") << (withFinder ? "with" : "without") << " a finder";
+  }
 }
 
 TEST_F(DoqCodecTest, ReopenReadFile) {

@@ -55,6 +55,39 @@ TEST(Deliverables, EachLoadsAnswersAndIsDeletedInHostOrder) {
   }
 }
 
+// A file that cannot be opened, as each codec answers the host: sidcodec with a read file whose frame
+// is null, fastcodec with no read file, doqcodec with the stream's host exception, which crosses the
+// library boundary to the caller.
+TEST(Deliverables, AFileThatCannotBeOpenedIsAnsweredAsEachCodecDoes) {
+  TempFolder folder;
+  const struct {
+    const char *plugin, *file, *answer;
+  } cases[] = {
+      {"sidcodec.so", "missing.sid", "a read file without a frame"},
+      {"fastcodec.so", "missing_HPN.FST", "null"},
+      {"doqcodec.so", "missing.doq", "Bad File name. Cannot open file."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.plugin);
+    std::string error;
+    std::unique_ptr<LoadedPlugin> plugin = LoadedPlugin::load(binFolder() + "/" + c.plugin, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    ASSERT_NE(plugin->codec(), nullptr);
+    DefaultFindFile finder;
+    std::string answer;
+    try {
+      std::unique_ptr<ReadImageFileInterface> file(
+          plugin->codec()->openReadFile(FileSpecifier::fromUtf8(folder.path() + "/" + c.file), &finder));
+      std::unique_ptr<ReadImageFileFrameInterface> frame(file ? file->openFrame(0) : nullptr);
+      answer = !file ? "null" : frame ? "a frame" : "a read file without a frame";
+    } catch (VELIMException *e) {
+      answer = e->message().utf8();
+      delete e;
+    }
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
 TEST(Samples, EveryFrameReadsThroughTheHostRoad) {
   if (!std::filesystem::exists(MAKE_SAMPLES)) GTEST_SKIP() << "no sample maker built yet";
   TempFolder folder;

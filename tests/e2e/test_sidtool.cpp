@@ -1,7 +1,8 @@
 // sidcodec.so driven through the `velim` host tool over MrSID files of our own writers: the whole
 // image, a region and sub-sampled reads at 1/2 and 1/4 come back as the pixels the writer was given
-// (lossless generation-3 files at every level; generation-2 files exactly at full size and, reduced,
-// as the kit's own generation-2 reader decodes the level), and `info` describes the frame.
+// (lossless generation-3 files at every level, 16-bit RGB by the samples' high bytes; generation-2
+// files exactly at full size and, reduced, as the kit's own generation-2 reader decodes the level), and
+// `info` describes the frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,7 +128,9 @@ class SidTool : public ::testing::TestWithParam<Sample> {
     const mg3test::Coefficients analysed = mg3test::analyseImage(image_);
     for (uint16_t b = 0; b < s.bands; ++b) {
       mg3test::Plane plane = mg3test::expectedAtLevel(image_, analysed, b, level);
-      for (int32_t &v : plane.values) v = std::clamp(v, 0, image_.header.maximum);
+      // 16-bit RGB is delivered by the samples' high bytes.
+      const int shift = s.bands == 3 && s.precision == 16 ? 8 : 0;
+      for (int32_t &v : plane.values) v = std::clamp(v, 0, image_.header.maximum) >> shift;
       out.width = plane.width, out.height = plane.height;
       out.bands.push_back(plane.values);
     }
@@ -192,12 +195,13 @@ TEST_P(SidTool, InfoDescribesTheFrame) {
   // An image without a placement has no correlation of its own; 16-bit grey names its sample format.
   std::vector<std::string> types;
   for (const json &property : frame["properties"]) types.push_back(property["type"]);
-  EXPECT_EQ(types, s.precision == 16 ? std::vector<std::string>{"sampleFormat"} : std::vector<std::string>{});
+  EXPECT_EQ(types,
+            s.precision == 16 && s.bands == 1 ? std::vector<std::string>{"sampleFormat"} : std::vector<std::string>{});
 }
 
 const Sample kSamples[] = {
     {"mg2Grey8", false, 1, 8, 8, 3, 1},   {"mg2Rgb8", false, 3, 8, 24, 1, 3}, {"mg3Grey8", true, 1, 8, 8, 3, 1},
-    {"mg3Grey16", true, 1, 16, 16, 0, 2}, {"mg3Rgb8", true, 3, 8, 24, 1, 3},
+    {"mg3Grey16", true, 1, 16, 16, 0, 2}, {"mg3Rgb8", true, 3, 8, 24, 1, 3},  {"mg3Rgb16", true, 3, 16, 24, 1, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Samples, SidTool, ::testing::ValuesIn(kSamples),

@@ -2,6 +2,7 @@
 // deliverable that exported its own helpers would serve another one's calls.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,6 +36,40 @@ TEST_P(DeliverableExports, OnlyTheFrameEntryPoints) {
 
 INSTANTIATE_TEST_SUITE_P(Exports, DeliverableExports, ::testing::ValuesIn(deliverables()),
                          [](const ::testing::TestParamInfo<std::string> &info) { return fileStem(info.param); });
+
+// What the loader lists for the object: every shared library it needs, directly or not.
+std::string neededLibraries(const std::string &path) {
+  std::string listing;
+  FILE *pipe = popen(("ldd " + path + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return listing;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) listing.append(buffer, n);
+  pclose(pipe);
+  return listing;
+}
+
+const char *const geoLibraries[] = {"libgdal", "libproj", "libgeotiff"};
+
+// Loading a deliverable loads no GDAL: only the coordinate-system library needs it, and the kit opens
+// that library when an image first asks for a coordinate-system text.
+class DeliverableLibraries : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DeliverableLibraries, NeedNoGdal) {
+  const std::string listing = neededLibraries(GetParam());
+  ASSERT_NE(listing.find("libc.so"), std::string::npos) << listing;
+  for (const char *library : geoLibraries) EXPECT_EQ(listing.find(library), std::string::npos) << listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, DeliverableLibraries, ::testing::ValuesIn(deliverables()),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return fileStem(info.param); });
+
+TEST(GeoLibrary, NeedsGdalAndExportsTheKitsEntry) {
+  const std::string listing = neededLibraries(VELIM_GEO_LIBRARY);
+  for (const char *library : geoLibraries) EXPECT_NE(listing.find(library), std::string::npos) << listing;
+  std::set<std::string> names;
+  ASSERT_TRUE(readDefinedDynamicSymbols(VELIM_GEO_LIBRARY, names));
+  EXPECT_EQ(names.count("qvGeoMetadataToWkt"), 1u);
+}
 
 TEST(PlatformExports, CarryNoTestSwitch) {
   std::set<std::string> names;

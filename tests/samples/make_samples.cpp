@@ -31,13 +31,16 @@ std::string writeDoqSample(const std::filesystem::path &folder, doqtest::PixelKi
   return path;
 }
 
-// MrSID images of 64 x 48 pixels with two levels: a generation-2 RGB file, and a lossless generation-3
-// grey file placed with 30 m pixels.
-std::string writeMrSidSample(const std::filesystem::path &folder, bool generation3, const char *name) {
+// MrSID images of 64 x 48 pixels with two levels: a generation-2 RGB file, and lossless generation-3
+// grey files placed with 30 m pixels; one of them names its coordinate system by an EPSG code, which
+// the kit turns into a WKT text through GDAL.
+std::string writeMrSidSample(const std::filesystem::path &folder, bool generation3, const char *name,
+                             uint16_t epsg = 0) {
   const std::string path = (folder / name).string();
   mg3test::LosslessImage image = sidsamples::mg3Sample(64, 48, 1, 8, 2);
   image.record = mg3test::PropertiesRecord{};
   image.record->geo = std::vector<double>{440720, 3751320, 0, 0, 30, -30};
+  if (epsg != 0) image.classical = sidsamples::epsgPlacementBlock(epsg, 440720, 3751320, 30);
   const sidsamples::Bytes bytes =
       generation3 ? mg3test::writeLosslessFile(image) : sidsamples::writeMG2Sample({64, 48, 3, 2, 0});
   if (!sidsamples::writeFile(path, bytes)) throw std::runtime_error("cannot write " + path);
@@ -61,6 +64,7 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(out / "sid");
     std::cout << writeMrSidSample(out / "sid", false, "mg2rgb.sid") << '\n';
     std::cout << writeMrSidSample(out / "sid", true, "mg3grey.sid") << '\n';
+    std::cout << writeMrSidSample(out / "sid", true, "mg3utm.sid", 32611) << '\n';
   } catch (const std::exception &error) {
     std::cerr << "make-samples: " << error.what() << '\n';
     return 1;

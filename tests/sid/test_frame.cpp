@@ -73,15 +73,16 @@ TEST_P(PixelFormat, ModelsBitsAndRows) {
   }
 }
 
-// RGB of samples wider than a byte would overflow the 4-byte pixels, so it gets no rows, like every
-// layout other than grey and RGB.
+// Unsigned 16-bit RGB is delivered as 4-byte pixels of the samples' high bytes; RGB of other samples
+// wider than a byte gets no rows, like every layout other than grey and RGB.
 INSTANTIATE_TEST_SUITE_P(
     Table, PixelFormat,
     ::testing::Values(FormatCase{"grey8", QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_UINT8, 3, 1, 8, 1},
                       FormatCase{"grey16", QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_UINT16, 0, 2, 16, 2},
                       FormatCase{"rgb8", QVI_COLORSPACE_RGB, 3, QVI_SAMPLE_UINT8, 1, 3, 24, 4},
                       FormatCase{"rgbSigned8", QVI_COLORSPACE_RGB, 3, QVI_SAMPLE_SINT8, 1, 3, 24, 4},
-                      FormatCase{"rgb16", QVI_COLORSPACE_RGB, 3, QVI_SAMPLE_UINT16, 0, 4, 64, 0},
+                      FormatCase{"rgb16", QVI_COLORSPACE_RGB, 3, QVI_SAMPLE_UINT16, 1, 3, 24, 4},
+                      FormatCase{"rgbSigned16", QVI_COLORSPACE_RGB, 3, QVI_SAMPLE_SINT16, 0, 4, 64, 0},
                       FormatCase{"rgbFloat32", QVI_COLORSPACE_RGB, 3, QVI_SAMPLE_FLOAT32, 0, 4, 64, 0},
                       FormatCase{"rgbFloat64", QVI_COLORSPACE_RGB, 3, QVI_SAMPLE_FLOAT64, 0, 4, 64, 0},
                       FormatCase{"greyFloat32", QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_FLOAT32, 0, 4, 64, 0},

@@ -117,6 +117,7 @@ Bytes writeMG3Packets(const MG3ImageContent &content) {
   const ImageHeader h = effectiveHeader(content);
   FileBuilder packets{Bytes()};
   packets.packet(headerPacket(content.planeset.image), headerPayload(h));
+  if (content.classical) packets.packet(metadataPacket(1, content.planeset.image), metadataPayload(*content.classical));
   if (content.record)
     packets.packet(metadataPacket(3, content.planeset.image), metadataPayload(propertiesRecord(*content.record)));
   packets.packet(planesetPacket(content.planeset.image, content.planeset.minor),

@@ -23,6 +23,8 @@ struct MG3ImageContent {
   std::function<PlaneChoice(uint8_t subband, uint32_t subblock, uint16_t band)> choice;
   // Written as a Metadata packet between the Header and the Planeset packet when present.
   std::optional<PropertiesRecord> record;
+  // A classical metadata block, written as a Metadata packet of its own before the record when present.
+  std::optional<Bytes> classical;
 };
 
 // Zero coefficients for every subband and band of the header's geometry.

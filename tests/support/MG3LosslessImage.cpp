@@ -21,6 +21,7 @@ MG3ImageContent losslessContent(const LosslessImage &image) {
   content.planeset = image.planeset;
   content.choice = image.choice;
   content.record = image.record;
+  content.classical = image.classical;
   content.coefficients.resize(coefficients.empty() ? 0 : coefficients[0].size());
   for (size_t s = 0; s < content.coefficients.size(); ++s)
     for (const Subbands &band : coefficients) content.coefficients[s].push_back(band[s].values);

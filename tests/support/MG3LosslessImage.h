@@ -20,6 +20,7 @@ struct LosslessImage {
   // How each band of each subblock is stored; unset, everything is MQ-coded through plane 31.
   std::function<PlaneChoice(uint8_t subband, uint32_t subblock, uint16_t band)> choice;
   std::optional<PropertiesRecord> record;
+  std::optional<Bytes> classical;
 };
 
 // Every band's subbands as the analysis gives them, before any colour transform.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "ClassicalBlockWriter.h"
 #include "MG2TestWriter.h"
 
 namespace sidsamples {
@@ -23,6 +24,18 @@ std::vector<int32_t> pattern(uint32_t width, uint32_t height, uint16_t band, int
       plane[size_t(y) * width + x] = int32_t(std::clamp<int64_t>(ramp + texture, 0, maximum));
     }
   return plane;
+}
+
+Bytes epsgPlacementBlock(uint16_t code, double x, double y, double resolution) {
+  using metadatatest::ClassicalBlockWriter;
+  ClassicalBlockWriter w;
+  w.numeric<uint16_t>("GEO::ProjectedCSTypeGeoKey", ClassicalBlockWriter::UINT16, {code}, {1});
+  w.numeric<uint16_t>("GEO::HORIZONTAL_DATUM", ClassicalBlockWriter::UINT16, {6326}, {1});
+  w.numeric<uint16_t>("IMAGE::HORIZONTAL_UNITS", ClassicalBlockWriter::UINT16, {9001}, {1});
+  w.numeric<double>("IMAGE::XY_ORIGIN", ClassicalBlockWriter::FLOAT64, {x, y}, {2});
+  w.numeric<double>("IMAGE::X_RESOLUTION", ClassicalBlockWriter::FLOAT64, {resolution}, {1});
+  w.numeric<double>("IMAGE::Y_RESOLUTION", ClassicalBlockWriter::FLOAT64, {-resolution}, {1});
+  return w.endRecord().data();
 }
 
 Bytes writeMG2Sample(const MG2Sample &sample) {

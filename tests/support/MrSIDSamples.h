@@ -29,6 +29,11 @@ struct MG2Sample {
 };
 Bytes writeMG2Sample(const MG2Sample &sample);
 
+// A classical metadata block that places the image at (x, y) with square pixels of `resolution` and
+// names its projected coordinate system by an EPSG code (WGS 84 datum, metre units), from which the kit
+// makes a WKT text through GDAL.
+Bytes epsgPlacementBlock(uint16_t code, double x, double y, double resolution);
+
 // The pattern as a lossless image: grey, or RGB with colour transform 10; 8- or 16-bit samples.
 mg3test::LosslessImage mg3Sample(uint32_t width, uint32_t height, uint16_t bands, uint8_t precision, uint8_t levels);
 

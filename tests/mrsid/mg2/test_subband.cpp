@@ -127,8 +127,9 @@ TEST(MG2Dequantizer, KnownValuesAndTheGivenDitherValues) {
   for (uint32_t x = 0; x < 8; ++x) EXPECT_EQ(0.5, d.at(x, 0)) << "a step of 0 adds no dither";
 }
 
-// 16-bit input dequantises as 32-bit input does; the quantiser gives the Part's known cut points, takes
-// the given dither values first, and is inverted by the dequantiser.
+// 16-bit input dequantises as 32-bit input does; the quantiser steps to the next level half a step
+// from each level (and saturates beyond 32 bits), takes the given dither values first, and is inverted
+// by the dequantiser.
 TEST(MG2Dequantizer, SixteenBitInputAndTheQuantiser) {
   const std::vector<int16_t> q16 = {0, 1, -1, 45, -45, 46, -46, 1000, 32767, -32768};
   const std::vector<int32_t> q32(q16.begin(), q16.end());

@@ -1,10 +1,11 @@
 // The decode base and its strip cache: coefficients as the writer coded them (colour transform undone),
 // the in-place and the edge-subblock paths, what a strip costs in plane reads, the refusals, the
-// interrupt, and the strips kept from one scene to the next.
+// interrupt, the strips kept from one scene to the next, and the copies of rows and rectangles out of it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "MG3DecodeFixture.h"
 #include "MG3LosslessImage.h"
@@ -198,4 +199,64 @@ TEST(DecodeBase, StripsAreKeptAcrossConsecutiveScenes) {
   for (int32_t y = 0; y < 8; ++y)
     EXPECT_EQ(std::vector<int32_t>(left.bands[2].begin() + y * 20, left.bands[2].begin() + y * 20 + 20),
               std::vector<int32_t>(all.bands[2].begin() + (10 + y) * 45, all.bands[2].begin() + (10 + y) * 45 + 20));
+}
+
+// Rows and rectangles copied out of the strip cache hold the coded coefficients: a row interleaved
+// at a stride wider than the bands, a rectangle across a strip boundary at an offset in a wider
+// destination; nothing else of the destinations is written. Requests outside the subband, the image
+// or the destination are refused.
+TEST(DecodeBase, CopiesRowsAndRectanglesOutOfTheCache) {
+  Planes p;
+  DecodeBase base(p.info(), p.client.get(), nullptr);
+  EXPECT_EQ(base.getSubblockSize(), 8);
+  const int32_t kUnwritten = -999999;
+  std::vector<int32_t> interleaved(8 * 4, kUnwritten);
+  ASSERT_EQ(base.copyBandRow(interleaved.data(), 4, 3, 5, 1, 8), QV_STATUS_SUCCESS);
+  for (int32_t x = 1; x <= 8; ++x)
+    for (int b = 0; b < 4; ++b)
+      EXPECT_EQ(interleaved[size_t(x - 1) * 4 + b], b < 3 ? p.analysed[b][3].at(x, 5) : kUnwritten)
+          << "band " << b << " column " << x;
+
+  // Subband 0 is 12 x 10: rows 6 to 9 span both of its strips.
+  const size_t stride = 14, columnOffset = 2, rowOffset = 1;
+  std::vector<int32_t> planes[3];
+  for (std::vector<int32_t> &plane : planes) plane.assign(stride * 6, kUnwritten);
+  int32_t *out[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+  ASSERT_EQ(base.copyRect(out, 1, 6, 10, 9, 0, stride, columnOffset, rowOffset), QV_STATUS_SUCCESS);
+  for (int b = 0; b < 3; ++b)
+    for (size_t i = 0; i < planes[b].size(); ++i) {
+      const int32_t y = int32_t(i / stride) - int32_t(rowOffset) + 6;
+      const int32_t x = int32_t(i % stride) - int32_t(columnOffset) + 1;
+      const bool inside = y >= 6 && y <= 9 && x >= 1 && x <= 10;
+      EXPECT_EQ(planes[b][i], inside ? p.analysed[b][0].at(x, y) : kUnwritten) << "band " << b << " at " << i;
+    }
+
+  const int32_t width = int32_t(p.info().entry(0).width), height = int32_t(p.info().entry(0).height);
+  const struct {
+    const char *what;
+    int32_t subband, row, x0, x1;
+    size_t sampleStride;
+  } rows[] = {
+      {"a subband the image lacks", 9, 0, 0, 3, 3},
+      {"a row below the subband", 0, height, 0, 3, 3},
+      {"columns beyond it", 0, 0, 0, width, 3},
+      {"a stride narrower than the bands", 0, 0, 0, 3, 2},
+  };
+  for (const auto &c : rows) {
+    std::vector<int32_t> to(size_t(width + 1) * 3, kUnwritten);
+    EXPECT_EQ(base.copyBandRow(to.data(), c.sampleStride, c.subband, c.row, c.x0, c.x1), QV_STATUS_MG3_BAD_REQUEST)
+        << c.what;
+  }
+  const struct {
+    const char *what;
+    int32_t subband, y0, y1;
+    size_t stride;
+  } rects[] = {
+      {"a subband the image lacks", 9, 0, 1, stride},
+      {"rows below the subband", 0, height - 2, height, stride},
+      {"a destination narrower than the columns", 0, 0, 1, columnOffset + 9},
+  };
+  for (const auto &c : rects)
+    EXPECT_EQ(base.copyRect(out, 1, c.y0, 10, c.y1, c.subband, c.stride, columnOffset, 0), QV_STATUS_MG3_BAD_REQUEST)
+        << c.what;
 }

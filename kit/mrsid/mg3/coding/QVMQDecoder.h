@@ -57,6 +57,10 @@ class QVMQDecoder {
   // and writes the contexts back.
   const QVMQRegisters &registers() const { return regs_; }
   uint32_t *contexts() { return contexts_; }
+  // Puts back registers that a coder decoded on as copies.
+  void setRegisters(const QVMQRegisters &r) { regs_ = r; }
+  // Forgets the segment: from here on the decoder reads as past the end of one.
+  void clearSegment() { regs_.cur = regs_.end = nullptr; }
 
   // One DECODE step on the given registers in the context whose word is `context`.
   static inline unsigned decodeStep(QVMQRegisters &r, uint32_t &context);

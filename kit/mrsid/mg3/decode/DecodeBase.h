@@ -36,6 +36,19 @@ class DecodeBase : public MG3SubbandRowSource {
   uint64_t getStripsDecoded() const { return stripsBefore_ + (cache_ ? cache_->getStripsDecoded() : 0); }
   uint64_t getSubblocksDecoded() const { return subblocksDecoded_; }
 
+  uint16_t getSubblockSize() const;
+  // Copies columns x0..x1 of a row of the subband, every band, through the strip cache into
+  // pixel-interleaved values: band b of column x goes to destination[(x - x0) x sampleStride + b].
+  // QV_STATUS_MG3_BAD_REQUEST for a subband the image does not have, a row or columns outside the
+  // subband, or a stride narrower than the bands.
+  QVStatusCode copyBandRow(int32_t *destination, size_t sampleStride, int32_t subband, int32_t row, int32_t x0,
+                           int32_t x1);
+  // Copies rows y0..y1, columns x0..x1 of the subband through the strip cache into out[band]: row y
+  // starts at out[band] + (y - y0 + rowOffset) x rowStride + columnOffset. Refuses what copyBandRow does,
+  // and a row stride narrower than the columns past the column offset.
+  QVStatusCode copyRect(int32_t *const *out, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t subband,
+                        size_t rowStride, size_t columnOffset, size_t rowOffset);
+
  private:
   QVStatusCode decodeSubblock(uint8_t subband, uint32_t index, const MG3Rect &rect, int32_t *const *out);
   bool reserve(size_t values);

@@ -34,6 +34,16 @@ class MG3DecoderTool : public QVIImageReader {
   const DecodeBase *getDecodeBase() const { return base_.get(); }
   uint32_t getStripCount() const { return stripCount_; }
 
+  // The image's information and its source's levels and sizes; null, 0 and QV_STATUS_MG3_INVALID_STATE
+  // before initialize.
+  const MG3ImageInfo *getImageInfo() const;
+  uint8_t getNumLevels() const;
+  QVStatusCode getSizeAtLevel(int32_t level, uint32_t &width, uint32_t &height) const;
+  // Reads the rectangle of another stage at `level` (magnification 2^-level) into a buffer of the
+  // stage's pixel and exports it pixel-interleaved to `pixels`; a null `pixels` is allocated with malloc
+  // and handed to the caller, who frees it. QV_STATUS_MG3_BAD_REQUEST for an empty rectangle.
+  static QVStatusCode readLevelRect(QVIImageStage &stage, int32_t level, const MG3Rect &rect, void *&pixels);
+
  protected:
   MG3DecoderTool();
 

@@ -1,0 +1,75 @@
+#include "QVGeoLibrary.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace Quovane {
+
+namespace {
+
+struct Module {
+  std::string folder;  // with its final '/'; empty when unknown
+  std::string name;
+};
+
+// The module that holds this code: a deliverable, or the program itself when it links the kit.
+Module kitModule() {
+  Dl_info info;
+  struct link_map *map = nullptr;
+  Module module;
+  if (dladdr1(reinterpret_cast<void *>(&kitModule), &info, reinterpret_cast<void **>(&map), RTLD_DL_LINKMAP) == 0 ||
+      map == nullptr)
+    return module;
+  std::string path = map->l_name != nullptr ? map->l_name : "";
+  if (path.empty()) {
+    // Only the program itself has no name in the link map.
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof exe) return module;
+    path.assign(exe, static_cast<size_t>(length));
+  }
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return module;
+  module.folder = path.substr(0, slash + 1);
+  module.name = path.substr(slash + 1);
+  return module;
+}
+
+std::string lastError() {
+  const char *error = dlerror();
+  return error != nullptr ? error : "the loader gives no reason";
+}
+
+QVGeoMetadataToWkt open() {
+  const Module module = kitModule();
+  std::string failure = "the folder of the module that holds the kit is not known";
+  void *library = nullptr;
+  if (!module.folder.empty()) {
+    library = dlopen((module.folder + kGeoLibraryFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) failure = lastError();
+  }
+  // Only a copy the program has loaded already: a bare name is never searched for.
+  if (library == nullptr) library = dlopen(kGeoLibraryFileName, RTLD_NOW | RTLD_NOLOAD);
+  void *entry = nullptr;
+  if (library != nullptr) {
+    entry = dlsym(library, kGeoMetadataToWktSymbol);
+    if (entry == nullptr) failure = lastError();
+  }
+  if (entry == nullptr)
+    fprintf(stderr, "%s: images get no coordinate-system text (WKT), a library could not be loaded: %s\n",
+            module.name.empty() ? "Quovane kit" : module.name.c_str(), failure.c_str());
+  return reinterpret_cast<QVGeoMetadataToWkt>(entry);
+}
+
+}  // namespace
+
+QVGeoMetadataToWkt QVGeoLibrary::metadataToWkt() {
+  static const QVGeoMetadataToWkt translate = open();
+  return translate;
+}
+
+}  // namespace Quovane
