@@ -1,7 +1,7 @@
-// The 4096 x 4096 lossless MG3 images the MG3 and host-road benchmarks decode: 8-bit RGB (colour
-// transform code 10) or 8-bit grey, 3 levels, subblock size 64, MQ-coded planes. Each is written once,
-// with its pixels as PPM or PGM (for the OpenJPEG comparison), into $MG3_BENCH_DIR (default
-// /tmp/mg3_bench) and reused.
+// The square lossless MG3 images the MG3 and host-road benchmarks decode (4096 x 4096 unless a side is
+// given): 8-bit RGB (colour transform code 10) or 8-bit grey, 3 levels, subblock size 64, MQ-coded
+// planes. Each is written once, with its pixels as PPM or PGM (for the peer comparisons), into
+// $MG3_BENCH_DIR (default /tmp/mg3_bench) and reused.
 #pragma once
 
 #include <sys/stat.h>
@@ -33,12 +33,12 @@ inline bool exists(const std::string &path) {
 }
 
 // Smooth structure with texture, as in aerial imagery, different in each band.
-inline mg3test::Plane pixels(uint16_t band) {
+inline mg3test::Plane pixels(uint16_t band, int32_t side = kSide) {
   std::mt19937 rng(42 + band);
   std::normal_distribution<double> noise(0.0, 6.0);
-  mg3test::Plane p(kSide, kSide);
-  for (int32_t y = 0; y < kSide; ++y)
-    for (int32_t x = 0; x < kSide; ++x) {
+  mg3test::Plane p(side, side);
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x) {
       const double v = 128 + 70 * std::sin((x + 40 * band) / 90.0) * std::cos(y / 130.0) +
                        30 * std::sin((x + y) / (25.0 + 5 * band)) + noise(rng);
       p.at(x, y) = int32_t(std::lround(std::min(255.0, std::max(0.0, v))));
@@ -47,26 +47,26 @@ inline mg3test::Plane pixels(uint16_t band) {
 }
 
 // The .sid file of the image (and its .ppm or .pgm), made when missing; its path.
-inline std::string imageFile(bool rgb) {
-  const std::string base = benchDir() + (rgb ? "/rgb4096" : "/grey4096");
+inline std::string imageFile(bool rgb, int32_t side = kSide) {
+  const std::string base = benchDir() + (rgb ? "/rgb" : "/grey") + std::to_string(side);
   const std::string sid = base + ".sid", raster = base + (rgb ? ".ppm" : ".pgm");
   if (exists(sid) && exists(raster)) return sid;
   mg3test::LosslessImage image;
-  image.header.width = image.header.height = kSide;
+  image.header.width = image.header.height = side;
   image.header.levels = 3;
   image.header.subblockSize = 64;
   image.header.colorSpace = rgb ? 10 : 1;
   image.header.transform = rgb ? 10 : 1;
   image.planeset.order = 1;
   image.planeset.layout = 2;
-  for (uint16_t b = 0; b < (rgb ? 3 : 1); ++b) image.pixels.push_back(pixels(b));
+  for (uint16_t b = 0; b < (rgb ? 3 : 1); ++b) image.pixels.push_back(pixels(b, side));
   const mg3test::Bytes file = mg3test::writeLosslessFile(image);
   std::ofstream(sid, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
   std::ofstream out(raster, std::ios::binary);
-  out << (rgb ? "P6\n" : "P5\n") << kSide << " " << kSide << "\n255\n";
-  std::vector<char> row(size_t(kSide) * image.pixels.size());
-  for (int32_t y = 0; y < kSide; ++y) {
-    for (int32_t x = 0; x < kSide; ++x)
+  out << (rgb ? "P6\n" : "P5\n") << side << " " << side << "\n255\n";
+  std::vector<char> row(size_t(side) * image.pixels.size());
+  for (int32_t y = 0; y < side; ++y) {
+    for (int32_t x = 0; x < side; ++x)
       for (size_t b = 0; b < image.pixels.size(); ++b)
         row[size_t(x) * image.pixels.size() + b] = char(image.pixels[b].at(x, y));
     out.write(row.data(), std::streamsize(row.size()));

@@ -1,8 +1,8 @@
 // Decodes whole 4096 x 4096 lossless MG3 images, 8-bit RGB (colour transform code 10) and 8-bit grey,
 // 3 levels, subblock size 64, MQ-coded planes, from a file through the single-image reader, at
 // magnification 1 and 1/4. Reports megapixels per second and the decode's peak heap use beside its
-// output buffer. The images and their pixels (PPM/PGM, for the OpenJPEG comparison in
-// compare_openjpeg.sh) are written once into $MG3_BENCH_DIR (default /tmp/mg3_bench) and reused.
+// output buffer. The images and their pixels (PPM/PGM) are written once into $MG3_BENCH_DIR (default
+// /tmp/mg3_bench) and reused.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

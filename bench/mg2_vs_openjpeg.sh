@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
-"$top/scripts/install-deps"
+"$top/scripts/install-deps" bench
 [ -x "$build/bench/bench_mg2_decode" ] || { echo "build bench_mg2_decode first (Release): $build/bench" >&2; exit 1; }
 work=$(mktemp -d /dev/shm/mg2bench.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT

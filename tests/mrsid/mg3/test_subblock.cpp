@@ -11,6 +11,7 @@
 
 #include "MG3BitPlaneEncoder.h"
 #include "MG3ImageWriter.h"
+#include "SubblockPlainDecoder.h"
 #include "T88Vector.h"
 #include "mg3/coding/MG3ContextTables.h"
 #include "mg3/coding/SubblockDecode.h"
@@ -444,6 +445,77 @@ TEST(SubblockDecode, ContinuesFromWhereALimitStopped) {
   d.decodePlanesUpTo(mq, all);
   d.finish();
   EXPECT_EQ(out, v);
+}
+
+namespace {
+
+// A band for the comparison with the plain form: coded by the test encoder (coefficients of `bits`
+// magnitude bits, a share of them 0), or arbitrary bytes for planes 16 to 31 (a share of them 0xFF).
+struct PlainCase {
+  const char *name;
+  bool encoded;
+  uint8_t subband;
+  int width, height;
+  Window window;  // empty: the whole subblock
+  uint32_t rawPlanes;
+  int bits;
+  double share;
+};
+
+const PlainCase kPlainCases[] = {
+    {"coded low band", true, 0, 64, 64, {}, 0, 9, 0.05},
+    {"coded high-low band, sparse", true, 2, 37, 29, {}, 0, 6, 0.7},
+    {"coded high-high band in a window", true, 4, 33, 40, {3, 30, 2, 35}, 0, 12, 0.3},
+    {"coded low-high band, raw planes between", true, 7, 24, 31, {}, 0x000FF000, 14, 0.4},
+    {"arbitrary bytes, low-high band", false, 1, 32, 32, {}, 0, 0, 0.02},
+    {"arbitrary bytes rich in FF, high-high band in a window", false, 8, 17, 64, {1, 15, 0, 63}, 0, 0, 0.5},
+    {"arbitrary bytes, raw planes between", false, 6, 40, 24, {}, 0x00F0F000, 0, 0.1},
+};
+
+}  // namespace
+
+// The kit's pass against the plain form, plane by plane: after every plane the band's sign-magnitude
+// coefficients and every context's state agree, on coded bands and on arbitrary bytes (whose decisions
+// reach every path), in each zero-coding variant, MQ-coded planes after raw ones, whole and windowed.
+TEST(SubblockDecode, DecodesEveryPlaneAsThePlainForm) {
+  std::mt19937 rng(77);
+  for (const PlainCase &c : kPlainCases) {
+    SCOPED_TRACE(c.name);
+    const Window win = c.window.empty() ? whole(c.width, c.height) : c.window;
+    Records r(1);
+    if (c.encoded) {
+      PlaneChoice choice;
+      choice.rawPlanes = c.rawPlanes;
+      r.set(0, mg3test::encodeBand(randomCoefficients(rng, c.width, c.height, c.bits, c.share, win), c.width,
+                                   c.height, c.subband, win, choice));
+    } else {
+      std::uniform_int_distribution<int> byte(0, 255), length(0, c.width * c.height / 6);
+      std::bernoulli_distribution ff(c.share);
+      for (unsigned p = 16; p < 32; ++p) {
+        Bytes bytes(size_t(length(rng)));
+        for (uint8_t &b : bytes) b = ff(rng) ? 0xFF : uint8_t(byte(rng));
+        r.set(0, p, bytes, (c.rawPlanes >> p) & 1u);
+      }
+    }
+    Values out(size_t(c.width) * c.height);
+    int32_t *outputs[] = {out.data()};
+    SubblockDecode d(descOf(1, c.subband, c.width, c.height, win));
+    ASSERT_EQ(d.begin(r.records.get(), outputs, size_t(c.width)), QV_STATUS_SUCCESS);
+    mg3test::SubblockPlainDecoder plain(c.width, c.height, c.subband, win);
+    QVMQDecoder mq;
+    for (unsigned p = d.getFirstPlane(0); p <= d.getLastPlane(0); ++p) {
+      SCOPED_TRACE(::testing::Message() << "plane " << p);
+      const uint8_t limit[] = {uint8_t(p)};
+      d.decodePlanesUpTo(mq, limit);
+      const MG3PlaneDesc &record = r.records[p];
+      plain.decodePlane(record.data, record.length, record.isRaw(), 1u << (31 - p));
+      ASSERT_EQ(std::vector<uint32_t>(out.begin(), out.end()), plain.values());
+      for (unsigned cx = 0; cx < QVMQDecoder::kContextCount; ++cx) {
+        ASSERT_EQ(mq.state(cx), plain.mq().state(cx)) << "context " << cx;
+        ASSERT_EQ(mq.mps(cx), plain.mq().mps(cx)) << "context " << cx;
+      }
+    }
+  }
 }
 
 namespace {

@@ -23,18 +23,18 @@ bool QVMQBatchDecoder::countDecisions(const uint16_t *entries, size_t count, siz
 
 // While C's compared bits and A's bits above 0x8000 both hold k x Qe, the next k decisions are MPS
 // decisions that leave A at 0x8000 or more: no renormalisation and no change of state, so they are
-// taken by one subtraction.
+// taken by one subtraction. The registers keep A 16 places up.
 uint8_t *QVMQBatchDecoder::decodeRun(QVMQRegisters &r, uint32_t &context, size_t length, uint8_t *out) {
   while (length > 0) {
     const uint32_t qe = context >> 16;
-    const uint64_t room = std::min<uint64_t>(r.c >> 48, r.a & 0x7FFF) / qe;
+    const uint64_t room = std::min<uint64_t>(r.c >> 48, (r.a >> 16) & 0x7FFF) / qe;
     if (room == 0) {
       *out++ = static_cast<uint8_t>(QVMQDecoder::decodeStep(r, context));
       --length;
       continue;
     }
     const size_t taken = static_cast<size_t>(std::min<uint64_t>(room, length));
-    r.a -= static_cast<uint32_t>(taken * qe);
+    r.a -= static_cast<uint32_t>(taken * qe) << 16;
     r.c -= uint64_t(taken * qe) << 48;
     std::memset(out, static_cast<int>(context & 1u), taken);
     out += taken;

@@ -33,8 +33,7 @@ constexpr std::array<QVMQDecoder::Transition, 94> buildTransitions() {
   for (unsigned row = 0; row < out.size(); ++row) {
     const ProbabilityState &s = kStates[row >> 1];
     const unsigned mps = row & 1u;
-    out[row].afterMps = contextWord(s.nextMps, mps);
-    out[row].afterLps = contextWord(s.nextLps, mps ^ s.switchMps);
+    out[row] = uint64_t{contextWord(s.nextLps, mps ^ s.switchMps)} << 32 | contextWord(s.nextMps, mps);
   }
   return out;
 }

@@ -88,19 +88,28 @@ bool SubblockDecode::decodePlane(QVMQDecoder &decoder, const MG3PlaneDesc &plane
 void SubblockDecode::finish() {
   const SubblockDesc &d = desc_;
   if (!outputs_ || d.isWindowEmpty()) return;
+  // The window and strides in locals: the stores below could alias the members otherwise.
+  const int32_t x0 = d.x0, x1 = d.x1, y0 = d.y0, y1 = d.y1;
+  const uint32_t width = d.width;
+  const size_t stride = stride_;
   for (uint16_t b = 0; b < d.bands; ++b) {
     if (getFirstPlane(b) >= kPlanes) continue;
     const unsigned last = getLastPlane(b);
     const uint32_t half = last < 31 ? 1u << (30 - last) : 0;
+    // The offset at an even running index, and what an odd one adds to it.
+    const uint32_t evenOffset = half ? half - 1 : 0, oddStep = half ? 1 : 0;
     uint32_t *values = reinterpret_cast<uint32_t *>(outputs_[b]);
-    for (int32_t y = d.y0; y <= d.y1; ++y) {
-      uint32_t *v = values + y * stride_;
-      for (int32_t x = d.x0; x <= d.x1; ++x) {
-        uint32_t u = v[x];
-        if (u == 0) continue;
-        const uint32_t offset = half ? half - ((uint32_t(y) * d.width + uint32_t(x)) % 2 == 0 ? 1 : 0) : 0;
-        const uint32_t magnitude = (u & 0x7FFFFFFFu) + offset;
-        v[x] = (u >> 31) ? 0u - magnitude : magnitude;
+    // Without branches, by masks, so that the compiler can work on several coefficients at once.
+    for (int32_t y = y0; y <= y1; ++y) {
+      uint32_t *v = values + y * stride;
+      const uint32_t rowStart = uint32_t(y) * width;
+      for (int32_t x = x0; x <= x1; ++x) {
+        const uint32_t u = v[x];
+        const uint32_t nonZero = 0u - uint32_t{u != 0};
+        const uint32_t offset = evenOffset + ((rowStart + uint32_t(x)) & oddStep);
+        const uint32_t magnitude = (u & 0x7FFFFFFFu) + (offset & nonZero);
+        const uint32_t negative = 0u - (u >> 31);
+        v[x] = (magnitude ^ negative) - negative;
       }
     }
   }

@@ -11,7 +11,13 @@ namespace {
 
 template <typename T>
 void narrow(const int32_t *src, T *dst, size_t n, int32_t low, int32_t high) {
-  // Below the minimum gives the minimum, then above the maximum the maximum (also for a reversed range).
+  // Below the minimum gives the minimum, then above the maximum the maximum. For a range in order that
+  // is a max and a min, which the compiler turns into vector instructions; a reversed range keeps the
+  // two tests in that order.
+  if (low <= high) {
+    for (size_t i = 0; i < n; ++i) dst[i] = static_cast<T>(std::min(std::max(src[i], low), high));
+    return;
+  }
   for (size_t i = 0; i < n; ++i) dst[i] = static_cast<T>(src[i] < low ? low : src[i] > high ? high : src[i]);
 }
 
