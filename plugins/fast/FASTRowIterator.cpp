@@ -82,13 +82,13 @@ bool FASTRowIterator_8_8::beginRows() {
 }
 
 bool FASTRowIterator_8_8::readRow(Velim::RowBuffer &row) {
+  if (columnsToRead_ < 1) return true;
   // 64-bit, so a large row number cannot wrap to an offset inside the file; the stream's positions
-  // are 32-bit, and a seek that does not land where asked delivers nothing.
+  // are 32-bit. A row the band file does not hold in full is a failed read, never a row of old bytes.
   const long long offset = static_cast<long long>(rowBytes_) * currentRow_ + startColumn_;
-  if (columnsToRead_ < 1 || offset < 0 || offset > INT_MAX) return true;
+  if (offset < 0 || offset > INT_MAX) return false;
   return PluginFrame::guardHostCall(false, [&] {
-    if (seekStream(bandStream_, static_cast<int>(offset), SEEK_SET) == offset)
-      readStream(bandStream_, columnsToRead_, row.data());
-    return true;
+    return seekStream(bandStream_, static_cast<int>(offset), SEEK_SET) == offset &&
+           readStream(bandStream_, columnsToRead_, row.data()) == columnsToRead_;
   });
 }

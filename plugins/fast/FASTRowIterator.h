@@ -41,7 +41,7 @@ class FASTRowIterator_8_8 : public FASTRowIterator {
   ~FASTRowIterator_8_8() override;
   // Also fixes the columns each row delivers.
   bool beginRows() override;
-  // Fills what the band file holds of the current row's region; a row wholly or partly past the end
-  // of the file leaves the rest of the buffer as it was. Answers true.
+  // Fills what the band file holds of the current row's region; false when the file does not hold all
+  // of it (the rest of the buffer is left as it was). True for a region of no columns.
   bool readRow(Velim::RowBuffer &row) override;
 };

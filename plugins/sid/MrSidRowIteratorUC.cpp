@@ -41,12 +41,13 @@ MrSidRowIteratorUC::MrSidRowIteratorUC(QVIImageStage *reader, int rows, int colu
     : MrSidRowIteratorUC(reader, rows, columns, bitsPerPixel, kStripBudgetBytes) {}
 
 MrSidRowIteratorUC::MrSidRowIteratorUC(QVIImageStage *reader, int rows, int columns, int bitsPerPixel,
-                                       uint64_t stripBudgetBytes)
+                                       uint64_t stripBudgetBytes, uint64_t decodeBoundBytes)
     : reader_(reader),
       rows_(rows),
       columns_(columns),
       bitsPerPixel_(bitsPerPixel),
       stripBudgetBytes_(stripBudgetBytes),
+      decodeBoundBytes_(decodeBoundBytes),
       endRow_(rows - 1),
       endColumn_(columns - 1) {}
 
@@ -114,9 +115,11 @@ bool MrSidRowIteratorUC::allocateStrip() {
   if (__builtin_mul_overflow(uint64_t(rowBytes_), rows, &bytes) || bytes > SIZE_MAX) return false;
   strip_.reset(new (std::nothrow) uint8_t[size_t(bytes)]);
   if (!strip_) return false;
-  std::memset(strip_.get(), 0xFF, size_t(bytes));
+  stripBytes_ = size_t(bytes);
+  std::memset(strip_.get(), 0xFF, stripBytes_);
   stripRows_ = int(rows);
   rowInStrip_ = 0;
+  rowsPassed_ = 0;
   stripUsedUp_ = true;
   return true;
 }
@@ -132,7 +135,8 @@ bool MrSidRowIteratorUC::beginRows() {
     if (!allocateStrip()) return false;
     scene_ = std::make_unique<QVIBoundScene>(
         reader_, QVIScene(startColumn_ / scale, currentRow_, deliveredColumns_, stripRows_, 1.0 / scale));
-    if (scene_->clipToImage()) return true;
+    sceneInImage_ = scene_->clipToImage();
+    if (sceneInImage_) return true;
     endRows();
     return false;
   });
@@ -143,35 +147,67 @@ void MrSidRowIteratorUC::endRows() {
   strip_.reset();
 }
 
-void MrSidRowIteratorUC::decodeStrip() {
+int64_t MrSidRowIteratorUC::decoderCost(const QVIScene &scene) const {
+  const QVIPixel *pixel = reader_->getPixelProps();
+  const int64_t pixels = pixel ? int64_t(scene.getNumCols()) * scene.getNumRows() * pixel->getNumBytes() / 1024 : 0;
+  return reader_->estimateSceneCost(scene) - pixels;
+}
+
+int32_t MrSidRowIteratorUC::windowColumns(const QVIScene &scene) const {
+  const int32_t columns = scene.getNumCols();
+  const int64_t bound = int64_t(std::max<uint64_t>(decodeBoundBytes_ / 1024, 1));
+  const int64_t cost = decoderCost(scene);
+  if (cost <= bound) return columns;
+  const int64_t windows = (cost + bound - 1) / bound;
+  int32_t step = int32_t((columns + windows - 1) / windows);
+  // The estimate need not fall in proportion to the columns: narrower windows until one fits.
+  while (step > 1 &&
+         decoderCost(QVIScene(scene.getCol(), scene.getRow(), step, scene.getHeight(), scene.getMag())) > bound)
+    step = (step + 1) / 2;
+  return step;
+}
+
+bool MrSidRowIteratorUC::decodeStrip() {
   const QVIScene &scene = scene_->getScene();
   const int32_t columns = scene.getNumCols(), rows = scene.getNumRows();
+  // Rows and columns that the image at the chosen level does not have keep the fill, never the bytes
+  // of an earlier strip: a strip wholly beyond the image has nothing to decode.
+  const bool beyondImage = !sceneInImage_ || columns <= 0 || rows <= 0;
+  if (beyondImage || columns < deliveredColumns_ || rows < stripRows_) std::memset(strip_.get(), 0xFF, stripBytes_);
+  if (beyondImage) return true;
   const QVIPixel *pixel = reader_->getPixelProps();
   // A clipped scene is never larger than the strip; the check keeps the export inside it regardless.
-  if (pixel && columns > 0 && rows > 0 && columns <= deliveredColumns_ && rows <= stripRows_) {
-    QVIRasterBuffer buffer(*pixel, uint32_t(columns), uint32_t(rows), nullptr);
+  if (!pixel || columns > deliveredColumns_ || rows > stripRows_) return false;
+  const size_t pixelBytes = size_t(bitsPerPixel_ / 8);
+  const int32_t step = windowColumns(scene);
+  for (int32_t first = 0; first < columns; first += step) {
+    // Whole windows, then what is left of the scene, so that together they cover its pixels exactly.
+    const double width = columns - first > step ? double(step) : scene.getWidth() - first;
+    const QVIScene window(scene.getCol() + first, scene.getRow(), width, scene.getHeight(), scene.getMag());
+    QVIRasterBuffer buffer(*pixel, uint32_t(window.getNumCols()), uint32_t(rows), nullptr);
+    QVStatusCode status;
     {
       const Light_MutexHolder hold;
-      reader_->readScene(scene, buffer);
+      status = reader_->readScene(window, buffer);
     }
+    if (status != QV_STATUS_SUCCESS) return false;
     // RGB bands go to bytes 0 to 2 of each 4-byte pixel and byte 3 keeps its 255. Every row starts at
     // its own place in the strip, also when the scene was clipped narrower than the delivered rows.
-    const size_t pixelBytes = size_t(bitsPerPixel_ / 8);
     const size_t bandBytes = bitsPerPixel_ == 32 ? 1 : pixelBytes;
+    uint8_t *at = strip_.get() + size_t(first) * pixelBytes;
     if (bitsPerPixel_ == 32 && buffer.getSampleSize(0) == 2)
-      exportRgbHighBytes(buffer, strip_.get(), rowBytes_);
-    else
-      buffer.exportWithStrides(strip_.get(), pixelBytes, rowBytes_, bandBytes);
+      exportRgbHighBytes(buffer, at, rowBytes_);
+    else if (buffer.exportWithStrides(at, pixelBytes, rowBytes_, bandBytes) != QV_STATUS_SUCCESS)
+      return false;
   }
-  scene_->moveBy(0, stripRows_, QVIBoundScene::MODE_CLIP);
+  return true;
 }
 
 bool MrSidRowIteratorUC::readRow(Velim::RowBuffer &row) {
   return guardHostCall(false, [&] {
-    if (!strip_ || !scene_) return false;
+    if (!strip_ || !scene_ || rowsPassed_ >= deliveredRows_) return false;
     if (stripUsedUp_) {
-      rowInStrip_ = 0;
-      decodeStrip();
+      if (!decodeStrip()) return false;
       stripUsedUp_ = false;
     }
     std::memcpy(row.data(), strip_.get() + size_t(rowInStrip_) * rowBytes_, rowBytes_);
@@ -182,6 +218,13 @@ bool MrSidRowIteratorUC::readRow(Velim::RowBuffer &row) {
 bool MrSidRowIteratorUC::nextRow() {
   ++rowInStrip_;
   ++currentRow_;
-  if (rowInStrip_ >= stripRows_) stripUsedUp_ = true;
+  ++rowsPassed_;
+  if (rowInStrip_ >= stripRows_ && scene_) {
+    // The next strip's window, clipped to the image. The bound scene moves with the rows, not with the
+    // decodes, so a strip that failed keeps its place until its rows are passed.
+    rowInStrip_ = 0;
+    sceneInImage_ = scene_->moveBy(0, stripRows_, QVIBoundScene::MODE_CLIP) == QV_STATUS_SUCCESS;
+    stripUsedUp_ = true;
+  }
   return true;
 }

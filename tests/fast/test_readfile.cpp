@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "FastTestProduct.h"
@@ -135,7 +136,7 @@ TEST_F(FastReadFile, RegionsAreClampedAndRead) {
     ASSERT_TRUE(iterator->beginRows());
     for (int r = 0; r < iterator->numRows(); ++r) {
       row.fill(0xAA);
-      iterator->readRow(row);
+      ASSERT_TRUE(iterator->readRow(row)) << c.what << " row " << r;
       for (int col = 0; col < 24; ++col) {
         const unsigned char expected = col < columns ? fastPixel(r0 + r, c0 + col, 0) : 0xAA;
         ASSERT_EQ(row.data()[col], expected) << c.what << " row " << r << " column " << col;
@@ -156,8 +157,9 @@ TEST_F(FastReadFile, NothingIsReadBeforeBeginRows) {
   EXPECT_EQ(row.data()[0], 0xAA);
 }
 
-// The second lines-per-band number gives the rows; rows beyond the band file deliver nothing.
-TEST_F(FastReadFile, RowsPastTheBandFileLeaveTheBuffer) {
+// The second lines-per-band number gives the rows; a row that the band file does not hold is a failed
+// read that leaves the buffer.
+TEST_F(FastReadFile, RowsPastTheBandFileFailAndLeaveTheBuffer) {
   product.bands = "1";
   product.linesPerBand2 = 20;
   const auto file = open();
@@ -169,14 +171,33 @@ TEST_F(FastReadFile, RowsPastTheBandFileLeaveTheBuffer) {
   Velim::RowBuffer row(iterator->bytesPerRow());
   ASSERT_TRUE(iterator->beginRows());
   row.fill(0xAA);
-  iterator->readRow(row);
+  EXPECT_TRUE(iterator->readRow(row));
   EXPECT_EQ(row.data()[0], fastPixel(11, 20, 0));
   EXPECT_EQ(row.data()[3], fastPixel(11, 23, 0));
   EXPECT_EQ(row.data()[4], 0xAA);
   iterator->nextRow();
   row.fill(0xAA);
-  iterator->readRow(row);
+  EXPECT_FALSE(iterator->readRow(row));
   EXPECT_EQ(row.data()[0], 0xAA);
+}
+
+// A band file cut short after the product was opened: its last row is a failed read, not a row of
+// what the buffer held before.
+TEST_F(FastReadFile, ABandFileCutShortSinceOpeningFailsItsLastRow) {
+  product.bands = "1";
+  const auto file = open();
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<Velim::ReadImageFileFrameInterface> frame(file->openFrame(0));
+  ASSERT_NE(frame, nullptr);
+  std::filesystem::resize_file(written.bandFiles[0], 24 * 12 - 5);
+  const auto iterator = rows(*frame);
+  Velim::RowBuffer row(iterator->bytesPerRow());
+  ASSERT_TRUE(iterator->beginRows());
+  for (int r = 0; r < 11; ++r) {
+    ASSERT_TRUE(iterator->readRow(row)) << r;
+    iterator->nextRow();
+  }
+  EXPECT_FALSE(iterator->readRow(row));
 }
 
 // Row offsets beyond 32 bits must not wrap around to bytes near the start of the file.
@@ -196,7 +217,7 @@ TEST_F(FastReadFile, HugeRowNumbersDeliverNothing) {
     iterator->setRegionEnd(r, 9);
     ASSERT_TRUE(iterator->beginRows());
     row.fill(0xAA);
-    iterator->readRow(row);
+    EXPECT_FALSE(iterator->readRow(row)) << r;
     EXPECT_EQ(row.data()[0], 0xAA) << r;
   }
 }

@@ -25,6 +25,10 @@ SyntheticStage::~SyntheticStage() {
 
 const QVIGeoCoord *SyntheticStage::getGeoCoord() { return withoutGeoCoord ? nullptr : QVIImageReader::getGeoCoord(); }
 
+int64_t SyntheticStage::estimateSceneCost(const QVIScene &scene) {
+  return QVIImageReader::estimateSceneCost(scene) + int64_t(scene.getNumCols()) * decoderBytesPerColumn / 1024;
+}
+
 QVStatusCode SyntheticStage::beginDecode(const QVIScene &scene) {
   reads.push_back(scene);
   return QV_STATUS_SUCCESS;
@@ -34,6 +38,7 @@ QVStatusCode SyntheticStage::decodeNextStrip(QVIRasterBuffer &buffer, const QVIS
   if (throwOnDecode) throw std::bad_alloc();
   const int level = QVIUtils::magToLevel(strip.getMag());
   const int64_t column0 = strip.getUpperLeftColInt(), row0 = strip.getUpperLeftRowInt();
+  if (failure != QV_STATUS_SUCCESS && column0 >= failureFromColumn) return failure;
   for (uint16_t band = 0; band < buffer.getNumBands(); ++band) {
     const uint32_t bytes = buffer.getSampleSize(band);
     for (uint32_t r = 0; r < buffer.getNumRows(); ++r) {

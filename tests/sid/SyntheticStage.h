@@ -1,6 +1,7 @@
 // A MrSID image as the adapter sees it, with pixels known from a formula instead of a decoder: any size,
 // colour space, band count and sample type, and any number of power-of-two levels. It records the
-// scenes it is asked to read, and can be made to throw from a decode or to have no geo coordinate.
+// scenes it is asked to read, and can be made to throw from a decode, to fail decodes with a status, to
+// claim decoder memory for each column or to have no geo coordinate.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ class SyntheticStage : public QVIImageReader {
   ~SyntheticStage() override;
 
   int64_t getFileSize() override { return -1; }
+  // The scene's pixels and decoderBytesPerColumn for each of its columns.
+  int64_t estimateSceneCost(const QVIScene &scene) override;
   const QVIGeoCoord *getGeoCoord() override;
   QVStatusCode beginDecode(const QVIScene &scene) override;
   QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &strip) override;
@@ -36,6 +39,10 @@ class SyntheticStage : public QVIImageReader {
   std::vector<QVIScene> reads;
   bool withoutGeoCoord = false;
   bool throwOnDecode = false;
+  // Not QV_STATUS_SUCCESS: the answer of every decode of a strip that starts at or right of the column.
+  QVStatusCode failure = QV_STATUS_SUCCESS;
+  int64_t failureFromColumn = 0;
+  int64_t decoderBytesPerColumn = 0;
   // Set when the stage is deleted.
   bool *destroyed = nullptr;
 };

@@ -193,6 +193,19 @@ TEST_P(Content, RowsKeepTheirPlaceWhenTheLevelIsNarrowerThanTheWantedColumns) {
   }
 }
 
+// 40 rows from row 3 of level 2 reach 3 rows beyond its 40: they keep the fill, not the rows that an
+// earlier strip left in the strip buffer.
+TEST_P(Content, RowsBelowTheLevelKeepTheFill) {
+  rows->setSubSampledSize(Velim::Size{42, 40});
+  ASSERT_TRUE(rows->beginRows());
+  const auto all = readAllRows(*rows);
+  for (int r = 0; r < 40; ++r) {
+    const std::vector<uint8_t> expected =
+        3 + r < 40 ? expectedRow(layout, 2, 5, 3 + r, 42) : std::vector<uint8_t>(42 * layout.deliveredBits / 8, 0xFF);
+    ASSERT_EQ(all[r], expected) << "row " << r;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, Content, ::testing::Values(kGrey8, kGrey16, kRgb8),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -269,4 +282,41 @@ TEST(Failure, ADecodeThatThrowsAnswersFalseAndFreesTheLock) {
   stage->throwOnDecode = false;
   ASSERT_TRUE(rows.readRow(buffer));
   EXPECT_EQ(std::vector<uint8_t>(buffer.data(), buffer.data() + 30), expectedRow(kGrey8, 0, 0, 0, 30));
+}
+
+// A row whose strip fails is refused, also when asked again, and the buffer keeps what it held. A host
+// that goes on past rows it could not read gets the rows it is on once decodes succeed again, also in a
+// later strip.
+TEST(Failure, RowsOfAFailedDecodeAreRefusedAndKeepTheirPlace) {
+  auto stage = makeStage(30, 40, kGrey8.space, kGrey8.bands, kGrey8.type, 0);
+  auto rows = iteratorOver(*stage, kGrey8, kTenRowStrips);
+  ASSERT_TRUE(rows.beginRows());
+  Velim::RowBuffer buffer(rows.bytesPerRow());
+  buffer.fill(7);
+  const auto deliversRow = [&](int row) {
+    stage->failure = QV_STATUS_SUCCESS;
+    return rows.readRow(buffer) &&
+           std::vector<uint8_t>(buffer.data(), buffer.data() + 30) == expectedRow(kGrey8, 0, 0, row, 30);
+  };
+  stage->failure = QV_STATUS_MG3_READ_FAILED;
+  for (int r : {0, 1, 2}) {
+    EXPECT_FALSE(rows.readRow(buffer)) << r;
+    EXPECT_FALSE(rows.readRow(buffer)) << r << " again";
+    rows.nextRow();
+  }
+  EXPECT_EQ(buffer.data()[0], 7);
+  EXPECT_TRUE(deliversRow(3));
+  stage->failure = QV_STATUS_MG2_READ_FAILED;
+  for (int r = 3; r < 14; ++r) rows.nextRow();
+  EXPECT_FALSE(rows.readRow(buffer));
+  EXPECT_TRUE(deliversRow(14));
+}
+
+TEST(Failure, RowsPastTheLastAreRefused) {
+  auto stage = makeStage(30, 12, kGrey8.space, kGrey8.bands, kGrey8.type, 0);
+  auto rows = iteratorOver(*stage, kGrey8, kTenRowStrips);
+  ASSERT_TRUE(rows.beginRows());
+  readAllRows(rows);
+  Velim::RowBuffer buffer(rows.bytesPerRow());
+  EXPECT_FALSE(rows.readRow(buffer));
 }

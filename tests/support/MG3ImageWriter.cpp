@@ -131,4 +131,19 @@ Bytes writeMG3File(const MG3ImageContent &content) {
   return file.bytes();
 }
 
+Bytes writeBlankMG3File(const ImageHeader &header) {
+  // One run of absent planes as long as a short descriptor holds, as often as the slots need.
+  constexpr uint64_t kLongestRun = (uint64_t(1) << 27) - 1;
+  uint64_t slots = Geometry::of(header).subblockCount() * 32 * header.bands;
+  Bytes planes;
+  for (; slots > 0; slots -= std::min(slots, kLongestRun)) {
+    const Bytes run = packedInteger(false, false, std::min(slots, kLongestRun), false);
+    planes.insert(planes.end(), run.begin(), run.end());
+  }
+  return FileBuilder()
+      .packet(headerPacket(0), headerPayload(header))
+      .packet(planesetPacket(0), planesetPayload(5, 0, planes))
+      .bytes();
+}
+
 }  // namespace mg3test

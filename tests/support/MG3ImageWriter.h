@@ -44,5 +44,8 @@ std::vector<int32_t> expectedSubblock(const MG3ImageContent &content, uint8_t su
 Bytes writePlaneData(const MG3ImageContent &content);
 Bytes writeMG3Packets(const MG3ImageContent &content);
 Bytes writeMG3File(const MG3ImageContent &content);
+// A whole file of the header's image, however large, whose planes are all absent: every band of every
+// subblock decodes as zeros. A few bytes of plane data, without any coefficients in memory.
+Bytes writeBlankMG3File(const ImageHeader &header);
 
 }  // namespace mg3test

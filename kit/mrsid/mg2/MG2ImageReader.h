@@ -41,6 +41,8 @@ class MG2ImageReader : public QVIGeoImageReader, public MrSIDImageReaderInterfac
   QVStatusCode getSizeAtMagnification(double magnification, int32_t &width, int32_t &height) override;
   // -1 without a stream.
   int64_t getFileSize() override;
+  // Kilobytes of the scene's pixels and of what the strip decoder holds for one strip of it.
+  int64_t estimateSceneCost(const QVIScene &scene) override;
 
   QVStatusCode beginDecode(const QVIScene &scene) override;
   QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) override;

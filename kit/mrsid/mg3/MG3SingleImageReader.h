@@ -43,6 +43,8 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
   QVStatusCode getSizeAtMagnification(double magnification, int32_t &width, int32_t &height) override;
   // -1 unless the reader holds a stream of its own.
   int64_t getFileSize() override;
+  // Kilobytes of the scene's pixels and of what the decoder tool holds while it decodes the scene.
+  int64_t estimateSceneCost(const QVIScene &scene) override;
   void setProgressDelegate(QVIProgressDelegate *delegate) override;
   void setInterruptDelegate(QVIInterruptDelegate *delegate) override;
   QVStatusCode beginDecode(const QVIScene &scene) override;

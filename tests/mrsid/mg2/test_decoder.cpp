@@ -67,13 +67,13 @@ TEST(MG2Decoder, OutputTypes) {
   ASSERT_EQ(QV_STATUS_SUCCESS, cmyk.status);
   EXPECT_EQ(QV_STATUS_MG2_UNSUPPORTED_OUTPUT, decodeWhole(*cmyk.reader, QVI_SAMPLE_FLOAT32).status);
 
-  // A signed 8-bit buffer receives nothing, and every strip still answers QV_STATUS_SUCCESS.
+  // A signed 8-bit buffer receives nothing, and the read fails rather than hand it on as pixels.
   OpenImage signedImage(writeMG2Image(grey, options(2, true, 10)));
   ASSERT_EQ(QV_STATUS_SUCCESS, signedImage.status);
   const QVIPixel pixel(QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_SINT8);
   QVIRasterBuffer buffer(pixel, 24, 20, nullptr);
   std::memset(buffer.getWindowBandData(0), 0x5A, 24 * 20);
-  ASSERT_EQ(QV_STATUS_SUCCESS, signedImage.reader->readScene(QVIScene(0, 0, 24, 20, 1.0), buffer));
+  ASSERT_EQ(QV_STATUS_MG2_UNSUPPORTED_OUTPUT, signedImage.reader->readScene(QVIScene(0, 0, 24, 20, 1.0), buffer));
   EXPECT_EQ(0x5A, static_cast<uint8_t *>(buffer.getWindowBandData(0))[24 * 20 - 1]);
 }
 

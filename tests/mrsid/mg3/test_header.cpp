@@ -248,6 +248,34 @@ TEST(MG3HeaderPacket, HostileGeometryIsRefusedInBoundedMemory) {
   for (const Case &c : cases) EXPECT_EQ(readHeader(c.h).status, c.status) << c.what;
 }
 
+// A colour space with a band count of its own refuses any other count; multiband and colour spaces
+// without a count take any.
+TEST(MG3HeaderPacket, BandsThatDisagreeWithTheColourSpaceAreRefused) {
+  const struct {
+    uint8_t colorSpace;
+    uint16_t bands;
+    QVStatusCode status;
+  } cases[] = {
+      {1, 1, QV_STATUS_SUCCESS},
+      {1, 3, QV_STATUS_MG3_INCONSISTENT_DATA},
+      {10, 3, QV_STATUS_SUCCESS},
+      {10, 1, QV_STATUS_MG3_INCONSISTENT_DATA},
+      {10, 255, QV_STATUS_MG3_INCONSISTENT_DATA},
+      {11, 4, QV_STATUS_SUCCESS},
+      {11, 3, QV_STATUS_MG3_INCONSISTENT_DATA},
+      {8, 4, QV_STATUS_MG3_INCONSISTENT_DATA},
+      {5, 1, QV_STATUS_SUCCESS},
+      {5, 7, QV_STATUS_SUCCESS},
+      {0, 2, QV_STATUS_SUCCESS},
+  };
+  for (const auto &c : cases) {
+    ImageHeader h;
+    h.colorSpace = c.colorSpace;
+    h.bands = c.bands;
+    EXPECT_EQ(readHeader(h).status, c.status) << int(c.colorSpace) << " with " << c.bands << " bands";
+  }
+}
+
 TEST(MG3HeaderPacket, CropSetFollowsTheRegionAndItsLevel) {
   ImageHeader h;
   h.levels = 1;

@@ -206,6 +206,7 @@ mg3test::MG3ImageContent sampleContent() {
   content.header.height = 29;
   content.header.levels = 2;
   content.header.bands = 3;
+  content.header.colorSpace = 10;
   content.header.subblockSize = 8;
   content.coefficients = mg3test::zeroCoefficients(content.header);
   std::mt19937 rng(31);

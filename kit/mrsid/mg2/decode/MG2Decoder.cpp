@@ -155,10 +155,12 @@ QVStatusCode MG2Decoder::endDecode() {
 
 QVStatusCode MG2Decoder::writeOutput(QVIRasterBuffer &buffer, uint32_t width, uint32_t height,
                                      const MG2Subband &planes) {
+  // A strip that cannot be written is a failed strip: its buffer would otherwise reach the caller as
+  // decoded pixels.
   const uint32_t bands = database_.getNumBands();
   if ((bands != 1 && bands != 3 && bands != 4) || buffer.getNumBands() < bands || planes.getNumBands() < bands ||
       !planes.hasPlanes()) {
-    return QV_STATUS_SUCCESS;
+    return QV_STATUS_MG2_UNSUPPORTED_OUTPUT;
   }
   // Never beyond the buffer's window, whatever strip it was handed for.
   width = std::min({width, buffer.getNumCols(), planes.getWidth()});
@@ -175,7 +177,7 @@ QVStatusCode MG2Decoder::writeOutput(QVIRasterBuffer &buffer, uint32_t width, ui
       convert<float>(buffer, bands, width, height, planes, FLT_MAX);
       return QV_STATUS_SUCCESS;
     default:
-      return QV_STATUS_SUCCESS;
+      return QV_STATUS_MG2_UNSUPPORTED_OUTPUT;
   }
 }
 

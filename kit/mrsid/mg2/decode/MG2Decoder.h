@@ -39,8 +39,8 @@ class MG2Decoder {
   uint32_t getNextStrip() const { return nextStrip_; }
 
   // Converts the root planes of a strip by the image's band count and the buffer's data type:
-  // QV_STATUS_SUCCESS and nothing written for a band count or type without a conversion,
-  // QV_STATUS_MG2_UNSUPPORTED_OUTPUT for 4 bands into float32.
+  // QV_STATUS_MG2_UNSUPPORTED_OUTPUT, with nothing written, for a band count or type without a
+  // conversion and for 4 bands into float32.
   QVStatusCode writeOutput(QVIRasterBuffer &buffer, uint32_t width, uint32_t height, const MG2Subband &planes);
 
  private:

@@ -165,6 +165,10 @@ QVStatusCode MG3ImageInfo::read(QVIOStreamInf &stream, uint8_t versionMajor, uin
   if (!complete || reserved4 < 1 || reserved4 > 5) return QV_STATUS_MG3_READ_FAILED;
   const QVStatusCode status = checkGeometry(width, height, levels, bands, planes, subblockSize);
   if (status != QV_STATUS_SUCCESS) return status;
+  // Grey, RGB and CMYK have their own band counts; an image of another count could be opened but its
+  // pixels never delivered.
+  const uint8_t colourBands = mg3ColorSpaceNumBands(colorSpace);
+  if (colourBands != 0 && colourBands != bands) return QV_STATUS_MG3_INCONSISTENT_DATA;
   try {
     out = new (std::nothrow)
         MG3ImageInfo(imageIndex, width, height, levels, bands, planes, subblockSize, mg3SampleTypeFromBits(precision),

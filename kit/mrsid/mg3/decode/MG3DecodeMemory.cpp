@@ -1,0 +1,26 @@
+#include "mg3/decode/MG3DecodeMemory.h"
+
+namespace Quovane {
+
+namespace {
+
+// Each synthesis level's windows reach a few columns beyond the ones it delivers.
+constexpr int64_t kMarginColumnsPerLevel = 8;
+// Rows of each band that a pipe segment keeps: the low, high, even, odd and output rows of a level.
+constexpr double kPipeRowsPerLevel = 7.0;
+
+}  // namespace
+
+double mg3DecodeBytes(const MG3ImageInfo &info, int64_t columns) {
+  const double s = info.getSubblockSize();
+  const double width = double(columns) + kMarginColumnsPerLevel * (int64_t(info.getLevels()) + 1);
+  // The windows of the four subbands of a level are each about half as wide as the level's own, and
+  // the levels halve: the cache holds about four decoded widths of one subblock row, and the pipe's
+  // levels together about two widths of its rows.
+  const double cachePerColumn = 4.0 * s;
+  const double pipePerColumn = 2.0 * kPipeRowsPerLevel + 1.0;
+  const double values = width * (cachePerColumn + pipePerColumn) + s * s;
+  return values * info.getBands() * sizeof(int32_t);
+}
+
+}  // namespace Quovane

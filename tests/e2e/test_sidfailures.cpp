@@ -1,0 +1,192 @@
+// MrSID files that open but cannot be decoded, through sidcodec.so as the host reads them: the row
+// that needs a failed decode is refused, never delivered as fill, and the `velim` tool says which row
+// and exits 1. Also a decode that runs out of memory, under an allocation cap of this program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "LoadedPlugin.h"
+#include "MG3GoldenFile.h"
+#include "MG3ImageWriter.h"
+#include "MrSIDSamples.h"
+#include "RowReader.h"
+#include "velimcore/velimcore.h"
+
+namespace {
+
+// Single allocations above the cap fail while it is not 0, as they would for a process out of memory.
+std::atomic<size_t> allocationCap{0};
+
+void *cappedAllocation(size_t size) {
+  const size_t cap = allocationCap.load();
+  return cap != 0 && size > cap ? nullptr : std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+void *operator new(size_t size) {
+  if (void *memory = cappedAllocation(size)) return memory;
+  throw std::bad_alloc();
+}
+void *operator new[](size_t size) { return operator new(size); }
+void *operator new(size_t size, const std::nothrow_t &) noexcept { return cappedAllocation(size); }
+void *operator new[](size_t size, const std::nothrow_t &) noexcept { return cappedAllocation(size); }
+void operator delete(void *memory) noexcept { std::free(memory); }
+void operator delete[](void *memory) noexcept { std::free(memory); }
+void operator delete(void *memory, size_t) noexcept { std::free(memory); }
+void operator delete[](void *memory, size_t) noexcept { std::free(memory); }
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using namespace Velim;
+
+// Takes every row it is given.
+class AnyRows : public RowSink {
+ public:
+  bool begin(int, int, PixelLayout) override { return true; }
+  bool row(const unsigned char *) override { return true; }
+};
+
+// A 1 x 9 grey image of one level whose planes are all absent: it opens, but its level is too narrow
+// for the wavelet synthesis, so no row of it can be decoded.
+Bytes narrowMG3File() {
+  mg3test::ImageHeader header;
+  header.width = 1;
+  header.height = 9;
+  header.levels = 1;
+  return mg3test::writeBlankMG3File(header);
+}
+
+// The first band block marker (FF AA) broken; blocks are read when they are decoded, not at open.
+Bytes mg2WithBrokenBlockMarker() {
+  Bytes bytes = sidsamples::writeMG2Sample({});
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xAA) {
+      bytes[i + 1] = 0x00;
+      break;
+    }
+  }
+  return bytes;
+}
+
+Bytes mg2WithLastEighthZero() {
+  Bytes bytes = sidsamples::writeMG2Sample({});
+  std::fill(bytes.end() - bytes.size() / 8, bytes.end(), 0);
+  return bytes;
+}
+
+class SidFailures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    plugin_ = LoadedPlugin::load(binFolder() + "/sidcodec.so", error);
+    ASSERT_NE(plugin_, nullptr) << error;
+    ASSERT_NE(plugin_->codec(), nullptr);
+  }
+
+  std::string write(const std::string &name, const Bytes &bytes) {
+    const std::string path = folder_.path() + "/" + name;
+    EXPECT_TRUE(sidsamples::writeFile(path, bytes));
+    return path;
+  }
+
+  // What the tool's row reader answers for the whole frame of the file; "opens" false when the codec
+  // gives no frame.
+  bool readWhole(const std::string &path, bool &opens, std::string &error) {
+    std::unique_ptr<ReadImageFileInterface> file(
+        plugin_->codec()->openReadFile(FileSpecifier::fromUtf8(path), nullptr));
+    std::unique_ptr<ReadImageFileFrameInterface> frame(file ? file->openFrame(0) : nullptr);
+    opens = frame != nullptr;
+    if (!frame) return false;
+    AnyRows sink;
+    return readRows(*frame, RowRequest(), sink, error);
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<LoadedPlugin> plugin_;
+};
+
+TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
+  const Bytes truncated(mg3test::kGolden.begin(), mg3test::kGolden.end() - 1);
+  // The level count is the 17th byte of the Header packet's payload, which starts at byte 18.
+  Bytes levels31 = mg3test::kGolden;
+  levels31.at(18 + 16) = 31;
+  const struct {
+    const char *name;
+    Bytes bytes;
+    int rows;
+  } cases[] = {
+      {"golden-less-its-last-byte.sid", truncated, 4},
+      {"golden-of-31-levels.sid", levels31, 4},
+      {"narrow-levels.sid", narrowMG3File(), 9},
+      {"mg2-broken-block-marker.sid", mg2WithBrokenBlockMarker(), 48},
+      {"mg2-last-eighth-zero.sid", mg2WithLastEighthZero(), 48},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write(c.name, c.bytes);
+    bool opens = false;
+    std::string error;
+    EXPECT_FALSE(readWhole(path, opens, error));
+    ASSERT_TRUE(opens);
+    EXPECT_EQ(error, "row 0 of " + std::to_string(c.rows) + " cannot be read");
+    std::string output;
+    EXPECT_EQ(runCommand(std::string(VELIM_TOOL) + " read " + path + " --frame 0 --out " + folder_.path() + "/out.pnm",
+                         output, true),
+              1);
+    EXPECT_EQ(output, "velim: " + path + ": " + error + "\n");
+  }
+}
+
+// Metadata that makes an RGB image's samples signed, which the generation-2 decoder has no conversion
+// to: the codec answers 1 when asked to identify the file, and a host that opens it anyway gets no rows.
+TEST_F(SidFailures, SamplesWithoutAConversionAreRefused) {
+  bool opens = false;
+  std::string error;
+  EXPECT_FALSE(readWhole(write("mg2-rgb-signed.sid", sidsamples::writeMG2Sample({64, 48, 3, 2, 10})), opens, error));
+  ASSERT_TRUE(opens);
+  EXPECT_EQ(error, "row 0 of 48 cannot be read");
+}
+
+// However the golden file is cut, a cut that still opens fails its first row.
+TEST_F(SidFailures, EveryTruncationOfTheGoldenFileThatOpensIsRefused) {
+  int opened = 0;
+  for (size_t length = 8; length < mg3test::kGolden.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::string path = write("cut.sid", Bytes(mg3test::kGolden.begin(), mg3test::kGolden.begin() + length));
+    bool opens = false;
+    std::string error;
+    EXPECT_FALSE(readWhole(path, opens, error));
+    opened += opens;
+  }
+  EXPECT_GT(opened, 0);
+}
+
+// A 512 x 32 grey image: the strip of its rows (16 KiB) can be had, its decoder's coefficient planes
+// (64 KiB for the whole strip) cannot.
+TEST_F(SidFailures, ADecodeOutOfMemoryIsRefused) {
+  const std::string path = write("grey.sid", sidsamples::writeMG2Sample({512, 32, 1, 1, 0}));
+  std::unique_ptr<ReadImageFileInterface> file(plugin_->codec()->openReadFile(FileSpecifier::fromUtf8(path), nullptr));
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<ReadImageFileFrameInterface> frame(file->openFrame(0));
+  ASSERT_NE(frame, nullptr);
+  AnyRows sink;
+  std::string error;
+  allocationCap = 32768;
+  const bool read = readRows(*frame, RowRequest(), sink, error);
+  allocationCap = 0;
+  EXPECT_FALSE(read);
+  EXPECT_EQ(error, "row 0 of 32 cannot be read");
+  // Once memory is there again, the same rows are delivered.
+  EXPECT_TRUE(readRows(*frame, RowRequest(), sink, error)) << error;
+}
+
+}  // namespace
