@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <type_traits>
 
+#include "QVGuarded.h"
 #include "QVIPixel.h"
 #include "QVIRasterBuffer.h"
 #include "QVUtilException.h"
@@ -13,18 +14,6 @@
 namespace Quovane {
 
 namespace {
-
-// The kit's statuses for an exception thrown inside the decoder.
-template <typename F>
-QVStatusCode guarded(F &&work) {
-  try {
-    return work();
-  } catch (const QVUtilException &e) {
-    return e.getStatus();
-  } catch (...) {
-    return QV_STATUS_MG2_UNEXPECTED_EXCEPTION;
-  }
-}
 
 template <typename T>
 void convert(QVIRasterBuffer &buffer, uint32_t bands, uint32_t width, uint32_t height, const MG2Subband &planes,
@@ -66,8 +55,10 @@ void MG2Decoder::freeTrees() {
   states_.clear();
 }
 
+// The decoder's operations are the guards of the generation-2 decode: the subband code raises its statuses
+// as QVUtilException, and a failure of the runtime's allocator answers QV_STATUS_MG2_UNEXPECTED_EXCEPTION.
 QVStatusCode MG2Decoder::beginDecode(const MG2Rect &rect, int32_t level, uint32_t stripHeight) {
-  return guarded([&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     if (open_) {
       freeTrees();
       open_ = false;
@@ -110,22 +101,20 @@ MG2Rect MG2Decoder::stripRect(uint32_t index) const {
 }
 
 QVStatusCode MG2Decoder::decodeStrip(QVIRasterBuffer &buffer) {
-  return guarded([&]() -> QVStatusCode {
-    const MG2Rect strip = stripRect(nextStrip_);
-    if (!strip.isEmpty()) {
-      QVStatusCode status = database_.openStream();
-      if (status != QV_STATUS_SUCCESS) return status;
-      status = guarded([&]() -> QVStatusCode {
-        decodeStripTrees(strip, buffer);
-        return QV_STATUS_SUCCESS;
-      });
-      const QVStatusCode closed = database_.closeStream();
-      if (status != QV_STATUS_SUCCESS) return status;
-      if (closed != QV_STATUS_SUCCESS) return closed;
-    }
-    ++nextStrip_;
-    return QV_STATUS_SUCCESS;
-  });
+  const MG2Rect strip = stripRect(nextStrip_);
+  if (!strip.isEmpty()) {
+    // The stream is closed after a failed decode too; closing a stream that did not open does nothing.
+    const QVStatusCode status = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+      const QVStatusCode opened = database_.openStream();
+      if (opened == QV_STATUS_SUCCESS) decodeStripTrees(strip, buffer);
+      return opened;
+    });
+    const QVStatusCode closed = database_.closeStream();
+    if (status != QV_STATUS_SUCCESS) return status;
+    if (closed != QV_STATUS_SUCCESS) return closed;
+  }
+  ++nextStrip_;
+  return QV_STATUS_SUCCESS;
 }
 
 void MG2Decoder::decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer) {
@@ -156,7 +145,7 @@ void MG2Decoder::decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer)
 }
 
 QVStatusCode MG2Decoder::endDecode() {
-  return guarded([&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     freeTrees();
     if (!open_) return QV_STATUS_SUCCESS;
     open_ = false;
