@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "win32layer.h"
@@ -42,12 +43,9 @@ QVStatusCode writeChunk(QVIOStreamInf &destination, const uint8_t *data, uint32_
 
 template <typename Path>
 QVIOFileStream *openInitialized(const Path &path, const char *mode) {
-  QVIOFileStream *stream = new QVIOFileStream;
-  if (stream->initialize(path, mode) != QV_STATUS_SUCCESS || stream->open() != QV_STATUS_SUCCESS) {
-    delete stream;
-    return nullptr;
-  }
-  return stream;
+  std::unique_ptr<QVIOFileStream> stream(new QVIOFileStream);
+  if (stream->initialize(path, mode) != QV_STATUS_SUCCESS || stream->open() != QV_STATUS_SUCCESS) return nullptr;
+  return stream.release();
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 
 #include "MrSIDImageStageManager.h"
 #include "QVFilePath.h"
+#include "QVGuarded.h"
 #include "QVIGeoCoord.h"
 #include "QVIMosaicFilter.h"
 #include "QVIOStreamUtils.h"
 #include "mg2/MG2ImageReader.h"
 #include "mg3/MG3SingleImageReader.h"
-#include "mg3/decode/MG3Guarded.h"
 
 namespace Quovane {
 
@@ -41,7 +41,7 @@ QVStatusCode MrSIDImageReader::createManager() {
 
 QVStatusCode MrSIDImageReader::initialize(const QVFilePath &path, bool useWorldFile, int32_t memoryUsage,
                                           int32_t streamUsage) {
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     QVStatusCode status = createManager();
     if (status == QV_STATUS_SUCCESS) status = manager_->initialize(path, memoryUsage, streamUsage);
     if (status != QV_STATUS_SUCCESS) return status;
@@ -54,7 +54,7 @@ QVStatusCode MrSIDImageReader::initialize(const QVFilePath &path, bool useWorldF
 
 QVStatusCode MrSIDImageReader::initializeFromStream(QVIOStreamInf *stream, QVIOStreamInf *worldFile,
                                                     int32_t memoryUsage, int32_t streamUsage) {
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     QVStatusCode status = createManager();
     if (status == QV_STATUS_SUCCESS) status = manager_->initializeFromStream(stream, memoryUsage, streamUsage);
     if (status != QV_STATUS_SUCCESS) return status;

@@ -15,8 +15,6 @@ class MG2ImageReader;
 class MG3SingleImageReader;
 class MrSIDImageStageManager;
 class QVFilePath;
-class QVIGeoCoord;
-class QVIMetadataDatabase;
 class QVIMosaicFilter;
 class QVIOStreamInf;
 
@@ -54,11 +52,6 @@ class MrSIDImageReader : public QVIImageFilter, public MrSIDImageReaderInterface
   // when the file cannot be opened.
   static QVStatusCode sniffFile(const QVFilePath &path, int &generation);
   static QVStatusCode sniffStream(QVIOStreamInf &stream, int &generation);
-
-  // Found false when the metadata holds no IMAGE::XY_ORIGIN; then no coordinate-system text is sought.
-  // A WKT already in the metadata stays; otherwise the first text that the GeoTIFF keys, the EPSG code
-  // or the internal projection yields is attached. A translation that fails is not reported.
-  static QVStatusCode loadGeoCoord(const QVIMetadataDatabase &database, QVIGeoCoord &geo, bool &found);
 
  protected:
   MrSIDImageReader() = default;

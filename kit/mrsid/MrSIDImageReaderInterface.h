@@ -1,5 +1,6 @@
 // What every MrSID reader of the kit answers besides being an image stage: the memory and stream usage
-// its caller chose, its number of resolution levels and the version bytes of its file.
+// its caller chose, its number of resolution levels and the version bytes of its file; and the one way
+// the image readers place an image from its metadata.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include "QVStatus.h"
 
 namespace Quovane {
+
+class QVIGeoCoord;
+class QVIMetadataDatabase;
 
 class MrSIDImageReaderInterface {
  public:
@@ -27,6 +31,11 @@ class MrSIDImageReaderInterface {
   }
   int32_t getMemoryUsage() const { return memoryUsage_; }
   int32_t getStreamUsage() const { return streamUsage_; }
+
+  // Found false when the metadata holds no IMAGE::XY_ORIGIN; then no coordinate-system text is sought.
+  // A WKT already in the metadata stays; otherwise the first text that the GeoTIFF keys, the EPSG code
+  // or the internal projection yields is attached. A translation that fails is not reported.
+  static QVStatusCode loadGeoCoord(const QVIMetadataDatabase &database, QVIGeoCoord &geo, bool &found);
 
  private:
   int32_t memoryUsage_ = kMemoryAutomatic;

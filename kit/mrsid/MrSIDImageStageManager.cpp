@@ -6,6 +6,7 @@
 
 #include "MrSIDImageReaderInterface.h"
 #include "QVFilePath.h"
+#include "QVGuarded.h"
 #include "QVIOStreamUtils.h"
 #include "QVStatusData.h"
 #include "mg2/MG2ImageReader.h"
@@ -50,16 +51,18 @@ QVStatusCode MrSIDImageStageManager::initialize(const QVFilePath &path, int32_t 
     QVStatusData::end();
     return QV_STATUS_FILE_OPEN_FAILED;
   }
+  // The stream goes with the manager, also when an exception leaves the open for the caller's guard.
+  stream_ = stream;
+  ownsStream_ = true;
   const QVStatusCode status = initializeFromStream(stream, memoryUsage, streamUsage);
   if (status != QV_STATUS_SUCCESS) {
     // What was made over the stream goes first.
     container_.reset();
     stream_ = nullptr;
+    ownsStream_ = false;
     QVIOStreamUtils::closeAndDelete(stream);
-    return status;
   }
-  ownsStream_ = true;
-  return QV_STATUS_SUCCESS;
+  return status;
 }
 
 QVStatusCode MrSIDImageStageManager::initializeFromStream(QVIOStreamInf *stream, int32_t memoryUsage,
@@ -178,29 +181,32 @@ bool MrSIDImageStageManager::allImagesHavePlaneValues() const {
   return true;
 }
 
+// A mosaic opens its tiles here while it reads, so making a stage is an entry with a guard of its own.
 QVStatusCode MrSIDImageStageManager::createStage(uint32_t index, QVIImageStage *&stage) {
   stage = nullptr;
   if (index >= getNumStages()) return QV_STATUS_OUT_OF_RANGE;
   ImageRecord &record = records_[index];
-  QVStatusCode status;
-  if (record.kind == kKindMG3) {
-    MG3SingleImageReader *reader = nullptr;
-    if ((status = createMG3ImageReader(record.imageId, reader)) != QV_STATUS_SUCCESS) return status;
-    record.hasPlaneValues = reader->hasPlaneValues();
-    record.subblockSize = reader->getSubblockSize();
-    record.levels = reader->getNumLevels();
-    stage = reader;
-  } else if (record.kind == kKindMG2) {
-    MG2ImageReader *reader = nullptr;
-    if ((status = createMG2ImageReader(record.imageId, reader)) != QV_STATUS_SUCCESS) return status;
-    record.hasPlaneValues = false;
-    record.subblockSize = 0;
-    record.levels = reader->getNumLevels();
-    stage = reader;
-  } else {
-    return QV_STATUS_UNKNOWN_IMAGE_KIND;
-  }
-  return QV_STATUS_SUCCESS;
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+    QVStatusCode status;
+    if (record.kind == kKindMG3) {
+      MG3SingleImageReader *reader = nullptr;
+      if ((status = createMG3ImageReader(record.imageId, reader)) != QV_STATUS_SUCCESS) return status;
+      record.hasPlaneValues = reader->hasPlaneValues();
+      record.subblockSize = reader->getSubblockSize();
+      record.levels = reader->getNumLevels();
+      stage = reader;
+    } else if (record.kind == kKindMG2) {
+      MG2ImageReader *reader = nullptr;
+      if ((status = createMG2ImageReader(record.imageId, reader)) != QV_STATUS_SUCCESS) return status;
+      record.hasPlaneValues = false;
+      record.subblockSize = 0;
+      record.levels = reader->getNumLevels();
+      stage = reader;
+    } else {
+      return QV_STATUS_UNKNOWN_IMAGE_KIND;
+    }
+    return QV_STATUS_SUCCESS;
+  });
 }
 
 QVStatusCode MrSIDImageStageManager::createMG3ImageReader(int32_t imageId, MG3SingleImageReader *&reader) {
@@ -216,26 +222,19 @@ QVStatusCode MrSIDImageStageManager::createMG3ImageReader(int32_t imageId, MG3Si
 }
 
 QVStatusCode MrSIDImageStageManager::createMG2ImageReader(int32_t imageId, MG2ImageReader *&reader) {
-  reader = MG2ImageReader::create();
-  if (!reader) return QV_STATUS_OUT_OF_MEMORY;
-  QVStatusCode status;
-  QVIOStreamInf *payload = nullptr;
+  reader = nullptr;
+  QVIRef<MG2ImageReader> made;
+  made.adopt(MG2ImageReader::create());
+  if (!made) return QV_STATUS_OUT_OF_MEMORY;
+  QVIOStreamInf *stream = stream_;
   if (container_) {
-    status = container_->getMG2ImageStream(imageId, payload);
-    if (status == QV_STATUS_SUCCESS) status = reader->initialize(payload, nullptr, memoryUsage_, streamUsage_);
-    if (status == QV_STATUS_SUCCESS) {
-      reader->setOwnsStream(true);
-      return QV_STATUS_SUCCESS;
-    }
-  } else {
-    status = reader->initialize(stream_, nullptr, memoryUsage_, streamUsage_);
+    const QVStatusCode status = container_->getMG2ImageStream(imageId, stream);
+    if (status != QV_STATUS_SUCCESS) return status;
+    // The reader owns the window at once, so that a failed reader goes before the window it read from.
+    made->setOwnsStream(true);
   }
-  if (status != QV_STATUS_SUCCESS) {
-    // The reader goes before the window it read from.
-    reader->release();
-    reader = nullptr;
-    QVIOStreamUtils::closeAndDelete(payload);
-  }
+  const QVStatusCode status = made->initialize(stream, nullptr, memoryUsage_, streamUsage_);
+  if (status == QV_STATUS_SUCCESS) reader = made.detach();
   return status;
 }
 

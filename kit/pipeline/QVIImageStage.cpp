@@ -5,7 +5,6 @@
 #include "QVIPixel.h"
 #include "QVIProgressDelegate.h"
 #include "QVIRasterBuffer.h"
-#include "QVUtilException.h"
 
 #include <cmath>
 
@@ -101,13 +100,9 @@ QVStatusCode QVIImageStage::readScene(const QVIScene &scene, QVIRasterBuffer &bu
       endRead();
       return QV_STATUS_BUFFER_WINDOW_FAILED;
     }
-    try {
-      QVIRasterBuffer window(buffer, 0, uint32_t(rowDelta), uint32_t(stripCols), uint32_t(stripRows));
-      status = readNextStrip(window, strip);
-    } catch (const QVUtilException &e) {
-      // The kit answers statuses; an exception would unwind through the caller's read.
-      status = e.getStatus();
-    }
+    // A window that cannot allocate throws; the exception passes to the caller's guard.
+    QVIRasterBuffer window(buffer, 0, uint32_t(rowDelta), uint32_t(stripCols), uint32_t(stripRows));
+    status = readNextStrip(window, strip);
     if (status != QV_STATUS_SUCCESS) {
       endRead();
       return status;

@@ -47,7 +47,8 @@ class QVIImageStage : public QVIImage {
   virtual QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) = 0;
   virtual QVStatusCode endDecode() = 0;
 
-  // Reads the whole scene into the buffer's window, strip by strip.
+  // Reads the whole scene into the buffer's window, strip by strip. A strip window that cannot be
+  // allocated throws QVUtilException with QV_STATUS_OUT_OF_MEMORY, for the caller's guard.
   QVStatusCode readScene(const QVIScene &scene, QVIRasterBuffer &buffer);
   // The current read: its strip count, its scene and the scene of one of its strips.
   int32_t getNumStrips() const { return reading_ ? numStrips_ : 0; }

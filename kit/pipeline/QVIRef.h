@@ -38,6 +38,12 @@ class QVIRef {
     reset();
     object_ = object;
   }
+  // Hands the held reference to the caller and holds nothing.
+  T *detach() {
+    T *object = object_;
+    object_ = nullptr;
+    return object;
+  }
   void reset() {
     T *object = object_;
     object_ = nullptr;

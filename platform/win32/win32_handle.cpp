@@ -1,5 +1,6 @@
 #include "win32_handle.h"
 
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 
@@ -40,10 +41,11 @@ DWORD Win32Object::wait(DWORD) {
 
 HANDLE win32AddObject(Win32Object *object) {
   if (object == nullptr) return nullptr;
+  std::unique_ptr<Win32Object> owned(object);
   HandleTable &table = handleTable();
   std::lock_guard<std::mutex> hold(table.lock);
   table.objects.insert(object);
-  return object;
+  return owned.release();
 }
 
 Win32Object *win32FindObject(HANDLE handle) { return lookUp(handle, false); }

@@ -1,13 +1,13 @@
 #include "MrSidFormatCodec.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "HostCallGuard.h"
 #include "MrSidReadFile.h"
 #include "MrSidStageOpener.h"
 #include "MrSidStrings.h"
+#include "PluginApiVersion.h"
 #include "QVStringUtils.h"
 #include "ResourceStrings.h"
 #include "velimcore/CorrelationPropertySetIterator.h"
@@ -36,8 +36,8 @@ int MrSidFormatCodec::getCodecVersion(int &major, int &minor, int &build) {
 }
 
 void MrSidFormatCodec::getApiVersion(int &major, int &minor) {
-  major = std::atoi("6");
-  minor = std::atoi("0");
+  major = pluginApiMajorVersion;
+  minor = pluginApiMinorVersion;
 }
 
 bool MrSidFormatCodec::supportsProperty(int identifier, const Velim::StringBuffer *) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "QVFilePath.h"
+#include "QVGuarded.h"
 #include "QVStatus.h"
 #include "QVStatusData.h"
 #include "QVUtilException.h"
@@ -22,6 +26,25 @@ TEST(UtilException, CarriesItsCodeThroughCopyAndThrow) {
   } catch (const QVUtilException &caught) {
     EXPECT_EQ(caught.getStatus(), 8u);
   }
+}
+
+// What an entry's guard answers for its body: the body's own status, the status a kit exception carries,
+// and the entry's own status for an exception of the runtime.
+TEST(Guard, AnswersTheBodysStatusACarriedOneOrItsOwn) {
+  const struct {
+    const char *name;
+    QVStatusCode (*body)();
+    QVStatusCode expected;
+  } cases[] = {
+      {"success", []() -> QVStatusCode { return QV_STATUS_SUCCESS; }, QV_STATUS_SUCCESS},
+      {"a status", []() -> QVStatusCode { return QV_STATUS_MG3_BAD_REQUEST; }, QV_STATUS_MG3_BAD_REQUEST},
+      {"a kit exception", []() -> QVStatusCode { throw QVUtilException(QV_STATUS_MG2_BLOCK_MARKER); },
+       QV_STATUS_MG2_BLOCK_MARKER},
+      {"a failed allocation", []() -> QVStatusCode { throw std::bad_alloc(); }, QV_STATUS_MG3_OUT_OF_MEMORY},
+      {"a container beyond its size", []() -> QVStatusCode { throw std::length_error("vector"); },
+       QV_STATUS_MG3_OUT_OF_MEMORY},
+  };
+  for (const auto &c : cases) EXPECT_EQ(qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, c.body), c.expected) << c.name;
 }
 
 // The store is process-wide; each test leaves it absent as the system does.

@@ -14,9 +14,9 @@
 #include "QVIRasterBuffer.h"
 #include "QVIRef.h"
 #include "QVIScene.h"
+#include "mg2/MG2ImageReader.h"
 #include "mg2/format/MG2Band.h"
 #include "mg2/format/MG2BlockIterator.h"
-#include "mg2/MG2ImageReader.h"
 #include "mg3/MG3SingleImageReader.h"
 
 using namespace Quovane;
@@ -96,7 +96,7 @@ void readClassicalMetadata(QVIOStreamInf &stream) {
   QVIMetadataClassicalReader(database, stream).read();
   QVIGeoCoord geo;
   bool found = false;
-  MrSIDImageReader::loadGeoCoord(database, geo, found);
+  MrSIDImageReaderInterface::loadGeoCoord(database, geo, found);
 }
 
 void readMG2Image(QVIOStreamInf &stream) {

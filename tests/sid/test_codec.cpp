@@ -4,7 +4,6 @@
 #include <new>
 
 #include "MrSidFormatCodec.h"
-#include "MrSidStrings.h"
 #include "SidFixture.h"
 #include "velimcore/AsciiStringBuffer.h"
 #include "velimcore/FormatCodecPropertyInterface.h"
@@ -47,15 +46,15 @@ TEST_F(Codec, DisplayStrings) {
   MrSidFormatCodec codec;
   Velim::StringBuffer text;
   ASSERT_TRUE(codec.getFormatName(text));
-  EXPECT_EQ(text.utf16(), sidString(kMrSidFormatName));
+  EXPECT_EQ(text.utf16(), u"MrSID");
   EXPECT_EQ(text.characterType(), Velim::StringBuffer::Wide);
   ASSERT_TRUE(codec.getFormatDescription(text));
-  EXPECT_EQ(text.utf16(), sidString(kMrSidFormatDescription));
+  EXPECT_EQ(text.utf16(), u"MrSID wavelet-compressed image (generation 2 and 3)");
   ASSERT_TRUE(codec.getFormatRemark(text));
-  EXPECT_EQ(text.utf16(), sidString(kMrSidFormatRemark));
+  EXPECT_EQ(text.utf16(), u"Read only; 8-bit grey, 16-bit grey and 8-bit RGB images");
   for (int index : {0, 5}) {
     ASSERT_TRUE(codec.getFormatString(index, text));
-    EXPECT_EQ(text.utf16(), sidString(kMrSidFormatString)) << index;
+    EXPECT_EQ(text.utf16(), u"*.sid") << index;
   }
 }
 
@@ -72,6 +71,7 @@ struct IdentifyCase {
   std::u16string registered, asked;
   QVISampleType type;
   int answer;
+  bool opened;  // only names ending in .sid, in any case, are opened
 };
 
 void PrintTo(const IdentifyCase &c, std::ostream *out) { *out << c.name; }
@@ -85,27 +85,24 @@ TEST_P(Identify, AnswersFromTheExtensionAndTheSamples) {
   const int opensBefore = stageOpens();
   MrSidFormatCodec codec;
   EXPECT_EQ(codec.identifyFile(fileOf(c.asked), nullptr), c.answer);
-  // Only names ending in .sid are opened, and whatever was opened is released again.
-  const bool sidName = c.asked.size() > 4 &&
-                       (c.asked.substr(c.asked.size() - 4) == u".sid" ||
-                        c.asked.substr(c.asked.size() - 4) == u".SID" || c.asked.substr(c.asked.size() - 4) == u".Sid");
-  EXPECT_EQ(stageOpens() - opensBefore, sidName ? 1 : 0);
+  EXPECT_EQ(stageOpens() - opensBefore, c.opened ? 1 : 0);
+  // Whatever was opened is released again.
   forgetStages();
   EXPECT_TRUE(destroyed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Identify,
-    ::testing::Values(IdentifyCase{"lowerCase", u"/s/a.sid", u"/s/a.sid", QVI_SAMPLE_UINT8, 0},
-                      IdentifyCase{"upperCase", u"/s/a.SID", u"/s/a.SID", QVI_SAMPLE_UINT8, 0},
-                      IdentifyCase{"mixedCase", u"/s/a.Sid", u"/s/a.Sid", QVI_SAMPLE_UINT8, 0},
-                      IdentifyCase{"sixteenBit", u"/s/a.sid", u"/s/a.sid", QVI_SAMPLE_UINT16, 0},
-                      IdentifyCase{"float32", u"/s/a.sid", u"/s/a.sid", QVI_SAMPLE_FLOAT32, 1},
-                      IdentifyCase{"signed16", u"/s/a.sid", u"/s/a.sid", QVI_SAMPLE_SINT16, 1},
-                      IdentifyCase{"otherExtension", u"/s/a.tif", u"/s/a.tif", QVI_SAMPLE_UINT8, 2},
-                      IdentifyCase{"extensionOfTheFolder", u"/s.sid/a", u"/s.sid/a", QVI_SAMPLE_UINT8, 2},
-                      IdentifyCase{"doesNotOpen", u"/s/a.sid", u"/s/b.sid", QVI_SAMPLE_UINT8, 2},
-                      IdentifyCase{"emptyPath", u"", u"", QVI_SAMPLE_UINT8, 2}),
+    ::testing::Values(IdentifyCase{"lowerCase", u"/s/a.sid", u"/s/a.sid", QVI_SAMPLE_UINT8, 0, true},
+                      IdentifyCase{"upperCase", u"/s/a.SID", u"/s/a.SID", QVI_SAMPLE_UINT8, 0, true},
+                      IdentifyCase{"mixedCase", u"/s/a.Sid", u"/s/a.Sid", QVI_SAMPLE_UINT8, 0, true},
+                      IdentifyCase{"sixteenBit", u"/s/a.sid", u"/s/a.sid", QVI_SAMPLE_UINT16, 0, true},
+                      IdentifyCase{"float32", u"/s/a.sid", u"/s/a.sid", QVI_SAMPLE_FLOAT32, 1, true},
+                      IdentifyCase{"signed16", u"/s/a.sid", u"/s/a.sid", QVI_SAMPLE_SINT16, 1, true},
+                      IdentifyCase{"otherExtension", u"/s/a.tif", u"/s/a.tif", QVI_SAMPLE_UINT8, 2, false},
+                      IdentifyCase{"extensionOfTheFolder", u"/s.sid/a", u"/s.sid/a", QVI_SAMPLE_UINT8, 2, false},
+                      IdentifyCase{"doesNotOpen", u"/s/a.sid", u"/s/b.sid", QVI_SAMPLE_UINT8, 2, true},
+                      IdentifyCase{"emptyPath", u"", u"", QVI_SAMPLE_UINT8, 2, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Codec, UnavailableFileIsNotRecognised) {

@@ -73,7 +73,7 @@ class LevelChoice : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelChoice, DecodesAtTheNearestPowerOfTwo) {
   const LevelCase &c = GetParam();
-  auto stage = makeStage(1000, 1000, kGrey8.space, kGrey8.bands, kGrey8.type, c.levels);
+  auto stage = makeStage(1200, 1200, kGrey8.space, kGrey8.bands, kGrey8.type, c.levels);
   auto rows = iteratorOver(*stage, kGrey8, MrSidRowIteratorUC::kStripBudgetBytes);
   rows.setRegionStart(40, 80);
   rows.setRegionEnd(40 + c.regionRows - 1, 999);
@@ -93,22 +93,11 @@ TEST_P(LevelChoice, DecodesAtTheNearestPowerOfTwo) {
 // 4 takes 4; a region under half the wanted rows has no power and takes the coarsest level, as does a
 // power beyond the image's levels.
 INSTANTIATE_TEST_SUITE_P(Table, LevelChoice,
-                         ::testing::Values(LevelCase{3, 1000, 0, 0}, LevelCase{3, 960, 240, 2},
+                         ::testing::Values(LevelCase{3, 1000, 0, 0}, LevelCase{3, 1000, 250, 2},
                                            LevelCase{3, 600, 100, 3}, LevelCase{3, 300, 100, 2},
                                            LevelCase{3, 500, 100, 2}, LevelCase{3, 150, 100, 1},
                                            LevelCase{3, 100, 90, 0}, LevelCase{3, 100, 250, 3},
                                            LevelCase{3, 960, 48, 3}, LevelCase{1, 960, 240, 1}));
-
-TEST(LevelChoice, AThousandRowsWantedAs250AreReadAtAQuarter) {
-  auto stage = makeStage(1200, 1200, kGrey8.space, kGrey8.bands, kGrey8.type, 3);
-  auto rows = iteratorOver(*stage, kGrey8, MrSidRowIteratorUC::kStripBudgetBytes);
-  rows.setRegionEnd(999, 1199);
-  rows.setSubSampledSize(Velim::Size{300, 250});
-  ASSERT_TRUE(rows.beginRows());
-  Velim::RowBuffer buffer(rows.bytesPerRow());
-  ASSERT_TRUE(rows.readRow(buffer));
-  EXPECT_DOUBLE_EQ(stage->reads.at(0).getMag(), 0.25);
-}
 
 struct StripCase {
   const char *name;

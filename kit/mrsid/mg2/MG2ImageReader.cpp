@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "MrSIDImageReader.h"
 #include "QVFilePath.h"
+#include "QVGuarded.h"
 #include "QVIGeoCoord.h"
 #include "QVIMetadataClassicalReader.h"
 #include "QVIMetadataDatabase.h"
@@ -25,13 +25,7 @@ constexpr double kMaxMagnification = 1048576.0;
 
 }  // namespace
 
-MG2ImageReader *MG2ImageReader::create() {
-  try {
-    return new (std::nothrow) MG2ImageReader();
-  } catch (...) {
-    return nullptr;
-  }
-}
+MG2ImageReader *MG2ImageReader::create() { return new (std::nothrow) MG2ImageReader(); }
 
 MG2ImageReader::MG2ImageReader() { setStripHeight(kStripHeight); }
 
@@ -112,24 +106,20 @@ QVStatusCode MG2ImageReader::readClassicalMetadata() {
   return QV_STATUS_SUCCESS;
 }
 
+// The database and the decoder use the runtime's allocator; a failure of it while the database is built
+// answers QV_STATUS_BAD_MEMORY_USAGE.
 QVStatusCode MG2ImageReader::buildDatabase(int32_t memoryUsage, int32_t streamUsage) {
-  try {
+  const QVStatusCode status = qvGuarded(QV_STATUS_BAD_MEMORY_USAGE, [&]() -> QVStatusCode {
     database_.reset(
         new MG2FileDBInfo(*stream_, dither_, streamUsage == kStreamKeepOpen, memoryUsage == kMemoryKeepAll));
-    const QVStatusCode status = database_->initialize();
-    if (status != QV_STATUS_SUCCESS) database_.reset();
-    return status;
-  } catch (const QVUtilException &e) {
-    database_.reset();
-    return e.getStatus();
-  } catch (...) {
-    database_.reset();
-    return QV_STATUS_BAD_MEMORY_USAGE;
-  }
+    return database_->initialize();
+  });
+  if (status != QV_STATUS_SUCCESS) database_.reset();
+  return status;
 }
 
 QVStatusCode MG2ImageReader::describeImage() {
-  try {
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     const MG2CropRecord &crop = database_->getCrop();
     QVStatusCode status = setDimensions(crop.right - crop.left + 1, crop.bottom - crop.top + 1);
     if (status != QV_STATUS_SUCCESS) return status;
@@ -150,16 +140,12 @@ QVStatusCode MG2ImageReader::describeImage() {
     QVIPixel pixel(space, uint16_t(database_->getNumBands()), QVI_SAMPLE_UINT8);
     QVIGeoCoord geo;
     bool found = false;
-    if ((status = MrSIDImageReader::loadGeoCoord(*getMetadata(), geo, found)) != QV_STATUS_SUCCESS) return status;
+    if ((status = loadGeoCoord(*getMetadata(), geo, found)) != QV_STATUS_SUCCESS) return status;
     status = found ? setGeoCoord(geo) : setDefaultGeoCoord(*this);
     if (status != QV_STATUS_SUCCESS) return status;
     if ((status = initFromMetadata(*getMetadata(), pixel, true, false)) != QV_STATUS_SUCCESS) return status;
     return setMagnificationRange(QVMath::levelToMag(getNumLevels()), kMaxMagnification);
-  } catch (const QVUtilException &e) {
-    return e.getStatus();
-  } catch (const std::bad_alloc &) {
-    return QV_STATUS_OUT_OF_MEMORY;
-  }
+  });
 }
 
 QVStatusCode MG2ImageReader::setInputName() {

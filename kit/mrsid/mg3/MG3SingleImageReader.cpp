@@ -1,10 +1,9 @@
 #include "mg3/MG3SingleImageReader.h"
 
-#include <cmath>
 #include <new>
 
-#include "MrSIDImageReader.h"
 #include "QVFilePath.h"
+#include "QVGuarded.h"
 #include "QVIGeoCoord.h"
 #include "QVIMetadataClassicalReader.h"
 #include "QVIMetadataReadAccessor.h"
@@ -13,8 +12,7 @@
 #include "QVMath.h"
 #include "QVStatusData.h"
 #include "mg3/container/MG3ContainerMetadata.h"
-#include "mg3/container/MG3SampleType.h"
-#include "mg3/decode/MG3Guarded.h"
+#include "mg3/container/MG3ImageDescription.h"
 #include "mg3/decode/MG3MemoryModelChoice.h"
 
 namespace Quovane {
@@ -27,15 +25,14 @@ const int32_t kMaxMagnificationLevel = -20;
 
 }  // namespace
 
-MG3SingleImageReader::MG3SingleImageReader()
-    : container_(nullptr), imageIndex_(0), decoderTool_(nullptr), stream_(nullptr) {
+MG3SingleImageReader::MG3SingleImageReader() : container_(nullptr), imageIndex_(0), stream_(nullptr) {
   setStripHeight(kReaderStripHeight);
 }
 
 MG3SingleImageReader *MG3SingleImageReader::create() { return new (std::nothrow) MG3SingleImageReader; }
 
 MG3SingleImageReader::~MG3SingleImageReader() {
-  if (decoderTool_) decoderTool_->release();
+  decoderTool_.reset();
   planeSource_.reset();
   imageSource_.reset();
   ownContainer_.reset();
@@ -50,7 +47,7 @@ QVStatusCode MG3SingleImageReader::initialize(MG3FileSimpleContainer *container,
   QVStatusCode status = QVIGeoImageReader::initialize(false);
   if (status != QV_STATUS_SUCCESS) return status;
   setUsage(memoryUsage, streamUsage);
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return describe(worldFile); });
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return describe(worldFile); });
 }
 
 QVStatusCode MG3SingleImageReader::describe(QVIOStreamInf *worldFile) {
@@ -83,14 +80,12 @@ QVStatusCode MG3SingleImageReader::readClassicalMetadata() {
 }
 
 QVStatusCode MG3SingleImageReader::describePixels() {
-  const MG3ImageInfo &info = *imageSource_->getImageInfo();
-  const QVIColorSpace space = mg3ColorSpaceToQVI(info.getColorSpace());
-  if (space == QVI_COLORSPACE_INVALID) return QV_STATUS_FILE_UNSUPPORTED_COLORSPACE;
-  const QVISampleType type = mg3SampleTypeToQVI(info.getSampleType());
-  if (type == QVI_SAMPLE_INVALID) return QV_STATUS_FILE_UNSUPPORTED_DATATYPE;
+  const MG3ImageDescription description(*imageSource_->getImageInfo(), imageSource_->getProperties());
+  if (description.getColorSpace() == QVI_COLORSPACE_INVALID) return QV_STATUS_FILE_UNSUPPORTED_COLORSPACE;
+  if (description.getSampleType() == QVI_SAMPLE_INVALID) return QV_STATUS_FILE_UNSUPPORTED_DATATYPE;
 
   const QVIMetadataReadAccessor metadata(*getMetadata());
-  QVIPixel pixel(space, info.getBands(), type);
+  QVIPixel pixel = description.getPixel();
   QVStatusCode status = metadata.getPixelProps(pixel);
   if (status != QV_STATUS_SUCCESS) return status;
   QVIPixel minimum(pixel), maximum(pixel);
@@ -103,13 +98,12 @@ QVStatusCode MG3SingleImageReader::describePixels() {
   if (status != QV_STATUS_SUCCESS) return status;
 
   // The metadata's pixels first, then the properties record's.
-  const MG3ImageProperties &record = *imageSource_->getProperties();
   QVIPixel background(pixel), noData(pixel);
   const bool metadataBackground = metadata.getBackgroundPixel(background) == QV_STATUS_SUCCESS;
-  status = setBackgroundPixel(metadataBackground ? &background : record.getBackgroundPixel());
+  status = setBackgroundPixel(metadataBackground ? &background : description.getBackgroundPixel());
   if (status != QV_STATUS_SUCCESS) return status;
   const bool metadataNoData = metadata.getNoDataPixel(noData) == QV_STATUS_SUCCESS;
-  status = setNoDataPixel(metadataNoData ? &noData : record.getNoDataPixel());
+  status = setNoDataPixel(metadataNoData ? &noData : description.getNoDataPixel());
   if (status != QV_STATUS_SUCCESS) return status;
 
   QVIPixelLookupTable *table = nullptr;
@@ -122,16 +116,11 @@ QVStatusCode MG3SingleImageReader::describePixels() {
 QVStatusCode MG3SingleImageReader::describeGeoCoord(QVIOStreamInf *worldFile) {
   QVIGeoCoord geo;
   bool found = false;
-  QVStatusCode status = MrSIDImageReader::loadGeoCoord(*getMetadata(), geo, found);
+  QVStatusCode status = loadGeoCoord(*getMetadata(), geo, found);
   if (status != QV_STATUS_SUCCESS) return status;
-  const MG3ImageProperties &record = *imageSource_->getProperties();
-  if (record.isGeoPresent()) {
-    // The record places the image; a coordinate-system text from the metadata stays.
-    geo.set(record.getGeo(MG3ImageProperties::X_ORIGIN), record.getGeo(MG3ImageProperties::Y_ORIGIN),
-            record.getGeo(MG3ImageProperties::X_RESOLUTION),
-            -std::fabs(record.getGeo(MG3ImageProperties::Y_RESOLUTION)), 0.0, 0.0);
-    found = true;
-  }
+  // The record places the image over the metadata; a coordinate-system text from the metadata stays.
+  const MG3ImageDescription description(*imageSource_->getImageInfo(), imageSource_->getProperties());
+  if (description.placeGeoCoord(geo)) found = true;
   status = found ? setGeoCoord(geo) : setDefaultGeoCoord(*this);
   if (status != QV_STATUS_SUCCESS || !worldFile) return status;
   return readWorldFile(*worldFile, found, false);
@@ -166,12 +155,12 @@ QVStatusCode MG3SingleImageReader::initializeFromStream(QVIOStreamInf *stream, u
   const char *id = stream->getStreamId();
   QVIMetadataWriteAccessor metadata(*getMetadata());
   if (!id || getMetadata()->hasTag(QVI_TAG_IMAGE_INPUT_NAME)) return QV_STATUS_SUCCESS;
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return metadata.setInputName(id); });
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return metadata.setInputName(id); });
 }
 
 QVStatusCode MG3SingleImageReader::initializeFromFile(const QVFilePath &path, uint32_t imageIndex, bool useWorldFile,
                                                       int32_t memoryUsage, int32_t streamUsage) {
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     std::unique_ptr<QVIOStreamInf> file(QVIOStreamUtils::openForRead(path));
     if (!file) {
       QVStatusData::begin(QV_STATUS_FILE_OPEN_FAILED);
@@ -242,23 +231,23 @@ QVStatusCode MG3SingleImageReader::createDecoderTool() {
   if (!planes) return QV_STATUS_OUT_OF_MEMORY;
   status = planes->initialize();
   if (status != QV_STATUS_SUCCESS) return status;
-  MG3FileSimpleDecoderTool *tool = MG3FileSimpleDecoderTool::create();
+  QVIRef<MG3FileSimpleDecoderTool> tool;
+  tool.adopt(MG3FileSimpleDecoderTool::create());
   if (!tool) return QV_STATUS_OUT_OF_MEMORY;
   status = tool->initialize(planes.get());
   if (status == QV_STATUS_SUCCESS) status = tool->setStripHeight(getStripHeight());
-  if (status != QV_STATUS_SUCCESS) {
-    tool->release();
-    return status;
-  }
+  if (status != QV_STATUS_SUCCESS) return status;
   tool->setProgressDelegate(getProgressDelegate());
   tool->setInterruptDelegate(getInterruptDelegate());
   planeSource_ = std::move(planes);
-  decoderTool_ = tool;
+  decoderTool_ = std::move(tool);
   return QV_STATUS_SUCCESS;
 }
 
+// The decode entries are the MG3 stage's guards: the plane source, the plane store and the decoder tool
+// behind them are MG3 decoding objects, whose allocations answer QV_STATUS_MG3_OUT_OF_MEMORY.
 QVStatusCode MG3SingleImageReader::beginDecode(const QVIScene &scene) {
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     QVStatusCode status = createDecoderTool();
     if (status == QV_STATUS_SUCCESS) status = decoderTool_->setStripHeight(getStripHeight());
     if (status == QV_STATUS_SUCCESS) status = decoderTool_->beginRead(scene);
@@ -268,13 +257,13 @@ QVStatusCode MG3SingleImageReader::beginDecode(const QVIScene &scene) {
 
 QVStatusCode MG3SingleImageReader::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) {
   if (!decoderTool_) return QV_STATUS_MG3_BAD_REQUEST;
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY,
-                    [&]() -> QVStatusCode { return decoderTool_->readNextStrip(buffer, stripScene); });
+  return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY,
+                   [&]() -> QVStatusCode { return decoderTool_->readNextStrip(buffer, stripScene); });
 }
 
 QVStatusCode MG3SingleImageReader::endDecode() {
   if (!decoderTool_) return QV_STATUS_SUCCESS;
-  return mg3Guarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode { return decoderTool_->endRead(); });
+  return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode { return decoderTool_->endRead(); });
 }
 
 const MG3ImageInfo *MG3SingleImageReader::getImageInfo() const {

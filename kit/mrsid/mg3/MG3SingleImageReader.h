@@ -8,6 +8,7 @@
 
 #include "MrSIDImageReaderInterface.h"
 #include "QVIGeoImageReader.h"
+#include "QVIRef.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 #include "mg3/container/MG3FileSimpleImageSource.h"
 #include "mg3/decode/MG3FileSimpleDecoderTool.h"
@@ -56,7 +57,7 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
   MG3FileSimpleImageSource *getImageSource() const { return imageSource_.get(); }
   // Null until the first decode made them.
   MG3FileSimplePlaneSource *getPlaneSource() const { return planeSource_.get(); }
-  MG3FileSimpleDecoderTool *getDecoderTool() const { return decoderTool_; }
+  MG3FileSimpleDecoderTool *getDecoderTool() const { return decoderTool_.get(); }
   // Read by the stage manager into its image table.
   bool hasPlaneValues() const;
   uint16_t getSubblockSize() const;
@@ -81,7 +82,7 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
   std::unique_ptr<MG3FileSimpleImageSource> imageSource_;
   std::unique_ptr<MG3FileSimplePlaneSource> planeSource_;
   // One counted reference.
-  MG3FileSimpleDecoderTool *decoderTool_;
+  QVIRef<MG3FileSimpleDecoderTool> decoderTool_;
   QVIOStreamInf *stream_;
   std::unique_ptr<QVIOStreamInf> ownStream_;
 };

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "GeoRouteMetadata.h"
-#include "MrSIDImageReader.h"
+#include "MrSIDImageReaderInterface.h"
 #include "QVGeoTranslation.h"
 #include "QVIGeoCoord.h"
 
@@ -35,7 +35,7 @@ TEST(GeoLibraryAbsent, PlacementStaysWithoutText) {
     SCOPED_TRACE(c.name);
     QVIGeoCoord geo;
     bool found = false;
-    ASSERT_EQ(MrSIDImageReader::loadGeoCoord(c.database, geo, found), QV_STATUS_SUCCESS);
+    ASSERT_EQ(MrSIDImageReaderInterface::loadGeoCoord(c.database, geo, found), QV_STATUS_SUCCESS);
     EXPECT_TRUE(found);
     EXPECT_DOUBLE_EQ(geo.getX(), 500000);
     EXPECT_DOUBLE_EQ(geo.getY(), 4100000);

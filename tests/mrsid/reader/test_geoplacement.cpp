@@ -4,7 +4,7 @@
 #include <memory>
 #include <ogr_spatialref.h>
 
-#include "MrSIDImageReader.h"
+#include "MrSIDImageReaderInterface.h"
 #include "QVIGeoCoord.h"
 #include "QVIGeoUtils.h"
 #include "QVIMetadataDatabase.h"
@@ -88,7 +88,7 @@ TEST(MrSIDGeoPlacement, MetadataToPlacementAndCoordinateSystem) {
     c.fill(db);
     QVIGeoCoord geo;
     bool found = !c.found;
-    ASSERT_EQ(MrSIDImageReader::loadGeoCoord(db, geo, found), QV_STATUS_SUCCESS);
+    ASSERT_EQ(MrSIDImageReaderInterface::loadGeoCoord(db, geo, found), QV_STATUS_SUCCESS);
     EXPECT_EQ(found, c.found);
     if (c.found) {
       EXPECT_DOUBLE_EQ(geo.getX(), 500000);

@@ -9,8 +9,8 @@
 
 #include "QVUtilException.h"
 #include "mg2/coding/MG2BlockState.h"
-#include "mg2/format/MG2Format.h"
 #include "mg2/coding/MG2HuffmanTree.h"
+#include "mg2/format/MG2Format.h"
 
 namespace Quovane {
 

@@ -3,28 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "QVGuarded.h"
 #include "QVIPixel.h"
 #include "QVIRasterBuffer.h"
 #include "QVUtilException.h"
 #include "mg2/format/MG2DBInfo.h"
 
 namespace Quovane {
-
-namespace {
-
-// The kit's statuses for an exception thrown inside the decoder.
-template <typename F>
-QVStatusCode guarded(F &&work) {
-  try {
-    return work();
-  } catch (const QVUtilException &e) {
-    return e.getStatus();
-  } catch (...) {
-    return QV_STATUS_MG2_UNEXPECTED_EXCEPTION;
-  }
-}
-
-}  // namespace
 
 MG2Decoder::MG2Decoder(MG2DBInfo &database, QVIInterruptDelegate *interrupt)
     : database_(database), interrupt_(interrupt), pool_(QVWorkerPool::current()) {}
@@ -46,8 +31,10 @@ void MG2Decoder::freeTrees() {
   planes_.release();
 }
 
+// The decoder's operations are the guards of the generation-2 decode: the subband code raises its statuses
+// as QVUtilException, and a failure of the runtime's allocator answers QV_STATUS_MG2_UNEXPECTED_EXCEPTION.
 QVStatusCode MG2Decoder::beginDecode(const MG2Rect &rect, int32_t level, uint32_t stripHeight) {
-  return guarded([&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     if (open_) {
       freeTrees();
       open_ = false;
@@ -90,22 +77,20 @@ MG2Rect MG2Decoder::stripRect(uint32_t index) const {
 }
 
 QVStatusCode MG2Decoder::decodeStrip(QVIRasterBuffer &buffer) {
-  return guarded([&]() -> QVStatusCode {
-    const MG2Rect strip = stripRect(nextStrip_);
-    if (!strip.isEmpty()) {
-      QVStatusCode status = database_.openStream();
-      if (status != QV_STATUS_SUCCESS) return status;
-      status = guarded([&]() -> QVStatusCode {
-        decodeStripTrees(strip, buffer);
-        return QV_STATUS_SUCCESS;
-      });
-      const QVStatusCode closed = database_.closeStream();
-      if (status != QV_STATUS_SUCCESS) return status;
-      if (closed != QV_STATUS_SUCCESS) return closed;
-    }
-    ++nextStrip_;
-    return QV_STATUS_SUCCESS;
-  });
+  const MG2Rect strip = stripRect(nextStrip_);
+  if (!strip.isEmpty()) {
+    // The stream is closed after a failed decode too; closing a stream that did not open does nothing.
+    const QVStatusCode status = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+      const QVStatusCode opened = database_.openStream();
+      if (opened == QV_STATUS_SUCCESS) decodeStripTrees(strip, buffer);
+      return opened;
+    });
+    const QVStatusCode closed = database_.closeStream();
+    if (status != QV_STATUS_SUCCESS) return status;
+    if (closed != QV_STATUS_SUCCESS) return closed;
+  }
+  ++nextStrip_;
+  return QV_STATUS_SUCCESS;
 }
 
 void MG2Decoder::decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer) {
@@ -146,7 +131,7 @@ void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
   job_->clear();
   // What stops the collecting at a code block is the strip's answer only when every code block before
   // it decodes, as in the serial decode; so it waits until those have answered.
-  const QVStatusCode collected = guarded([&]() -> QVStatusCode {
+  const QVStatusCode collected = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     tree.collectTree(database_, level_, states_, *job_);
     return QV_STATUS_SUCCESS;
   });
@@ -157,7 +142,7 @@ void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
 }
 
 QVStatusCode MG2Decoder::endDecode() {
-  return guarded([&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     freeTrees();
     if (!open_) return QV_STATUS_SUCCESS;
     open_ = false;

@@ -1,7 +1,6 @@
 #include "mg2/format/MG2FileDBInfo.h"
 
 #include "QVIOStreamUtils.h"
-#include "QVUtilException.h"
 #include "mg2/format/MG2FileSubbandInfo.h"
 #include "mg2/format/MG2StreamIO.h"
 
@@ -49,17 +48,11 @@ MG2DBInfo *MG2FileDBInfo::clone() {
 }
 
 QVStatusCode MG2FileDBInfo::initialize() {
-  try {
-    QVStatusCode status = openStream();
-    if (status != QV_STATUS_SUCCESS) return status;
-    status = build();
-    const QVStatusCode closed = closeStream();
-    return status != QV_STATUS_SUCCESS ? status : closed;
-  } catch (const QVUtilException &e) {
-    return e.getStatus();
-  } catch (...) {
-    return QV_STATUS_BAD_MEMORY_USAGE;
-  }
+  QVStatusCode status = openStream();
+  if (status != QV_STATUS_SUCCESS) return status;
+  status = build();
+  const QVStatusCode closed = closeStream();
+  return status != QV_STATUS_SUCCESS ? status : closed;
 }
 
 QVStatusCode MG2FileDBInfo::build() {

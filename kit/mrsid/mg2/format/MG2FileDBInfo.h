@@ -18,8 +18,8 @@ class MG2FileDBInfo : public MG2DBInfo {
   ~MG2FileDBInfo() override;
 
   // Builds the index: the statuses of the header and tables, QV_STATUS_MG2_SEEK_FAILED when the stream
-  // cannot be opened, reached or closed; an exception other than the kit's gives
-  // QV_STATUS_BAD_MEMORY_USAGE.
+  // cannot be opened, reached or closed. The runtime's allocator throws when it fails, for the reader's
+  // guard.
   QVStatusCode initialize();
   MG2DBInfo *clone() override;
   QVStatusCode openStream() override;

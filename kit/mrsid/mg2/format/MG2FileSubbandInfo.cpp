@@ -1,7 +1,6 @@
 #include "mg2/format/MG2FileSubbandInfo.h"
 
 #include "QVByteOrder.h"
-#include "QVUtilException.h"
 #include "mg2/format/FileBand.h"
 #include "mg2/format/MG2DBInfo.h"
 #include "mg2/format/MG2Format.h"
@@ -63,23 +62,17 @@ QVStatusCode MG2FileSubbandInfo::readBlock(uint32_t index, MG2Block *&block, boo
     block = cache_[index].get();
     return QV_STATUS_SUCCESS;
   }
-  try {
-    std::unique_ptr<MG2Block> loaded;
-    const QVStatusCode status = loadBlock(index, loaded);
-    if (status != QV_STATUS_SUCCESS) return status;
-    if (!cache_.empty()) {
-      cache_[index] = std::move(loaded);
-      block = cache_[index].get();
-    } else {
-      block = loaded.release();
-      owned = true;
-    }
-    return QV_STATUS_SUCCESS;
-  } catch (const QVUtilException &e) {
-    return e.getStatus();
-  } catch (...) {
-    return QV_STATUS_MG2_UNEXPECTED_EXCEPTION;
+  std::unique_ptr<MG2Block> loaded;
+  const QVStatusCode status = loadBlock(index, loaded);
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (!cache_.empty()) {
+    cache_[index] = std::move(loaded);
+    block = cache_[index].get();
+  } else {
+    block = loaded.release();
+    owned = true;
   }
+  return QV_STATUS_SUCCESS;
 }
 
 QVStatusCode MG2FileSubbandInfo::loadBlock(uint32_t index, std::unique_ptr<MG2Block> &block) {
@@ -115,11 +108,7 @@ QVStatusCode MG2FileSubbandInfo::loadBlock(uint32_t index, std::unique_ptr<MG2Bl
 }
 
 QVStatusCode MG2FileSubbandInfo::readBytes(uint64_t offset, uint32_t length, const uint8_t *&data) {
-  try {
-    if (buffer_.size() < length) buffer_.resize(length);
-  } catch (...) {
-    return QV_STATUS_MG2_UNEXPECTED_EXCEPTION;
-  }
+  if (buffer_.size() < length) buffer_.resize(length);
   if (!MG2StreamIO::seekTo(stream_, offset)) return QV_STATUS_MG2_SEEK_FAILED;
   if (!MG2StreamIO::readExact(stream_, buffer_.data(), length)) return QV_STATUS_MG2_READ_FAILED;
   data = buffer_.data();

@@ -1,5 +1,6 @@
 #include "mg2/transform/MG2CodeBlockJob.h"
 
+#include "QVGuarded.h"
 #include "QVUtilException.h"
 
 namespace Quovane {
@@ -40,14 +41,11 @@ void MG2CodeBlockJob::runUnit(uint32_t index, uint32_t worker) noexcept {
   MG2CodeBlock block = unit.block;
   block.tree = &trees_[treeOf_[index]];
   // A worker is an entry of its own: what the decoder raises becomes the unit's status.
-  try {
+  unit.status = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     unit.unfinished = mg2DecodeCodeBlock(block, unit.bytes.data(), uint32_t(unit.bytes.size()),
                                          unit.resumed ? &unit.resume : nullptr, unit.state, coefficients_[worker]);
-  } catch (const QVUtilException &e) {
-    unit.status = e.getStatus();
-  } catch (...) {
-    unit.status = QV_STATUS_MG2_UNEXPECTED_EXCEPTION;
-  }
+    return QV_STATUS_SUCCESS;
+  });
 }
 
 void MG2CodeBlockJob::finish(MG2BlockStates &states, QVIInterruptDelegate *interrupt) const {

@@ -5,11 +5,11 @@
 
 #include "QVIInterruptDelegate.h"
 #include "QVUtilException.h"
+#include "mg2/coding/MG2HuffmanTree.h"
 #include "mg2/format/MG2BlockIterator.h"
+#include "mg2/format/MG2DBInfo.h"
 #include "mg2/transform/MG2ChildRegion.h"
 #include "mg2/transform/MG2CodeBlockJob.h"
-#include "mg2/format/MG2DBInfo.h"
-#include "mg2/coding/MG2HuffmanTree.h"
 #include "mg2/transform/MG2Synthesis97.h"
 #include "mg2/transform/MG2SynthesisChecks.h"
 

@@ -44,9 +44,9 @@ QVStatusCode MG3Container::buildImageList() {
   if (!imageList_) return QV_STATUS_MG3_OUT_OF_MEMORY;
   for (const DBObjectProxy *proxy : db_->getProxies()) {
     const MG3PacketType &type = static_cast<const MG3PacketType &>(proxy->getType());
-    const int32_t kind = type.getType() == 1   ? MG3ImageDesc::kMG3Image
-                         : type.getType() == 7 ? MG3ImageDesc::kMG2Image
-                                               : 0;
+    const int32_t kind = type.getType() == MG3PacketType::kHeader     ? MG3ImageDesc::kMG3Image
+                         : type.getType() == MG3PacketType::kMG2Image ? MG3ImageDesc::kMG2Image
+                                                                      : 0;
     MG3ImageDesc existing;
     // The first packet of an image id decides its kind.
     if (kind == 0 || getImageDesc(type.getC(), existing) == QV_STATUS_SUCCESS) continue;

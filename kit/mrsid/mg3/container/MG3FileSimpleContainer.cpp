@@ -74,8 +74,9 @@ QVStatusCode MG3FileSimpleContainer::estimateMemoryUsage(int32_t imageId, int64_
   QVStatusCode status = openStream();
   if (status != QV_STATUS_SUCCESS) return status;
   MG3Packet *header = nullptr, *planeset = nullptr;
-  status = findPacket(MG3PacketType(1, -1, -1, imageId, 255, 255), header);
-  if (status == QV_STATUS_SUCCESS) status = findPacket(MG3PacketType(4, -1, -1, imageId, 255, 255), planeset);
+  status = findPacket(MG3PacketType::ofImage(MG3PacketType::kHeader, imageId), header);
+  if (status == QV_STATUS_SUCCESS)
+    status = findPacket(MG3PacketType::ofImage(MG3PacketType::kPlaneset, imageId), planeset);
   const QVStatusCode closed = closeStream();
   if (status != QV_STATUS_SUCCESS) return status;
   if (closed != QV_STATUS_SUCCESS) return closed;

@@ -96,7 +96,8 @@ QVStatusCode MG3HeaderPacket::write(QVIOStreamInf &stream) {
 
 bool MG3HeaderPacket::equals(const MG3Packet &other) const {
   const MG3HeaderPacket *o = dynamic_cast<const MG3HeaderPacket *>(&other);
-  if (!o || other.getTypeId() != 1 || o->widening_ != widening_ || o->flags_ != flags_) return false;
+  if (!o || other.getTypeId() != MG3PacketType::kHeader || o->widening_ != widening_ || o->flags_ != flags_)
+    return false;
   if (!info_ || !o->info_) return info_ == o->info_;
   return info_->equals(*o->info_);
 }

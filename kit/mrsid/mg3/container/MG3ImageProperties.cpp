@@ -16,11 +16,11 @@ const uint8_t kGeo = 0x1, kExtra = 0x2, kNoData = 0x4, kBackground = 0x8, kAllFl
 // Bytes per band value of a pixel code, 0 for codes stored without values.
 unsigned valueBytes(int32_t code) {
   switch (code) {
-    case 5:
-    case 6:
+    case MG3_SAMPLE_UINT8:
+    case MG3_SAMPLE_SINT8:
       return 1;
-    case 7:
-    case 8:
+    case MG3_SAMPLE_UINT16:
+    case MG3_SAMPLE_SINT16:
       return 2;
     default:
       return 0;
@@ -131,16 +131,16 @@ QVStatusCode MG3ImageProperties::readPixel(QVIOStreamInf &stream, QVIColorSpace 
     const uint8_t *v = &bytes[size_t(band) * width];
     const uint16_t wide = static_cast<uint16_t>((v[0] << 8) | (width == 2 ? v[1] : 0));
     switch (code) {
-      case 5:
+      case MG3_SAMPLE_UINT8:
         out->setSampleValueUint8(band, v[0]);
         break;
-      case 6:
+      case MG3_SAMPLE_SINT8:
         out->setSampleValueSint8(band, static_cast<int8_t>(v[0]));
         break;
-      case 7:
+      case MG3_SAMPLE_UINT16:
         out->setSampleValueUint16(band, wide);
         break;
-      case 8:
+      case MG3_SAMPLE_SINT16:
         out->setSampleValueSint16(band, static_cast<int16_t>(wide));
         break;
     }
@@ -156,16 +156,16 @@ bool MG3ImageProperties::writePixel(QVIOStreamInf &stream, const QVIPixel &pixel
   for (uint16_t band = 0; band < pixel.getNumBands(); ++band) {
     bool ok = true;
     switch (code) {
-      case 5:
+      case MG3_SAMPLE_UINT8:
         ok = MG3BigEndian::writeU8(stream, pixel.getSampleValueUint8(band));
         break;
-      case 6:
+      case MG3_SAMPLE_SINT8:
         ok = MG3BigEndian::writeU8(stream, static_cast<uint8_t>(pixel.getSampleValueSint8(band)));
         break;
-      case 7:
+      case MG3_SAMPLE_UINT16:
         ok = MG3BigEndian::writeU16(stream, pixel.getSampleValueUint16(band));
         break;
-      case 8:
+      case MG3_SAMPLE_SINT16:
         ok = MG3BigEndian::writeU16(stream, static_cast<uint16_t>(pixel.getSampleValueSint16(band)));
         break;
     }

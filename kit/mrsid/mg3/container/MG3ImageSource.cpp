@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "QVGuarded.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 
 namespace Quovane {
@@ -19,17 +20,13 @@ MG3ImageSource::~MG3ImageSource() {}
 QVStatusCode MG3ImageSource::initialize() {
   if (initialized_) return QV_STATUS_MG3_INVALID_STATE;
   initialized_ = true;
-  try {
-    return load();
-  } catch (const QVUtilException &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, [this] { return load(); });
 }
 
 QVStatusCode MG3ImageSource::load() {
   MG3Packet *packet;
   QVStatusCode status =
-      container_->findPacket(MG3PacketType(1, -1, -1, static_cast<int32_t>(imageIndex_), 255, 255), packet);
+      container_->findPacket(MG3PacketType::ofImage(MG3PacketType::kHeader, static_cast<int32_t>(imageIndex_)), packet);
   if (status != QV_STATUS_SUCCESS) return status;
   header_ = dynamic_cast<const MG3HeaderPacket *>(packet);
   if (!header_ || !header_->getImageInfo()) return QV_STATUS_MG3_INVALID_STATE;

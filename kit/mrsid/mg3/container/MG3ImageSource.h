@@ -20,7 +20,8 @@ class MG3ImageSource {
   MG3ImageSource &operator=(const MG3ImageSource &) = delete;
 
   // Once only (QV_STATUS_MG3_INVALID_STATE the second time); QV_STATUS_MG3_INVALID_STATE when the file
-  // holds no single Header packet for the image.
+  // holds no single Header packet for the image. A QVUtilException thrown while the image loads answers
+  // the status it carries, a failure of the runtime's allocator QV_STATUS_MG3_OUT_OF_MEMORY.
   virtual QVStatusCode initialize();
   // The rectangle at that level relative to the presented region there.
   virtual QVStatusCode mapRegion(const MG3Rect &in, int32_t level, MG3Rect &out) const;

@@ -29,7 +29,7 @@ QVStatusCode MG3MG2Packet::write(QVIOStreamInf &) { return QV_STATUS_MG3_NOT_IMP
 
 bool MG3MG2Packet::equals(const MG3Packet &other) const {
   const MG3MG2Packet *o = dynamic_cast<const MG3MG2Packet *>(&other);
-  return o && other.getTypeId() == 7 && o->dataStart_ == dataStart_ && o->dataEnd_ == dataEnd_;
+  return o && other.getTypeId() == MG3PacketType::kMG2Image && o->dataStart_ == dataStart_ && o->dataEnd_ == dataEnd_;
 }
 
 }  // namespace Quovane

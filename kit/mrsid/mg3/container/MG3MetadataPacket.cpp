@@ -43,7 +43,7 @@ QVStatusCode MG3MetadataPacket::write(QVIOStreamInf &stream) {
 
 bool MG3MetadataPacket::equals(const MG3Packet &other) const {
   const MG3MetadataPacket *o = dynamic_cast<const MG3MetadataPacket *>(&other);
-  return o && other.getTypeId() == 2 && o->bytes_.equals(bytes_);
+  return o && other.getTypeId() == MG3PacketType::kMetadata && o->bytes_.equals(bytes_);
 }
 
 bool MG3MetadataPacket::getPayloadRange(int64_t &position, int64_t &length) const {

@@ -5,14 +5,10 @@
 
 namespace Quovane {
 
-namespace {
-const int32_t kMetadataType = 2;
-}
-
 QVStatusCode MG3MetadataSupport::initialize() {
   if (!container_) return QV_STATUS_SUCCESS;
   MG3List<MG3Packet *> packets;
-  const QVStatusCode status = container_->findPackets(MG3PacketType(kMetadataType, -1, -1, -1, 255, 255), packets);
+  const QVStatusCode status = container_->findPackets(MG3PacketType::ofKind(MG3PacketType::kMetadata), packets);
   if (status != QV_STATUS_SUCCESS) return status;
   for (const MG3Packet *packet : packets) {
     const MG3PacketType &type = packet->getPacketType();
@@ -33,8 +29,8 @@ bool MG3MetadataSupport::hasFileMetadata(const MG3MetadataDesc &desc) const { re
 QVStatusCode MG3MetadataSupport::readMetadata(const MG3MetadataDesc &desc, QVIOStreamInf &stream) {
   if (!container_ || !hasFileMetadata(desc)) return QV_STATUS_MG3_BAD_REQUEST;
   MG3Packet *packet;
-  const QVStatusCode status =
-      container_->findPacket(MG3PacketType(kMetadataType, desc.kind, desc.id, desc.imageIndex, 0, 0), packet);
+  const QVStatusCode status = container_->findPacket(
+      MG3PacketType(MG3PacketType::kMetadata, desc.kind, desc.id, desc.imageIndex, 0, 0), packet);
   if (status != QV_STATUS_SUCCESS) return status;
   const MG3MetadataPacket *item = dynamic_cast<const MG3MetadataPacket *>(packet);
   if (!item) return QV_STATUS_MG3_BAD_REQUEST;

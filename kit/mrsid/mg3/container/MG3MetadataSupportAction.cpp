@@ -8,7 +8,7 @@
 namespace Quovane {
 
 MG3PacketType MG3MetadataSupport::Action::itemTemplate() const {
-  return MG3PacketType(2, desc_.kind, desc_.id, desc_.imageIndex, 0, 0);
+  return MG3PacketType(MG3PacketType::kMetadata, desc_.kind, desc_.id, desc_.imageIndex, 0, 0);
 }
 
 QVStatusCode MG3MetadataSupport::Action::readFileBytes(std::unique_ptr<QVIOStreamInf> &out) const {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "QVGuarded.h"
 #include "mg3/container/MG3HeaderPacket.h"
 #include "mg3/container/MG3MetadataPacket.h"
 #include "mg3/container/MG3SampleType.h"
@@ -10,16 +11,12 @@ namespace Quovane {
 
 namespace {
 
-// The kit's lists and packet records throw when they cannot allocate; no exception leaves the tool.
+// The kit's lists and packet records throw when they cannot allocate; no exception leaves the tool, and
+// every allocation that fails in it answers QV_STATUS_MG3_OUT_OF_MEMORY.
 template <typename Operation>
 QVStatusCode guarded(Operation operation) {
-  try {
-    return operation();
-  } catch (const QVUtilException &e) {
-    return e.getStatus() == QV_STATUS_OUT_OF_MEMORY ? QV_STATUS_MG3_OUT_OF_MEMORY : e.getStatus();
-  } catch (const std::bad_alloc &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  const QVStatusCode status = qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, operation);
+  return status == QV_STATUS_OUT_OF_MEMORY ? QV_STATUS_MG3_OUT_OF_MEMORY : status;
 }
 
 }  // namespace
@@ -65,8 +62,8 @@ QVStatusCode MG3MetadataTool::readMetadata(const MG3MetadataDesc &desc, QVIOStre
 QVStatusCode MG3MetadataTool::getItemRange(const MG3MetadataDesc &desc, int64_t &position, int64_t &length) {
   if (!hasMetadata(desc)) return QV_STATUS_FAILURE;
   MG3Packet *packet;
-  const QVStatusCode status =
-      container_->findPacket(MG3PacketType(2, desc.kind, desc.id, desc.imageIndex, 0, 0), packet);
+  const QVStatusCode status = container_->findPacket(
+      MG3PacketType(MG3PacketType::kMetadata, desc.kind, desc.id, desc.imageIndex, 0, 0), packet);
   if (status != QV_STATUS_SUCCESS) return status;
   const MG3MetadataPacket *item = dynamic_cast<const MG3MetadataPacket *>(packet);
   int64_t p, n;
@@ -81,7 +78,7 @@ QVStatusCode MG3MetadataTool::findHeader(int32_t imageIndex, MG3HeaderPacket *&o
   if (!db_) return QV_STATUS_MG3_INVALID_STATE;
   return guarded([&]() -> QVStatusCode {
     MG3Packet *packet;
-    const QVStatusCode status = db_->findPacket(MG3PacketType(1, -1, -1, imageIndex, 255, 255), packet);
+    const QVStatusCode status = db_->findPacket(MG3PacketType::ofImage(MG3PacketType::kHeader, imageIndex), packet);
     MG3HeaderPacket *header = dynamic_cast<MG3HeaderPacket *>(packet);
     if (status == QV_STATUS_SUCCESS && header && header->getImageInfo()) out = header;
     return status;

@@ -16,7 +16,9 @@ QVStatusCode MG3PacketDB::write(QVIOStreamInf &stream) {
   return status != QV_STATUS_SUCCESS ? status : DB::write(stream);
 }
 
-DBObjectType *MG3PacketDB::newType() { return new (std::nothrow) MG3PacketType(0, -1, -1, -1, 255, 255); }
+DBObjectType *MG3PacketDB::newType() {
+  return new (std::nothrow) MG3PacketType(MG3PacketType::ofKind(MG3PacketType::kNone));
+}
 
 DBObject *MG3PacketDB::newObject(const DBObjectType &type) {
   const MG3PacketType *packetType = dynamic_cast<const MG3PacketType *>(&type);

@@ -15,7 +15,7 @@ class MG3PacketDB : public DB {
   // The file header at the stream's position, then the packets to the end of the stream.
   QVStatusCode read(QVIOStreamInf &stream) override;
   QVStatusCode write(QVIOStreamInf &stream) override;
-  // Type 0, A = B = C = -1, versions 255, 255; null when out of memory.
+  // A template of no kind that matches any packet, to read a packet header into; null when out of memory.
   DBObjectType *newType() override;
   DBObject *newObject(const DBObjectType &type) override;
 

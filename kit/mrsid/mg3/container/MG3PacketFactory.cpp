@@ -11,15 +11,15 @@ namespace Quovane {
 MG3Packet *createMG3Packet(const MG3PacketType &type) {
   if (type.getType() < 0) return nullptr;
   switch (type.getType() & 0x0F) {
-    case 0:
+    case MG3PacketType::kNone:
       return MG3UnknownPacket::create(type);
-    case 1:
+    case MG3PacketType::kHeader:
       return MG3HeaderPacket::create(type);
-    case 2:
+    case MG3PacketType::kMetadata:
       return MG3MetadataPacket::create(type);
-    case 4:
+    case MG3PacketType::kPlaneset:
       return MG3PlanesetPacket::create(type);
-    case 7:
+    case MG3PacketType::kMG2Image:
       return MG3MG2Packet::create(type);
     default:
       return nullptr;
@@ -28,17 +28,17 @@ MG3Packet *createMG3Packet(const MG3PacketType &type) {
 
 const char *mg3PacketTypeName(int32_t type) {
   switch (type) {
-    case 1:
+    case MG3PacketType::kHeader:
       return "Header";
-    case 2:
+    case MG3PacketType::kMetadata:
       return "Metadata";
-    case 3:
+    case MG3PacketType::kIndex:
       return "Index";
-    case 4:
+    case MG3PacketType::kPlaneset:
       return "Planeset";
-    case 6:
+    case MG3PacketType::kContents:
       return "Contents";
-    case 7:
+    case MG3PacketType::kMG2Image:
       return "MG2Image";
     default:
       return nullptr;

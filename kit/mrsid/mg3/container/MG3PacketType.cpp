@@ -18,13 +18,19 @@ const uint8_t kHasC = 0x04;
 // What write puts in the length field until patchLength replaces it.
 const uint64_t kLengthPlaceholder = 0x00000000FFFFFFFFull;
 
-bool fieldMatches(int32_t a, int32_t b) { return a == -1 || b == -1 || a == b; }
+bool fieldMatches(int32_t a, int32_t b) { return a == MG3PacketType::kAny || b == MG3PacketType::kAny || a == b; }
 
 unsigned widthCode(unsigned width) { return width == 4 ? 3 : width; }
 
 }  // namespace
 
 MG3PacketType::MG3PacketType() : MG3PacketType(0, 0, 0, 0, 0, 0) {}
+
+MG3PacketType MG3PacketType::ofKind(int32_t kind) { return ofImage(kind, kAny); }
+
+MG3PacketType MG3PacketType::ofImage(int32_t kind, int32_t imageIndex) {
+  return MG3PacketType(kind, kAny, kAny, imageIndex, kAnyVersion, kAnyVersion);
+}
 
 MG3PacketType::MG3PacketType(int32_t type, int32_t a, int32_t b, int32_t c, uint8_t versionMajor, uint8_t versionMinor)
     : type_(type),

@@ -10,6 +10,12 @@ namespace Quovane {
 
 class MG3PacketType : public DBObjectType {
  public:
+  // The packet kinds that the type nibble names; a packet of none is kept as raw bytes.
+  enum : int32_t { kNone = 0, kHeader = 1, kMetadata = 2, kIndex = 3, kPlaneset = 4, kContents = 6, kMG2Image = 7 };
+  // In a query template: any type or identifier, and any version.
+  static const int32_t kAny = -1;
+  static const uint8_t kAnyVersion = 255;
+
   MG3PacketType();
   MG3PacketType(int32_t type, int32_t a, int32_t b, int32_t c, uint8_t versionMajor, uint8_t versionMinor);
 
@@ -19,6 +25,11 @@ class MG3PacketType : public DBObjectType {
   QVStatusCode read(QVIOStreamInf &stream, int64_t &payloadLength) override;
   QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const override;
   QVStatusCode write(QVIOStreamInf &stream, int64_t &lengthPosition) const override;
+
+  // Query templates for every packet of that kind, and for the packet of that kind of one image (its
+  // C), whatever the other identifiers and the version.
+  static MG3PacketType ofKind(int32_t kind);
+  static MG3PacketType ofImage(int32_t kind, int32_t imageIndex);
 
   // The byte count that write produces for this header.
   int64_t headerSizeAsWritten() const;

@@ -36,7 +36,7 @@ QVStatusCode MG3PlanesetPacket::reservedOperation() { return QV_STATUS_MG3_NOT_I
 
 bool MG3PlanesetPacket::equals(const MG3Packet &other) const {
   const MG3PlanesetPacket *o = dynamic_cast<const MG3PlanesetPacket *>(&other);
-  return o && other.getTypeId() == 4 && o->orderCode_ == orderCode_ && o->layout_ == layout_ &&
+  return o && other.getTypeId() == MG3PacketType::kPlaneset && o->orderCode_ == orderCode_ && o->layout_ == layout_ &&
          o->dataSize_ == dataSize_;
 }
 

@@ -9,6 +9,14 @@
 
 namespace Quovane {
 
+// The codes of the sample types that the decoder delivers and that a properties record's pixels hold.
+enum MG3SampleTypeCode : int32_t {
+  MG3_SAMPLE_UINT8 = 5,
+  MG3_SAMPLE_SINT8 = 6,
+  MG3_SAMPLE_UINT16 = 7,
+  MG3_SAMPLE_SINT16 = 8,
+};
+
 // The code for a precision byte of the file (8 unsigned 8-bit, 7 signed 8-bit, ...); 0 for none.
 int32_t mg3SampleTypeFromBits(uint8_t bits);
 // The precision byte of a code; 0 for the codes that the file cannot store.

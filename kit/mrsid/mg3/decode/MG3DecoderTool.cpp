@@ -7,8 +7,7 @@
 #include "QVIGeoCoord.h"
 #include "QVIPixel.h"
 #include "QVMath.h"
-#include "mg3/container/MG3SampleType.h"
-#include "mg3/decode/MG3Guarded.h"
+#include "mg3/container/MG3ImageDescription.h"
 
 namespace Quovane {
 
@@ -54,8 +53,7 @@ QVStatusCode MG3DecoderTool::initialize(MG3PlaneSource *planeSource, MG3PlaneSto
   planeSource_ = planeSource;
   if (!planeSource || !planeSource->getImageInfo() || !planeSource->getImageSource()) return QV_STATUS_NULL_ARGUMENT;
   QVStatusCode status = initFromImage(nullptr);
-  if (status == QV_STATUS_SUCCESS)
-    status = mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode { return describe(); });
+  if (status == QV_STATUS_SUCCESS) status = describe();
   if (status != QV_STATUS_SUCCESS) return status;
   const MG3ImageInfo &info = *planeSource->getImageInfo();
   crop_ = info.getCropRegion();
@@ -67,24 +65,19 @@ QVStatusCode MG3DecoderTool::initialize(MG3PlaneSource *planeSource, MG3PlaneSto
 QVStatusCode MG3DecoderTool::describe() {
   const MG3ImageInfo &info = *planeSource_->getImageInfo();
   const MG3ImageSource &source = *planeSource_->getImageSource();
+  const MG3ImageDescription description(info, source.getProperties());
   QVStatusCode status = setDimensions(source.getPresentedWidth(), source.getPresentedHeight());
-  const QVIColorSpace space = mg3ColorSpaceToQVI(info.getColorSpace());
-  if (space == QVI_COLORSPACE_INVALID) return QV_STATUS_UNSUPPORTED_COLORSPACE;
-  const QVISampleType type = mg3SampleTypeToQVI(info.getSampleType());
+  if (description.getColorSpace() == QVI_COLORSPACE_INVALID) return QV_STATUS_UNSUPPORTED_COLORSPACE;
+  const QVISampleType type = description.getSampleType();
   if (type == QVI_SAMPLE_INVALID) return QV_STATUS_UNSUPPORTED_DATATYPE;
-  const QVIPixel pixel(space, info.getBands(), type);
+  const QVIPixel pixel = description.getPixel();
   if (status == QV_STATUS_SUCCESS) status = setPixelProps(pixel);
-  const MG3ImageProperties *record = source.getProperties();
-  if (status == QV_STATUS_SUCCESS && record && record->getBackgroundPixel())
-    status = setBackgroundPixel(record->getBackgroundPixel());
-  if (status == QV_STATUS_SUCCESS && record && record->getNoDataPixel())
-    status = setNoDataPixel(record->getNoDataPixel());
-  if (status == QV_STATUS_SUCCESS && record && record->isGeoPresent()) {
-    const double yres = record->getGeo(MG3ImageProperties::Y_RESOLUTION);
-    status = setGeoCoord(
-        QVIGeoCoord(record->getGeo(MG3ImageProperties::X_ORIGIN), record->getGeo(MG3ImageProperties::Y_ORIGIN),
-                    record->getGeo(MG3ImageProperties::X_RESOLUTION), yres > 0 ? -yres : yres, 0.0, 0.0, nullptr));
-  }
+  const QVIPixel *background = description.getBackgroundPixel();
+  if (status == QV_STATUS_SUCCESS && background) status = setBackgroundPixel(background);
+  const QVIPixel *noData = description.getNoDataPixel();
+  if (status == QV_STATUS_SUCCESS && noData) status = setNoDataPixel(noData);
+  QVIGeoCoord geo;
+  if (status == QV_STATUS_SUCCESS && description.placeGeoCoord(geo)) status = setGeoCoord(geo);
   if (status != QV_STATUS_SUCCESS) return status;
 
   QVIPixel minimum(pixel), maximum(pixel);
@@ -166,11 +159,9 @@ void MG3DecoderTool::dropWaveletDecoder() {
 }
 
 QVStatusCode MG3DecoderTool::beginDecode(const QVIScene &scene) {
-  return mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
-    const QVStatusCode status = setUpPipeline(scene);
-    if (status != QV_STATUS_SUCCESS) dropWaveletDecoder();
-    return status;
-  });
+  const QVStatusCode status = setUpPipeline(scene);
+  if (status != QV_STATUS_SUCCESS) dropWaveletDecoder();
+  return status;
 }
 
 QVStatusCode MG3DecoderTool::setUpPipeline(const QVIScene &scene) {
@@ -209,19 +200,17 @@ QVStatusCode MG3DecoderTool::setUpPipeline(const QVIScene &scene) {
 }
 
 QVStatusCode MG3DecoderTool::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &) {
-  return mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
-    if (!wavelet_ || stripIndex_ >= stripCount_) return QV_STATUS_MG3_BAD_REQUEST;
-    const int64_t top = int64_t(levelRect_.y0) + int64_t(stripIndex_) * stripHeight_;
-    const int64_t bottom = std::min<int64_t>(top + stripHeight_ - 1, levelRect_.y1);
-    const MG3Rect stripRect(levelRect_.x0, int32_t(top), levelRect_.x1, int32_t(bottom));
-    const QVStatusCode status = wavelet_->decodeStrip(stripRect, buffer);
-    if (status != QV_STATUS_SUCCESS) {
-      dropWaveletDecoder();
-      return status;
-    }
-    ++stripIndex_;
-    return QV_STATUS_SUCCESS;
-  });
+  if (!wavelet_ || stripIndex_ >= stripCount_) return QV_STATUS_MG3_BAD_REQUEST;
+  const int64_t top = int64_t(levelRect_.y0) + int64_t(stripIndex_) * stripHeight_;
+  const int64_t bottom = std::min<int64_t>(top + stripHeight_ - 1, levelRect_.y1);
+  const MG3Rect stripRect(levelRect_.x0, int32_t(top), levelRect_.x1, int32_t(bottom));
+  const QVStatusCode status = wavelet_->decodeStrip(stripRect, buffer);
+  if (status != QV_STATUS_SUCCESS) {
+    dropWaveletDecoder();
+    return status;
+  }
+  ++stripIndex_;
+  return QV_STATUS_SUCCESS;
 }
 
 QVStatusCode MG3DecoderTool::endDecode() {

@@ -2,11 +2,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "QVGuarded.h"
 #include "QVIRasterBuffer.h"
 #include "QVIScene.h"
 #include "mg3/container/MG3RectOps.h"
 #include "mg3/decode/MG3DecoderTool.h"
-#include "mg3/decode/MG3Guarded.h"
 
 namespace Quovane {
 
@@ -29,7 +29,7 @@ QVStatusCode MG3DecoderTool::readLevelRect(QVIImageStage &stage, int32_t level, 
   if (!pixel) return QV_STATUS_MG3_INVALID_STATE;
   if (MG3RectOps::isEmpty(rect) || rect.width() > UINT32_MAX || rect.height() > UINT32_MAX)
     return QV_STATUS_MG3_BAD_REQUEST;
-  return mg3Guarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     const QVIScene scene(rect.x0, rect.y0, double(rect.width()), double(rect.height()), std::ldexp(1.0, -level));
     QVIRasterBuffer buffer(*pixel, uint32_t(rect.width()), uint32_t(rect.height()), nullptr);
     const QVStatusCode status = stage.readScene(scene, buffer);

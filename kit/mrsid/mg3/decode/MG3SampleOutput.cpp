@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "mg3/container/MG3SampleType.h"
+
 namespace Quovane {
 
 namespace {
@@ -30,16 +32,16 @@ void typeRange(int32_t &low, int32_t &high) {
 bool mg3OutputRange(int32_t outputType, int32_t minimum, int32_t maximum, int32_t &low, int32_t &high) {
   int32_t lowest, highest;
   switch (outputType) {
-    case 5:
+    case MG3_SAMPLE_UINT8:
       typeRange<uint8_t>(lowest, highest);
       break;
-    case 6:
+    case MG3_SAMPLE_SINT8:
       typeRange<int8_t>(lowest, highest);
       break;
-    case 7:
+    case MG3_SAMPLE_UINT16:
       typeRange<uint16_t>(lowest, highest);
       break;
-    case 8:
+    case MG3_SAMPLE_SINT16:
       typeRange<int16_t>(lowest, highest);
       break;
     default:
@@ -50,20 +52,22 @@ bool mg3OutputRange(int32_t outputType, int32_t minimum, int32_t maximum, int32_
   return true;
 }
 
-uint32_t mg3OutputBytes(int32_t outputType) { return outputType == 7 || outputType == 8 ? 2 : 1; }
+uint32_t mg3OutputBytes(int32_t outputType) {
+  return outputType == MG3_SAMPLE_UINT16 || outputType == MG3_SAMPLE_SINT16 ? 2 : 1;
+}
 
 void mg3WriteSamples(int32_t outputType, const int32_t *src, void *dst, size_t n, int32_t low, int32_t high) {
   switch (outputType) {
-    case 5:
+    case MG3_SAMPLE_UINT8:
       narrow(src, static_cast<uint8_t *>(dst), n, low, high);
       break;
-    case 6:
+    case MG3_SAMPLE_SINT8:
       narrow(src, static_cast<int8_t *>(dst), n, low, high);
       break;
-    case 7:
+    case MG3_SAMPLE_UINT16:
       narrow(src, static_cast<uint16_t *>(dst), n, low, high);
       break;
-    case 8:
+    case MG3_SAMPLE_SINT16:
       narrow(src, static_cast<int16_t *>(dst), n, low, high);
       break;
     default:

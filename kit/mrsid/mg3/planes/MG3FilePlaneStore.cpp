@@ -31,11 +31,7 @@ QVStatusCode MG3FilePlaneStore::initialize(MG3PlaneReader &reader) {
   if (!table_) return QV_STATUS_MG3_OUT_OF_MEMORY;
   QVStatusCode status = reader.openStream();
   if (status != QV_STATUS_SUCCESS) return status;
-  try {
-    status = reader.scan(*this);
-  } catch (const std::bad_alloc &) {
-    status = QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  status = reader.scan(*this);
   const QVStatusCode closed = reader.closeStream();
   return status != QV_STATUS_SUCCESS ? status : closed;
 }
@@ -59,18 +55,13 @@ QVStatusCode MG3FilePlaneStore::readSubblockPlanes(const MG3PlaneID &id, MG3Plan
                                                    MG3PlaneDesc *records) {
   const uint32_t count = uint32_t(info_.getBands()) * info_.getPlanesPerBand();
   for (uint32_t i = 0; i < count; ++i) records[i].clear();
-  QVStatusCode status;
-  try {
-    bool found;
-    MG3PlaneID first;
-    uint64_t firstPosition, secondPosition;
-    const MG3PlaneID wanted(id.subband, id.subblock, MG3PlaneID::kAnyBand, MG3PlaneID::kAnyPlane);
-    status = findPlane(wanted, reader, found, first, firstPosition, secondPosition);
-    if (status != QV_STATUS_SUCCESS || !found) return status;
-    status = reader.readPlanes(first, firstPosition, secondPosition, records);
-  } catch (const std::bad_alloc &) {
-    status = QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  bool found;
+  MG3PlaneID first;
+  uint64_t firstPosition, secondPosition;
+  const MG3PlaneID wanted(id.subband, id.subblock, MG3PlaneID::kAnyBand, MG3PlaneID::kAnyPlane);
+  QVStatusCode status = findPlane(wanted, reader, found, first, firstPosition, secondPosition);
+  if (status != QV_STATUS_SUCCESS || !found) return status;
+  status = reader.readPlanes(first, firstPosition, secondPosition, records);
   // A failed read leaves no record pointing at planes it did not finish.
   if (status != QV_STATUS_SUCCESS)
     for (uint32_t i = 0; i < count; ++i) records[i].clear();

@@ -11,7 +11,7 @@ QVStatusCode MG3PlaneSource::initialize() {
   if (!info) return QV_STATUS_MG3_INVALID_STATE;
   MG3Packet *packet;
   const QVStatusCode status = imageSource_->getContainer()->findPacket(
-      MG3PacketType(4, -1, -1, static_cast<int32_t>(imageSource_->getImageIndex()), 255, 255), packet);
+      MG3PacketType::ofImage(MG3PacketType::kPlaneset, static_cast<int32_t>(imageSource_->getImageIndex())), packet);
   if (status != QV_STATUS_SUCCESS) return status;
   planeset_ = dynamic_cast<const MG3PlanesetPacket *>(packet);
   if (!planeset_) return QV_STATUS_MG3_INVALID_STATE;

@@ -1,4 +1,4 @@
-#include "MrSIDImageReader.h"
+#include "MrSIDImageReaderInterface.h"
 
 #include <memory>
 
@@ -7,7 +7,8 @@
 
 namespace Quovane {
 
-QVStatusCode MrSIDImageReader::loadGeoCoord(const QVIMetadataDatabase &database, QVIGeoCoord &geo, bool &found) {
+QVStatusCode MrSIDImageReaderInterface::loadGeoCoord(const QVIMetadataDatabase &database, QVIGeoCoord &geo,
+                                                     bool &found) {
   const QVStatusCode status = geo.readFromMetadata(database, found);
   if (status != QV_STATUS_SUCCESS) return status;
   if (!found || geo.getWKT() != nullptr) return QV_STATUS_SUCCESS;
