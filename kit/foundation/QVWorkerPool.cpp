@@ -130,15 +130,23 @@ void QVWorkerPool::work(uint32_t worker) {
     queued_.wait(lock, [&] { return stopping_ || head_ != nullptr; });
     if (head_ == nullptr) return;
     QVWorkGroup &group = *head_;
-    // Claimed under the mutex, so the group stays alive until this unit has finished; once it has, the
-    // owner may reuse the group at once, so nothing of it is read after that.
+    // The first unit is claimed under the mutex, so the group stays alive until that unit has finished.
+    // Each further one is claimed before the unit in hand counts as finished, so the group stays alive
+    // for the claim too; once the last unit in hand has finished, the owner may reuse the group at once,
+    // and nothing of it is read after that.
     const uint32_t units = group.units_;
-    const uint32_t unit = group.next_.fetch_add(1, std::memory_order_relaxed);
+    uint32_t unit = group.next_.fetch_add(1, std::memory_order_relaxed);
     if (unit + 1 >= units) unqueue(group);
     if (unit >= units) continue;
     lock.unlock();
-    group.runUnit(unit, worker);
-    const bool last = group.finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == units;
+    bool last = false;
+    while (!last) {
+      group.runUnit(unit, worker);
+      const uint32_t next = group.next_.fetch_add(1, std::memory_order_relaxed);
+      last = group.finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == units;
+      if (next >= units) break;
+      unit = next;
+    }
     lock.lock();
     if (last) finished_.notify_all();
   }
