@@ -10,7 +10,6 @@
 
 #include "MrSIDImageReader.h"
 #include "MrSIDSamples.h"
-#include "MrSIDSamples.h"
 #include "QVFilePath.h"
 #include "QVIPixel.h"
 #include "QVIRasterBuffer.h"

@@ -13,7 +13,6 @@ using namespace MG3Lifting;
 PipeSeg::PipeSeg(int32_t n, int32_t width, int32_t height, int32_t a, int32_t b, uint16_t bands, int32_t imageLevels,
                  PipeSeg *coarser)
     : n_(n),
-      width_(width),
       height_(height),
       bands_(bands),
       imageLevels_(imageLevels),

@@ -50,7 +50,7 @@ class PipeSeg {
   // Row buffers of one band, each a group row (the low-width part, then the high-width part).
   enum : int32_t { kLow, kHigh0, kHigh1, kEven0, kEven1, kOdd, kOut, kKinds };
 
-  int32_t n_, width_, height_;
+  int32_t n_, height_;
   uint16_t bands_;
   int32_t imageLevels_;
   PipeSeg *coarser_;
