@@ -12,11 +12,13 @@
 # less.
 # Usage: bench/compare_peers.sh [release build folder, default build]
 #   BENCH_ROUNDS (default 9); BENCH_CORE (the first core, default 1); BENCH_THREADS (default 1: the
-#   cores BENCH_CORE.. each run may use, and the peers' thread counts).
+#   cores BENCH_CORE.. each run may use, and the peers' thread counts). velim decodes on as many threads
+#   as the cores it may use, unless BENCH_VELIM_THREADS gives its QV_DECODE_THREADS (1: the serial path).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 rounds=${BENCH_ROUNDS:-9} core=${BENCH_CORE:-1} threads=${BENCH_THREADS:-1}
+if [ -n "${BENCH_VELIM_THREADS:-}" ]; then export QV_DECODE_THREADS=$BENCH_VELIM_THREADS; else unset QV_DECODE_THREADS; fi
 velim="$build/bin/velim" maker="$build/bench/mg3_bench_image"
 [ -x "$velim" ] && [ -x "$maker" ] || { echo "no $velim or $maker: build with -DVELIM_BUILD_BENCH=ON first" >&2; exit 1; }
 "$top/scripts/install-deps" bench
@@ -83,4 +85,5 @@ for image in "grey 2048 pgm" "rgb 1024 ppm"; do
       -v vg="$(median "${vg[@]}")" -v vo="$(median "${vo[@]}")" -v cg="$(median "${cg[@]}")" -v co="$(median "${co[@]}")" \
       'BEGIN { printf "%-12s %9.0f %9.0f %9.0f %10.3f %10.3f %14.3f %14.3f\n", n, v * 1000, g * 1000, o * 1000, vg, vo, cg, co }'
 done
-echo "(whole processes pinned to cores $cores, medians of $rounds alternating rounds; images in $MG3_BENCH_DIR)"
+echo "(whole processes pinned to cores $cores, medians of $rounds alternating rounds; images in $MG3_BENCH_DIR;" \
+  "velim's QV_DECODE_THREADS ${QV_DECODE_THREADS:-unset: one thread a core})"

@@ -1,14 +1,21 @@
 // sidcodec.so loaded as the host loads it, over MrSID files of our own writers: which files it
-// recognises, and what a file that does not open gives.
+// recognises, what a file that does not open gives, two host threads reading at once, and the decoding
+// threads ending with the plug-in.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sched.h>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "E2eSupport.h"
 #include "LoadedPlugin.h"
 #include "MG3LosslessImage.h"
 #include "MrSIDSamples.h"
+#include "RowReader.h"
 #include "velimcore/velimcore.h"
 
 using namespace Velim;
@@ -16,6 +23,34 @@ using namespace Velim;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// Keeps every row a frame delivers.
+class KeptRows : public RowSink {
+ public:
+  bool begin(int rows, int columns, PixelLayout layout) override {
+    rowBytes_ = size_t(columns) * size_t(bytesPerPixel(layout));
+    bytes.reserve(size_t(rows) * rowBytes_);
+    return true;
+  }
+  bool row(const unsigned char *pixels) override {
+    bytes.insert(bytes.end(), pixels, pixels + rowBytes_);
+    return true;
+  }
+  std::vector<unsigned char> bytes;
+
+ private:
+  size_t rowBytes_ = 0;
+};
+
+int threadsOfProcess() {
+  int count = 0;
+  if (DIR *tasks = opendir("/proc/self/task")) {
+    while (const dirent *entry = readdir(tasks))
+      if (entry->d_name[0] != '.') ++count;
+    closedir(tasks);
+  }
+  return count;
+}
 
 class SidPlugin : public ::testing::Test {
  protected:
@@ -27,6 +62,18 @@ class SidPlugin : public ::testing::Test {
   }
 
   ImageFormatCodec &codec() { return *plugin_->codec(); }
+
+  // Frame 0 of the file as the host reads it (the region when given), all in one go.
+  std::vector<unsigned char> readFrame(const std::string &path, const RowRequest &request = RowRequest()) {
+    std::unique_ptr<ReadImageFileInterface> file(codec().openReadFile(FileSpecifier::fromUtf8(path), nullptr));
+    if (!file) return {};
+    std::unique_ptr<ReadImageFileFrameInterface> frame(file->openFrame(0));
+    if (!frame) return {};
+    KeptRows rows;
+    std::string error;
+    if (!readRows(*frame, request, rows, error)) ADD_FAILURE() << path << ": " << error;
+    return rows.bytes;
+  }
 
   std::string write(const std::string &name, const Bytes &bytes) {
     const std::string path = folder_.path() + "/" + name;
@@ -78,6 +125,59 @@ TEST_F(SidPlugin, FileThatDoesNotOpenHasOneNullFrame) {
     EXPECT_EQ(file->numFrames(), 1);
     EXPECT_EQ(file->openFrame(0), nullptr);
   }
+}
+
+// Two host threads read a frame each at once, several times over, and get what one thread alone gets;
+// the plug-in's lock is taken around their strip decodes as ever, and the decoding threads serve both.
+TEST_F(SidPlugin, TwoHostThreadsReadTwoFramesAtOnce) {
+  RowRequest region;
+  region.region = true;
+  region.firstRow = 13;
+  region.firstColumn = 21;
+  region.lastRow = 150;
+  region.lastColumn = 170;
+  const struct {
+    std::string path;
+    RowRequest request;
+  } reads[] = {{write("rgb.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(203, 171, 3, 8, 3))), {}},
+               {write("grey16.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(190, 160, 1, 16, 2))), region},
+               {write("mg2.sid", sidsamples::writeMG2Sample({201, 173, 3, 3, 0})), {}}};
+  std::vector<std::vector<unsigned char>> alone;
+  for (const auto &r : reads) {
+    alone.push_back(readFrame(r.path, r.request));
+    ASSERT_FALSE(alone.back().empty()) << r.path;
+  }
+  for (const std::pair<int, int> &pair : {std::make_pair(0, 1), std::make_pair(1, 2), std::make_pair(2, 0)}) {
+    std::vector<unsigned char> first, second;
+    std::thread other([&] {
+      for (int i = 0; i < 3; ++i) first = readFrame(reads[pair.first].path, reads[pair.first].request);
+    });
+    for (int i = 0; i < 3; ++i) second = readFrame(reads[pair.second].path, reads[pair.second].request);
+    other.join();
+    EXPECT_TRUE(first == alone[size_t(pair.first)]) << reads[pair.first].path;
+    EXPECT_TRUE(second == alone[size_t(pair.second)]) << reads[pair.second].path;
+  }
+}
+
+// The decoding threads start with the first decode and end when the plug-in is unloaded.
+TEST_F(SidPlugin, DecodingThreadsEndWithThePlugIn) {
+  // The first thread a process starts may bring a helper thread of a sanitizer's runtime; it comes first.
+  std::thread([] {}).join();
+  const int before = threadsOfProcess();
+  const std::string path = write("rgb.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(96, 80, 3, 8, 2)));
+  EXPECT_FALSE(readFrame(path).empty());
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) > 1 && std::getenv("QV_DECODE_THREADS") == nullptr) {
+    EXPECT_GT(threadsOfProcess(), before);
+  }
+  plugin_.reset();
+  int after = threadsOfProcess();
+  for (int i = 0; i < 200 && after != before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    after = threadsOfProcess();
+  }
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

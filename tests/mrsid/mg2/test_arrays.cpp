@@ -1,5 +1,6 @@
 // The coefficient arrays of the subband tree: band views, the cursor, copies into another array, a
-// node taking over a band, and what a node's synthesis requires of its children.
+// node taking over a band, what a node's synthesis requires of its children, and the store that
+// serves one strip's planes again to the next.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "QVUtilException.h"
 #include "mg2/transform/Array2D.h"
 #include "mg2/transform/Array2DCursor.h"
+#include "mg2/transform/MG2PlaneRecycler.h"
 #include "mg2/transform/MG2Subband.h"
 #include "mg2/transform/MG2SynthesisChecks.h"
 
@@ -207,6 +209,43 @@ TEST(MG2SynthesisChecks, ChildrenAndHalvesMustAgree) {
     EXPECT_EQ(damaged ? QV_STATUS_MG2_BUFFER_MISMATCH_LOW_STRIDE : QV_STATUS_SUCCESS,
               statusOf([&] { root.synthesizeTree(nullptr, scratch); }));
   }
+}
+
+// Planes that come back serve later arrays, zeroed where asked, whatever array they went out with;
+// a plane follows a band that another node takes over, and goes back to its own store.
+TEST(MG2PlaneRecycler, PlanesComeBackAndServeAgain) {
+  MG2PlaneRecycler store;
+  Array2D<float> strip(2);
+  strip.setStore(&store);
+  strip.allocate(100, 10);
+  const float *first[2] = {strip.getPlane(0), strip.getPlane(1)};
+  fill(strip, 100, 10, 7);
+  strip.freePlanes();
+  Array2D<float> next(2);
+  next.setStore(&store);
+  next.allocate(90, 11);
+  for (uint32_t b = 0; b < 2; ++b) {
+    EXPECT_TRUE(next.getPlane(b) == first[0] || next.getPlane(b) == first[1]);
+    EXPECT_EQ(planeOf(next, b), Floats(990, 0.0f));
+  }
+  // A plane far too large for the request is not handed out for it; one too small never is.
+  Array2D<float> wide(1);
+  wide.setStore(&store);
+  wide.allocate(300, 100);
+  EXPECT_NE(wide.getPlane(0), first[0]);
+  EXPECT_NE(wide.getPlane(0), first[1]);
+  next.freePlanes();
+  MG2Subband node(2, 2, 1, 0, 0, {0, 0, 1, 1}, nullptr, false, false);
+  node.setPlaneStore(&store);
+  Array2D<float> band(1);
+  band.setStore(&store);
+  band.allocate(2, 2, false);
+  const float *taken = band.getPlane(0);
+  node.takeBand(band, 0);
+  EXPECT_EQ(node.getPlane(0), taken);
+  node.freePlanes();
+  wide.freePlanes();
+  store.release();
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "MG3DecodeFixture.h"
+#include "MG3FilePlanes.h"
 #include "MG3LosslessImage.h"
 #include "mg3/decode/DecodeBase.h"
-#include "mg3/decode/MG3FileSimplePlaneSource.h"
 
 using namespace Quovane;
 using namespace mg3test;
@@ -44,10 +44,7 @@ class StopAfter : public QVIInterruptDelegate {
 struct Planes {
   LosslessImage image;
   Coefficients analysed;
-  std::unique_ptr<ScriptedStream> stream;
-  std::unique_ptr<MG3FileSimpleContainer> container;
-  std::unique_ptr<MG3FileSimpleImageSource> source;
-  std::unique_ptr<MG3FileSimplePlaneSource> planes;
+  std::unique_ptr<MG3FilePlanes> file;
   std::unique_ptr<CountingClient> client;
 
   Planes() {
@@ -65,18 +62,10 @@ struct Planes {
       image.pixels.push_back(p);
     }
     analysed = analyseImage(image);
-    stream.reset(new ScriptedStream(writeLosslessFile(image)));
-    container.reset(new MG3FileSimpleContainer(stream.get(), true));
-    EXPECT_EQ(container->open(), QV_STATUS_SUCCESS);
-    source.reset(new MG3FileSimpleImageSource(container.get(), 0));
-    EXPECT_EQ(source->initialize(), QV_STATUS_SUCCESS);
-    planes.reset(new MG3FileSimplePlaneSource(source.get(), MG3_MEMORY_MODEL_FULL));
-    EXPECT_EQ(planes->initialize(), QV_STATUS_SUCCESS);
-    MG3FilePlaneStoreClient *file = planes->createPlaneStoreClient();
-    EXPECT_EQ(file->openStream(), QV_STATUS_SUCCESS);
-    client.reset(new CountingClient(file));
+    file.reset(new MG3FilePlanes(writeLosslessFile(image)));
+    client.reset(new CountingClient(file->openClient()));
   }
-  const MG3ImageInfo &info() const { return *planes->getImageInfo(); }
+  const MG3ImageInfo &info() const { return file->info(); }
 };
 
 std::vector<int32_t> row(const Plane &p, int32_t y, int32_t x0, int32_t x1) {
@@ -169,7 +158,7 @@ TEST(DecodeBase, InterruptStopsAfterTheSubblock) {
 // are those of one scene.
 TEST(DecodeBase, StripsAreKeptAcrossConsecutiveScenes) {
   Planes p;
-  const Bytes file = p.stream->bytes();
+  const Bytes file = p.file->stream->bytes();
   MG3DecodeFixture whole, strips;
   ASSERT_EQ(whole.open(file), QV_STATUS_SUCCESS);
   ASSERT_EQ(strips.open(file), QV_STATUS_SUCCESS);

@@ -2,42 +2,17 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <type_traits>
 
 #include "QVGuarded.h"
 #include "QVIPixel.h"
 #include "QVIRasterBuffer.h"
 #include "QVUtilException.h"
-#include "mg2/decode/MG2ColorConvert.h"
 #include "mg2/format/MG2DBInfo.h"
 
 namespace Quovane {
 
-namespace {
-
-template <typename T>
-void convert(QVIRasterBuffer &buffer, uint32_t bands, uint32_t width, uint32_t height, const MG2Subband &planes,
-             float max) {
-  T *out[4] = {};
-  const float *in[4] = {};
-  for (uint32_t b = 0; b < bands; ++b) {
-    out[b] = static_cast<T *>(buffer.getWindowBandData(uint16_t(b)));
-    in[b] = planes.getPlane(b);
-  }
-  const size_t outStride = buffer.getTotalNumCols(), inStride = planes.getStride();
-  if (bands == 1) {
-    mg2ConvertGray(out[0], outStride, in[0], inStride, width, height, max);
-  } else if (bands == 3) {
-    mg2ConvertYIQToRGB(out, outStride, in, inStride, width, height, max);
-  } else if constexpr (!std::is_same<T, float>::value) {
-    mg2ConvertToCMYK(out, outStride, in, inStride, width, height, max);
-  }
-}
-
-}  // namespace
-
 MG2Decoder::MG2Decoder(MG2DBInfo &database, QVIInterruptDelegate *interrupt)
-    : database_(database), interrupt_(interrupt) {}
+    : database_(database), interrupt_(interrupt), pool_(QVWorkerPool::current()) {}
 
 MG2Decoder::~MG2Decoder() {
   if (open_) database_.unlock();
@@ -53,6 +28,7 @@ void MG2Decoder::freeTrees() {
   next_.reset();
   overlap_.reset();
   states_.clear();
+  planes_.release();
 }
 
 // The decoder's operations are the guards of the generation-2 decode: the subband code raises its statuses
@@ -123,25 +99,46 @@ void MG2Decoder::decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer)
     current_ = std::move(next_);
     if (overlap_) {
       std::unique_ptr<MG2Subband> rest = current_->subtract(*overlap_, nullptr);
-      rest->decodeTree(database_, level_, states_, interrupt_, scratch_);
+      decodeCodeBlocks(*rest);
       current_->merge(*rest);
       current_->merge(*overlap_);
       overlap_.reset();
     } else {
-      current_->decodeTree(database_, level_, states_, interrupt_, scratch_);
+      decodeCodeBlocks(*current_);
     }
   } else {
     current_ = database_.newSubbandTree(strip, level_);
-    current_->decodeTree(database_, level_, states_, interrupt_, scratch_);
+    current_->setPlaneStore(&planes_);
+    decodeCodeBlocks(*current_);
   }
   const MG2Rect following = stripRect(nextStrip_ + 1);
   if (!following.isEmpty()) {
     next_ = database_.newSubbandTree(following, level_);
+    next_->setPlaneStore(&planes_);
     overlap_ = MG2Subband::intersect(*current_, *next_, nullptr);
   }
   current_->synthesizeTree(interrupt_, scratch_);
   const QVStatusCode status = writeOutput(buffer, uint32_t(strip.width()), uint32_t(strip.height()), *current_);
   if (status != QV_STATUS_SUCCESS) throw QVUtilException(status);
+}
+
+void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
+  if (pool_.isSerial()) {
+    tree.decodeTree(database_, level_, states_, interrupt_, scratch_);
+    return;
+  }
+  if (!job_) job_.reset(new MG2CodeBlockJob(pool_.getThreadCount()));
+  job_->clear();
+  // What stops the collecting at a code block is the strip's answer only when every code block before
+  // it decodes, as in the serial decode; so it waits until those have answered.
+  const QVStatusCode collected = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+    tree.collectTree(database_, level_, states_, *job_);
+    return QV_STATUS_SUCCESS;
+  });
+  pool_.submit(*job_, job_->getUnits(), true);
+  pool_.wait(*job_);
+  job_->finish(states_, interrupt_);
+  if (collected != QV_STATUS_SUCCESS) throw QVUtilException(collected);
 }
 
 QVStatusCode MG2Decoder::endDecode() {
@@ -165,20 +162,30 @@ QVStatusCode MG2Decoder::writeOutput(QVIRasterBuffer &buffer, uint32_t width, ui
   // Never beyond the buffer's window, whatever strip it was handed for.
   width = std::min({width, buffer.getNumCols(), planes.getWidth()});
   height = std::min({height, buffer.getNumRows(), planes.getHeight()});
-  switch (buffer.getPixelProps().getDataType()) {
+  const QVISampleType type = buffer.getPixelProps().getDataType();
+  float max;
+  switch (type) {
     case QVI_SAMPLE_UINT8:
-      convert<uint8_t>(buffer, bands, width, height, planes, 255.0f);
-      return QV_STATUS_SUCCESS;
+      max = 255.0f;
+      break;
     case QVI_SAMPLE_UINT16:
-      convert<uint16_t>(buffer, bands, width, height, planes, 65535.0f);
-      return QV_STATUS_SUCCESS;
+      max = 65535.0f;
+      break;
     case QVI_SAMPLE_FLOAT32:
       if (bands == 4) return QV_STATUS_MG2_UNSUPPORTED_OUTPUT;
-      convert<float>(buffer, bands, width, height, planes, FLT_MAX);
-      return QV_STATUS_SUCCESS;
+      max = FLT_MAX;
+      break;
     default:
       return QV_STATUS_MG2_UNSUPPORTED_OUTPUT;
   }
+  const uint32_t units = convert_.aim(buffer, bands, width, height, planes, type, max);
+  if (pool_.isSerial()) {
+    convert_.convertRows(0, height);
+  } else {
+    pool_.submit(convert_, units, true);
+    pool_.wait(convert_);
+  }
+  return QV_STATUS_SUCCESS;
 }
 
 }  // namespace Quovane

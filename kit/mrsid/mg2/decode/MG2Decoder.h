@@ -1,15 +1,20 @@
 // Decodes a rectangle of an MG2 image at one level, strip by strip, into the caller's raster buffers.
 // Each strip's subband tree takes over the coefficients that the previous strip decoded for it, and
 // code blocks that span strips continue from their resumable states, so no code block is decoded
-// twice for one scene.
+// twice for one scene. With a pool of workers (the one current when the decoder is made) the code
+// blocks of a strip are decoded side by side, and the strip answers as the serial decode would.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "QVStatus.h"
+#include "QVWorkerPool.h"
 #include "mg2/coding/MG2BlockStates.h"
+#include "mg2/decode/MG2ConvertJob.h"
 #include "mg2/format/MG2Rect.h"
+#include "mg2/transform/MG2CodeBlockJob.h"
+#include "mg2/transform/MG2PlaneRecycler.h"
 #include "mg2/transform/MG2Subband.h"
 
 namespace Quovane {
@@ -47,6 +52,8 @@ class MG2Decoder {
   void clipRegion();
   MG2Rect stripRect(uint32_t index) const;
   void decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer);
+  // The code blocks of every leaf of the tree, one after another or side by side.
+  void decodeCodeBlocks(MG2Subband &tree);
   void freeTrees();
 
   MG2DBInfo &database_;
@@ -58,11 +65,16 @@ class MG2Decoder {
   uint32_t numStrips_ = 0;
   uint32_t nextStrip_ = 0;
   bool open_ = false;
+  // Declared before the trees, whose planes it holds and which go first.
+  MG2PlaneRecycler planes_;
   std::unique_ptr<MG2Subband> current_;
   std::unique_ptr<MG2Subband> next_;
   std::unique_ptr<MG2Subband> overlap_;
   MG2BlockStates states_;
   MG2Subband::Scratch scratch_;
+  QVWorkerPool &pool_;
+  std::unique_ptr<MG2CodeBlockJob> job_;
+  MG2ConvertJob convert_;
 };
 
 }  // namespace Quovane

@@ -1,5 +1,6 @@
 // A stack of equally sized sample planes, one per band, each laid out in rows of the row stride. A
-// plane is owned (freed with the array) or borrowed from another array, as in a view of one band.
+// plane is owned (freed with the array, back to the store it came from) or borrowed from another
+// array, as in a view of one band.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "QVUtilException.h"
+#include "mg2/transform/Array2DStore.h"
 
 namespace Quovane {
 
@@ -35,6 +37,10 @@ class Array2D {
   bool hasPlanes() const {
     return !planes_.empty() && std::all_of(planes_.begin(), planes_.end(), [](const Plane &p) { return p.data; });
   }
+  // Where the planes that allocate makes come from from now on (null: new); the store outlives them.
+  void setStore(Array2DStore<T> *store) { store_ = store; }
+  Array2DStore<T> *getStore() const { return store_; }
+
   // Null while the band has no plane.
   T *getPlane(uint32_t band) { return planes_[band].data; }
   const T *getPlane(uint32_t band) const { return planes_[band].data; }
@@ -48,8 +54,11 @@ class Array2D {
     stride_ = width;
     const size_t size = size_t(width) * height;
     for (Plane &plane : planes_) {
-      plane.data = zeroed ? new T[size]() : new T[size];
+      plane.data = store_ ? store_->take(size) : new T[size];
       plane.owned = true;
+      plane.store = store_;
+      plane.count = size;
+      if (zeroed) std::fill(plane.data, plane.data + size, T());
     }
   }
 
@@ -83,10 +92,7 @@ class Array2D {
 
   // Frees the owned planes and forgets the borrowed ones.
   void freePlanes() {
-    for (Plane &plane : planes_) {
-      if (plane.owned) delete[] plane.data;
-      plane = Plane();
-    }
+    for (Plane &plane : planes_) release(plane);
   }
 
  protected:
@@ -94,7 +100,7 @@ class Array2D {
   // and takes source's geometry.
   void adoptPlane(uint32_t band, Array2D &source) {
     Plane &plane = planes_[band];
-    if (plane.owned) delete[] plane.data;
+    release(plane);
     plane = source.planes_[0];
     source.planes_[0] = Plane();
     width_ = source.width_;
@@ -106,8 +112,21 @@ class Array2D {
   struct Plane {
     T *data = nullptr;
     bool owned = false;
+    Array2DStore<T> *store = nullptr;
+    size_t count = 0;
   };
 
+  static void release(Plane &plane) {
+    if (plane.owned) {
+      if (plane.store)
+        plane.store->give(plane.data, plane.count);
+      else
+        delete[] plane.data;
+    }
+    plane = Plane();
+  }
+
+  Array2DStore<T> *store_ = nullptr;
   std::vector<Plane> planes_;
   uint32_t width_ = 0;
   uint32_t height_ = 0;

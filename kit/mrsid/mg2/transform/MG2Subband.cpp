@@ -5,12 +5,11 @@
 
 #include "QVIInterruptDelegate.h"
 #include "QVUtilException.h"
-#include "mg2/coding/MG2BlockDecoder.h"
 #include "mg2/coding/MG2HuffmanTree.h"
 #include "mg2/format/MG2BlockIterator.h"
 #include "mg2/format/MG2DBInfo.h"
 #include "mg2/transform/MG2ChildRegion.h"
-#include "mg2/transform/MG2Dequantizer.h"
+#include "mg2/transform/MG2CodeBlockJob.h"
 #include "mg2/transform/MG2Synthesis97.h"
 #include "mg2/transform/MG2SynthesisChecks.h"
 
@@ -106,9 +105,17 @@ MG2Subband::MG2Subband(const MG2Subband &shape, const MG2Rect &region, MG2Subban
       levelHeight_(shape.levelHeight_),
       gain_(shape.gain_),
       region_(region),
-      parent_(parent) {}
+      parent_(parent) {
+  setStore(shape.getStore());
+}
 
 MG2Subband::~MG2Subband() = default;
+
+void MG2Subband::setPlaneStore(Array2DStore<float> *store) {
+  setStore(store);
+  for (const std::unique_ptr<MG2Subband> &child : children_)
+    if (child) child->setPlaneStore(store);
+}
 
 // The coarsest low-pass leaf first, then the detail leaves of each level up to the root's own.
 void MG2Subband::numberLeaves(uint32_t &next) {
@@ -136,10 +143,30 @@ void MG2Subband::decodeTree(MG2DBInfo &database, int32_t level, MG2BlockStates &
     child->decodeTree(database, level, states, interrupt, scratch);
 }
 
-void MG2Subband::decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates &states,
-                              QVIInterruptDelegate *interrupt, Scratch &scratch) {
+void MG2Subband::collectTree(MG2DBInfo &database, int32_t level, const MG2BlockStates &states, MG2CodeBlockJob &job) {
+  if (isLeaf()) {
+    // The code blocks of a band cover its part of the leaf without overlapping, so only a band they
+    // leave short of the leaf's area (a missing block or band) needs zeros first.
+    std::vector<uint64_t> covered(getNumBands(), 0);
+    visitCodeBlocks(database, level, false, [&](const MG2CodeBlock &block) {
+      const uint8_t *data = nullptr;
+      check(block.band->readCodeBlock(block.index, data));
+      const auto found = states.find(block.key);
+      job.add(block, data, block.byteCount(), found != states.end() ? &found->second : nullptr);
+      covered[block.key.band] += uint64_t(block.wanted.width()) * uint64_t(block.wanted.height());
+    });
+    const uint64_t area = uint64_t(region_.width()) * uint64_t(region_.height());
+    for (uint32_t band = 0; band < getNumBands() && hasPlanes(); ++band)
+      if (covered[band] < area) std::fill(getPlane(band), getPlane(band) + area, 0.0f);
+    return;
+  }
+  for (const std::unique_ptr<MG2Subband> &child : children_) child->collectTree(database, level, states, job);
+}
+
+template <typename OnCodeBlock>
+void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, bool zeroed, OnCodeBlock onCodeBlock) {
   if (region_.isEmpty()) return;
-  allocate(uint32_t(region_.width()), uint32_t(region_.height()));
+  allocate(uint32_t(region_.width()), uint32_t(region_.height()), zeroed);
   MG2SubbandInfo *info = database.getSubbandInfo(leafNumber_);
   if (info == nullptr) return;
   MG2BlockIterator blocks;
@@ -167,36 +194,35 @@ void MG2Subband::decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates
                                   int32_t(std::min<int64_t>(top + codeHeight - 1, rect.bottom))};
           const MG2Rect wanted = overlapOf(codeBlock, region_);
           const uint32_t codeIndex = uint32_t(index);
-          const uint8_t *data = nullptr;
-          check(band->readCodeBlock(codeIndex, data));
-          const uint32_t size = band->getCodeBlockLength(codeIndex) + 2;
-          const size_t count = size_t(wanted.width()) * size_t(wanted.height());
-          scratch.coefficients.assign(count, 0);
-          askInterrupt(interrupt);
-          const MG2BlockKey key{n, block->getIndex(), leafNumber_, codeIndex};
-          const auto found = states.find(key);
-          MG2BlockState state;
-          const bool unfinished =
-              MG2BlockDecoder::decodeRegion(tree, data, size, scratch.coefficients.data(), codeBlock, wanted,
-                                            found != states.end() ? &found->second : nullptr, state);
-          if (unfinished) {
-            states[key] = state;
-          } else if (found != states.end()) {
-            states.erase(found);
-          }
-          askInterrupt(interrupt);
-          const uint32_t width = uint32_t(wanted.width()), x = uint32_t(wanted.left - region_.left);
-          float *target = getPlane(n) + size_t(wanted.top - region_.top) * getStride() + x;
-          MG2Dequantizer::dequantize(target, getStride(), scratch.coefficients.data(), width, uint32_t(wanted.height()),
-                                     step);
-          if (n == 0 && database.getDither()) {
-            MG2Dequantizer::addDither(target, width, uint32_t(wanted.height()), getStride(), uint32_t(wanted.left),
-                                      uint32_t(wanted.top), info->getDitherColumn(), info->getDitherRow(), -step);
-          }
+          float *target = getPlane(n) + size_t(wanted.top - region_.top) * getStride() + (wanted.left - region_.left);
+          const bool newCode = row == rowFrom && column == columnFrom;
+          onCodeBlock(MG2CodeBlock{band, &tree, newCode, codeIndex,
+                                   MG2BlockKey{n, block->getIndex(), leafNumber_, codeIndex}, codeBlock, wanted, step,
+                                   target, getStride(), n == 0 && database.getDither(), info->getDitherColumn(),
+                                   info->getDitherRow()});
         }
       }
     }
   }
+}
+
+void MG2Subband::decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates &states,
+                              QVIInterruptDelegate *interrupt, Scratch &scratch) {
+  visitCodeBlocks(database, level, true, [&](const MG2CodeBlock &block) {
+    const uint8_t *data = nullptr;
+    check(block.band->readCodeBlock(block.index, data));
+    askInterrupt(interrupt);
+    const auto found = states.find(block.key);
+    MG2BlockState state;
+    const bool unfinished = mg2DecodeCodeBlock(
+        block, data, block.byteCount(), found != states.end() ? &found->second : nullptr, state, scratch.coefficients);
+    if (unfinished) {
+      states[block.key] = state;
+    } else if (found != states.end()) {
+      states.erase(found);
+    }
+    askInterrupt(interrupt);
+  });
 }
 
 void MG2Subband::synthesizeTree(QVIInterruptDelegate *interrupt, Scratch &scratch) {
@@ -276,7 +302,17 @@ void MG2Subband::merge(const MG2Subband &other) {
       other.region_.bottom > region_.bottom || !other.hasPlanes()) {
     raise(QV_STATUS_MG2_SUBBAND_MISMATCH_MERGE_REGION);
   }
-  if (!hasPlanes()) allocate(uint32_t(region_.width()), uint32_t(region_.height()));
+  if (!hasPlanes()) {
+    // Only the rows that other does not bring start as zeros.
+    allocate(uint32_t(region_.width()), uint32_t(region_.height()), false);
+    const size_t row = size_t(region_.width());
+    for (uint32_t band = 0; band < getNumBands(); ++band) {
+      float *plane = getPlane(band);
+      std::fill(plane, plane + size_t(other.region_.top - region_.top) * row, 0.0f);
+      std::fill(plane + size_t(other.region_.bottom + 1 - region_.top) * row, plane + size_t(region_.height()) * row,
+                0.0f);
+    }
+  }
   copyRowsFrom(other, other.region_);
 }
 

@@ -15,6 +15,7 @@
 
 namespace Quovane {
 
+class MG2CodeBlockJob;
 class MG2DBInfo;
 class QVIInterruptDelegate;
 
@@ -36,6 +37,9 @@ class MG2Subband : public Array2D<float> {
              MG2Subband *parent, bool xHigh, bool yHigh);
   ~MG2Subband() override;
 
+  // The store of the planes of this node and all below it, and of the nodes made from them.
+  void setPlaneStore(Array2DStore<float> *store);
+
   bool isLeaf() const { return !children_[0]; }
   // Children by side: x-high + 2 x y-high.
   MG2Subband *getChild(bool xHigh, bool yHigh) const { return children_[int(xHigh) + 2 * int(yHigh)].get(); }
@@ -52,6 +56,9 @@ class MG2Subband : public Array2D<float> {
   // the database, the block decoder and QV_STATUS_MG2_INTERRUPTED when the delegate asks to stop.
   void decodeTree(MG2DBInfo &database, int32_t level, MG2BlockStates &states, QVIInterruptDelegate *interrupt,
                   Scratch &scratch);
+  // Adds the code blocks of every leaf to the job, in the order decodeTree decodes them, each with its
+  // resumable state from states; raises what decodeTree raises before it decodes a code block.
+  void collectTree(MG2DBInfo &database, int32_t level, const MG2BlockStates &states, MG2CodeBlockJob &job);
   // Synthesises the tree into the root's planes (the region's samples, one plane per band) and
   // frees the children.
   void synthesizeTree(QVIInterruptDelegate *interrupt, Scratch &scratch);
@@ -78,6 +85,10 @@ class MG2Subband : public Array2D<float> {
   void numberLeaves(uint32_t &next);
   void decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates &states, QVIInterruptDelegate *interrupt,
                     Scratch &scratch);
+  // Allocates the leaf (zeroed when asked) and hands each code block that its region meets to
+  // onCodeBlock, in order.
+  template <typename OnCodeBlock>
+  void visitCodeBlocks(MG2DBInfo &database, int32_t level, bool zeroed, OnCodeBlock onCodeBlock);
   void synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch);
   void copyRowsFrom(const MG2Subband &source, const MG2Rect &area);
   const MG2Subband &coarsestLeaf() const;

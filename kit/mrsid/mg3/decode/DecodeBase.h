@@ -1,16 +1,18 @@
 // The source of an image's wavelet coefficients for its pipe: answers rows of subbands from its strip
-// cache, and decodes the subblocks behind a rectangle of a subband, reading their planes from the plane
-// store and running the bit-plane decoder. Everything a subblock needs is pooled and reused.
+// cache, which decodes what it lacks through the rectangle decoder below it: the subblocks behind a
+// rectangle of a subband, their planes read from the plane store and run through the bit-plane decoder,
+// side by side on the worker pool current when the base was made.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "QVIInterruptDelegate.h"
-#include "mg3/coding/SubblockDecode.h"
 #include "mg3/container/MG3ImageInfo.h"
 #include "mg3/container/MG3Rect.h"
 #include "mg3/decode/DecodeStripCache.h"
+#include "mg3/decode/RectDecoder.h"
+#include "mg3/decode/SubbandReach.h"
 #include "mg3/planes/MG3PlaneStoreClient.h"
 #include "mg3/transform/MG3SubbandRowSource.h"
 
@@ -28,13 +30,17 @@ class DecodeBase : public MG3SubbandRowSource {
   // Decodes every subblock of the subband that crosses the rectangle into out[band], rows of the
   // rectangle's width one after another. The interrupt delegate is asked after every subblock.
   QVStatusCode decodeRect(int32_t *const *out, uint8_t subband, const MG3Rect &rect);
+  // The scene that a pipe of `synthesis` levels will read next: the region of a level levelWidth x
+  // levelHeight at decodeLevel. The strips the scene will read are then decoded ahead of its requests.
+  void planScene(uint8_t synthesis, int32_t decodeLevel, int32_t levelWidth, int32_t levelHeight,
+                 const MG3Rect &region);
   // Drops every decoded strip.
   void clearCache();
-  void setInterruptDelegate(QVIInterruptDelegate *interrupt) { interrupt_ = interrupt; }
+  void setInterruptDelegate(QVIInterruptDelegate *interrupt) { decoder_.setInterruptDelegate(interrupt); }
 
   // Strips and subblocks decoded since the base was made (for tests and benchmarks).
   uint64_t getStripsDecoded() const { return stripsBefore_ + (cache_ ? cache_->getStripsDecoded() : 0); }
-  uint64_t getSubblocksDecoded() const { return subblocksDecoded_; }
+  uint64_t getSubblocksDecoded() const { return decoder_.getSubblocksDecoded(); }
 
   uint16_t getSubblockSize() const;
   // Copies columns x0..x1 of a row of the subband, every band, through the strip cache into
@@ -50,21 +56,14 @@ class DecodeBase : public MG3SubbandRowSource {
                         size_t rowStride, size_t columnOffset, size_t rowOffset);
 
  private:
-  QVStatusCode decodeSubblock(uint8_t subband, uint32_t index, const MG3Rect &rect, int32_t *const *out);
-  bool reserve(size_t values);
+  QVStatusCode makeCache();
 
   const MG3ImageInfo &info_;
-  MG3PlaneStoreClient *client_;
-  QVIInterruptDelegate *interrupt_;
+  // Declared before the cache, which borrows it and goes first.
+  RectDecoder decoder_;
   std::unique_ptr<DecodeStripCache> cache_;
+  std::unique_ptr<MG3SubbandReach[]> reach_;
   uint64_t stripsBefore_ = 0;
-  uint64_t subblocksDecoded_ = 0;
-  SubblockDecode decoder_;
-  std::unique_ptr<MG3PlaneDesc[]> records_;
-  std::unique_ptr<int32_t *[]> outputs_;
-  // A subblock that crosses the edge of a request decodes here whole; only its overlap is copied.
-  std::unique_ptr<int32_t[]> temporary_;
-  size_t temporaryCapacity_ = 0;
 };
 
 }  // namespace Quovane

@@ -186,6 +186,7 @@ QVStatusCode MG3DecoderTool::setUpPipeline(const QVIScene &scene) {
   wavelet_.reset(PipelinedWaveletDecoder::create(levelRect_, synthesis, levelHeight_, levelWidth_, info.getBands(),
                                                  decodeLevel_, base_.get()));
   if (!wavelet_) return QV_STATUS_MG3_BAD_REQUEST;
+  base_->planScene(synthesis, decodeLevel_, levelWidth_, levelHeight_, levelRect_);
   wavelet_->setOutputRange(info.getMinimum(), info.getMaximum(), info.getSampleType());
   status = wavelet_->allocateRows();
   stripHeight_ = getStripHeight();

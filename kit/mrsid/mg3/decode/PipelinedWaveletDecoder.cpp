@@ -1,5 +1,6 @@
 #include "mg3/decode/PipelinedWaveletDecoder.h"
 
+#include <algorithm>
 #include <new>
 
 #include "QVICheckedSize.h"
@@ -7,8 +8,17 @@
 
 namespace Quovane {
 
+namespace {
+
+// Rows a row job writes: enough to make a unit of each band row worth a worker's while, few enough
+// that the pipe keeps the workers fed.
+const uint32_t kRowsPerJob = 16;
+const int kJobs = 2;
+
+}  // namespace
+
 PipelinedWaveletDecoder::PipelinedWaveletDecoder(const MG3Rect &region, uint16_t bands, DecodeBase *base, Pipe *pipe)
-    : region_(region), bands_(bands), base_(base), pipe_(pipe) {}
+    : region_(region), bands_(bands), base_(base), pipe_(pipe), pool_(QVWorkerPool::current()) {}
 
 PipelinedWaveletDecoder *PipelinedWaveletDecoder::create(const MG3Rect &region, uint8_t levels, int32_t levelHeight,
                                                          int32_t levelWidth, uint16_t bands, int32_t decodeLevel,
@@ -36,6 +46,14 @@ QVStatusCode PipelinedWaveletDecoder::allocateRows() {
     return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
   for (uint16_t b = 0; b < bands_; ++b) rows_[b] = values_.get() + size_t(b) * size_t(region_.width());
+  if (pool_.isSerial()) return QV_STATUS_SUCCESS;
+  jobs_.reset(new (std::nothrow) RowWriteJob[kJobs]);
+  bool made = jobs_ != nullptr;
+  for (int i = 0; made && i < kJobs; ++i) made = jobs_[i].allocate(kRowsPerJob, bands_, size_t(region_.width()));
+  if (!made) {
+    release();
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
   return QV_STATUS_SUCCESS;
 }
 
@@ -54,6 +72,7 @@ QVStatusCode PipelinedWaveletDecoder::decodeStrip(const MG3Rect &strip, QVIRaste
               int64_t(buffer.getNumRows()) == strip.height() && buffer.getNumBands() == bands_;
   for (uint16_t b = 0; fits && b < bands_; ++b) fits = buffer.getSampleSize(b) == bytes;
   if (!fits) return QV_STATUS_MG3_BAD_REQUEST;
+  if (jobs_) return decodeSideBySide(strip, buffer);
   for (int32_t r = strip.y0; r <= strip.y1; ++r) {
     const QVStatusCode status = pipe_->getRows(r, r, rows_.get(), *base_);
     if (status != QV_STATUS_SUCCESS) return status;
@@ -64,7 +83,34 @@ QVStatusCode PipelinedWaveletDecoder::decodeStrip(const MG3Rect &strip, QVIRaste
   return QV_STATUS_SUCCESS;
 }
 
+QVStatusCode PipelinedWaveletDecoder::decodeSideBySide(const MG3Rect &strip, QVIRasterBuffer &buffer) {
+  // The buffer is the caller's again only when both jobs have written, however the strip ends.
+  struct Written {
+    QVWorkerPool &pool;
+    RowWriteJob *jobs;
+    ~Written() {
+      for (int i = 0; i < kJobs; ++i) pool.wait(jobs[i]);
+    }
+  } written{pool_, jobs_.get()};
+  QVStatusCode status = QV_STATUS_SUCCESS;
+  int next = 0;
+  for (int32_t r = strip.y0; status == QV_STATUS_SUCCESS && r <= strip.y1; next = 1 - next) {
+    RowWriteJob &job = jobs_[next];
+    pool_.wait(job);
+    const uint32_t rows = uint32_t(std::min<int64_t>(kRowsPerJob, int64_t(strip.y1) - r + 1));
+    for (uint16_t b = 0; b < bands_; ++b) rows_[b] = job.band(b);
+    status = pipe_->getRows(r, r + int32_t(rows) - 1, rows_.get(), *base_);
+    if (status == QV_STATUS_SUCCESS)
+      pool_.submit(job, job.aim(buffer, uint32_t(r - strip.y0), rows, outputType_, low_, high_), true);
+    r += int32_t(rows);
+  }
+  return status;
+}
+
 void PipelinedWaveletDecoder::release() {
+  if (jobs_)
+    for (int i = 0; i < kJobs; ++i) pool_.wait(jobs_[i]);
+  jobs_.reset();
   values_.reset();
   rows_.reset();
 }

@@ -1,14 +1,17 @@
 // Drives the wavelet pipe of one scene: takes the rows of a strip from the pipe in order, clamps them
 // to the image's range and writes them, narrowed to the output type, straight into the band planes of
-// the strip's raster buffer.
+// the strip's raster buffer. With a pool of workers (the one current when the decoder is made) the
+// workers write runs of rows while the pipe makes the next ones.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "QVIRasterBuffer.h"
+#include "QVWorkerPool.h"
 #include "mg3/container/MG3Rect.h"
 #include "mg3/decode/DecodeBase.h"
+#include "mg3/decode/RowWriteJob.h"
 #include "mg3/transform/Pipe.h"
 
 namespace Quovane {
@@ -26,7 +29,7 @@ class PipelinedWaveletDecoder {
   // Values are clamped to [minimum, maximum] within the output type's own range; outputType is the MG3
   // sample-type code (5 to 8; any other fails each strip with QV_STATUS_MG3_NOT_IMPLEMENTED).
   void setOutputRange(int32_t minimum, int32_t maximum, int32_t outputType);
-  // The row of every band that the pipe delivers into; QV_STATUS_MG3_OUT_OF_MEMORY when out of memory.
+  // The rows of every band that the pipe delivers into; QV_STATUS_MG3_OUT_OF_MEMORY when out of memory.
   QVStatusCode allocateRows();
   // Starts the region's rows from its first.
   QVStatusCode begin();
@@ -39,6 +42,8 @@ class PipelinedWaveletDecoder {
 
  private:
   PipelinedWaveletDecoder(const MG3Rect &region, uint16_t bands, DecodeBase *base, Pipe *pipe);
+  // The strip's rows through the two row jobs in turn.
+  QVStatusCode decodeSideBySide(const MG3Rect &strip, QVIRasterBuffer &buffer);
 
   MG3Rect region_;
   uint16_t bands_;
@@ -49,6 +54,8 @@ class PipelinedWaveletDecoder {
   bool rangeKnown_ = false;
   std::unique_ptr<int32_t[]> values_;
   std::unique_ptr<int32_t *[]> rows_;
+  QVWorkerPool &pool_;
+  std::unique_ptr<RowWriteJob[]> jobs_;
 };
 
 }  // namespace Quovane

@@ -1,0 +1,155 @@
+#include "QVWorkerPool.h"
+
+#include <sched.h>
+
+#include <cstdlib>
+#include <new>
+#include <system_error>
+
+namespace Quovane {
+
+namespace {
+
+thread_local QVWorkerPool *scoped = nullptr;
+
+// A decimal number from 1 to the limit, or 0.
+uint32_t parseCount(const char *text, uint32_t limit) {
+  if (text == nullptr || *text == '\0') return 0;
+  uint64_t value = 0;
+  for (const char *c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    value = value * 10 + uint64_t(*c - '0');
+    if (value > limit) return 0;
+  }
+  return uint32_t(value);
+}
+
+uint32_t processorsAllowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? uint32_t(count) : 1;
+}
+
+}  // namespace
+
+uint32_t QVWorkerPool::defaultThreadCount() {
+  const uint32_t asked = parseCount(std::getenv("QV_DECODE_THREADS"), kMaxThreads);
+  if (asked != 0) return asked;
+  const uint32_t processors = processorsAllowed();
+  return processors < kMaxThreads ? processors : kMaxThreads;
+}
+
+QVWorkerPool &QVWorkerPool::shared() {
+  static QVWorkerPool pool(defaultThreadCount());
+  return pool;
+}
+
+QVWorkerPool &QVWorkerPool::current() { return scoped != nullptr ? *scoped : shared(); }
+
+QVWorkerPool::Scope::Scope(QVWorkerPool &pool) : previous_(scoped) { scoped = &pool; }
+
+QVWorkerPool::Scope::~Scope() { scoped = previous_; }
+
+QVWorkerPool::QVWorkerPool(uint32_t threads) {
+  if (threads == 0) threads = 1;
+  if (threads > kMaxThreads) threads = kMaxThreads;
+  if (threads > 1) workers_.reset(new (std::nothrow) std::thread[threads - 1]);
+  if (workers_) {
+    // A thread the system refuses leaves the pool smaller; worker numbers stay below the count.
+    try {
+      for (; started_ + 1 < threads; ++started_)
+        workers_[started_] = std::thread(&QVWorkerPool::work, this, started_ + 1);
+    } catch (const std::system_error &) {
+    }
+  }
+  threads_ = started_ + 1;
+}
+
+QVWorkerPool::~QVWorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  for (uint32_t i = 0; i < started_; ++i) workers_[i].join();
+}
+
+void QVWorkerPool::submit(QVWorkGroup &group, uint32_t units, bool first) {
+  group.units_ = units;
+  group.next_.store(0, std::memory_order_relaxed);
+  group.finished_.store(0, std::memory_order_relaxed);
+  group.busy_ = true;
+  if (units == 0 || started_ == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    group.queued_ = true;
+    // The first groups stay in the order they came, before all others.
+    QVWorkGroup *after = first ? lastFirst_ : tail_;
+    QVWorkGroup *&link = after != nullptr ? after->queueNext_ : head_;
+    group.queueNext_ = link;
+    link = &group;
+    if (after == tail_) tail_ = &group;
+    if (first) lastFirst_ = &group;
+  }
+  if (units == 1)
+    queued_.notify_one();
+  else
+    queued_.notify_all();
+}
+
+void QVWorkerPool::unqueue(QVWorkGroup &group) {
+  QVWorkGroup *before = nullptr;
+  for (QVWorkGroup *g = head_; g != nullptr; before = g, g = g->queueNext_) {
+    if (g != &group) continue;
+    (before != nullptr ? before->queueNext_ : head_) = g->queueNext_;
+    if (tail_ == g) tail_ = before;
+    if (lastFirst_ == g) lastFirst_ = before;
+    break;
+  }
+  group.queueNext_ = nullptr;
+  group.queued_ = false;
+}
+
+void QVWorkerPool::wait(QVWorkGroup &group) {
+  if (!group.busy_) return;
+  for (uint32_t unit; (unit = group.next_.fetch_add(1, std::memory_order_relaxed)) < group.units_;) {
+    group.runUnit(unit, 0);
+    group.finished_.fetch_add(1, std::memory_order_release);
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (group.queued_) unqueue(group);
+  finished_.wait(lock, [&] { return group.finished_.load(std::memory_order_acquire) == group.units_; });
+  group.busy_ = false;
+}
+
+void QVWorkerPool::work(uint32_t worker) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    queued_.wait(lock, [&] { return stopping_ || head_ != nullptr; });
+    if (head_ == nullptr) return;
+    QVWorkGroup &group = *head_;
+    // The first unit is claimed under the mutex, so the group stays alive until that unit has finished.
+    // Each further one is claimed before the unit in hand counts as finished, so the group stays alive
+    // for the claim too; once the last unit in hand has finished, the owner may reuse the group at once,
+    // and nothing of it is read after that.
+    const uint32_t units = group.units_;
+    uint32_t unit = group.next_.fetch_add(1, std::memory_order_relaxed);
+    if (unit + 1 >= units) unqueue(group);
+    if (unit >= units) continue;
+    lock.unlock();
+    bool last = false;
+    while (!last) {
+      group.runUnit(unit, worker);
+      const uint32_t next = group.next_.fetch_add(1, std::memory_order_relaxed);
+      last = group.finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == units;
+      if (next >= units) break;
+      unit = next;
+    }
+    lock.lock();
+    if (last) finished_.notify_all();
+  }
+}
+
+}  // namespace Quovane

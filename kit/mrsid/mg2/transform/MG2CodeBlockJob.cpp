@@ -1,0 +1,64 @@
+#include "mg2/transform/MG2CodeBlockJob.h"
+
+#include "QVGuarded.h"
+#include "QVUtilException.h"
+
+namespace Quovane {
+
+namespace {
+
+void askInterrupt(QVIInterruptDelegate *interrupt) {
+  if (interrupt != nullptr && interrupt->getInterrupt() != QV_STATUS_SUCCESS)
+    throw QVUtilException(QV_STATUS_MG2_INTERRUPTED);
+}
+
+}  // namespace
+
+MG2CodeBlockJob::MG2CodeBlockJob(uint32_t workers) : coefficients_(new std::vector<int32_t>[workers]) {}
+
+void MG2CodeBlockJob::clear() {
+  count_ = 0;
+  trees_.clear();
+  treeOf_.clear();
+}
+
+void MG2CodeBlockJob::add(const MG2CodeBlock &block, const uint8_t *data, uint32_t size, const MG2BlockState *resume) {
+  if (count_ == units_.size()) units_.emplace_back();
+  Unit &unit = units_[count_];
+  unit.block = block;
+  unit.bytes.assign(data, data + size);
+  unit.resumed = resume != nullptr;
+  if (resume) unit.resume = *resume;
+  unit.unfinished = false;
+  unit.status = QV_STATUS_SUCCESS;
+  if (block.newCode || trees_.empty()) trees_.push_back(*block.tree);
+  treeOf_.push_back(uint32_t(trees_.size() - 1));
+  ++count_;
+}
+
+void MG2CodeBlockJob::runUnit(uint32_t index, uint32_t worker) noexcept {
+  Unit &unit = units_[index];
+  MG2CodeBlock block = unit.block;
+  block.tree = &trees_[treeOf_[index]];
+  // A worker is an entry of its own: what the decoder raises becomes the unit's status.
+  unit.status = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+    unit.unfinished = mg2DecodeCodeBlock(block, unit.bytes.data(), uint32_t(unit.bytes.size()),
+                                         unit.resumed ? &unit.resume : nullptr, unit.state, coefficients_[worker]);
+    return QV_STATUS_SUCCESS;
+  });
+}
+
+void MG2CodeBlockJob::finish(MG2BlockStates &states, QVIInterruptDelegate *interrupt) const {
+  for (uint32_t i = 0; i < count_; ++i) {
+    const Unit &unit = units_[i];
+    askInterrupt(interrupt);
+    if (unit.status != QV_STATUS_SUCCESS) throw QVUtilException(unit.status);
+    if (unit.unfinished)
+      states[unit.block.key] = unit.state;
+    else
+      states.erase(unit.block.key);
+    askInterrupt(interrupt);
+  }
+}
+
+}  // namespace Quovane

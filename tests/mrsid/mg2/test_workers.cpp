@@ -1,0 +1,190 @@
+// MG2 code blocks decoded side by side. Whatever the number of workers, every read gives the pixels of
+// the serial path: grey, dithered grey and RGB, at reduced and enlarged levels, over regions and strips
+// that start inside the image. A damaged code block or the interrupt stops a strip with the serial
+// path's status, leaves the same strip to come, and the retry that follows answers as the serial one.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "MG2Fixtures.h"
+#include "QVIInterruptDelegate.h"
+#include "QVWorkerPool.h"
+#include "mg2/decode/MG2Decoder.h"
+#include "mg2/format/MG2FileDBInfo.h"
+#include "mg2/transform/MG2DitherTable.h"
+
+using namespace Quovane;
+using namespace MG2Test;
+
+namespace {
+
+const uint32_t kWorkers[] = {2, 3, 8};
+
+struct ImageCase {
+  const char *name;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<ImageCase> imageCases() {
+  MG2EncodeOptions grey = options(3);
+  grey.layout.blockWidth = grey.layout.blockHeight = 32;
+  grey.layout.codeBlockWidth = grey.layout.codeBlockHeight = 8;
+  MG2EncodeOptions dithered = options(2, false);
+  dithered.ditherTable = &mg2DitherTable.values[0][0];
+  dithered.ditherColumn = 5;
+  dithered.ditherRow = 9;
+  MG2EncodeOptions rgb = options(2);
+  rgb.layout.codeBlockWidth = 16;
+  rgb.layout.codeBlockHeight = 8;
+  return {{"grey, 3 levels, 32 x 32 blocks of 8 x 8 code blocks", writeMG2Image(randomImage(101, 77, 1, 1), grey)},
+          {"dithered grey, 2 levels", writeMG2Image(randomImage(70, 59, 1, 2), dithered)},
+          {"RGB, 2 levels", writeMG2Image(randomImage(90, 64, 3, 3), rgb)}};
+}
+
+struct Read {
+  int32_t x, y, w, h, level;
+  uint32_t stripHeight;
+};
+
+std::vector<Read> readsOf(int32_t width, int32_t height) {
+  const auto at = [](int32_t size, int32_t level) { return ((size - 1) >> level) + 1; };
+  return {{0, 0, width, height, 0, 64},
+          {0, 0, width, height, 0, 7},
+          {width / 4 + 1, height / 3 | 1, width / 2, height / 2, 0, 5},
+          {0, 0, at(width, 1), at(height, 1), 1, 6},
+          {1, 3, at(width, 2) - 2, at(height, 2) - 4, 2, 4},
+          {width / 2 + 1, 5, width / 2, height / 2, -1, 16}};
+}
+
+std::vector<Decoded> readAll(const std::vector<uint8_t> &bytes, const std::vector<Read> &reads, uint32_t workers) {
+  QVWorkerPool pool(workers);
+  QVWorkerPool::Scope scope(pool);
+  OpenImage open(bytes);
+  EXPECT_EQ(open.status, QV_STATUS_SUCCESS);
+  std::vector<Decoded> out;
+  for (const Read &r : reads) {
+    const double mag = r.level >= 0 ? 1.0 / double(1u << r.level) : double(1u << -r.level);
+    out.push_back(decodeScene(*open.reader, QVIScene(r.x, r.y, r.w, r.h, mag), QVI_SAMPLE_UINT8, r.stripHeight));
+  }
+  return out;
+}
+
+// Answers QV_STATUS_SUCCESS until the given call and asks to stop from then on.
+class StopAt : public QVIInterruptDelegate {
+ public:
+  explicit StopAt(int call) : left_(call) {}
+  QVStatusCode getInterrupt() override { return left_-- <= 0 ? QV_STATUS_FAILURE : QV_STATUS_SUCCESS; }
+
+ private:
+  int left_;
+};
+
+// What a decoder answers strip by strip over the whole image, a failed strip tried once more.
+struct StripRun {
+  std::vector<QVStatusCode> statuses;
+  std::vector<uint32_t> nextStrips;
+  std::vector<double> pixels;
+
+  bool operator==(const StripRun &o) const {
+    return statuses == o.statuses && nextStrips == o.nextStrips && pixels == o.pixels;
+  }
+};
+
+StripRun runStrips(const std::vector<uint8_t> &bytes, int stopAt, uint32_t workers) {
+  QVWorkerPool pool(workers);
+  QVWorkerPool::Scope scope(pool);
+  OpenImage open(bytes);
+  EXPECT_EQ(open.status, QV_STATUS_SUCCESS);
+  StopAt stop(stopAt);
+  MG2Decoder decoder(const_cast<MG2FileDBInfo &>(*open.reader->getDatabase()), stopAt >= 0 ? &stop : nullptr);
+  EXPECT_EQ(decoder.initialize(), QV_STATUS_SUCCESS);
+  const int32_t width = int32_t(open.reader->getDatabase()->getWidth());
+  const int32_t height = int32_t(open.reader->getDatabase()->getHeight());
+  EXPECT_EQ(decoder.beginDecode({0, 0, width - 1, height - 1}, 0, 9), QV_STATUS_SUCCESS);
+  const QVIPixel pixel(QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_UINT8);
+  QVIRasterBuffer buffer(pixel, uint32_t(width), 9, nullptr);
+  StripRun run;
+  bool retried = false;
+  while (decoder.getNextStrip() < decoder.getNumStrips()) {
+    const QVStatusCode status = decoder.decodeStrip(buffer);
+    run.statuses.push_back(status);
+    run.nextStrips.push_back(decoder.getNextStrip());
+    if (status != QV_STATUS_SUCCESS) {
+      if (retried) break;
+      retried = true;
+      continue;
+    }
+    for (uint32_t y = 0; y < buffer.getNumRows(); ++y)
+      for (uint32_t x = 0; x < buffer.getNumCols(); ++x)
+        run.pixels.push_back(*static_cast<const uint8_t *>(buffer.getWindowSamplePtr(x, y, 0)));
+  }
+  EXPECT_EQ(decoder.endDecode(), QV_STATUS_SUCCESS);
+  return run;
+}
+
+// The bytes with the k-th code block's FF A3 broken (k from 0), or unchanged when there is none.
+std::vector<uint8_t> withBrokenCodeBlock(std::vector<uint8_t> bytes, int k) {
+  for (size_t i = 30; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != 0xFF || bytes[i + 1] != 0xA3) continue;
+    if (k-- == 0) {
+      bytes[i + 1] = 0xA4;
+      break;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST(MG2Workers, EveryReadGivesTheSerialPixels) {
+  for (const ImageCase &c : imageCases()) {
+    SCOPED_TRACE(c.name);
+    OpenImage open(c.bytes);
+    ASSERT_EQ(open.status, QV_STATUS_SUCCESS);
+    const std::vector<Read> reads =
+        readsOf(int32_t(open.reader->getDatabase()->getWidth()), int32_t(open.reader->getDatabase()->getHeight()));
+    const std::vector<Decoded> serial = readAll(c.bytes, reads, 1);
+    for (uint32_t workers : kWorkers) {
+      SCOPED_TRACE(::testing::Message() << workers << " workers");
+      const std::vector<Decoded> side = readAll(c.bytes, reads, workers);
+      for (size_t i = 0; i < reads.size(); ++i) {
+        ASSERT_EQ(serial[i].status, QV_STATUS_SUCCESS) << "read " << i;
+        EXPECT_EQ(side[i].status, serial[i].status) << "read " << i;
+        EXPECT_EQ(side[i].samples, serial[i].samples) << "read " << i;
+      }
+    }
+  }
+}
+
+TEST(MG2Workers, FailuresAnswerAsTheSerialPath) {
+  MG2EncodeOptions o = options(2);
+  o.layout.codeBlockWidth = o.layout.codeBlockHeight = 8;
+  const std::vector<uint8_t> bytes = writeMG2Image(randomImage(60, 50, 1, 8), o);
+  const struct {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    int stopAt;
+  } cases[] = {
+      {"nothing fails", bytes, -1},
+      {"the first code block is damaged", withBrokenCodeBlock(bytes, 0), -1},
+      {"a code block deep in the image is damaged", withBrokenCodeBlock(bytes, 40), -1},
+      {"two damaged code blocks", withBrokenCodeBlock(withBrokenCodeBlock(bytes, 25), 9), -1},
+      {"the interrupt at the first question", bytes, 0},
+      {"the interrupt inside the second strip", bytes, 61},
+      {"the interrupt before a damaged code block", withBrokenCodeBlock(bytes, 30), 9},
+      {"a damaged code block before the interrupt", withBrokenCodeBlock(bytes, 3), 200},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const StripRun serial = runStrips(c.bytes, c.stopAt, 1);
+    ASSERT_FALSE(serial.statuses.empty());
+    for (uint32_t workers : kWorkers) {
+      SCOPED_TRACE(::testing::Message() << workers << " workers");
+      const StripRun side = runStrips(c.bytes, c.stopAt, workers);
+      EXPECT_EQ(side.statuses, serial.statuses);
+      EXPECT_EQ(side.nextStrips, serial.nextStrips);
+      EXPECT_TRUE(side == serial);
+    }
+  }
+}

@@ -1,0 +1,278 @@
+// MG3 subblocks decoded side by side. Whatever the number of workers, every read gives the pixels of the
+// serial path and decodes the same subblocks, also when strips are decoded ahead across consecutive
+// scenes; a failed plane read at a chosen subblock, or the interrupt after a chosen number of subblocks,
+// stops the pipe at the same row with the same status as the serial path. And which rows and columns
+// of each subband a scene's pipe reads, which choose the strips decoded ahead.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "MG3DecodeFixture.h"
+#include "MG3FilePlanes.h"
+#include "MG3LosslessImage.h"
+#include "MrSIDSamples.h"
+#include "QVWorkerPool.h"
+#include "mg3/decode/DecodeBase.h"
+#include "mg3/decode/SubbandReach.h"
+#include "mg3/transform/Pipe.h"
+
+using namespace Quovane;
+using namespace mg3test;
+
+namespace {
+
+const uint32_t kWorkers[] = {2, 3, 8};
+
+LosslessImage imageOf(uint32_t width, uint32_t height, uint16_t bands, uint8_t precision, uint8_t levels,
+                      uint16_t subblock) {
+  LosslessImage image = sidsamples::mg3Sample(width, height, bands, precision, levels);
+  image.header.subblockSize = subblock;
+  return image;
+}
+
+struct ImageCase {
+  const char *name;
+  LosslessImage image;
+};
+
+std::vector<ImageCase> imageCases() {
+  return {{"grey u8, 3 levels, S 8", imageOf(150, 101, 1, 8, 3, 8)},
+          {"RGB u8, 2 levels, S 8", imageOf(97, 75, 3, 8, 2, 8)},
+          {"grey u16, 1 level, S 16", imageOf(83, 70, 1, 16, 1, 16)},
+          {"RGB u16, 3 levels, S 4", imageOf(64, 61, 3, 16, 3, 4)}};
+}
+
+struct Read {
+  int32_t x, y, w, h, level;
+};
+
+// Whole images at full size, reduced (as far as the image's levels go) and enlarged, regions that start
+// on odd rows and columns, and runs of short scenes over the same columns as the adapter reads them.
+std::vector<Read> readsOf(int32_t width, int32_t height, int32_t levels) {
+  const auto at = [](int32_t size, int32_t level) { return ((size - 1) >> level) + 1; };
+  const int32_t low = std::min(2, levels), lw = at(width, low), lh = at(height, low);
+  std::vector<Read> reads = {{0, 0, width, height, 0},
+                             {width / 5 + 1, height / 3 | 1, width / 2, height / 3, 0},
+                             {0, 0, at(width, 1), at(height, 1), 1},
+                             {1, 1, lw - 2, lh - 2, low},
+                             {width / 2 + 1, 5, width / 2, height / 2, -1}};
+  for (int32_t y = 3; y < height; y += 9) reads.push_back({0, y, width, std::min(9, height - y), 0});
+  for (int32_t y = 1; y < at(height, 1); y += 7)
+    reads.push_back({2, y, at(width, 1) - 2, std::min(7, at(height, 1) - y), 1});
+  return reads;
+}
+
+struct Outcome {
+  std::vector<DecodedScene> scenes;
+  std::vector<QVStatusCode> statuses;
+  uint64_t subblocks = 0;
+};
+
+Outcome readAll(const Bytes &file, const std::vector<Read> &reads, uint32_t workers) {
+  QVWorkerPool pool(workers);
+  QVWorkerPool::Scope scope(pool);
+  Outcome outcome;
+  MG3DecodeFixture f;
+  EXPECT_EQ(f.open(file), QV_STATUS_SUCCESS);
+  f.reader().setStripHeight(16);
+  for (const Read &r : reads) {
+    DecodedScene scene;
+    outcome.statuses.push_back(f.read(MG3DecodeFixture::scene(r.x, r.y, r.w, r.h, r.level), scene));
+    outcome.scenes.push_back(scene);
+  }
+  outcome.subblocks = f.reader().getDecoderTool()->getDecodeBase()->getSubblocksDecoded();
+  return outcome;
+}
+
+// Fails the plane reads of chosen subblocks, each with its own status.
+class FailingClient : public MG3PlaneStoreClient {
+ public:
+  FailingClient(MG3PlaneStoreClient *inner, std::map<std::pair<uint8_t, uint32_t>, QVStatusCode> failures)
+      : MG3PlaneStoreClient(inner->getImageInfo()), inner_(inner), failures_(std::move(failures)) {}
+  QVStatusCode readSubblockPlanes(uint8_t subband, uint32_t subblock, MG3PlaneDesc *records) override {
+    const auto failure = failures_.find({subband, subblock});
+    if (failure != failures_.end()) return failure->second;
+    return inner_->readSubblockPlanes(subband, subblock, records);
+  }
+
+ private:
+  std::unique_ptr<MG3PlaneStoreClient> inner_;
+  std::map<std::pair<uint8_t, uint32_t>, QVStatusCode> failures_;
+};
+
+class InterruptAfter : public QVIInterruptDelegate {
+ public:
+  explicit InterruptAfter(int calls) : left_(calls) {}
+  QVStatusCode getInterrupt() override { return left_-- == 0 ? kStatus : QV_STATUS_SUCCESS; }
+  static const QVStatusCode kStatus = 4242;
+
+ private:
+  int left_;
+};
+
+// The rows a whole-image pipe delivers through a decode base until it fails, and how it fails.
+struct PipeRun {
+  std::vector<std::vector<int32_t>> rows;
+  QVStatusCode status = QV_STATUS_SUCCESS;
+
+  bool operator==(const PipeRun &o) const { return rows == o.rows && status == o.status; }
+};
+
+PipeRun runPipe(MG3FilePlanes &planes, const std::map<std::pair<uint8_t, uint32_t>, QVStatusCode> &failures,
+                int interruptAfter, uint32_t workers) {
+  QVWorkerPool pool(workers);
+  QVWorkerPool::Scope scope(pool);
+  const MG3ImageInfo &info = planes.info();
+  FailingClient client(planes.openClient(), failures);
+  InterruptAfter interrupt(interruptAfter);
+  DecodeBase base(info, &client, interruptAfter >= 0 ? &interrupt : nullptr);
+  const int32_t width = int32_t(info.getWidth()), height = int32_t(info.getHeight());
+  const MG3Rect region(0, 0, width - 1, height - 1);
+  std::unique_ptr<Pipe> pipe(Pipe::create(info.getLevels(), height, width, info.getBands(), region, 0));
+  EXPECT_NE(pipe, nullptr);
+  base.planScene(info.getLevels(), 0, width, height, region);
+  std::vector<int32_t> values(size_t(width) * info.getBands());
+  std::vector<int32_t *> out;
+  for (uint16_t b = 0; b < info.getBands(); ++b) out.push_back(values.data() + size_t(b) * width);
+  PipeRun run;
+  for (int32_t r = 0; r < height && run.status == QV_STATUS_SUCCESS; ++r) {
+    run.status = pipe->getRows(r, r, out.data(), base);
+    if (run.status == QV_STATUS_SUCCESS) run.rows.push_back(values);
+  }
+  return run;
+}
+
+// Answers rows of zeros for every subband the image has and notes the rows and columns asked of each.
+class RecordingSource : public MG3SubbandRowSource {
+ public:
+  RecordingSource(int32_t subbands, uint16_t bands) : seen(size_t(subbands)), bands_(bands) {}
+  QVStatusCode getBandRows(const int32_t **rows, int32_t subband, int32_t row, int32_t x0, int32_t x1) override {
+    if (subband >= int32_t(seen.size())) return QV_STATUS_SUCCESS;
+    EXPECT_LT(x1, int32_t(zeros_.size()));
+    MG3SubbandReach &r = seen[size_t(subband)];
+    if (r.lastRow < 0) {
+      r = MG3SubbandReach{row, row, x0, x1};
+    } else {
+      EXPECT_GE(row, r.lastRow) << "subband " << subband;
+      EXPECT_TRUE(x0 == r.x0 && x1 == r.x1) << "subband " << subband;
+      r.lastRow = row;
+    }
+    for (uint16_t b = 0; b < bands_; ++b) rows[b] = zeros_.data() + x0;
+    return QV_STATUS_SUCCESS;
+  }
+  std::vector<MG3SubbandReach> seen;
+
+ private:
+  uint16_t bands_;
+  std::vector<int32_t> zeros_ = std::vector<int32_t>(4096, 0);
+};
+
+}  // namespace
+
+TEST(MG3Workers, EveryReadGivesTheSerialPixels) {
+  for (const ImageCase &c : imageCases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = writeLosslessFile(c.image);
+    const std::vector<Read> reads = readsOf(c.image.header.width, c.image.header.height, c.image.header.levels);
+    const Outcome serial = readAll(file, reads, 1);
+    for (size_t i = 0; i < reads.size(); ++i) ASSERT_EQ(serial.statuses[i], QV_STATUS_SUCCESS) << "read " << i;
+    // Full size is the source itself.
+    for (size_t b = 0; b < c.image.pixels.size(); ++b) ASSERT_EQ(serial.scenes[0].bands[b], c.image.pixels[b].values);
+    for (uint32_t workers : kWorkers) {
+      SCOPED_TRACE(::testing::Message() << workers << " workers");
+      const Outcome side = readAll(file, reads, workers);
+      EXPECT_EQ(side.statuses, serial.statuses);
+      for (size_t i = 0; i < reads.size(); ++i) EXPECT_EQ(side.scenes[i].bands, serial.scenes[i].bands) << "read " << i;
+      // Decoding ahead decodes nothing the scenes do not use.
+      EXPECT_EQ(side.subblocks, serial.subblocks);
+    }
+  }
+}
+
+TEST(MG3Workers, FailuresAnswerAsTheSerialPath) {
+  const LosslessImage image = imageOf(150, 101, 3, 8, 3, 8);
+  const Bytes file = writeLosslessFile(image);
+  MG3FilePlanes planes(file);
+  const uint8_t finest = 4 * image.header.levels;
+  const struct {
+    const char *name;
+    std::map<std::pair<uint8_t, uint32_t>, QVStatusCode> failures;
+    int interruptAfter;
+  } cases[] = {
+      {"nothing fails", {}, -1},
+      {"the first subblock of subband 0", {{{0, 0}, QV_STATUS_MG3_READ_FAILED}}, -1},
+      {"a subblock deep in the finest subband", {{{finest, 14}, QV_STATUS_MG3_INCONSISTENT_DATA}}, -1},
+      {"two subbands, the earlier one in serial order wins",
+       {{{uint8_t(finest - 1), 20}, QV_STATUS_MG3_READ_FAILED},
+        {{uint8_t(finest - 2), 21}, QV_STATUS_MG3_INCONSISTENT_DATA}},
+       -1},
+      {"the interrupt after the first subblock", {}, 0},
+      {"the interrupt after 57 subblocks", {}, 57},
+      {"the interrupt before a failing read", {{{finest, 30}, QV_STATUS_MG3_READ_FAILED}}, 40},
+      {"a failing read before the interrupt", {{{5, 3}, QV_STATUS_MG3_READ_FAILED}}, 400},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const PipeRun serial = runPipe(planes, c.failures, c.interruptAfter, 1);
+    if (c.failures.empty() && c.interruptAfter < 0) {
+      EXPECT_EQ(serial.status, QV_STATUS_SUCCESS);
+    } else {
+      EXPECT_NE(serial.status, QV_STATUS_SUCCESS);
+    }
+    for (uint32_t workers : kWorkers) {
+      SCOPED_TRACE(::testing::Message() << workers << " workers");
+      const PipeRun side = runPipe(planes, c.failures, c.interruptAfter, workers);
+      EXPECT_EQ(side.status, serial.status);
+      EXPECT_EQ(side.rows.size(), serial.rows.size());
+      EXPECT_TRUE(side == serial);
+    }
+  }
+}
+
+// The rows and columns of each subband that a pipe reads are the reach of its scene, for whole levels
+// and for regions, at reduced and enlarged levels.
+TEST(MG3Workers, ReachIsWhatThePipeReads) {
+  int checked = 0;
+  for (int32_t imageLevels : {1, 2, 4}) {
+    const int32_t subbands = 4 * imageLevels + 1;
+    for (int32_t side : {5, 8, 33, 64, 101}) {
+      for (int32_t decodeLevel = -1; decodeLevel <= imageLevels; ++decodeLevel) {
+        const int32_t level = decodeLevel >= 0 ? ((side - 1) >> decodeLevel) + 1 : side << -decodeLevel;
+        const uint8_t synthesis = uint8_t(imageLevels - decodeLevel);
+        for (const MG3Rect &region :
+             {MG3Rect(0, 0, level - 1, level - 1), MG3Rect(level / 4, level / 3, level / 2, level / 2),
+              MG3Rect(1, 1, std::min(level - 1, 6), std::min(level - 1, 6))}) {
+          if (region.x1 < region.x0 || region.y1 < region.y0) continue;
+          SCOPED_TRACE(::testing::Message()
+                       << imageLevels << " levels, side " << side << ", level " << decodeLevel << ", columns "
+                       << region.x0 << " to " << region.x1 << ", rows " << region.y0 << " to " << region.y1);
+          std::unique_ptr<Pipe> pipe(synthesis > 0 ? Pipe::create(synthesis, level, level, 1, region, decodeLevel)
+                                                   : Pipe::createLowBand(level, level, decodeLevel, 1, region));
+          if (!pipe) continue;
+          RecordingSource source(subbands, 1);
+          std::vector<int32_t> row(size_t(region.width()));
+          int32_t *out[1] = {row.data()};
+          for (int32_t r = region.y0; r <= region.y1; ++r)
+            ASSERT_EQ(pipe->getRows(r, r, out, source), QV_STATUS_SUCCESS);
+          std::vector<MG3SubbandReach> reach(subbands);
+          mg3SubbandReach(uint8_t(subbands), synthesis, decodeLevel, level, level, region, reach.data());
+          for (int32_t s = 0; s < subbands; ++s) {
+            const MG3SubbandReach &want = reach[size_t(s)], &got = source.seen[size_t(s)];
+            EXPECT_EQ(want.lastRow, got.lastRow) << "subband " << s;
+            if (got.lastRow < 0) continue;
+            EXPECT_EQ(want.firstRow, got.firstRow) << "subband " << s;
+            EXPECT_EQ(want.x0, got.x0) << "subband " << s;
+            EXPECT_EQ(want.x1, got.x1) << "subband " << s;
+          }
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 80);
+}
