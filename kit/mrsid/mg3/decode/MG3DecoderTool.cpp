@@ -36,7 +36,7 @@ MG3DecoderTool::MG3DecoderTool()
       levelHeight_(0),
       stripCount_(0),
       stripIndex_(0),
-      stripHeight_(0),
+      readStripHeight_(0),
       cacheKeyed_(false),
       cacheLevel_(0),
       cacheX0_(0),
@@ -189,20 +189,20 @@ QVStatusCode MG3DecoderTool::setUpPipeline(const QVIScene &scene) {
   base_->planScene(synthesis, decodeLevel_, levelWidth_, levelHeight_, levelRect_);
   wavelet_->setOutputRange(info.getMinimum(), info.getMaximum(), info.getSampleType());
   status = wavelet_->allocateRows();
-  stripHeight_ = getStripHeight();
-  if (status == QV_STATUS_SUCCESS && stripHeight_ == 0) status = QV_STATUS_MG3_BAD_REQUEST;
+  readStripHeight_ = getStripHeight();
+  if (status == QV_STATUS_SUCCESS && readStripHeight_ == 0) status = QV_STATUS_MG3_BAD_REQUEST;
   if (status == QV_STATUS_SUCCESS) status = wavelet_->begin();
   if (status != QV_STATUS_SUCCESS) return status;
   const int64_t rows = levelRect_.height();
-  stripCount_ = static_cast<uint32_t>((rows + stripHeight_ - 1) / stripHeight_);
+  stripCount_ = static_cast<uint32_t>((rows + readStripHeight_ - 1) / readStripHeight_);
   stripIndex_ = 0;
   return QV_STATUS_SUCCESS;
 }
 
 QVStatusCode MG3DecoderTool::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &) {
   if (!wavelet_ || stripIndex_ >= stripCount_) return QV_STATUS_MG3_BAD_REQUEST;
-  const int64_t top = int64_t(levelRect_.y0) + int64_t(stripIndex_) * stripHeight_;
-  const int64_t bottom = std::min<int64_t>(top + stripHeight_ - 1, levelRect_.y1);
+  const int64_t top = int64_t(levelRect_.y0) + int64_t(stripIndex_) * readStripHeight_;
+  const int64_t bottom = std::min<int64_t>(top + readStripHeight_ - 1, levelRect_.y1);
   const MG3Rect stripRect(levelRect_.x0, int32_t(top), levelRect_.x1, int32_t(bottom));
   const QVStatusCode status = wavelet_->decodeStrip(stripRect, buffer);
   if (status != QV_STATUS_SUCCESS) {

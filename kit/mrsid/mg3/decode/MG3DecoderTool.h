@@ -66,7 +66,8 @@ class MG3DecoderTool : public QVIImageReader {
   MG3Rect levelRect_;
   int32_t decodeLevel_;
   int32_t levelWidth_, levelHeight_;
-  uint32_t stripCount_, stripIndex_, stripHeight_;
+  // The strip height the read began with: a later setStripHeight waits for the next read.
+  uint32_t stripCount_, stripIndex_, readStripHeight_;
   // What the decode base's strips were decoded for: a scene at another level or over other columns
   // starts with an empty cache.
   bool cacheKeyed_;
