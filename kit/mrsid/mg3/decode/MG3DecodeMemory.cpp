@@ -1,5 +1,7 @@
 #include "mg3/decode/MG3DecodeMemory.h"
 
+#include "mg3/decode/PipelinedWaveletDecoder.h"
+
 namespace Quovane {
 
 namespace {
@@ -11,15 +13,19 @@ constexpr double kPipeRowsPerLevel = 7.0;
 
 }  // namespace
 
-double mg3DecodeBytes(const MG3ImageInfo &info, int64_t columns) {
+double mg3DecodeBytes(const MG3ImageInfo &info, int64_t columns, uint32_t threads) {
+  const bool parallel = threads > 1;
   const double s = info.getSubblockSize();
   const double width = double(columns) + kMarginColumnsPerLevel * (int64_t(info.getLevels()) + 1);
   // The windows of the four subbands of a level are each about half as wide as the level's own, and
   // the levels halve: the cache holds about four decoded widths of one subblock row, and the pipe's
-  // levels together about two widths of its rows.
-  const double cachePerColumn = 4.0 * s;
-  const double pipePerColumn = 2.0 * kPipeRowsPerLevel + 1.0;
-  const double values = width * (cachePerColumn + pipePerColumn) + s * s;
+  // levels together about two widths of its rows. Workers decode each subband's next strip beside the
+  // one the pipe reads, and the row jobs hold their rows besides the pipe's.
+  const double cachePerColumn = (parallel ? 8.0 : 4.0) * s;
+  const double pipePerColumn =
+      2.0 * kPipeRowsPerLevel + 1.0 +
+      (parallel ? double(PipelinedWaveletDecoder::kJobs) * PipelinedWaveletDecoder::kRowsPerJob : 0.0);
+  const double values = width * (cachePerColumn + pipePerColumn) + double(threads) * s * s;
   return values * info.getBands() * sizeof(int32_t);
 }
 

@@ -8,15 +8,6 @@
 
 namespace Quovane {
 
-namespace {
-
-// Rows a row job writes: enough to make a unit of each band row worth a worker's while, few enough
-// that the pipe keeps the workers fed.
-const uint32_t kRowsPerJob = 16;
-const int kJobs = 2;
-
-}  // namespace
-
 PipelinedWaveletDecoder::PipelinedWaveletDecoder(const MG3Rect &region, uint16_t bands, DecodeBase *base, Pipe *pipe)
     : region_(region), bands_(bands), base_(base), pipe_(pipe), pool_(QVWorkerPool::current()) {}
 

@@ -18,6 +18,11 @@ namespace Quovane {
 
 class PipelinedWaveletDecoder {
  public:
+  // With a pool of workers, rows go through kJobs row jobs of kRowsPerJob rows: enough to make a unit
+  // of each band row worth a worker's while, few enough that the pipe keeps the workers fed.
+  static constexpr uint32_t kRowsPerJob = 16;
+  static constexpr int kJobs = 2;
+
   // The region (level pixels) of a level of levelWidth x levelHeight at decodeLevel, through `levels`
   // synthesis levels (0: the lowest band alone). The decode base is borrowed. Null when no pipe can be
   // made (a level narrower or lower than 3 samples) or out of memory.
