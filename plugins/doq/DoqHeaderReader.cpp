@@ -116,6 +116,10 @@ bool DoqHeaderReader::firstText(DoqKeywordId keyword, std::string &text) {
   return firstValue(keyword, parseDoqText, text);
 }
 
+bool DoqHeaderReader::getRasterOrder(std::string &order) { return firstText(DOQ_RASTER_ORDER, order); }
+
+bool DoqHeaderReader::getCompression(std::string &compression) { return firstText(DOQ_COMPRESSION, compression); }
+
 namespace {
 
 Velim::StringBuffer eightBitText(const std::string &text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "DoqKeywordTable.h"
@@ -46,6 +47,10 @@ class DoqHeaderReader {
   bool getStandardVersion(int &major, int &minor);
   // The first text value of the keyword as an 8-bit host text.
   bool getText(DoqKeywordId keyword, Velim::StringBuffer &text);
+  // The first RASTER_ORDER value: "LEFT_RIGHT/TOP_BOTTOM" for rows from the top, each from the left.
+  bool getRasterOrder(std::string &order);
+  // The first COMPRESSION value: "NONE" for pixels stored as they are.
+  bool getCompression(std::string &compression);
 
   // Records of the keyword before END_USGS_HEADER; true when there is at least one.
   bool countRecords(DoqKeywordId keyword, int &count);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 
 #include "DoqHeaderReader.h"
 #include "DoqPropertyNames.h"
@@ -29,9 +30,12 @@ DoqReadFileFrame::DoqReadFileFrame(Velim::SeekableDataStreamInterface *stream, i
 void DoqReadFileFrame::readHeader() {
   DoqHeaderReader header(stream_);
   int content = 0;
-  if (!header.scan() || !header.getSamplesAndLines(rows_, columns_) || !header.getBitsPerPixel(bitsPerPixel_) ||
-      !header.getBandContent(content) || !header.getBandOrganization(bandOrganization_))
-    return;
+  const bool read = header.scan() && header.getSamplesAndLines(rows_, columns_) &&
+                    header.getBitsPerPixel(bitsPerPixel_) && header.getBandContent(content) &&
+                    header.getBandOrganization(bandOrganization_);
+  // A frame whose header gives it no pixels has no size, never a negative one.
+  if (rows_ <= 0 || columns_ <= 0) rows_ = columns_ = 0;
+  if (!read) return;
   if (bitsPerPixel_ == 8) dataModel_ = Velim::DataModelByte;
   if (content == kBandContentGrey) {
     colorModel_ = Velim::ColorModelGrey;
@@ -42,6 +46,17 @@ void DoqReadFileFrame::readHeader() {
     colorModel_ = Velim::ColorModelOther;
   }
   headerLength_ = header.getHeaderLength();
+  storedAsRowsRead_ = storedAsRowsRead(header);
+}
+
+bool DoqReadFileFrame::storedAsRowsRead(DoqHeaderReader &header) const {
+  // One byte a sample: BITS_PER_PIXEL counts the bits of a sample, or of all three of an RGB pixel.
+  const bool byteSamples = bitsPerPixel_ == 8 || (colorModel_ == Velim::ColorModelRGB && bitsPerPixel_ == 24);
+  std::string order, compression;
+  int compressionRecords = 0;
+  const bool uncompressed = !header.countRecords(DOQ_COMPRESSION, compressionRecords) ||
+                            (header.getCompression(compression) && compression == "NONE");
+  return byteSamples && uncompressed && header.getRasterOrder(order) && order == "LEFT_RIGHT/TOP_BOTTOM";
 }
 
 void DoqReadFileFrame::sizeExternalCorrelations() {
@@ -73,7 +88,7 @@ int DoqReadFileFrame::getBitsPerPixel() {
 
 Velim::RowIteratorInterface *DoqReadFileFrame::createRowIterator() {
   // Sizes come from the file: an iterator exists only for a frame whose rows can be delivered.
-  if (rows_ <= 0 || columns_ <= 0 || columns_ > INT_MAX / 4) return nullptr;
+  if (!storedAsRowsRead_ || rows_ <= 0 || columns_ <= 0 || columns_ > INT_MAX / 4) return nullptr;
   return PluginFrame::guardHostCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
     if (colorModel_ == Velim::ColorModelGrey) return new DoqRowIteratorGray(stream_, rows_, columns_, headerLength_);
     if (colorModel_ == Velim::ColorModelRGB && bandOrganization_ == kPixelInterleaved)

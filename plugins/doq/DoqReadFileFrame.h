@@ -8,6 +8,8 @@
 #include "velimcore/ReadImageFileFrameInterface.h"
 #include "velimcore/SeekableDataStreamInterface.h"
 
+class DoqHeaderReader;
+
 class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
  public:
   // Reads the header and gives the host's external correlations of `correlations` the image size.
@@ -25,8 +27,9 @@ class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
   int getReservedCount() override { return 0; }
   void *getReservedPointer() override { return nullptr; }
   void resetReserved() override {}
-  // Grey frames and pixel-interleaved RGB frames; null for any other layout and for a size whose
-  // delivered rows would not fit the host's row length.
+  // Grey frames and pixel-interleaved RGB frames of uncompressed 8-bit samples stored row by row from
+  // the top, each from the left; null for any other layout and for a size whose delivered rows would
+  // not fit the host's row length.
   Velim::RowIteratorInterface *createRowIterator() override;
   bool isReservedSet() override { return false; }
   Velim::FormatCodecPropertySetIterator *getPropertySet() override;
@@ -35,6 +38,8 @@ class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
 
  private:
   void readHeader();
+  // True when the header says the pixels are stored as the row iterators read them.
+  bool storedAsRowsRead(DoqHeaderReader &header) const;
   void sizeExternalCorrelations();
   // A clone of the first property of the full set that `matches`, or null.
   template <class Match>
@@ -48,4 +53,5 @@ class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
   std::uint32_t headerLength_ = 0;
   int bandOrganization_ = 0;
   int colorModel_ = 0, dataModel_ = 0;
+  bool storedAsRowsRead_ = false;
 };

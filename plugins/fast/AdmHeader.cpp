@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "FASTFormatCodec.h"
 #include "FASTText.h"
 #include "LumenoStreamFunctions.h"
 
@@ -99,13 +98,13 @@ bool AdmHeader::isExpectedBandSize(long long size) const {
   return size >= expected && size <= expected + slack;
 }
 
-int AdmHeader::validate(const Velim::FileSpecifier &header, FASTFormatCodec *codec) {
-  if (bandCount() < 1 || !codec) return 2;
+int AdmHeader::validate(const Velim::FileSpecifier &header, FASTBandLocator *locator) {
+  if (bandCount() < 1 || !locator) return 2;
   validCount_ = 0;
   int found = 0;
   for (const FASTBandEntry &entry : bands_) {
     Velim::FileSpecifier located;
-    if (!codec->locateBandFile(entry.file, header, located)) continue;
+    if (!locator->locateBandFile(entry.file, header, located)) continue;
     validBands_[validCount_] = entry;
     ++found;
     LumenoStreamIo *stream = openReadStream(located);

@@ -9,7 +9,7 @@
 
 class AdmHeader : public FASTHeader {
  public:
-  int validate(const Velim::FileSpecifier &header, FASTFormatCodec *codec) override;
+  int validate(const Velim::FileSpecifier &header, FASTBandLocator *locator) override;
   bool parse() override;
 
   const char *requestId() const { return requestId_; }

@@ -7,13 +7,13 @@
 
 #include "LumenoStreamFunctions.h"
 
-FASTDataSet::FASTDataSet(FASTFormatCodec *codec, const Velim::FileSpecifier &header, int bandKind)
-    : codec_(codec), header_(header), bandKind_(bandKind), parsed_(false), status_(BadHeader) {
+FASTDataSet::FASTDataSet(FASTBandLocator *locator, const Velim::FileSpecifier &header, int bandKind)
+    : header_(header), bandKind_(bandKind), parsed_(false), status_(BadHeader) {
   parsed_ = readHeader();
   if (!parsed_ || adm_.bandCount() < 1) return;
-  status_ = adm_.validate(header_, codec_);
-  if (status_ == Valid) status_ = radio_.validate(header_, codec_);
-  if (status_ == Valid) status_ = geo_.validate(header_, codec_);
+  status_ = adm_.validate(header_, locator);
+  if (status_ == Valid) status_ = radio_.validate(header_, locator);
+  if (status_ == Valid) status_ = geo_.validate(header_, locator);
 }
 
 FASTDataSet::~FASTDataSet() = default;

@@ -15,7 +15,8 @@ class FASTDataSet {
   enum Status { Valid = 0, NoValidBand = 1, BadHeader = 2, SomeBandsInvalid = 3 };
   static constexpr int kMaxHeaderBytes = 5000;
 
-  FASTDataSet(FASTFormatCodec *codec, const Velim::FileSpecifier &header, int bandKind);
+  // The band files are looked up through `locator`, borrowed while the data set is built.
+  FASTDataSet(FASTBandLocator *locator, const Velim::FileSpecifier &header, int bandKind);
   virtual ~FASTDataSet();
 
   int getStatus() const { return status_; }
@@ -42,7 +43,6 @@ class FASTDataSet {
  private:
   bool readHeader();
 
-  FASTFormatCodec *codec_;
   Velim::FileSpecifier header_;
   int bandKind_;
   AdmHeader adm_;

@@ -2,10 +2,11 @@
 // products from any of their files, and the header and band file look-ups its read files share.
 #pragma once
 
+#include "FASTBandLocator.h"
 #include "velimcore/FindFileInterface.h"
 #include "velimcore/ImageFormatCodec.h"
 
-class FASTFormatCodec : public Velim::ImageFormatCodec {
+class FASTFormatCodec : public Velim::ImageFormatCodec, public FASTBandLocator {
  public:
   // Band kinds, from the suffix of a file name.
   enum BandKind { KindHPN = 0, KindHRF = 1, KindHTM = 2 };
@@ -42,7 +43,7 @@ class FASTFormatCodec : public Velim::ImageFormatCodec {
   bool locateHeader(const Velim::FileSpecifier &given, Velim::FileSpecifier &header, int &kind);
   // A band file named in the header; the name must be a plain file name.
   bool locateBandFile(const Velim::FileSpecifier &bandName, const Velim::FileSpecifier &header,
-                      Velim::FileSpecifier &out);
+                      Velim::FileSpecifier &out) override;
   // Single-byte texts compare by bytes, wide texts by units; mixed types are unequal.
   static bool stringsEqual(const Velim::StringBuffer &a, const Velim::StringBuffer &b);
 

@@ -2,9 +2,8 @@
 // parses its fields from fixed columns.
 #pragma once
 
+#include "FASTBandLocator.h"
 #include "velimcore/FileSpecifier.h"
-
-class FASTFormatCodec;
 
 class FASTHeader {
  public:
@@ -13,7 +12,7 @@ class FASTHeader {
   FASTHeader();
   virtual ~FASTHeader();
   // 0 when the record's files are sound; only the administrative record checks anything.
-  virtual int validate(const Velim::FileSpecifier &header, FASTFormatCodec *codec);
+  virtual int validate(const Velim::FileSpecifier &header, FASTBandLocator *locator);
   virtual bool parse() = 0;
   // Copies the record at the offset of text and parses it; false for a null text.
   bool loadRecord(const char *text, int offset);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "CodecConstantAnswers.h"
 #include "DoqFileWriter.h"
 #include "DoqFormatCodec.h"
 #include "DoqStrings.h"
@@ -32,23 +33,8 @@ class DoqCodecTest : public ::testing::Test {
 };
 
 TEST_F(DoqCodecTest, VersionsAndConstantAnswers) {
-  int major = 0, minor = 0, build = 0;
-  EXPECT_EQ(codec.getCodecVersion(major, minor, build), 106);
-  EXPECT_EQ(major, 1);
-  EXPECT_EQ(minor, 1);
-  EXPECT_EQ(build, 106);
-  codec.getApiVersion(major, minor);
-  EXPECT_EQ(major, 6);
-  EXPECT_EQ(minor, 0);
-  EXPECT_EQ(codec.isReadSupported(), 1);
-  EXPECT_EQ(codec.isMultiFrame(), 0);
-  EXPECT_EQ(codec.isMultiFile(), 0);
-  EXPECT_EQ(codec.hasReservedFeature(), 0);
-  EXPECT_FALSE(codec.isWriteSupported());
+  expectConstantAnswers(codec, {1, 1, 106, 0, 0, 5, {0, 2, 3}});
   EXPECT_EQ(codec.openWriteFile(spec("x.doq")), nullptr);
-  EXPECT_EQ(codec.numFormatStrings(), 5);
-  for (int option = -1; option <= 5; ++option)
-    EXPECT_EQ(codec.supportsOption(option), option == 0 || option == 2 || option == 3) << option;
 }
 
 TEST_F(DoqCodecTest, DisplayStrings) {

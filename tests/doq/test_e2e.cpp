@@ -1,5 +1,5 @@
 // doqcodec.so driven through the `velim` host tool: written DOQ files come back as PNM images equal to
-// the written pixels.
+// the written pixels, or as no rows when their pixels are not stored as the codec reads them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -55,26 +55,40 @@ class DoqThroughTheTool : public ::testing::Test {
   std::string output;
 };
 
-TEST_F(DoqThroughTheTool, GreyFileReadsAsItsPixels) {
-  const std::string doq = write("grey.doq", PixelKind::Grey, 13, 17);
-  ASSERT_EQ(velim("read " + doq + " --frame 0 --out " + folder.file("grey.pgm")), 0) << output;
-  const Pnm pgm = readPnm(folder.file("grey.pgm"));
-  EXPECT_EQ(pgm.magic, "P5");
-  ASSERT_EQ(pgm.columns, 17);
-  ASSERT_EQ(pgm.rows, 13);
-  const std::vector<std::uint8_t> pixels = patternPixels(13, 17, PixelKind::Grey);
-  EXPECT_EQ(pgm.pixels, std::string(pixels.begin(), pixels.end()));
-}
-
-TEST_F(DoqThroughTheTool, RgbFileReadsAsItsPixels) {
-  const std::string doq = write("rgb.doq", PixelKind::Rgb, 9, 11);
-  ASSERT_EQ(velim("read " + doq + " --frame 0 --out " + folder.file("rgb.ppm")), 0) << output;
-  const Pnm ppm = readPnm(folder.file("rgb.ppm"));
-  EXPECT_EQ(ppm.magic, "P6");
-  ASSERT_EQ(ppm.columns, 11);
-  ASSERT_EQ(ppm.rows, 9);
-  const std::vector<std::uint8_t> pixels = patternPixels(9, 11, PixelKind::Rgb);
-  EXPECT_EQ(ppm.pixels, std::string(pixels.begin(), pixels.end()));
+// A file reads as the PNM of its pixels; one whose header says its pixels are compressed gives no rows.
+TEST_F(DoqThroughTheTool, FilesReadAsTheirPixelsOrNotAtAll) {
+  const struct {
+    const char *name;
+    PixelKind kind;
+    int rows, columns;
+    const char *compression;  // replaces COMPRESSION when not null
+    const char *magic;        // null: the file gives no rows
+  } cases[] = {
+      {"grey", PixelKind::Grey, 13, 17, nullptr, "P5"},
+      {"rgb", PixelKind::Rgb, 9, 11, nullptr, "P6"},
+      {"jpeg", PixelKind::Grey, 13, 17, "JPEG", nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string doq = folder.file(std::string(c.name) + ".doq");
+    DoqFileWriter w = DoqFileWriter::full(c.rows, c.columns, c.kind);
+    if (c.compression) w.set("COMPRESSION", c.compression);
+    const std::vector<std::uint8_t> pixels = patternPixels(c.rows, c.columns, c.kind);
+    ASSERT_TRUE(w.write(doq, pixels));
+    const std::string out = folder.file(std::string(c.name) + ".pnm");
+    const int status = velim("read " + doq + " --frame 0 --out " + out);
+    if (!c.magic) {
+      EXPECT_NE(status, 0) << output;
+      EXPECT_NE(output.find("no row iterator"), std::string::npos) << output;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << output;
+    const Pnm pnm = readPnm(out);
+    EXPECT_EQ(pnm.magic, c.magic);
+    ASSERT_EQ(pnm.columns, c.columns);
+    ASSERT_EQ(pnm.rows, c.rows);
+    EXPECT_EQ(pnm.pixels, std::string(pixels.begin(), pixels.end()));
+  }
 }
 
 TEST_F(DoqThroughTheTool, RegionOfAGreyFile) {

@@ -280,6 +280,13 @@ TEST_F(DoqHeaderFile, SingleValueQueries) {
   EXPECT_EQ(name.numDataBytes(), 19);
   EXPECT_STREQ(static_cast<const char *>(name.data()), "SPRING VALLEY WEST");
   EXPECT_FALSE(reader->getText(DOQ_BYTE_COUNT, name)) << "a keyword the header lacks";
+  std::string text;
+  EXPECT_TRUE(reader->getRasterOrder(text));
+  EXPECT_EQ(text, "LEFT_RIGHT/TOP_BOTTOM");
+  EXPECT_TRUE(reader->getCompression(text));
+  EXPECT_EQ(text, "NONE");
+  open(DoqFileWriter::minimal(8, 10, PixelKind::Grey), patternPixels(8, 10, PixelKind::Grey));
+  EXPECT_FALSE(reader->getCompression(text)) << "the minimal header has no COMPRESSION record";
 }
 
 TEST_F(DoqHeaderFile, RepeatedKeywords) {

@@ -82,7 +82,7 @@ TEST_F(DoqReadFileTest, PixelLayoutTable) {
   const ModelCase cases[] = {
       {"grey BIP", PixelKind::Grey, Layout::BIP, nullptr, nullptr, {}, 3, 1, 8, true},
       {"grey single file", PixelKind::Grey, Layout::BIP, "\"SINGLE FILE\"", nullptr, {}, 3, 1, 8, true},
-      {"grey 16 bits", PixelKind::Grey, Layout::BIP, nullptr, "16", {}, 3, 0, 8, true},
+      {"grey 16 bits", PixelKind::Grey, Layout::BIP, nullptr, "16", {}, 3, 0, 8, false},
       {"RGB BIP", PixelKind::Rgb, Layout::BIP, nullptr, nullptr, {}, 1, 3, 32, true},
       {"RGB BIL", PixelKind::Rgb, Layout::BIL, nullptr, nullptr, {}, 1, 3, 32, false},
       {"RGB BSQ", PixelKind::Rgb, Layout::BSQ, nullptr, nullptr, {}, 1, 3, 32, false},
@@ -108,6 +108,68 @@ TEST_F(DoqReadFileTest, PixelLayoutTable) {
     frame->getSize(rows, columns);
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(columns, 9);
+  }
+}
+
+// The row iterators read one byte a sample, uncompressed, rows from the top and each from the left; a
+// header that says the pixels are stored otherwise keeps its frame but gives no rows, rather than rows
+// that are not the picture.
+TEST_F(DoqReadFileTest, HeaderVariantsGiveRowsOrNone) {
+  const struct {
+    const char *name;
+    PixelKind kind;
+    std::vector<std::pair<const char *, const char *>> records;  // keyword and its values; null removes it
+    bool rows;
+    int frameRows, frameColumns;
+  } cases[] = {
+      {"grey, 8 bits", PixelKind::Grey, {{"BITS_PER_PIXEL", "8"}}, true, 6, 9},
+      {"grey, 16 bits", PixelKind::Grey, {{"BITS_PER_PIXEL", "16"}}, false, 6, 9},
+      {"grey, 12 bits", PixelKind::Grey, {{"BITS_PER_PIXEL", "12"}}, false, 6, 9},
+      {"grey, 24 bits", PixelKind::Grey, {{"BITS_PER_PIXEL", "24"}}, false, 6, 9},
+      {"RGB, 8 bits a sample", PixelKind::Rgb, {{"BITS_PER_PIXEL", "8"}}, true, 6, 9},
+      {"RGB, 24 bits a pixel", PixelKind::Rgb, {{"BITS_PER_PIXEL", "24"}}, true, 6, 9},
+      {"RGB, 16 bits", PixelKind::Rgb, {{"BITS_PER_PIXEL", "16"}}, false, 6, 9},
+      {"RGB, 48 bits", PixelKind::Rgb, {{"BITS_PER_PIXEL", "48"}}, false, 6, 9},
+      {"compression NONE", PixelKind::Grey, {{"COMPRESSION", "NONE"}}, true, 6, 9},
+      {"compression absent", PixelKind::Grey, {{"COMPRESSION", nullptr}}, true, 6, 9},
+      {"compression JPEG", PixelKind::Grey, {{"COMPRESSION", "JPEG 75 1"}}, false, 6, 9},
+      {"RGB compression JPEG", PixelKind::Rgb, {{"COMPRESSION", "JPEG"}}, false, 6, 9},
+      {"compression without a value", PixelKind::Grey, {{"COMPRESSION", ""}}, false, 6, 9},
+      {"rows from the top", PixelKind::Grey, {{"RASTER_ORDER", "LEFT_RIGHT/TOP_BOTTOM"}}, true, 6, 9},
+      {"rows from the bottom", PixelKind::Grey, {{"RASTER_ORDER", "LEFT_RIGHT/BOTTOM_TOP"}}, false, 6, 9},
+      {"RGB rows from the bottom", PixelKind::Rgb, {{"RASTER_ORDER", "LEFT_RIGHT/BOTTOM_TOP"}}, false, 6, 9},
+      {"columns first", PixelKind::Grey, {{"RASTER_ORDER", "TOP_BOTTOM/LEFT_RIGHT"}}, false, 6, 9},
+      {"negative columns", PixelKind::Grey, {{"SAMPLES_AND_LINES", "-64 6"}}, false, 0, 0},
+      {"negative rows", PixelKind::Grey, {{"SAMPLES_AND_LINES", "9 -6"}}, false, 0, 0},
+      {"no columns", PixelKind::Grey, {{"SAMPLES_AND_LINES", "0 6"}}, false, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    DoqFileWriter w = DoqFileWriter::minimal(6, 9, c.kind);
+    for (const auto &record : c.records) {
+      if (record.second)
+        w.set(record.first, record.second);
+      else
+        w.remove(record.first);
+    }
+    const std::vector<std::uint8_t> pixels = patternPixels(6, 9, c.kind);
+    open(w, pixels);
+    int rows = -1, columns = -1;
+    frame->getSize(rows, columns);
+    EXPECT_EQ(rows, c.frameRows);
+    EXPECT_EQ(columns, c.frameColumns);
+    EXPECT_EQ(frame->getColorModel(), c.kind == PixelKind::Rgb ? 1 : 3) << "the frame keeps its pixel layout";
+    auto it = iterator();
+    ASSERT_EQ(it != nullptr, c.rows);
+    if (!it) continue;
+    const int bands = c.kind == PixelKind::Rgb ? 3 : 1;
+    const int delivered = c.kind == PixelKind::Rgb ? 4 : 1;
+    const auto read = readAll(*it);
+    ASSERT_EQ(read.size(), 6u);
+    for (int r = 0; r < 6; ++r)
+      for (int col = 0; col < 9; ++col)
+        for (int b = 0; b < bands; ++b)
+          ASSERT_EQ(read[r][col * delivered + b], pixels[(r * 9 + col) * bands + b]) << r << "," << col << "," << b;
   }
 }
 

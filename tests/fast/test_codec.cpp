@@ -4,6 +4,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "CodecConstantAnswers.h"
 #include "FASTCustomProperty.h"
 #include "FastTestProduct.h"
 #include "velimcore/ReadImageFileInterface.h"
@@ -157,23 +158,7 @@ TEST_F(FastIdentify, BandNamesWithFoldersAreNotFound) {
 
 TEST(FastCodec, ConstantAnswers) {
   FASTFormatCodec codec;
-  int major = 0, minor = 0, build = 0;
-  EXPECT_EQ(codec.getCodecVersion(major, minor, build), 106);
-  EXPECT_EQ(major, 1);
-  EXPECT_EQ(minor, 0);
-  EXPECT_EQ(build, 106);
-  codec.getApiVersion(major, minor);
-  EXPECT_EQ(major, 6);
-  EXPECT_EQ(minor, 0);
-  EXPECT_EQ(codec.isReadSupported(), 1);
-  EXPECT_EQ(codec.isMultiFrame(), 1);
-  EXPECT_EQ(codec.isMultiFile(), 1);
-  EXPECT_EQ(codec.hasReservedFeature(), 0);
-  EXPECT_FALSE(codec.isWriteSupported());
-  EXPECT_EQ(codec.openWriteFile(FileSpecifier()), nullptr);
-  EXPECT_EQ(codec.numFormatStrings(), 1);
-  const bool options[] = {false, false, true, true, true, false};
-  for (int option = 0; option < 6; ++option) EXPECT_EQ(codec.supportsOption(option), options[option]) << option;
+  expectConstantAnswers(codec, {1, 0, 106, 1, 1, 1, {2, 3, 4}});
 }
 
 TEST(FastCodec, DisplayStringsAndPropertyNames) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "CodecConstantAnswers.h"
 #include "MrSidFormatCodec.h"
 #include "SidFixture.h"
 #include "velimcore/AsciiStringBuffer.h"
@@ -17,28 +18,12 @@ using Codec = SidFixture;
 
 TEST_F(Codec, ConstantAnswers) {
   MrSidFormatCodec codec;
-  int major = -1, minor = -1, build = -1;
-  EXPECT_EQ(codec.getCodecVersion(major, minor, build), 106);
-  EXPECT_EQ(major, 2);
-  EXPECT_EQ(minor, 0);
-  EXPECT_EQ(build, 106);
-  codec.getApiVersion(major, minor);
-  EXPECT_EQ(major, 6);
-  EXPECT_EQ(minor, 0);
-  EXPECT_EQ(codec.isReadSupported(), 1);
+  expectConstantAnswers(codec, {2, 0, 106, 0, 0, 1, {1}});
   EXPECT_FALSE(codec.checkFileAccess(fileOf(u"/synthetic/a.sid")));
-  EXPECT_EQ(codec.isMultiFrame(), 0);
-  EXPECT_EQ(codec.isMultiFile(), 0);
-  EXPECT_EQ(codec.hasReservedFeature(), 0);
-  EXPECT_FALSE(codec.supportsOption(0));
-  EXPECT_TRUE(codec.supportsOption(1));
-  EXPECT_FALSE(codec.supportsOption(2));
   EXPECT_TRUE(codec.supportsProperty(Velim::PropertyIdCorrelation, nullptr));
   // Frames of 16-bit grey images serve a sample format all the same.
   const Velim::StringBuffer name = Velim::StringBuffer::fromUtf8("Sample Format");
   EXPECT_FALSE(codec.supportsProperty(Velim::PropertyIdSampleFormat, &name));
-  EXPECT_EQ(codec.numFormatStrings(), 1);
-  EXPECT_FALSE(codec.isWriteSupported());
   EXPECT_EQ(codec.openWriteFile(fileOf(u"/synthetic/a.sid")), nullptr);
 }
 
