@@ -15,7 +15,7 @@ const char tool[] =
     "Exit status: 0 success; 1 a file cannot be read or written (FILE, OUT, the plug-in folder or a\n"
     "plug-in) or does not hold what is asked of it (a frame, region or sub-sampled size); 2 a usage\n"
     "error: an unknown command or option, an option the command does not take or that is given twice, a\n"
-    "missing or malformed value, a FILE missing or one too many. Every failure is one line on stderr.\n";
+    "missing or malformed value, a FILE missing or one too many. Each failure is one line on stderr.\n";
 
 const char codecs[] =
     "usage: velim codecs [--plugin-dir DIR]\n"
@@ -43,10 +43,10 @@ const char read[] =
     "  an image and an earlier OUT as it was; a device, FIFO or terminal is written directly. OUT may not\n"
     "  be FILE or any file the read opens (a FAST product's header and band files), under any name.\n"
     "--region: the rectangle to read, row first, both corners inclusive; it must lie inside the frame.\n"
-    "--subsample: the size, rows first, to deliver the frame (or the region) at. It must be one of the\n"
-    "  reduced sizes the frame delivers: its rows and columns (the region's) halved once or more, the\n"
-    "  remainder dropped or kept as one more row or column. Any other size is refused, naming the sizes\n"
-    "  the frame delivers near it. With --region the rows and columns delivered begin at the region's\n"
-    "  first row and column halved as often.\n";
+    "--subsample: the size, rows first, to deliver the frame (or the region) at: its own size, or one of\n"
+    "  the reduced sizes the frame delivers, its rows and columns halved once or more as far as its\n"
+    "  levels go, the remainder dropped or kept as one more row or column. Any other size is refused,\n"
+    "  naming the sizes the frame delivers near it. With --region the rows and columns delivered begin at\n"
+    "  the region's first row and column halved as often.\n";
 
 }  // namespace usage

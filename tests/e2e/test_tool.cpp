@@ -155,7 +155,7 @@ TEST(Tool, DescribesAndReadsEverySampleWithThePlugInsBesideIt) {
 TEST(Tool, HelpNamesEveryCommand) {
   std::string output;
   ASSERT_EQ(runCommand(tool + " --help", output, false), 0);
-  for (const char *word : {"codecs", "info", "read", "--region", "--subsample", "--plugin-dir"})
+  for (const char *word : {"codecs", "info", "read", "--region", "--subsample", "--plugin-dir", "Exit status: 0"})
     EXPECT_NE(output.find(word), std::string::npos) << word;
   ASSERT_EQ(runCommand(tool + " read --help", output, false), 0);
   EXPECT_NE(output.find("inclusive"), std::string::npos);
