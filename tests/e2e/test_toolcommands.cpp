@@ -96,6 +96,10 @@ class ToolCommands : public ::testing::Test {
     fs::create_directories(at(longPlugins_));
     for (const char *name : {"fastcodec.so", "fastcodecenu.dll"})
       fs::copy_file(binFolder() + "/" + name, at(longPlugins_ + "/" + name));
+    // fastcodec.so beside a resource library that is no library.
+    fs::create_directories(at("plugins/junk"));
+    fs::copy_file(binFolder() + "/fastcodec.so", at("plugins/junk/fastcodec.so"));
+    std::ofstream(at("plugins/junk/fastcodecenu.dll")) << "not a library\n";
     for (const std::string &entry : entriesUnder(work_.path())) {
       initial_.insert(entry);
       if (fs::is_regular_file(at(entry))) bytes_[entry] = fileBytes(at(entry));
@@ -267,6 +271,10 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        "fastcodec.so makes no codec: its language resource library fastcodecenu.dll is beside it, but its path has " +
            std::to_string(longResource.size()) +
            " characters where the plug-ins take at most 259; move them to a shorter folder",
+       {}},
+      {"codecs --plugin-dir plugins/junk",
+       1,
+       "fastcodec.so makes no codec: its language resource library fastcodecenu.dll is beside it but does not load",
        {}},
       // What each codec's answer means, and which band files keep a FAST product from opening.
       {"info samples/fastbad/L71TEST_HRF.FST",
