@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,7 +45,7 @@ std::pair<int, int> pnmSize(const fs::path &path) {
 std::set<std::string> entriesUnder(const fs::path &folder) {
   std::set<std::string> entries;
   for (const auto &entry : fs::recursive_directory_iterator(folder))
-    entries.insert(fs::relative(entry.path(), folder).string());
+    entries.insert(entry.path().lexically_relative(folder).string());
   return entries;
 }
 
@@ -91,6 +92,7 @@ class ToolCommands : public ::testing::Test {
     std::ofstream(at("work/replaced.pgm"), std::ios::binary) << "P5\n1 1\n255\n\x40";
     fs::permissions(at("work/replaced.pgm"), fs::perms(0640));
     fs::create_symlink("../samples/doq/grey.doq", at("work/link.pgm"));
+    fs::create_symlink("target.pgm", at("work/to-target.pgm"));
     // fastcodec.so and its resource library in a folder beyond the resource path limit.
     longPlugins_ = "plugins/" + std::string(200, 'p') + "/" + std::string(60, 'q');
     fs::create_directories(at(longPlugins_));
@@ -153,7 +155,11 @@ class ToolCommands : public ::testing::Test {
     }
     // Nothing else was made: no temporary file stays behind.
     const std::set<std::string> entries = entriesUnder(work_.path());
-    EXPECT_EQ(entries, expected);
+    std::vector<std::string> made, gone;
+    std::set_difference(entries.begin(), entries.end(), expected.begin(), expected.end(), std::back_inserter(made));
+    std::set_difference(expected.begin(), expected.end(), entries.begin(), entries.end(), std::back_inserter(gone));
+    EXPECT_EQ(made, std::vector<std::string>{});
+    EXPECT_EQ(gone, std::vector<std::string>{});
     for (const std::string &entry : entries)
       if (!initial_.count(entry)) fs::remove(at(entry));
   }
@@ -188,6 +194,10 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        "samples/sid/cut.sid: row 0 of 4 cannot be read",
        {unchanged("work/good.pgm")}},
       {"read " + grey + " --frame 0 --out work/replaced.pgm", 0, "", {pnm("work/replaced.pgm", 48, 64, 0640)}},
+      {"read " + grey + " --frame 0 --out work/to-target.pgm",
+       0,
+       "",
+       {{"work/to-target.pgm", State::Symlink}, pnm("work/target.pgm", 48, 64)}},
       {"read " + rgb + " --frame 0 --out -", 0, "", {pnm("-", 48, 64)}},
       {"read " + grey + " --frame 0 --out /dev/null", 0, "", {}},
       {"read " + grey + " --frame 0 --out work", 1, "cannot write work: Is a directory", {}},
