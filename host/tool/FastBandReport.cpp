@@ -24,7 +24,7 @@ long field(const std::string &record, size_t labelColumn, const char *label, siz
   return std::atol(record.substr(labelColumn + length, width).c_str());
 }
 
-// A band file is of the expected size from pixels x lines bytes up to a short last record more.
+// The band file sizes the codec accepts: pixels x lines bytes, and up to min(lines - 1, 1024) bytes more.
 bool expectedBandSize(const std::string &header, BandSize &size) {
   std::ifstream in(header, std::ios::binary);
   std::string text(largestHeader, '\0');
