@@ -1,18 +1,34 @@
-// The `velim` command line: a subcommand, `--name value` options and positional arguments.
+// The `velim` command line: a subcommand, `--name value` options and positional arguments, and the
+// check of them against what the subcommand takes.
 #pragma once
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CommandLine {
   std::string command;
-  std::map<std::string, std::string> options;
+  // In the order given; each name at most once.
+  std::vector<std::pair<std::string, std::string>> options;
   std::vector<std::string> arguments;
   bool help = false;
+
+  bool has(const std::string &name) const;
+  // The option's value, or empty when it is not given.
+  std::string option(const std::string &name) const;
 };
 
-// False with `error` set for an option without its value.
+// What a subcommand takes: its option names (without "--") and whether it takes one FILE.
+struct CommandSyntax {
+  const char *command;
+  std::vector<std::string> options;
+  bool takesFile;
+};
+
+// False with `error` set for an unknown option, an option without its value, one given twice or
+// written as --name=value.
 bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &error);
+// False with `error` set for an option the subcommand does not take, or a FILE missing or too many.
+bool checkCommandLine(const CommandLine &line, const CommandSyntax &syntax, std::string &error);
 // Comma-separated integers, exactly `count` of them.
 bool parseIntegers(const std::string &text, size_t count, std::vector<int> &values);

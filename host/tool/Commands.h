@@ -1,11 +1,24 @@
-// The `velim` subcommands; each answers the process exit status and reports failures as one line on
-// stderr.
+// The `velim` subcommands and what they share. Each answers the process exit status and reports a
+// failure as one line on stderr.
 #pragma once
 
-#include "CommandLine.h"
+#include <string>
 
-int runCodecs(const CommandLine &line);
-int runInfo(const CommandLine &line);
-int runRead(const CommandLine &line);
-// The usage text of one subcommand, or of the tool when `command` is empty or unknown.
-const char *usageOf(const std::string &command);
+#include "CommandLine.h"
+#include "HostSession.h"
+
+enum ExitStatus { ExitSuccess = 0, ExitFileFailure = 1, ExitUsage = 2 };
+
+struct Subcommand {
+  CommandSyntax syntax;
+  const char *usage;
+  int (*run)(const CommandLine &line);
+};
+
+// Null for a name that is no subcommand.
+const Subcommand *findSubcommand(const std::string &name);
+
+// Prints "velim: <message>" on stderr and answers the status.
+int fail(const std::string &message, int status = ExitFileFailure);
+// The plug-in folder the command line names, or the tool's own.
+std::string pluginFolder(const CommandLine &line);

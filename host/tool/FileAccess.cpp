@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+FileIdentity identityFrom(const struct stat &info) { return FileIdentity{info.st_dev, info.st_ino}; }
+}  // namespace
+
 std::string unreadableReason(const std::string &path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
@@ -14,4 +18,18 @@ std::string unreadableReason(const std::string &path) {
   const int statError = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
   close(fd);
   return statError != 0 ? std::strerror(statError) : std::string();
+}
+
+bool identityOf(const std::string &path, FileIdentity &identity) {
+  struct stat info;
+  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
+  identity = identityFrom(info);
+  return true;
+}
+
+bool identityOfDescriptor(int descriptor, FileIdentity &identity) {
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) return false;
+  identity = identityFrom(info);
+  return true;
 }

@@ -1,8 +1,21 @@
-// What the system says about a path the tool is asked to read: the reason it cannot be read.
+// What the system says about a path the tool is asked to read: the reason it cannot be read, and which
+// file it is (device and inode, after symlinks), so that two names of one file can be told apart.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
 // Empty when the path names a file that can be opened for reading; otherwise the system's reason
 // ("No such file or directory", "Permission denied", "Is a directory", ...).
 std::string unreadableReason(const std::string &path);
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity &other) const { return device == other.device && inode == other.inode; }
+};
+
+// False when the path names no file that exists now.
+bool identityOf(const std::string &path, FileIdentity &identity);
+bool identityOfDescriptor(int descriptor, FileIdentity &identity);

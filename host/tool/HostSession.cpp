@@ -3,7 +3,7 @@
 #include "velimcore/VELIMException.h"
 
 HostSession::HostSession(const std::string &pluginFolder) {
-  for (const std::string &path : LoadedPlugin::findIn(pluginFolder)) {
+  for (const std::string &path : LoadedPlugin::findIn(pluginFolder, &folderProblem_)) {
     std::string error;
     auto plugin = LoadedPlugin::load(path, error);
     if (plugin)
@@ -18,8 +18,10 @@ HostSession::~HostSession() { plugins_.clear(); }
 
 std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
   std::vector<int> answers;
+  identifyLookups_.clear();
   for (const auto &plugin : plugins_) {
     int answer = -1;
+    finder_.forgetLookups();
     if (plugin->codec() != nullptr) {
       try {
         answer = plugin->codec()->identifyFile(file, &finder_);
@@ -28,7 +30,9 @@ std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
       }
     }
     answers.push_back(answer);
+    identifyLookups_.push_back(finder_.lookups());
   }
+  finder_.forgetLookups();
   return answers;
 }
 

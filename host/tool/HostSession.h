@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "LoadedPlugin.h"
-#include "velimcore/DefaultFindFile.h"
+#include "RecordingFinder.h"
 
 class HostSession {
  public:
   explicit HostSession(const std::string &pluginFolder);
   ~HostSession();
 
+  // Set when the folder does not exist, is not a folder or holds no plug-in; nothing is loaded then.
+  const std::string &folderProblem() const { return folderProblem_; }
   const std::vector<std::unique_ptr<LoadedPlugin>> &plugins() const { return plugins_; }
   // Plug-ins that could not be loaded, one message each.
   const std::vector<std::string> &loadErrors() const { return loadErrors_; }
@@ -21,11 +23,15 @@ class HostSession {
 
   // Every codec's identifyFile answer (-1 for a plug-in without a codec), in plug-in order.
   std::vector<int> identify(const Velim::FileSpecifier &file);
+  // The lookups the plug-in of that index asked of the finder during the last identify.
+  const std::vector<FileLookup> &identifyLookups(size_t plugin) const { return identifyLookups_.at(plugin); }
   // The first plug-in whose answer is 0, or null.
   LoadedPlugin *recogniser(const std::vector<int> &answers) const;
 
  private:
-  Velim::DefaultFindFile finder_;
+  RecordingFinder finder_;
+  std::string folderProblem_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   std::vector<std::string> loadErrors_;
+  std::vector<std::vector<FileLookup>> identifyLookups_;
 };

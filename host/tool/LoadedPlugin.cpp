@@ -9,19 +9,47 @@ namespace {
 // newFormatCodec() under this platform's decorated name.
 const char newFormatCodecExport[] = "_Z14newFormatCodecv";
 const std::string pluginSuffix = "codec.so";
+// The plug-ins load no resource library whose path, in UTF-16 units, is longer.
+const size_t longestResourcePath = 259;
 
 bool endsWith(const std::string &text, const std::string &end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
+
+// UTF-16 units of a UTF-8 text: one per sequence, two for those beyond the basic plane.
+size_t utf16Length(const std::string &text) {
+  size_t units = 0;
+  for (unsigned char byte : text) units += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;
+  return units;
+}
+
+std::string folderProblem(const std::string &folder) {
+  std::error_code failure;
+  const std::filesystem::file_status status = std::filesystem::status(folder, failure);
+  if (status.type() == std::filesystem::file_type::not_found) return "the plug-in folder " + folder + " does not exist";
+  if (failure) return "cannot read the plug-in folder " + folder + ": " + failure.message();
+  if (status.type() != std::filesystem::file_type::directory)
+    return "the plug-in folder " + folder + " is not a folder";
+  return std::string();
+}
 }  // namespace
 
-std::vector<std::string> LoadedPlugin::findIn(const std::string &folder) {
+std::vector<std::string> LoadedPlugin::findIn(const std::string &folder, std::string *problem) {
   std::vector<std::string> paths;
+  std::string reason = folderProblem(folder);
   std::error_code failure;
-  for (const auto &entry : std::filesystem::directory_iterator(folder, failure)) {
-    std::string name = entry.path().filename().string();
-    if (endsWith(name, pluginSuffix) && entry.is_regular_file(failure)) paths.push_back(entry.path().string());
+  if (reason.empty()) {
+    for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+      std::string name = entry->path().filename().string();
+      std::error_code typeFailure;
+      if (endsWith(name, pluginSuffix) && entry->is_regular_file(typeFailure)) paths.push_back(entry->path().string());
+    }
+    if (failure) reason = "cannot read the plug-in folder " + folder + ": " + failure.message();
   }
+  if (reason.empty() && paths.empty())
+    reason = "the plug-in folder " + folder + " holds no plug-in (*" + pluginSuffix + ")";
+  if (problem) *problem = reason;
   std::sort(paths.begin(), paths.end());
   return paths;
 }
@@ -39,14 +67,33 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string &path, std::s
     dlclose(library);
     return nullptr;
   }
-  std::string fileName = std::filesystem::path(path).filename().string();
-  return std::unique_ptr<LoadedPlugin>(new LoadedPlugin(library, fileName, newFormatCodec()));
+  return std::unique_ptr<LoadedPlugin>(new LoadedPlugin(library, path, newFormatCodec()));
 }
 
-LoadedPlugin::LoadedPlugin(void *library, std::string fileName, Velim::ImageFormatCodec *codec)
-    : library_(library), fileName_(std::move(fileName)), codec_(codec) {}
+LoadedPlugin::LoadedPlugin(void *library, std::string path, Velim::ImageFormatCodec *codec)
+    : library_(library),
+      path_(std::move(path)),
+      fileName_(std::filesystem::path(path_).filename().string()),
+      codec_(codec) {}
 
 LoadedPlugin::~LoadedPlugin() {
   delete codec_;
   dlclose(library_);
+}
+
+// A plug-in looks for "<its own path without extension>enu.dll" when no registry value names another
+// language, and makes no codec without it.
+std::string LoadedPlugin::noCodecReason() const {
+  const std::string stem = fileName_.substr(0, fileName_.rfind('.'));
+  const std::string name = stem + "enu.dll";
+  const std::string library = path_.substr(0, path_.rfind('.')) + "enu.dll";
+  const std::string prefix = fileName_ + " makes no codec: its language resource library ";
+  std::error_code failure;
+  if (!std::filesystem::exists(library, failure)) return prefix + "(" + name + " for English) is missing beside it";
+  const size_t length = utf16Length(library);
+  if (length > longestResourcePath)
+    return prefix + name + " is beside it, but its path has " + std::to_string(length) +
+           " characters where the plug-ins take at most " + std::to_string(longestResourcePath) +
+           "; move them to a shorter folder";
+  return prefix + name + " is beside it but does not load";
 }

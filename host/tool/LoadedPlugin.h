@@ -10,8 +10,9 @@
 
 class LoadedPlugin {
  public:
-  // The plug-ins (`*codec.so`) of a folder, sorted by name.
-  static std::vector<std::string> findIn(const std::string &folder);
+  // The plug-ins (`*codec.so`) of a folder, sorted by name. With `problem` given, it is set when the
+  // folder does not exist, is not a folder, cannot be listed or holds no plug-in.
+  static std::vector<std::string> findIn(const std::string &folder, std::string *problem = nullptr);
   // Null with `error` set when the library does not load or has no newFormatCodec. A library that
   // loads but makes no codec gives a plug-in whose codec() is null.
   static std::unique_ptr<LoadedPlugin> load(const std::string &path, std::string &error);
@@ -22,10 +23,14 @@ class LoadedPlugin {
 
   const std::string &fileName() const { return fileName_; }
   Velim::ImageFormatCodec *codec() const { return codec_; }
+  // Why the plug-in made no codec: its language resource library is missing, lies beyond the path
+  // length the plug-ins accept, or does not load.
+  std::string noCodecReason() const;
 
  private:
-  LoadedPlugin(void *library, std::string fileName, Velim::ImageFormatCodec *codec);
+  LoadedPlugin(void *library, std::string path, Velim::ImageFormatCodec *codec);
   void *library_;
+  std::string path_;
   std::string fileName_;
   Velim::ImageFormatCodec *codec_;
 };

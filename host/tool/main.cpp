@@ -5,22 +5,29 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "ToolUsage.h"
 #include "velimcore/VELIMException.h"
 
 namespace {
 
-int runCommand(const CommandLine &line) {
-  if (line.command == "codecs") return runCodecs(line);
-  if (line.command == "info") return runInfo(line);
-  if (line.command == "read") return runRead(line);
-  std::cerr << (line.command.empty() ? std::string() : "velim: unknown command " + line.command + "\n")
-            << usageOf(line.command);
-  return 2;
-}
-
-int failure(const std::string &what) {
-  std::cerr << "velim: " << what << "\n";
-  return 1;
+// Refuses a command line that is not understood before anything is read.
+int runCommandLine(int argc, char **argv) {
+  CommandLine line;
+  std::string error;
+  if (!parseCommandLine(argc, argv, line, error)) return fail(error, ExitUsage);
+  if (line.command.empty()) {
+    (line.help ? std::cout : std::cerr) << usage::tool;
+    return line.help ? ExitSuccess : ExitUsage;
+  }
+  const Subcommand *subcommand = findSubcommand(line.command);
+  if (subcommand == nullptr)
+    return fail("unknown command " + line.command + "; `velim --help` lists the commands", ExitUsage);
+  if (line.help) {
+    std::cout << subcommand->usage;
+    return ExitSuccess;
+  }
+  if (!checkCommandLine(line, subcommand->syntax, error)) return fail(error, ExitUsage);
+  return subcommand->run(line);
 }
 
 }  // namespace
@@ -29,26 +36,16 @@ int main(int argc, char **argv) {
 #ifdef VELIM_GDAL_DATA
   setenv("GDAL_DATA", VELIM_GDAL_DATA, 0);
 #endif
-  CommandLine line;
-  std::string error;
-  if (!parseCommandLine(argc, argv, line, error)) {
-    std::cerr << "velim: " << error << "\n" << usageOf(line.command);
-    return 2;
-  }
-  if (line.help) {
-    std::cout << usageOf(line.command);
-    return 0;
-  }
   // Whatever a plug-in or the tool itself throws ends as one line and status 1, never as an abort.
   try {
-    return runCommand(line);
+    return runCommandLine(argc, argv);
   } catch (Velim::VELIMException *e) {
     const std::string message = e->message().utf8();
     delete e;
-    return failure(message);
+    return fail(message);
   } catch (const std::exception &e) {
-    return failure(std::string("unexpected failure: ") + e.what());
+    return fail(std::string("unexpected failure: ") + e.what());
   } catch (...) {
-    return failure("unexpected failure");
+    return fail("unexpected failure");
   }
 }

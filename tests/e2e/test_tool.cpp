@@ -113,19 +113,23 @@ TEST(Tool, AnExceptionFromAPlugInEndsAsOneLine) {
   expectFailure(tool + " info" + plugins + " " + plain, {"the throwing codec refuses"});
 }
 
+// Command lines that are not understood exit 2 (the command-line table holds them).
 TEST(Tool, FailuresExitNonZeroWithOneLine) {
   TempFolder folder;
   std::string plain = folder.path() + "/plain.txt";
   std::ofstream(plain) << "text\n";
-  const std::string commands[] = {
-      tool + " info" + testPlugins + " " + plain,
-      tool + " read" + testPlugins + " " + plain + " --frame 0 --out " + folder.path() + "/out.pnm",
-      tool + " read" + testPlugins + " " + plain + " --frame x --out " + folder.path() + "/out.pnm",
-      tool + " read" + testPlugins + " " + plain + " --frame 0 --out o.pnm --region 1,2,3",
+  const struct {
+    std::string command;
+    int status;
+  } commands[] = {
+      {tool + " info" + testPlugins + " " + plain, 1},
+      {tool + " read" + testPlugins + " " + plain + " --frame 0 --out " + folder.path() + "/out.pnm", 1},
+      {tool + " read" + testPlugins + " " + plain + " --frame x --out " + folder.path() + "/out.pnm", 2},
+      {tool + " read" + testPlugins + " " + plain + " --frame 0 --out o.pnm --region 1,2,3", 2},
   };
-  for (const std::string &command : commands) {
+  for (const auto &[command, status] : commands) {
     std::string output;
-    EXPECT_EQ(runCommand(command, output, true), 1) << command;
+    EXPECT_EQ(runCommand(command, output, true), status) << command;
     EXPECT_EQ(output.rfind("velim: ", 0), 0u) << output;
     EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
   }
@@ -151,7 +155,7 @@ TEST(Tool, DescribesAndReadsEverySampleWithThePlugInsBesideIt) {
 TEST(Tool, HelpNamesEveryCommand) {
   std::string output;
   ASSERT_EQ(runCommand(tool + " --help", output, false), 0);
-  for (const char *word : {"codecs", "info", "read", "--region", "--subsample", "--plugin-dir"})
+  for (const char *word : {"codecs", "info", "read", "--region", "--subsample", "--plugin-dir", "Exit status: 0"})
     EXPECT_NE(output.find(word), std::string::npos) << word;
   ASSERT_EQ(runCommand(tool + " read --help", output, false), 0);
   EXPECT_NE(output.find("inclusive"), std::string::npos);

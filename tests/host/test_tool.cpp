@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputFile.h"
 #include "PnmWriter.h"
 #include "PropertyReport.h"
 #include "RowReader.h"
@@ -193,19 +194,23 @@ std::string fileBytes(const std::string &path) {
 TEST(PnmWriter, WritesGrey16BigEndianAndRgbWithoutTheFourthByte) {
   std::string path = ::testing::TempDir() + "velim-tool.pnm";
   {
-    PnmWriter writer(path);
+    OutputFile out(path);
+    ASSERT_TRUE(out.open()) << out.error();
+    PnmWriter writer(out);
     ASSERT_TRUE(writer.begin(1, 2, PixelLayout::Grey16));
     const uint16_t samples[] = {0x0102, 0xA0B0};
     ASSERT_TRUE(writer.row(reinterpret_cast<const unsigned char *>(samples)));
-    ASSERT_TRUE(writer.finish());
+    ASSERT_TRUE(out.commit()) << out.error();
   }
   EXPECT_EQ(fileBytes(path), std::string("P5\n2 1\n65535\n\x01\x02\xA0\xB0", 17));
   {
-    PnmWriter writer(path);
+    OutputFile out(path);
+    ASSERT_TRUE(out.open()) << out.error();
+    PnmWriter writer(out);
     ASSERT_TRUE(writer.begin(1, 2, PixelLayout::RGBX));
     const unsigned char pixels[] = {1, 2, 3, 255, 4, 5, 6, 255};
     ASSERT_TRUE(writer.row(pixels));
-    ASSERT_TRUE(writer.finish());
+    ASSERT_TRUE(out.commit()) << out.error();
   }
   EXPECT_EQ(fileBytes(path), std::string("P6\n2 1\n255\n\x01\x02\x03\x04\x05\x06", 17));
   std::remove(path.c_str());

@@ -1,0 +1,74 @@
+#include "Recognition.h"
+
+#include "FastBandReport.h"
+#include "FileAccess.h"
+#include "IdentifyAnswer.h"
+#include "velimcore/VELIMException.h"
+
+using json = nlohmann::ordered_json;
+using namespace Velim;
+
+namespace {
+
+// "fastcodec.so answered 3: the header is valid but ...: L71TEST_B20.FST has 287 bytes where ..."
+std::string describeAnswer(const HostSession &session, size_t index, const std::string &path, int answer) {
+  const LoadedPlugin &plugin = *session.plugins()[index];
+  if (!plugin.codec()) return plugin.noCodecReason();
+  std::string text = plugin.fileName() + " answered " + std::to_string(answer);
+  const std::string meaning = identifyAnswerMeaning(plugin.fileName(), answer);
+  if (!meaning.empty()) text += ": " + meaning;
+  if (isFastBandAnswer(plugin.fileName(), answer)) {
+    const std::string bands = fastBandFileProblems(path, session.identifyLookups(index));
+    if (!bands.empty()) text += ": " + bands;
+  }
+  return text;
+}
+
+// "not recognised by any codec (doqcodec.so answered 2: not this format; ...)": what each plug-in said,
+// and why the others could not be asked.
+std::string notRecognised(const HostSession &session, const std::string &path, const std::vector<int> &answers) {
+  std::string list;
+  for (size_t i = 0; i < answers.size(); ++i)
+    list += (list.empty() ? "" : "; ") + describeAnswer(session, i, path, answers[i]);
+  for (const std::string &loadError : session.loadErrors()) list += (list.empty() ? "" : "; ") + loadError;
+  return "not recognised by any codec (" + list + ")";
+}
+
+}  // namespace
+
+std::string codecText(bool (ImageFormatCodec::*get)(StringBuffer &), ImageFormatCodec &codec) {
+  StringBuffer out;
+  (codec.*get)(out);
+  return out.utf8();
+}
+
+std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session, const std::string &path, json &report,
+                                                           std::string &error) {
+  const std::string unreadable = unreadableReason(path);
+  if (!unreadable.empty()) {
+    error = "cannot read " + path + ": " + unreadable;
+    return nullptr;
+  }
+  FileSpecifier file = FileSpecifier::fromUtf8(path);
+  std::vector<int> answers = session.identify(file);
+  report["identify"] = json::array();
+  for (size_t i = 0; i < answers.size(); ++i)
+    report["identify"].push_back(json{{"plugin", session.plugins()[i]->fileName()}, {"answer", answers[i]}});
+  LoadedPlugin *plugin = session.recogniser(answers);
+  if (plugin == nullptr) {
+    error = path + ": " + notRecognised(session, path, answers);
+    return nullptr;
+  }
+  report["plugin"] = plugin->fileName();
+  report["codec"] = codecText(&ImageFormatCodec::getFormatName, *plugin->codec());
+  std::unique_ptr<ReadImageFileInterface> readFile;
+  try {
+    readFile.reset(plugin->codec()->openReadFile(file, session.finder()));
+  } catch (VELIMException *e) {
+    error = path + ": " + e->message().utf8();
+    delete e;
+    return nullptr;
+  }
+  if (!readFile) error = path + ": cannot be opened";
+  return readFile;
+}

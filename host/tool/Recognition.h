@@ -1,0 +1,18 @@
+// Opening a file as the host does: every codec is asked identifyFile, the first that answers 0 opens
+// it. When none does, the error says what each codec answered and what that means.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "HostSession.h"
+#include "velimcore/ReadImageFileInterface.h"
+
+// Null with `error` set when the file cannot be read, no codec recognises it or the codec does not open
+// it. `report` gets each codec's answer and the codec that opened the file.
+std::unique_ptr<Velim::ReadImageFileInterface> openWithRecogniser(HostSession &session, const std::string &path,
+                                                                  nlohmann::ordered_json &report, std::string &error);
+// A display text of the codec (format name, description, ...), as UTF-8.
+std::string codecText(bool (Velim::ImageFormatCodec::*get)(Velim::StringBuffer &), Velim::ImageFormatCodec &codec);

@@ -1,0 +1,330 @@
+// The `velim` program as a user runs it: one table of command lines, each with its exit status, the
+// line it prints on stderr and what the files are afterwards. Inputs are never written over, a failed
+// read leaves no output (and an earlier one as it was), no temporary file stays behind, and the tool
+// reads only what a host would ask the codecs for.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "FastProductWriter.h"
+#include "MG3GoldenFile.h"
+#include "MrSIDSamples.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileBytes(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Rows and columns of a binary PNM file whose pixel bytes are all there; 0, 0 for anything else.
+std::pair<int, int> pnmSize(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int columns = 0, rows = 0, maximum = 0;
+  if (!(in >> magic >> columns >> rows >> maximum) || (magic != "P5" && magic != "P6")) return {0, 0};
+  in.get();
+  const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t sampleBytes = (magic == "P6" ? 3 : 1) * (maximum > 255 ? 2 : 1);
+  if (pixels.size() != size_t(rows) * size_t(columns) * sampleBytes) return {0, 0};
+  return {rows, columns};
+}
+
+// Every path under the folder, symlinks not followed.
+std::set<std::string> entriesUnder(const fs::path &folder) {
+  std::set<std::string> entries;
+  for (const auto &entry : fs::recursive_directory_iterator(folder))
+    entries.insert(entry.path().lexically_relative(folder).string());
+  return entries;
+}
+
+enum class State { Unchanged, Absent, Pnm, Symlink };
+
+struct FileState {
+  std::string path;  // from the work folder; "-" is what the command wrote on standard output
+  State state;
+  int rows = 0, columns = 0;
+  unsigned mode = 0;  // with Pnm, the permissions the file must have when not 0
+};
+
+struct Case {
+  std::string arguments;
+  int status;
+  std::string error;  // stderr without "velim: " and the newline; empty when nothing is printed
+  std::vector<FileState> files;
+};
+
+FileState unchanged(const std::string &path) { return {path, State::Unchanged}; }
+FileState absent(const std::string &path) { return {path, State::Absent}; }
+FileState pnm(const std::string &path, int rows, int columns, unsigned mode = 0) {
+  return {path, State::Pnm, rows, columns, mode};
+}
+
+class ToolCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::string> samples;
+    ASSERT_TRUE(makeSamples(at("samples"), samples));
+    // 53 x 70: odd sizes, whose halvings drop or keep a remainder.
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/odd.sid"),
+                                      mg3test::writeLosslessFile(sidsamples::mg3Sample(70, 53, 1, 8, 2))));
+    // Opens, but its rows cannot be decoded.
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/cut.sid"),
+                                      sidsamples::Bytes(mg3test::kGolden.begin(), mg3test::kGolden.end() - 1)));
+    // Signed samples, which sidcodec recognises but does not deliver.
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/signed.sid"), sidsamples::writeMG2Sample({64, 48, 3, 2, 10})));
+    writeFast("fastbad", "1234", {{'2', -1}}, {'4'});
+    writeFast("fastnone", "12", {{'1', -1}, {'2', 2000}}, {});
+    fs::create_directories(at("work"));
+    fs::create_directories(at("plugins/empty"));
+    std::ofstream(at("work/good.pgm"), std::ios::binary) << "P5\n1 1\n255\n\x80";
+    std::ofstream(at("work/replaced.pgm"), std::ios::binary) << "P5\n1 1\n255\n\x40";
+    fs::permissions(at("work/replaced.pgm"), fs::perms(0640));
+    fs::create_symlink("../samples/doq/grey.doq", at("work/link.pgm"));
+    fs::create_symlink("target.pgm", at("work/to-target.pgm"));
+    // fastcodec.so and its resource library in a folder beyond the resource path limit.
+    longPlugins_ = "plugins/" + std::string(200, 'p') + "/" + std::string(60, 'q');
+    fs::create_directories(at(longPlugins_));
+    for (const char *name : {"fastcodec.so", "fastcodecenu.dll"})
+      fs::copy_file(binFolder() + "/" + name, at(longPlugins_ + "/" + name));
+    // fastcodec.so beside a resource library that is no library.
+    fs::create_directories(at("plugins/junk"));
+    fs::copy_file(binFolder() + "/fastcodec.so", at("plugins/junk/fastcodec.so"));
+    std::ofstream(at("plugins/junk/fastcodecenu.dll")) << "not a library\n";
+    for (const std::string &entry : entriesUnder(work_.path())) {
+      initial_.insert(entry);
+      if (fs::is_regular_file(at(entry))) bytes_[entry] = fileBytes(at(entry));
+    }
+  }
+
+  std::string at(const std::string &path) const { return work_.path() + "/" + path; }
+
+  void writeFast(const std::string &folder, const std::string &bands, std::map<char, long> sizeDelta,
+                 std::set<char> omit) {
+    fasttest::FastProduct product;
+    product.folder = at("samples/" + folder);
+    fs::create_directories(product.folder);
+    product.bands = bands;
+    product.sizeDelta = std::move(sizeDelta);
+    product.omitBands = std::move(omit);
+    fasttest::writeFastProduct(product);
+  }
+
+  void run(const Case &c) {
+    SCOPED_TRACE("velim " + c.arguments);
+    const std::string out = captures_.path() + "/stdout", err = captures_.path() + "/stderr";
+    std::string ignored;
+    const int status = runCommand("(cd " + work_.path() + " && " + std::string(VELIM_TOOL) + " " + c.arguments + " >" +
+                                      out + " 2>" + err + " </dev/null)",
+                                  ignored, false);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(fileBytes(err), c.error.empty() ? std::string() : "velim: " + c.error + "\n");
+    std::set<std::string> expected = initial_;
+    for (const FileState &file : c.files) {
+      SCOPED_TRACE(file.path);
+      const std::string path = file.path == "-" ? out : at(file.path);
+      switch (file.state) {
+        case State::Unchanged:
+          EXPECT_EQ(fileBytes(path), bytes_.at(file.path));
+          break;
+        case State::Absent:
+          EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+          break;
+        case State::Symlink:
+          EXPECT_TRUE(fs::is_symlink(path));
+          break;
+        case State::Pnm:
+          EXPECT_EQ(pnmSize(path), std::make_pair(file.rows, file.columns));
+          if (file.mode) {
+            EXPECT_EQ(unsigned(fs::status(path).permissions() & fs::perms::mask), file.mode);
+          }
+          if (file.path != "-") expected.insert(file.path);
+          break;
+      }
+    }
+    // Nothing else was made: no temporary file stays behind.
+    const std::set<std::string> entries = entriesUnder(work_.path());
+    std::vector<std::string> made, gone;
+    std::set_difference(entries.begin(), entries.end(), expected.begin(), expected.end(), std::back_inserter(made));
+    std::set_difference(expected.begin(), expected.end(), entries.begin(), entries.end(), std::back_inserter(gone));
+    EXPECT_EQ(made, std::vector<std::string>{});
+    EXPECT_EQ(gone, std::vector<std::string>{});
+    for (const std::string &entry : entries)
+      if (!initial_.count(entry)) fs::remove(at(entry));
+  }
+
+  TempFolder work_, captures_;
+  std::string longPlugins_;
+  std::set<std::string> initial_;
+  std::map<std::string, std::string> bytes_;
+};
+
+TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
+  const std::string grey = "samples/doq/grey.doq", rgb = "samples/doq/rgb.doq", mg2 = "samples/sid/mg2rgb.sid",
+                    mg3 = "samples/sid/mg3grey.sid", odd = "samples/sid/odd.sid", fast = "samples/fast/L71TEST_HRF.FST",
+                    band2 = "samples/fast/L71TEST_B20.FST", out = " --out work/o.pgm";
+  const std::string taken = " is read by this command; choose another --out";
+  const std::string noDoq = "doqcodec.so answered 2: not this format; ",
+                    noSid = "; sidcodec.so answered 2: not this format";
+  const std::string longResource = longPlugins_ + "/fastcodecenu.dll";
+  const Case cases[] = {
+      // An input is never written over, under any name.
+      {"read " + grey + " --frame 0 --out " + grey, 1, grey + taken, {unchanged(grey)}},
+      {"read " + mg2 + " --frame 0 --out " + mg2, 1, mg2 + taken, {unchanged(mg2)}},
+      {"read " + grey + " --frame 0 --out work/link.pgm",
+       1,
+       "work/link.pgm is the same file as " + grey + ", which this command reads; choose another --out",
+       {unchanged(grey), {"work/link.pgm", State::Symlink}}},
+      {"read " + fast + " --frame 1 --out " + band2, 1, band2 + taken, {unchanged(band2)}},
+      {"read samples/fast/L71TEST_B10.FST --frame 0 --out " + fast, 1, fast + taken, {unchanged(fast)}},
+      // A failed read leaves an earlier output as it was; a whole one replaces it, keeping its permissions.
+      {"read samples/sid/cut.sid --frame 0 --out work/good.pgm",
+       1,
+       "samples/sid/cut.sid: row 0 of 4 cannot be read",
+       {unchanged("work/good.pgm")}},
+      {"read " + grey + " --frame 0 --out work/replaced.pgm", 0, "", {pnm("work/replaced.pgm", 48, 64, 0640)}},
+      {"read " + grey + " --frame 0 --out work/to-target.pgm",
+       0,
+       "",
+       {{"work/to-target.pgm", State::Symlink}, pnm("work/target.pgm", 48, 64)}},
+      {"read " + rgb + " --frame 0 --out -", 0, "", {pnm("-", 48, 64)}},
+      {"read " + grey + " --frame 0 --out /dev/null", 0, "", {}},
+      {"read " + grey + " --frame 0 --out work", 1, "cannot write work: Is a directory", {}},
+      // Frames out of range, for every codec.
+      {"read " + mg3 + " --frame 5" + out,
+       1,
+       mg3 + ": frame 5 is out of range: the file has 1 frame",
+       {absent("work/o.pgm")}},
+      {"read " + mg2 + " --frame 1" + out, 1, mg2 + ": frame 1 is out of range: the file has 1 frame", {}},
+      {"read " + grey + " --frame 1" + out, 1, grey + ": frame 1 is out of range: the file has 1 frame", {}},
+      {"read " + fast + " --frame 3" + out, 1, fast + ": frame 3 is out of range: the file has 3 frames", {}},
+      // Sub-sampled sizes: those the frame delivers, and those between or beyond its levels.
+      {"read " + mg3 + " --frame 0" + out + " --subsample 24,32", 0, "", {pnm("work/o.pgm", 24, 32)}},
+      {"read " + mg3 + " --frame 0" + out + " --subsample 12,16", 0, "", {pnm("work/o.pgm", 12, 16)}},
+      {"read " + mg2 + " --frame 0" + out + " --subsample 24,32", 0, "", {pnm("work/o.pgm", 24, 32)}},
+      {"read " + mg3 + " --frame 0" + out + " --subsample 30,40",
+       1,
+       mg3 + ": --subsample 30,40: this frame delivers 24,32 or 48,64 near that size",
+       {absent("work/o.pgm")}},
+      {"read " + mg3 + " --frame 0" + out + " --subsample 6,8",
+       1,
+       mg3 + ": --subsample 6,8: this frame delivers 12,16 near that size",
+       {}},
+      {"read " + mg3 + " --frame 0" + out + " --subsample 24,10",
+       1,
+       mg3 + ": --subsample 24,10: this frame delivers 24,32 near that size",
+       {}},
+      {"read " + odd + " --frame 0" + out + " --subsample 27,35", 0, "", {pnm("work/o.pgm", 27, 35)}},
+      {"read " + odd + " --frame 0" + out + " --subsample 26,35", 0, "", {pnm("work/o.pgm", 26, 35)}},
+      {"read " + odd + " --frame 0" + out + " --subsample 20,30",
+       1,
+       odd + ": --subsample 20,30: this frame delivers 13,17 or 14,18 or 26,35 or 27,35 near that size",
+       {}},
+      {"read " + mg3 + " --frame 0" + out + " --region 8,16,39,47 --subsample 16,16",
+       0,
+       "",
+       {pnm("work/o.pgm", 16, 16)}},
+      {"read " + mg3 + " --frame 0" + out + " --region 8,16,39,47 --subsample 20,20",
+       1,
+       mg3 + ": --subsample 20,20: this frame delivers 16,16 or 32,32 near that size",
+       {}},
+      {"read " + grey + " --frame 0" + out + " --subsample 48,64", 0, "", {pnm("work/o.pgm", 48, 64)}},
+      {"read " + grey + " --frame 0" + out + " --subsample 24,32",
+       1,
+       grey + ": the frame does not deliver sub-sampled rows",
+       {}},
+      // Command lines that are not understood are refused before anything is read.
+      {"read " + grey + " --regoin 0,0,9,9 --frame 0" + out, 2, "unknown option --regoin", {absent("work/o.pgm")}},
+      {"read " + grey + " --sub-sample 12,16 --frame 0" + out, 2, "unknown option --sub-sample", {}},
+      {"read samples/missing.doq --bogus x", 2, "unknown option --bogus", {}},
+      {"codecs --region 0,0,9,9", 2, "codecs does not take --region", {}},
+      {"info --frame 3 " + grey, 2, "info does not take --frame", {}},
+      {"read " + grey + " --frame 0 --frame 1" + out, 2, "--frame is given twice", {}},
+      {"read " + grey + " --frame 0 --out work/a.pgm --out work/b.pgm",
+       2,
+       "--out is given twice",
+       {absent("work/a.pgm"), absent("work/b.pgm")}},
+      {"read " + grey + " --frame=0" + out, 2, "write --frame 0, not --frame=0", {}},
+      {"read " + grey + " " + rgb + " --frame 0" + out, 2, "read takes one FILE; " + rgb + " is one too many", {}},
+      {"info " + grey + " " + rgb, 2, "info takes one FILE; " + rgb + " is one too many", {}},
+      {"codecs " + grey, 2, "codecs takes no FILE; " + grey + " is one too many", {}},
+      {"read --frame 0" + out, 2, "read needs a FILE", {}},
+      {"read " + grey + out, 2, "read needs --frame N", {}},
+      {"read " + grey + " --frame 0", 2, "read needs --out OUT", {}},
+      {"read " + grey + " --frame x" + out, 2, "--frame needs a frame number (0 or more), not x", {}},
+      {"read " + grey + " --frame 0" + out + " --region 1,2,3", 2, "--region needs ROW0,COL0,ROW1,COL1, not 1,2,3", {}},
+      {"read " + grey + " --frame 0" + out + " --subsample 0,5", 2, "--subsample needs ROWS,COLS above 0, not 0,5", {}},
+      {"read " + grey + " --frame 0 --out", 2, "--out needs a value", {}},
+      {"bogus", 2, "unknown command bogus; `velim --help` lists the commands", {}},
+      // Plug-in folders that give no codec.
+      {"codecs --plugin-dir plugins/none", 1, "the plug-in folder plugins/none does not exist", {}},
+      {"codecs --plugin-dir " + grey, 1, "the plug-in folder " + grey + " is not a folder", {}},
+      {"codecs --plugin-dir plugins/empty", 1, "the plug-in folder plugins/empty holds no plug-in (*codec.so)", {}},
+      {"info --plugin-dir plugins/none " + grey, 1, "the plug-in folder plugins/none does not exist", {}},
+      {"read --plugin-dir plugins/empty " + grey + " --frame 0" + out,
+       1,
+       "the plug-in folder plugins/empty holds no plug-in (*codec.so)",
+       {absent("work/o.pgm")}},
+      {"codecs --plugin-dir " + longPlugins_,
+       1,
+       "fastcodec.so makes no codec: its language resource library fastcodecenu.dll is beside it, but its path has " +
+           std::to_string(longResource.size()) +
+           " characters where the plug-ins take at most 259; move them to a shorter folder",
+       {}},
+      {"codecs --plugin-dir plugins/junk",
+       1,
+       "fastcodec.so makes no codec: its language resource library fastcodecenu.dll is beside it but does not load",
+       {}},
+      // What each codec's answer means, and which band files keep a FAST product from opening.
+      {"info samples/fastbad/L71TEST_HRF.FST",
+       1,
+       "samples/fastbad/L71TEST_HRF.FST: not recognised by any codec (" + noDoq +
+           "fastcodec.so answered 3: the header is valid but some band files have another size: L71TEST_B20.FST has "
+           "287 bytes, L71TEST_B40.FST is not found (288 to 299 bytes are expected)" +
+           noSid + ")",
+       {}},
+      {"read samples/fastnone/L71TEST_B20.FST --frame 0" + out,
+       1,
+       "samples/fastnone/L71TEST_B20.FST: not recognised by any codec (" + noDoq +
+           "fastcodec.so answered 1: the header is valid but no band file has the expected size: L71TEST_B10.FST has "
+           "287 bytes, L71TEST_B20.FST has 2288 bytes (288 to 299 bytes are expected)" +
+           noSid + ")",
+       {absent("work/o.pgm")}},
+      {"info samples/sid/signed.sid",
+       1,
+       "samples/sid/signed.sid: not recognised by any codec (doqcodec.so answered 2: not this format; fastcodec.so "
+       "answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not delivered)",
+       {}},
+  };
+  for (const Case &c : cases) run(c);
+}
+
+// With a region, the sub-sampled rows are those of the reduced frame from the region's first row and
+// column reduced alike: 8,16 at half size is 4,8 of the half-size frame.
+TEST_F(ToolCommands, ARegionSubSampledIsAWindowOfTheReducedFrame) {
+  const std::string read = std::string(VELIM_TOOL) + " read " + at("samples/sid/mg3grey.sid") + " --frame 0 --out ";
+  std::string log;
+  ASSERT_EQ(runCommand(read + at("work/half.pgm") + " --subsample 24,32", log, true), 0) << log;
+  ASSERT_EQ(runCommand(read + at("work/window.pgm") + " --subsample 16,16 --region 8,16,39,47", log, true), 0) << log;
+  const std::string half = fileBytes(at("work/half.pgm")), window = fileBytes(at("work/window.pgm"));
+  const std::string halfHeader = "P5\n32 24\n255\n", windowHeader = "P5\n16 16\n255\n";
+  ASSERT_EQ(half.size(), halfHeader.size() + 24 * 32);
+  ASSERT_EQ(window.size(), windowHeader.size() + 16 * 16);
+  for (int row = 0; row < 16; ++row)
+    EXPECT_EQ(window.substr(windowHeader.size() + row * 16, 16),
+              half.substr(halfHeader.size() + (row + 4) * 32 + 8, 16))
+        << "row " << row;
+}
+
+}  // namespace
