@@ -1,10 +1,11 @@
 // Decodes whole 4096 x 4096 lossless MG3 images, 8-bit RGB (colour transform code 10) and 8-bit grey,
 // 3 levels, subblock size 64, MQ-coded planes, from a file through the single-image reader, at
-// magnification 1 and 1/4. Reports megapixels per second and the decode's peak heap use beside its
-// output buffer. The images and their pixels (PPM/PGM) are written once into $MG3_BENCH_DIR (default
-// /tmp/mg3_bench) and reused.
+// magnification 1 and 1/4, and the RGB image read strip by strip as the host road reads a wider image.
+// Reports megapixels per second and the decode's peak heap use beside its output buffer. The images and
+// their pixels (PPM/PGM) are written once into $MG3_BENCH_DIR (default /tmp/mg3_bench) and reused.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -56,10 +57,46 @@ void decode(benchmark::State &state, bool rgb, int level) {
   state.counters["output MiB"] = double(buffer.getWindowSize()) * bands / (1 << 20);
 }
 
+// The whole RGB image read as consecutive scenes of `rows` rows over all its columns through one reader,
+// as the host road reads an image whose rows are wider: its strips of 0xC800000 bytes of 4-byte pixels
+// are 5242 rows at 10,000 columns and 1310 at 40,000. Besides the rate: the subblocks decoded per read,
+// and the heap the reader still holds once a read is over.
+void decodeInStrips(benchmark::State &state, int32_t rows) {
+  const std::string sid = imageFile(true);
+  MG3SingleImageReader *reader = MG3SingleImageReader::create();
+  if (reader->initializeFromFile(QVFilePath(sid.c_str()), 0, false, 1, 3) != QV_STATUS_SUCCESS) {
+    state.SkipWithError("the image does not open");
+    reader->release();
+    return;
+  }
+  const int64_t opened = benchheap::live.load();
+  int64_t peak = 0;
+  uint64_t subblocks = 0;
+  for (auto _ : state) {
+    const int64_t before = benchheap::startPeak();
+    for (int32_t y = 0; y < kSide; y += rows) {
+      const int32_t height = std::min(rows, kSide - y);
+      QVIRasterBuffer buffer(*reader->getPixelProps(), uint32_t(kSide), uint32_t(height), nullptr);
+      if (reader->readScene(QVIScene(0, y, kSide, height, 1.0), buffer) != QV_STATUS_SUCCESS)
+        return state.SkipWithError("a strip does not decode");
+      benchmark::ClobberMemory();
+    }
+    peak = std::max(peak, benchheap::peakSince(before));
+  }
+  subblocks = reader->getDecoderTool()->getDecodeBase()->getSubblocksDecoded();
+  state.counters["held MiB"] = double(benchheap::live.load() - opened) / (1 << 20);
+  reader->release();
+  state.counters["MPix/s"] =
+      benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["peak MiB"] = double(peak) / (1 << 20);
+  state.counters["subblocks/read"] = double(subblocks) / double(state.iterations());
+}
+
 void BM_RGB_Full(benchmark::State &state) { decode(state, true, 0); }
 void BM_RGB_Quarter(benchmark::State &state) { decode(state, true, 2); }
 void BM_Grey_Full(benchmark::State &state) { decode(state, false, 0); }
 void BM_Grey_Quarter(benchmark::State &state) { decode(state, false, 2); }
+void BM_RGB_Strips(benchmark::State &state) { decodeInStrips(state, int32_t(state.range(0))); }
 
 }  // namespace
 
@@ -67,5 +104,6 @@ BENCHMARK(BM_RGB_Full)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime
 BENCHMARK(BM_RGB_Quarter)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Grey_Full)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_Grey_Quarter)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RGB_Strips)->Arg(4096)->Arg(1310)->Arg(524)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 BENCHMARK_MAIN();
