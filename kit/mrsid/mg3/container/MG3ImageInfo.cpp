@@ -8,6 +8,7 @@
 #include "QVUtilException.h"
 #include "mg3/container/MG3BigEndian.h"
 #include "mg3/container/MG3SampleType.h"
+#include "mg3/container/MG3Subbands.h"
 
 namespace Quovane {
 
@@ -101,15 +102,15 @@ MG3ImageInfo::~MG3ImageInfo() {}
 
 void MG3ImageInfo::buildLevelTable() {
   if (levels_ > kMaxLevels || subblockSize_ == 0) throw QVUtilException(QV_STATUS_MG3_UNSUPPORTED_FORMAT);
-  subbandCount_ = static_cast<uint8_t>(4 * levels_ + 1);
+  subbandCount_ = static_cast<uint8_t>(MG3Subbands::count(levels_));
   table_.reset(new (std::nothrow) MG3LevelEntry[subbandCount_]);
   if (!table_) throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
   uint32_t w = width_, h = height_;
-  for (int i = 4 * levels_; i > 0; i -= 4) {
-    table_[i] = {w >> 1, h >> 1, 0, 0};
-    table_[i - 1] = {(w + 1) >> 1, h >> 1, 0, 0};
-    table_[i - 2] = {w >> 1, (h + 1) >> 1, 0, 0};
-    table_[i - 3] = {(w + 1) >> 1, (h + 1) >> 1, 0, 0};
+  for (int32_t n = levels_; n >= 1; --n) {
+    table_[MG3Subbands::of(n, MG3Subbands::kHighXY)] = {w >> 1, h >> 1, 0, 0};
+    table_[MG3Subbands::of(n, MG3Subbands::kHighY)] = {(w + 1) >> 1, h >> 1, 0, 0};
+    table_[MG3Subbands::of(n, MG3Subbands::kHighX)] = {w >> 1, (h + 1) >> 1, 0, 0};
+    table_[MG3Subbands::of(n, MG3Subbands::kResidual)] = {(w + 1) >> 1, (h + 1) >> 1, 0, 0};
     w = (w + 1) >> 1;
     h = (h + 1) >> 1;
   }
