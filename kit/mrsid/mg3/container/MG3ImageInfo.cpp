@@ -7,6 +7,7 @@
 #include "QVMath.h"
 #include "QVUtilException.h"
 #include "mg3/container/MG3BigEndian.h"
+#include "mg3/container/MG3PlanesetPacket.h"
 #include "mg3/container/MG3SampleType.h"
 #include "mg3/container/MG3Subbands.h"
 
@@ -64,8 +65,8 @@ MG3ImageInfo::MG3ImageInfo(uint32_t imageIndex, uint32_t width, uint32_t height,
       cropLevel_(0),
       cropSet_(false),
       hasPlaneValues_(false),
-      planesetOrder_(0),
-      planesetLayout_(5) {
+      planesetOrder_(MG3PlanesetPacket::kNoOrder),
+      planesetLayout_(MG3PlanesetPacket::kNoLayout) {
   buildLevelTable();
 }
 

@@ -49,7 +49,8 @@ QVStatusCode mg3ResolveMemoryModel(MG3MemoryModel model, const MG3ImageInfo &inf
     model = bytes < kFullTableLimit ? MG3_MEMORY_MODEL_FULL : MG3_MEMORY_MODEL_PARTIAL;
   }
   if (model == MG3_MEMORY_MODEL_PARTIAL &&
-      (planeset.getOrderCode() != 1 || planeset.getLayout() != 2 || planeset.getVersionMajor() != 0))
+      (planeset.getOrderCode() != MG3PlanesetPacket::kPipeOrder ||
+       planeset.getLayout() != MG3PlanesetPacket::kDataFirst || planeset.getVersionMajor() != 0))
     model = MG3_MEMORY_MODEL_FULL;
   out = model;
   return QV_STATUS_SUCCESS;
