@@ -13,23 +13,6 @@ const uint64_t kFullTableLimit = uint64_t(1) << 28;
 
 }  // namespace
 
-QVStatusCode mg3MemoryModelForUsage(int32_t memoryUsage, MG3MemoryModel &model) {
-  switch (memoryUsage) {
-    case 1:
-      model = MG3_MEMORY_MODEL_DEFAULT;
-      return QV_STATUS_SUCCESS;
-    case 2:
-      model = MG3_MEMORY_MODEL_PARTIAL;
-      return QV_STATUS_SUCCESS;
-    case 3:
-    case 4:
-      model = MG3_MEMORY_MODEL_FULL;
-      return QV_STATUS_SUCCESS;
-    default:
-      return QV_STATUS_BAD_MEMORY_USAGE;
-  }
-}
-
 MG3MemoryModel mg3MemoryModelFromEnvironment(MG3MemoryModel model) {
   const char *value = std::getenv("QV_MG3_MEMORY_MODEL");
   if (!value) return model;
