@@ -13,6 +13,7 @@
 #include "MG3BenchImage.h"
 #include "QVFilePath.h"
 #include "QVIRasterBuffer.h"
+#include "QVIRef.h"
 #include "QVIScene.h"
 #include "mg3/MG3SingleImageReader.h"
 
@@ -21,14 +22,19 @@ using namespace mg3bench;
 
 namespace {
 
-void decode(benchmark::State &state, bool rgb, int level) {
+// The benchmark image through the single-image reader; none (the benchmark skipped) when it does not open.
+QVIRef<MG3SingleImageReader> openImage(benchmark::State &state, bool rgb) {
   const std::string sid = imageFile(rgb);
-  MG3SingleImageReader *reader = MG3SingleImageReader::create();
-  if (reader->initializeFromFile(QVFilePath(sid.c_str()), 0, false, 1, 3) != QV_STATUS_SUCCESS) {
-    state.SkipWithError("the image does not open");
-    reader->release();
-    return;
-  }
+  QVIRef<MG3SingleImageReader> reader;
+  reader.adopt(MG3SingleImageReader::create());
+  if (reader->initializeFromFile(QVFilePath(sid.c_str()), 0, false, 1, 3) == QV_STATUS_SUCCESS) return reader;
+  state.SkipWithError("the image does not open");
+  return {};
+}
+
+void decode(benchmark::State &state, bool rgb, int level) {
+  const QVIRef<MG3SingleImageReader> reader = openImage(state, rgb);
+  if (!reader) return;
   const int32_t side = kSide >> level;
   const QVIScene scene(0, 0, side, side, std::ldexp(1.0, -level));
   QVIRasterBuffer buffer(*reader->getPixelProps(), uint32_t(side), uint32_t(side), nullptr);
@@ -40,7 +46,6 @@ void decode(benchmark::State &state, bool rgb, int level) {
     benchmark::ClobberMemory();
   }
   const uint16_t bands = reader->getPixelProps()->getNumBands();
-  reader->release();
   // At full size the decode must give the source's pixels back.
   if (level == 0) {
     for (uint16_t b = 0; b < bands; ++b) {
@@ -62,16 +67,10 @@ void decode(benchmark::State &state, bool rgb, int level) {
 // are 5242 rows at 10,000 columns and 1310 at 40,000. Besides the rate: the subblocks decoded per read,
 // and the heap the reader still holds once a read is over.
 void decodeInStrips(benchmark::State &state, int32_t rows) {
-  const std::string sid = imageFile(true);
-  MG3SingleImageReader *reader = MG3SingleImageReader::create();
-  if (reader->initializeFromFile(QVFilePath(sid.c_str()), 0, false, 1, 3) != QV_STATUS_SUCCESS) {
-    state.SkipWithError("the image does not open");
-    reader->release();
-    return;
-  }
+  const QVIRef<MG3SingleImageReader> reader = openImage(state, true);
+  if (!reader) return;
   const int64_t opened = benchheap::live.load();
   int64_t peak = 0;
-  uint64_t subblocks = 0;
   for (auto _ : state) {
     const int64_t before = benchheap::startPeak();
     for (int32_t y = 0; y < kSide; y += rows) {
@@ -83,9 +82,8 @@ void decodeInStrips(benchmark::State &state, int32_t rows) {
     }
     peak = std::max(peak, benchheap::peakSince(before));
   }
-  subblocks = reader->getDecoderTool()->getDecodeBase()->getSubblocksDecoded();
+  const uint64_t subblocks = reader->getDecoderTool()->getDecodeBase()->getSubblocksDecoded();
   state.counters["held MiB"] = double(benchheap::live.load() - opened) / (1 << 20);
-  reader->release();
   state.counters["MPix/s"] =
       benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
   state.counters["peak MiB"] = double(peak) / (1 << 20);
