@@ -61,7 +61,7 @@ char *utf16ToUtf8(const char16_t *text) {
   if (converted == nullptr) return nullptr;
   const char16_t *source = text;
   uint8_t *target = converted;
-  convertUtf16ToUtf8(&source, text + length + 1, &target, converted + 3 * length + 1);
+  convertUtf16ToUtf8(&source, text + length + 1, &target, converted + 3 * length + 1, QV_CONVERSION_STRICT);
   return reinterpret_cast<char *>(converted);
 }
 
@@ -72,7 +72,7 @@ char16_t *utf8ToUtf16(const char *text) {
   if (converted == nullptr) return nullptr;
   const uint8_t *source = reinterpret_cast<const uint8_t *>(text);
   char16_t *target = converted;
-  convertUtf8ToUtf16(&source, source + length + 1, &target, converted + length + 1);
+  convertUtf8ToUtf16(&source, source + length + 1, &target, converted + length + 1, QV_CONVERSION_STRICT);
   return converted;
 }
 

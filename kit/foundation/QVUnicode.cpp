@@ -6,6 +6,7 @@ namespace {
 
 const char32_t maxBmp = 0xFFFF;
 const char32_t maxUnicode = 0x10FFFF;
+const char32_t replacementCharacter = 0xFFFD;
 const char32_t highSurrogateStart = 0xD800;
 const char32_t highSurrogateEnd = 0xDBFF;
 const char32_t lowSurrogateStart = 0xDC00;
@@ -13,6 +14,9 @@ const char32_t lowSurrogateEnd = 0xDFFF;
 const int halfShift = 10;
 const char32_t halfBase = 0x10000;
 const char32_t halfMask = 0x3FF;
+
+bool isHighSurrogate(char32_t c) { return c >= highSurrogateStart && c <= highSurrogateEnd; }
+bool isLowSurrogate(char32_t c) { return c >= lowSurrogateStart && c <= lowSurrogateEnd; }
 
 // Trailing bytes announced by each lead byte; 4 and 5 belong to the old 5- and 6-byte forms.
 int trailingBytes(uint8_t lead) {
@@ -68,6 +72,132 @@ bool isLegalUtf8(const uint8_t *source, int length) {
   return *source <= 0xF4;
 }
 
+// What reading the next character of a source gave.
+enum class Read {
+  kCharacter,
+  kReplaced,  // an out-of-range value read as U+FFFD
+  kCut,
+  kIllegal,
+};
+
+// Each form reads one character (advancing its cursor only past what it read) and writes one
+// (advancing its cursor only when the character fits whole).
+struct Utf8 {
+  using Unit = uint8_t;
+
+  // The legality test keeps encoded surrogates and values above U+10FFFF out in both modes.
+  static Read read(const Unit *&source, const Unit *end, QVConversionMode, char32_t &c) {
+    const int extra = trailingBytes(*source);
+    if (extra >= end - source) return Read::kCut;
+    if (!isLegalUtf8(source, extra + 1)) return Read::kIllegal;
+    c = 0;
+    for (int i = 0; i <= extra; ++i) c = (c << 6) + *source++;
+    c -= sequenceOffsets[extra];
+    return Read::kCharacter;
+  }
+
+  static bool write(char32_t c, Unit *&target, const Unit *end) {
+    const int bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (end - target < bytes) return false;
+    for (int i = bytes - 1; i > 0; --i) {
+      target[i] = static_cast<Unit>((c | 0x80) & 0xBF);
+      c >>= 6;
+    }
+    target[0] = static_cast<Unit>(c | leadMarks[bytes]);
+    target += bytes;
+    return true;
+  }
+};
+
+struct Utf16 {
+  using Unit = char16_t;
+
+  static Read read(const Unit *&source, const Unit *end, QVConversionMode mode, char32_t &c) {
+    c = source[0];
+    if (isHighSurrogate(c)) {
+      if (end - source < 2) return Read::kCut;
+      const char32_t low = source[1];
+      if (isLowSurrogate(low)) {
+        c = ((c - highSurrogateStart) << halfShift) + (low - lowSurrogateStart) + halfBase;
+        source += 2;
+        return Read::kCharacter;
+      }
+      if (mode == QV_CONVERSION_STRICT) return Read::kIllegal;
+    } else if (isLowSurrogate(c) && mode == QV_CONVERSION_STRICT) {
+      return Read::kIllegal;
+    }
+    ++source;
+    return Read::kCharacter;
+  }
+
+  // A surrogate value (lenient input only) cannot stand alone in UTF-16.
+  static bool write(char32_t c, Unit *&target, const Unit *end) {
+    if (c <= maxBmp) {
+      if (target == end) return false;
+      *target++ = static_cast<Unit>(isHighSurrogate(c) || isLowSurrogate(c) ? replacementCharacter : c);
+      return true;
+    }
+    if (end - target < 2) return false;
+    c -= halfBase;
+    *target++ = static_cast<Unit>((c >> halfShift) + highSurrogateStart);
+    *target++ = static_cast<Unit>((c & halfMask) + lowSurrogateStart);
+    return true;
+  }
+};
+
+struct Utf32 {
+  using Unit = char32_t;
+
+  static Read read(const Unit *&source, const Unit *, QVConversionMode mode, char32_t &c) {
+    c = *source;
+    if (c > maxUnicode) {
+      if (mode == QV_CONVERSION_STRICT) return Read::kIllegal;
+      c = replacementCharacter;
+      ++source;
+      return Read::kReplaced;
+    }
+    if ((isHighSurrogate(c) || isLowSurrogate(c)) && mode == QV_CONVERSION_STRICT) return Read::kIllegal;
+    ++source;
+    return Read::kCharacter;
+  }
+
+  static bool write(char32_t c, Unit *&target, const Unit *end) {
+    if (target == end) return false;
+    *target++ = c;
+    return true;
+  }
+};
+
+template <typename From, typename To>
+QVConversionResult convert(const typename From::Unit **sourceStart, const typename From::Unit *sourceEnd,
+                           typename To::Unit **targetStart, const typename To::Unit *targetEnd, QVConversionMode mode) {
+  QVConversionResult result = QV_CONVERSION_OK;
+  const typename From::Unit *source = *sourceStart;
+  typename To::Unit *target = *targetStart;
+  while (source < sourceEnd) {
+    const typename From::Unit *character = source;
+    char32_t c = 0;
+    const Read read = From::read(source, sourceEnd, mode, c);
+    if (read == Read::kCut) {
+      result = QV_CONVERSION_SOURCE_EXHAUSTED;
+      break;
+    }
+    if (read == Read::kIllegal) {
+      result = QV_CONVERSION_SOURCE_ILLEGAL;
+      break;
+    }
+    if (!To::write(c, target, targetEnd)) {
+      source = character;
+      result = QV_CONVERSION_TARGET_EXHAUSTED;
+      break;
+    }
+    if (read == Read::kReplaced) result = QV_CONVERSION_SOURCE_ILLEGAL;
+  }
+  *sourceStart = source;
+  *targetStart = target;
+  return result;
+}
+
 }  // namespace
 
 bool isLegalUtf8Sequence(const uint8_t *source, const uint8_t *sourceEnd) {
@@ -87,94 +217,33 @@ bool isWellFormedUtf8(const char *text) {
 }
 
 QVConversionResult convertUtf8ToUtf16(const uint8_t **sourceStart, const uint8_t *sourceEnd, char16_t **targetStart,
-                                      char16_t *targetEnd) {
-  QVConversionResult result = QV_CONVERSION_OK;
-  const uint8_t *source = *sourceStart;
-  char16_t *target = *targetStart;
-  while (source < sourceEnd) {
-    const int extra = trailingBytes(*source);
-    if (extra >= sourceEnd - source) {
-      result = QV_CONVERSION_SOURCE_EXHAUSTED;
-      break;
-    }
-    if (!isLegalUtf8(source, extra + 1)) {
-      result = QV_CONVERSION_SOURCE_ILLEGAL;
-      break;
-    }
-    char32_t c = 0;
-    for (int i = 0; i <= extra; ++i) {
-      c += *source++;
-      if (i < extra) c <<= 6;
-    }
-    c -= sequenceOffsets[extra];
-    const int units = c > maxBmp ? 2 : 1;
-    if (targetEnd - target < units) {
-      source -= extra + 1;
-      result = QV_CONVERSION_TARGET_EXHAUSTED;
-      break;
-    }
-    if (c > maxUnicode || (c >= highSurrogateStart && c <= lowSurrogateEnd)) {
-      source -= extra + 1;
-      result = QV_CONVERSION_SOURCE_ILLEGAL;
-      break;
-    }
-    if (units == 1) {
-      *target++ = static_cast<char16_t>(c);
-    } else {
-      c -= halfBase;
-      *target++ = static_cast<char16_t>((c >> halfShift) + highSurrogateStart);
-      *target++ = static_cast<char16_t>((c & halfMask) + lowSurrogateStart);
-    }
-  }
-  *sourceStart = source;
-  *targetStart = target;
-  return result;
+                                      char16_t *targetEnd, QVConversionMode mode) {
+  return convert<Utf8, Utf16>(sourceStart, sourceEnd, targetStart, targetEnd, mode);
 }
 
 QVConversionResult convertUtf16ToUtf8(const char16_t **sourceStart, const char16_t *sourceEnd, uint8_t **targetStart,
-                                      uint8_t *targetEnd) {
-  QVConversionResult result = QV_CONVERSION_OK;
-  const char16_t *source = *sourceStart;
-  uint8_t *target = *targetStart;
-  while (source < sourceEnd) {
-    const char16_t *characterStart = source;
-    char32_t c = *source++;
-    if (c >= highSurrogateStart && c <= highSurrogateEnd) {
-      if (source >= sourceEnd) {
-        source = characterStart;
-        result = QV_CONVERSION_SOURCE_EXHAUSTED;
-        break;
-      }
-      const char32_t low = *source;
-      if (low < lowSurrogateStart || low > lowSurrogateEnd) {
-        source = characterStart;
-        result = QV_CONVERSION_SOURCE_ILLEGAL;
-        break;
-      }
-      c = ((c - highSurrogateStart) << halfShift) + (low - lowSurrogateStart) + halfBase;
-      ++source;
-    } else if (c >= lowSurrogateStart && c <= lowSurrogateEnd) {
-      source = characterStart;
-      result = QV_CONVERSION_SOURCE_ILLEGAL;
-      break;
-    }
-    const int bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    if (targetEnd - target < bytes) {
-      source = characterStart;
-      result = QV_CONVERSION_TARGET_EXHAUSTED;
-      break;
-    }
-    target += bytes;
-    for (int i = 1; i < bytes; ++i) {
-      *--target = static_cast<uint8_t>((c | 0x80) & 0xBF);
-      c >>= 6;
-    }
-    *--target = static_cast<uint8_t>(c | leadMarks[bytes]);
-    target += bytes;
-  }
-  *sourceStart = source;
-  *targetStart = target;
-  return result;
+                                      uint8_t *targetEnd, QVConversionMode mode) {
+  return convert<Utf16, Utf8>(sourceStart, sourceEnd, targetStart, targetEnd, mode);
+}
+
+QVConversionResult convertUtf8ToUtf32(const uint8_t **sourceStart, const uint8_t *sourceEnd, char32_t **targetStart,
+                                      char32_t *targetEnd, QVConversionMode mode) {
+  return convert<Utf8, Utf32>(sourceStart, sourceEnd, targetStart, targetEnd, mode);
+}
+
+QVConversionResult convertUtf32ToUtf8(const char32_t **sourceStart, const char32_t *sourceEnd, uint8_t **targetStart,
+                                      uint8_t *targetEnd, QVConversionMode mode) {
+  return convert<Utf32, Utf8>(sourceStart, sourceEnd, targetStart, targetEnd, mode);
+}
+
+QVConversionResult convertUtf16ToUtf32(const char16_t **sourceStart, const char16_t *sourceEnd, char32_t **targetStart,
+                                       char32_t *targetEnd, QVConversionMode mode) {
+  return convert<Utf16, Utf32>(sourceStart, sourceEnd, targetStart, targetEnd, mode);
+}
+
+QVConversionResult convertUtf32ToUtf16(const char32_t **sourceStart, const char32_t *sourceEnd, char16_t **targetStart,
+                                       char16_t *targetEnd, QVConversionMode mode) {
+  return convert<Utf32, Utf16>(sourceStart, sourceEnd, targetStart, targetEnd, mode);
 }
 
 }  // namespace Quovane

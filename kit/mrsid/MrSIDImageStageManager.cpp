@@ -5,6 +5,7 @@
 #include <new>
 
 #include "MrSIDImageReaderInterface.h"
+#include "MrSIDMagic.h"
 #include "QVFilePath.h"
 #include "QVGuarded.h"
 #include "QVIOStreamUtils.h"
@@ -16,8 +17,6 @@
 namespace Quovane {
 
 namespace {
-
-const char kMagic[4] = {'m', 's', 'i', 'd'};
 
 int64_t saturatingSum(int64_t a, int64_t b) {
   int64_t sum;
@@ -41,7 +40,9 @@ int MrSIDImageStageManager::generationOf(uint8_t versionByte) {
   return versionByte == 3 ? 3 : 0;
 }
 
-bool MrSIDImageStageManager::hasMagic(const uint8_t *head) { return std::memcmp(head, kMagic, sizeof kMagic) == 0; }
+bool MrSIDImageStageManager::hasMagic(const uint8_t *head) {
+  return std::memcmp(head, kMrSIDMagic, sizeof kMrSIDMagic) == 0;
+}
 
 QVStatusCode MrSIDImageStageManager::initialize(const QVFilePath &path, int32_t memoryUsage, int32_t streamUsage) {
   QVIOStreamInf *stream = QVIOStreamUtils::openForRead(path);

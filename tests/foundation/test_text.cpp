@@ -75,24 +75,28 @@ TEST(TextConversion, ReferenceConvertersReportWhyTheyStopped) {
   char16_t out[4];
   const uint8_t *source = cut;
   char16_t *target = out;
-  EXPECT_EQ(convertUtf8ToUtf16(&source, cut + 3, &target, out + 4), QV_CONVERSION_SOURCE_EXHAUSTED);
+  EXPECT_EQ(convertUtf8ToUtf16(&source, cut + 3, &target, out + 4, QV_CONVERSION_STRICT),
+            QV_CONVERSION_SOURCE_EXHAUSTED);
   EXPECT_EQ(source, cut + 1);
 
   const uint8_t pair[] = {0xF0, 0x9F, 0x98, 0x80};
   source = pair;
   target = out;
-  EXPECT_EQ(convertUtf8ToUtf16(&source, pair + 4, &target, out + 1), QV_CONVERSION_TARGET_EXHAUSTED);
+  EXPECT_EQ(convertUtf8ToUtf16(&source, pair + 4, &target, out + 1, QV_CONVERSION_STRICT),
+            QV_CONVERSION_TARGET_EXHAUSTED);
   EXPECT_EQ(source, pair);
 
   const char16_t high[] = {u'a', 0xD83D};
   uint8_t bytes[8];
   const char16_t *wide = high;
   uint8_t *written = bytes;
-  EXPECT_EQ(convertUtf16ToUtf8(&wide, high + 2, &written, bytes + 8), QV_CONVERSION_SOURCE_EXHAUSTED);
+  EXPECT_EQ(convertUtf16ToUtf8(&wide, high + 2, &written, bytes + 8, QV_CONVERSION_STRICT),
+            QV_CONVERSION_SOURCE_EXHAUSTED);
   EXPECT_EQ(written, bytes + 1);
   const char16_t lone[] = {0xDE00};
   wide = lone;
-  EXPECT_EQ(convertUtf16ToUtf8(&wide, lone + 1, &written, bytes + 8), QV_CONVERSION_SOURCE_ILLEGAL);
+  EXPECT_EQ(convertUtf16ToUtf8(&wide, lone + 1, &written, bytes + 8, QV_CONVERSION_STRICT),
+            QV_CONVERSION_SOURCE_ILLEGAL);
 }
 
 TEST(TextConversion, CodePagesAreUtf8HereAndKeepEveryCharacter) {

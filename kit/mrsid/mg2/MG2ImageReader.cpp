@@ -85,7 +85,9 @@ QVStatusCode MG2ImageReader::initializeFromFile(const QVFilePath &path, bool use
   return QV_STATUS_SUCCESS;
 }
 
-// A metadata block that cannot be found or parsed leaves the image without (some of) its metadata.
+// A metadata block that cannot be found or parsed leaves the image without (some of) its metadata. The
+// block lies at the end of the file, so one that the file ends inside was cut with it: the items after
+// the cut (the sample type, no dither) would be lost without a word, and the image is refused instead.
 QVStatusCode MG2ImageReader::readClassicalMetadata() {
   if (!MG2StreamIO::seekTo(*stream_, 0)) return QV_STATUS_METADATA_BLOCK_FAILED;
   uint32_t offset = 0;
@@ -98,7 +100,8 @@ QVStatusCode MG2ImageReader::readClassicalMetadata() {
   if (marker[0] != MG2Format::kMarkerLead || marker[1] != MG2Format::kMetadataBlockMarker) return QV_STATUS_SUCCESS;
   try {
     QVIMetadataClassicalReader reader(*getMetadata(), *stream_);
-    reader.read();
+    const QVStatusCode status = reader.read();
+    if (status != QV_STATUS_SUCCESS && stream_->isAtEnd()) return status;
   } catch (const QVUtilException &) {
   } catch (const std::bad_alloc &) {
     return QV_STATUS_OUT_OF_MEMORY;

@@ -27,7 +27,8 @@ class MG2ImageReader : public QVIGeoImageReader, public MrSIDImageReaderInterfac
   // tables (QV_STATUS_MG2_READ_FAILED to QV_STATUS_MG2_BAD_MARKER), QV_STATUS_FILE_UNSUPPORTED_COLORSPACE
   // for a band count other than 1, 3 or 4, QV_STATUS_BAD_MEMORY_USAGE for an unexpected failure while the
   // database is built, QV_STATUS_METADATA_BLOCK_FAILED when the metadata cannot be reached,
-  // QV_STATUS_NULL_ARGUMENT for a null stream.
+  // QV_STATUS_METADATA_READ_FAILED when the stream ends inside the metadata block, QV_STATUS_NULL_ARGUMENT
+  // for a null stream.
   QVStatusCode initialize(QVIOStreamInf *stream, QVIOStreamInf *worldFile, int32_t memoryUsage, int32_t streamUsage);
   // Opens the file (QV_STATUS_FILE_OPEN_FAILED when it cannot be) and initialises from it; the reader
   // then owns the stream. With useWorldFile the world file beside it is read when there is one.

@@ -13,7 +13,6 @@
 #include "QVStatusData.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3ImageDescription.h"
-#include "mg3/decode/MG3MemoryModelChoice.h"
 
 namespace Quovane {
 
@@ -220,11 +219,28 @@ void MG3SingleImageReader::setInterruptDelegate(QVIInterruptDelegate *delegate) 
   if (decoderTool_) decoderTool_->setInterruptDelegate(delegate);
 }
 
+QVStatusCode MG3SingleImageReader::memoryModelForUsage(int32_t memoryUsage, MG3MemoryModel &model) {
+  switch (memoryUsage) {
+    case kMemoryAutomatic:
+      model = MG3_MEMORY_MODEL_DEFAULT;
+      return QV_STATUS_SUCCESS;
+    case kMemoryPartial:
+      model = MG3_MEMORY_MODEL_PARTIAL;
+      return QV_STATUS_SUCCESS;
+    case kMemoryFull:
+    case kMemoryKeepAll:
+      model = MG3_MEMORY_MODEL_FULL;
+      return QV_STATUS_SUCCESS;
+    default:
+      return QV_STATUS_BAD_MEMORY_USAGE;
+  }
+}
+
 QVStatusCode MG3SingleImageReader::createDecoderTool() {
   if (decoderTool_) return QV_STATUS_SUCCESS;
   if (!imageSource_) return QV_STATUS_MG3_INVALID_STATE;
   MG3MemoryModel model;
-  QVStatusCode status = mg3MemoryModelForUsage(getMemoryUsage(), model);
+  QVStatusCode status = memoryModelForUsage(getMemoryUsage(), model);
   if (status != QV_STATUS_SUCCESS) return status;
   std::unique_ptr<MG3FileSimplePlaneSource> planes(new (std::nothrow)
                                                        MG3FileSimplePlaneSource(imageSource_.get(), model));

@@ -13,6 +13,7 @@
 #include "mg3/container/MG3FileSimpleImageSource.h"
 #include "mg3/decode/MG3FileSimpleDecoderTool.h"
 #include "mg3/decode/MG3FileSimplePlaneSource.h"
+#include "mg3/planes/MG3MemoryModel.h"
 
 namespace Quovane {
 
@@ -58,6 +59,10 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
   // Null until the first decode made them.
   MG3FileSimplePlaneSource *getPlaneSource() const { return planeSource_.get(); }
   MG3FileSimpleDecoderTool *getDecoderTool() const { return decoderTool_.get(); }
+  // The plane store's memory model for a reader's memory usage: automatic the default model (which the
+  // image's size decides), partial the partial one, full and keep-all the full one;
+  // QV_STATUS_BAD_MEMORY_USAGE for any other value.
+  static QVStatusCode memoryModelForUsage(int32_t memoryUsage, MG3MemoryModel &model);
   // Read by the stage manager into its image table.
   bool hasPlaneValues() const;
   uint16_t getSubblockSize() const;

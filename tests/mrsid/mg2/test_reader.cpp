@@ -97,6 +97,61 @@ TEST(MG2ImageReader, ACropPresentsPartOfALevel) {
     for (uint32_t x = 0; x < 14; ++x) ASSERT_EQ(reference.at(x + 2, y + 1), cropped.at(x, y));
 }
 
+// The metadata block ends an MG2 file, so a download that stopped early cuts it. A cut anywhere in it
+// (here a 16-bit grey image whose IMAGE::DATA_TYPE comes before its IMAGE::NO_DITHER) refuses the image,
+// which would otherwise come out as 8-bit or dithered; an item that cannot be parsed in a whole file
+// still leaves the image with the items before it.
+TEST(MG2ImageReader, AFileCutInsideItsMetadataBlockIsRefused) {
+  using Writer = metadatatest::ClassicalBlockWriter;
+  Writer block;
+  block.numeric<uint32_t>("IMAGE::DATA_TYPE", Writer::UINT32, {2}, {});
+  const size_t dataType = block.data().size();
+  block.numeric<uint8_t>("IMAGE::NO_DITHER", Writer::UINT8, {0}, {});
+  const size_t noDither = block.data().size();
+  Writer unparseable = block;
+  block.endRecord();
+  unparseable.raw("IMAGE::BROKEN", 4, 1, 0, {}, {7}).endRecord();
+
+  const MG2SourceImage image = randomImage(40, 24, 1, 5);
+  MG2EncodeOptions o = options(2);
+  o.layout.metadata = block.data();
+  const std::vector<uint8_t> whole = writeMG2Image(image, o);
+  o.layout.metadata = unparseable.data();
+  const std::vector<uint8_t> broken = writeMG2Image(image, o);
+  const size_t blockStart = whole.size() - block.data().size();
+  // Record layout: a 4-byte lead, the name and its 0, then type, count and numDims of 4 bytes each.
+  const size_t header = 4, lead = 4, nameOfDataType = 17, nameOfNoDither = 17;
+  const struct {
+    const char *name;
+    size_t length;
+  } cuts[] = {
+      {"inside the first item's name", blockStart + header + lead + 3},
+      {"inside the first item's count", blockStart + header + lead + nameOfDataType + 6},
+      {"inside the first item's value", blockStart + dataType - 2},
+      {"inside the second item's name", blockStart + dataType + lead + 8},
+      {"inside the second item's numDims", blockStart + dataType + lead + nameOfNoDither + 10},
+      {"before the second item's value", blockStart + noDither - 1},
+      {"just before the end item", blockStart + noDither},
+      {"inside the end item", whole.size() - 5},
+  };
+  for (const auto &c : cuts) {
+    SCOPED_TRACE(c.name);
+    OpenImage open(std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(c.length)));
+    EXPECT_EQ(QV_STATUS_METADATA_READ_FAILED, open.status);
+  }
+
+  for (const std::vector<uint8_t> *bytes : {&whole, &broken}) {
+    SCOPED_TRACE(bytes == &whole ? "whole" : "an unparseable item in a whole file");
+    OpenImage open(*bytes);
+    ASSERT_EQ(QV_STATUS_SUCCESS, open.status);
+    EXPECT_EQ(QVI_SAMPLE_UINT16, open.reader->getPixelProps()->getDataType());
+    EXPECT_FALSE(open.reader->getDither());
+    const Decoded d = decodeWhole(*open.reader, QVI_SAMPLE_UINT16);
+    ASSERT_EQ(QV_STATUS_SUCCESS, d.status);
+    EXPECT_EQ(image.planes[0], d.samples);
+  }
+}
+
 TEST(MG2ImageReader, GeoPlacementFromTheMetadataOrAWorldFile) {
   metadatatest::ClassicalBlockWriter block;
   block.numeric<uint8_t>("IMAGE::NO_DITHER", metadatatest::ClassicalBlockWriter::UINT8, {0}, {});

@@ -1,6 +1,7 @@
 // The decode base and its strip cache: coefficients as the writer coded them (colour transform undone),
 // the in-place and the edge-subblock paths, what a strip costs in plane reads, the refusals, the
-// interrupt, the strips kept from one scene to the next, and the copies of rows and rectangles out of it.
+// interrupt, the strips kept from one scene to the next until a read ends on the last row, and the copies
+// of rows and rectangles out of it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -188,6 +189,28 @@ TEST(DecodeBase, StripsAreKeptAcrossConsecutiveScenes) {
   for (int32_t y = 0; y < 8; ++y)
     EXPECT_EQ(std::vector<int32_t>(left.bands[2].begin() + y * 20, left.bands[2].begin() + y * 20 + 20),
               std::vector<int32_t>(all.bands[2].begin() + (10 + y) * 45, all.bands[2].begin() + (10 + y) * 45 + 20));
+}
+
+// No scene continues one that ends on the image's last row: its strips go with it, so that a finished
+// read leaves nothing decoded in an idle file. The last two rows, read after it, decode their subblocks
+// as a first read does, where the strips of the same read would have held every one of them.
+TEST(DecodeBase, AReadThatReachesTheLastRowKeepsNoStrips) {
+  Planes p;
+  const Bytes file = p.file->stream->bytes();
+  const QVIScene lastRows = MG3DecodeFixture::scene(0, 36, 45, 2, 0);
+  MG3DecodeFixture fresh, read;
+  ASSERT_EQ(fresh.open(file), QV_STATUS_SUCCESS);
+  ASSERT_EQ(read.open(file), QV_STATUS_SUCCESS);
+  DecodedScene out;
+  ASSERT_EQ(fresh.read(lastRows, out), QV_STATUS_SUCCESS);
+  const uint64_t first = fresh.reader().getDecoderTool()->getDecodeBase()->getSubblocksDecoded();
+  ASSERT_GT(first, 0u);
+  ASSERT_EQ(read.read(MG3DecodeFixture::scene(0, 0, 45, 30, 0), out), QV_STATUS_SUCCESS);
+  ASSERT_EQ(read.read(MG3DecodeFixture::scene(0, 30, 45, 8, 0), out), QV_STATUS_SUCCESS);
+  const DecodeBase &base = *read.reader().getDecoderTool()->getDecodeBase();
+  const uint64_t before = base.getSubblocksDecoded();
+  ASSERT_EQ(read.read(lastRows, out), QV_STATUS_SUCCESS);
+  EXPECT_EQ(base.getSubblocksDecoded() - before, first);
 }
 
 // Rows and rectangles copied out of the strip cache hold the coded coefficients: a row interleaved

@@ -10,6 +10,7 @@
 #include "ScriptedStream.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 #include "mg3/container/MG3MemoryEstimate.h"
+#include "mg3/MG3SingleImageReader.h"
 #include "mg3/decode/MG3MemoryModelChoice.h"
 
 using namespace Quovane;
@@ -67,7 +68,7 @@ TEST(MG3MemoryModel, UsageMapsToModel) {
               {5, QV_STATUS_BAD_MEMORY_USAGE}};
   for (const auto &r : rows) {
     MG3MemoryModel model = MG3MemoryModel(0);
-    EXPECT_EQ(mg3MemoryModelForUsage(r.usage, model), r.status) << r.usage;
+    EXPECT_EQ(MG3SingleImageReader::memoryModelForUsage(r.usage, model), r.status) << r.usage;
     if (r.status == QV_STATUS_SUCCESS) {
       EXPECT_EQ(model, r.model) << r.usage;
     }

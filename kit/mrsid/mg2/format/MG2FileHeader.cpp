@@ -2,14 +2,13 @@
 
 #include <cstring>
 
+#include "MrSIDMagic.h"
 #include "QVByteOrder.h"
 #include "mg2/format/MG2StreamIO.h"
 
 namespace Quovane {
 
 namespace {
-
-constexpr uint8_t kMagic[4] = {'m', 's', 'i', 'd'};
 
 // The size of the stored image along one axis at a level of reduction.
 uint32_t sizeAtLevel(uint32_t size, uint32_t level) { return ((size - 1) >> level) + 1; }
@@ -74,7 +73,7 @@ uint32_t MG2FileHeader::getSubbandOffset(uint32_t subband) const {
 QVStatusCode MG2FileHeader::read(QVIOStreamInf &stream) {
   uint8_t fixed[23];
   if (!MG2StreamIO::readExact(stream, fixed, sizeof fixed)) return QV_STATUS_MG2_READ_FAILED;
-  if (std::memcmp(fixed, kMagic, sizeof kMagic) != 0) return QV_STATUS_MG2_NOT_MRSID;
+  if (std::memcmp(fixed, kMrSIDMagic, sizeof kMrSIDMagic) != 0) return QV_STATUS_MG2_NOT_MRSID;
   if (!isSupportedVersion(fixed[4], fixed[5])) return QV_STATUS_MG2_UNSUPPORTED_VERSION;
   const uint32_t levels = getUint32(fixed + 11, true);
   const uint32_t width = getUint32(fixed + 15, true);
@@ -120,7 +119,7 @@ QVStatusCode MG2FileHeader::readMarkers(QVIOStreamInf &stream) {
 
 QVStatusCode MG2FileHeader::write(QVIOStreamInf &stream) const {
   uint8_t fixed[23];
-  std::memcpy(fixed, kMagic, sizeof kMagic);
+  std::memcpy(fixed, kMrSIDMagic, sizeof kMrSIDMagic);
   fixed[4] = major_;
   fixed[5] = minor_;
   fixed[6] = revision_;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "mg3/container/MG3Subbands.h"
+
 namespace Quovane {
 
 // Flag word bits of a coefficient under decoding; a neighbour sets the first twelve.
@@ -33,11 +35,11 @@ struct MG3ContextTables {
   static const unsigned kFirstSignContext = 9;
   static const unsigned kRefineFirstAlone = 14, kRefineFirst = 15, kRefineAgain = 16;
 
-  // Subband 0 and every subband s with s mod 4 of 1 or 3 code like JPEG 2000's LL and LH bands, s mod 4
-  // of 2 (high horizontally) like HL, and the other subbands like HH.
+  // Subbands low horizontally code like JPEG 2000's LL and LH bands, those high only horizontally like
+  // HL, and those high both ways like HH.
   static ZeroCodingKind zeroCodingKindOf(uint8_t subband) {
-    if (subband == 0 || subband % 4 == 1 || subband % 4 == 3) return kLowLow;
-    return subband % 4 == 2 ? kHighLow : kHighHigh;
+    if (!MG3Subbands::isHighX(subband)) return kLowLow;
+    return MG3Subbands::isHighY(subband) ? kHighHigh : kHighLow;
   }
   // The zero-coding table of a kind, indexed by flags & 0xFF: contexts 0 to 8.
   static const uint8_t *zeroCoding(ZeroCodingKind kind);

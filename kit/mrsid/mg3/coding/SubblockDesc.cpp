@@ -4,6 +4,7 @@
 
 #include "QVMath.h"
 #include "mg3/container/MG3ImageInfo.h"
+#include "mg3/container/MG3Subbands.h"
 
 namespace Quovane {
 
@@ -48,14 +49,14 @@ void makeSubblockDesc(SubblockDesc &out, const MG3ImageInfo &info, uint8_t subba
   uint16_t row, column;
   info.subblockPosition(subband, index, row, column);
 
-  const int t = int(info.getLevels()) - (std::max<int>(subband, 1) - 1) / 4 - int(info.getCropLevel());
+  const int t = int(info.getLevels()) - (MG3Subbands::levelOf(subband) - 1) - int(info.getCropLevel());
   if (t < 0) {
     out.x0 = out.y0 = 1;
     out.x1 = out.y1 = 0;
     return;
   }
-  const bool highX = subband > 0 && subband % 2 == 0;
-  const bool highY = subband > 0 && (subband % 4 == 3 || subband % 4 == 0);
+  const bool highX = MG3Subbands::isHighX(subband);
+  const bool highY = MG3Subbands::isHighY(subband);
   const MG3Rect &crop = info.getCropRegion();
   const int64_t S = info.getSubblockSize();
   int64_t first, last;

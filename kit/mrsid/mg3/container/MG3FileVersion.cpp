@@ -4,11 +4,9 @@
 #include <cstring>
 #include <new>
 
-namespace Quovane {
+#include "MrSIDMagic.h"
 
-namespace {
-const uint8_t kMagic[4] = {'m', 's', 'i', 'd'};
-}
+namespace Quovane {
 
 MG3FileVersion::MG3FileVersion() : MG3FileVersion(3, 0, 26, 't') {}
 
@@ -22,7 +20,7 @@ MG3FileVersion MG3FileVersion::withLetter(char letter) {
 QVStatusCode MG3FileVersion::read(QVIOStreamInf &stream) {
   uint8_t header[8];
   if (stream.read(header, sizeof header) != sizeof header) return QV_STATUS_MG3_READ_FAILED;
-  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
+  if (std::memcmp(header, kMrSIDMagic, sizeof kMrSIDMagic) != 0) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
   major_ = header[4];
   minor_ = header[5];
   revision_ = header[6];
@@ -31,7 +29,8 @@ QVStatusCode MG3FileVersion::read(QVIOStreamInf &stream) {
 }
 
 QVStatusCode MG3FileVersion::write(QVIOStreamInf &stream) const {
-  const uint8_t header[8] = {kMagic[0], kMagic[1], kMagic[2], kMagic[3], major_, minor_, revision_, letter_};
+  uint8_t header[8] = {0, 0, 0, 0, major_, minor_, revision_, letter_};
+  std::memcpy(header, kMrSIDMagic, sizeof kMrSIDMagic);
   return stream.write(header, sizeof header) == sizeof header ? QV_STATUS_SUCCESS : QV_STATUS_MG3_WRITE_FAILED;
 }
 

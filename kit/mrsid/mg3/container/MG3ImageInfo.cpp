@@ -7,7 +7,9 @@
 #include "QVMath.h"
 #include "QVUtilException.h"
 #include "mg3/container/MG3BigEndian.h"
+#include "mg3/container/MG3PlanesetPacket.h"
 #include "mg3/container/MG3SampleType.h"
+#include "mg3/container/MG3Subbands.h"
 
 namespace Quovane {
 
@@ -63,8 +65,8 @@ MG3ImageInfo::MG3ImageInfo(uint32_t imageIndex, uint32_t width, uint32_t height,
       cropLevel_(0),
       cropSet_(false),
       hasPlaneValues_(false),
-      planesetOrder_(0),
-      planesetLayout_(5) {
+      planesetOrder_(MG3PlanesetPacket::kNoOrder),
+      planesetLayout_(MG3PlanesetPacket::kNoLayout) {
   buildLevelTable();
 }
 
@@ -101,15 +103,15 @@ MG3ImageInfo::~MG3ImageInfo() {}
 
 void MG3ImageInfo::buildLevelTable() {
   if (levels_ > kMaxLevels || subblockSize_ == 0) throw QVUtilException(QV_STATUS_MG3_UNSUPPORTED_FORMAT);
-  subbandCount_ = static_cast<uint8_t>(4 * levels_ + 1);
+  subbandCount_ = static_cast<uint8_t>(MG3Subbands::count(levels_));
   table_.reset(new (std::nothrow) MG3LevelEntry[subbandCount_]);
   if (!table_) throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
   uint32_t w = width_, h = height_;
-  for (int i = 4 * levels_; i > 0; i -= 4) {
-    table_[i] = {w >> 1, h >> 1, 0, 0};
-    table_[i - 1] = {(w + 1) >> 1, h >> 1, 0, 0};
-    table_[i - 2] = {w >> 1, (h + 1) >> 1, 0, 0};
-    table_[i - 3] = {(w + 1) >> 1, (h + 1) >> 1, 0, 0};
+  for (int32_t n = levels_; n >= 1; --n) {
+    table_[MG3Subbands::of(n, MG3Subbands::kHighXY)] = {w >> 1, h >> 1, 0, 0};
+    table_[MG3Subbands::of(n, MG3Subbands::kHighY)] = {(w + 1) >> 1, h >> 1, 0, 0};
+    table_[MG3Subbands::of(n, MG3Subbands::kHighX)] = {w >> 1, (h + 1) >> 1, 0, 0};
+    table_[MG3Subbands::of(n, MG3Subbands::kResidual)] = {(w + 1) >> 1, (h + 1) >> 1, 0, 0};
     w = (w + 1) >> 1;
     h = (h + 1) >> 1;
   }

@@ -9,8 +9,13 @@ namespace Quovane {
 
 class MG3PlanesetPacket : public MG3Packet {
  public:
+  // The orders of the subblocks, and the layouts of their planes, that the head names; a new packet holds
+  // neither.
+  enum : int32_t { kNoOrder = 0, kPipeOrder = 1, kBandMajorOrder = 5 };
+  enum : int32_t { kInterleaved = 0, kDataFirst = 2, kRasterBlock = 3, kNoLayout = 5 };
+
   explicit MG3PlanesetPacket(MG3PacketType *type)
-      : MG3Packet(type), orderCode_(0), layout_(5), dataSize_(0), dataPosition_(0) {}
+      : MG3Packet(type), orderCode_(kNoOrder), layout_(kNoLayout), dataSize_(0), dataPosition_(0) {}
   static MG3PlanesetPacket *create(const MG3PacketType &type) { return createOver<MG3PlanesetPacket>(type); }
 
   // Keeps order code, layout and data size; the data position belongs to the packet that was read.

@@ -38,6 +38,7 @@ MG3DecoderTool::MG3DecoderTool()
       stripIndex_(0),
       readStripHeight_(0),
       cacheKeyed_(false),
+      endsOnLastRow_(false),
       cacheLevel_(0),
       cacheX0_(0),
       cacheX1_(-1) {}
@@ -146,6 +147,7 @@ QVStatusCode MG3DecoderTool::levelRegion(const QVIScene &scene) {
   levelRect_ = MG3Rect(std::max(shiftedScene.x0, region.x0), std::max(shiftedScene.y0, region.y0),
                        std::min(shiftedScene.x1, region.x1), std::min(shiftedScene.y1, region.y1));
   if (levelRect_.x1 < levelRect_.x0 || levelRect_.y1 < levelRect_.y0) levelRect_ = MG3Rect(0, 1, -1, 0);
+  endsOnLastRow_ = levelRect_.y1 == region.y1;
   // A scene whose whole pixels reach beyond the region would deliver strips of another shape than its
   // buffers; it is refused rather than clipped.
   const bool inside = !(levelRect_.x1 < levelRect_.x0) && levelRect_ == shiftedScene && levelRect_.x1 < levelWidth_ &&
@@ -156,6 +158,11 @@ QVStatusCode MG3DecoderTool::levelRegion(const QVIScene &scene) {
 void MG3DecoderTool::dropWaveletDecoder() {
   if (wavelet_) wavelet_->release();
   wavelet_.reset();
+}
+
+void MG3DecoderTool::dropStrips() {
+  if (base_) base_->clearCache();
+  cacheKeyed_ = false;
 }
 
 QVStatusCode MG3DecoderTool::beginDecode(const QVIScene &scene) {
@@ -174,7 +181,7 @@ QVStatusCode MG3DecoderTool::setUpPipeline(const QVIScene &scene) {
     if (!base_) return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
   if (!cacheKeyed_ || cacheLevel_ != decodeLevel_ || cacheX0_ != levelRect_.x0 || cacheX1_ != levelRect_.x1)
-    base_->clearCache();
+    dropStrips();
   cacheKeyed_ = true;
   cacheLevel_ = decodeLevel_;
   cacheX0_ = levelRect_.x0;
@@ -213,8 +220,13 @@ QVStatusCode MG3DecoderTool::decodeNextStrip(QVIRasterBuffer &buffer, const QVIS
   return QV_STATUS_SUCCESS;
 }
 
+// The strips decoded for a scene serve the scene below it over the same columns, as the host's rows
+// read an image strip by strip; without them every strip boundary decodes its subblock rows again. No
+// scene continues one that ends on the image's last row, so a read that gets there leaves nothing
+// decoded behind in an idle file.
 QVStatusCode MG3DecoderTool::endDecode() {
   dropWaveletDecoder();
+  if (endsOnLastRow_) dropStrips();
   return QV_STATUS_SUCCESS;
 }
 

@@ -27,7 +27,8 @@ class MG3DecoderTool : public QVIImageReader {
   void setInterruptDelegate(QVIInterruptDelegate *delegate) override;
   QVStatusCode beginDecode(const QVIScene &scene) override;
   QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) override;
-  // Ends the scene. Decoded strips stay for a next scene at the same level over the same columns.
+  // Ends the scene. Decoded strips stay for a next scene at the same level over the same columns, unless
+  // the scene ended on the image's last row at its level.
   QVStatusCode endDecode() override;
 
   // Null before the first scene.
@@ -54,6 +55,7 @@ class MG3DecoderTool : public QVIImageReader {
   QVStatusCode levelRegion(const QVIScene &scene);
   QVStatusCode setUpPipeline(const QVIScene &scene);
   void dropWaveletDecoder();
+  void dropStrips();
 
   MG3PlaneSource *planeSource_;
   std::unique_ptr<MG3PlaneStoreClient> client_;
@@ -69,8 +71,8 @@ class MG3DecoderTool : public QVIImageReader {
   // The strip height the read began with: a later setStripHeight waits for the next read.
   uint32_t stripCount_, stripIndex_, readStripHeight_;
   // What the decode base's strips were decoded for: a scene at another level or over other columns
-  // starts with an empty cache.
-  bool cacheKeyed_;
+  // starts with an empty cache. The scene's last row is the last the image has at its level.
+  bool cacheKeyed_, endsOnLastRow_;
   int32_t cacheLevel_, cacheX0_, cacheX1_;
 };
 

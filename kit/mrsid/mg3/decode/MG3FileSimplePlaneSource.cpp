@@ -30,8 +30,9 @@ MG3FilePlaneReader *MG3FileSimplePlaneSource::createReader(bool useStreamBuffers
                         getContainer()->keepsOpen(), useStreamBuffers);
   if (!reader) {
     const int32_t layout = getPlanesetPacket()->getLayout();
-    status = layout == 0 || layout == 2 || layout == 3 ? QV_STATUS_MG3_OUT_OF_MEMORY
-                                                       : QV_STATUS_MG3_UNSUPPORTED_PLANE_READER;
+    const bool hasReader = layout == MG3PlanesetPacket::kInterleaved || layout == MG3PlanesetPacket::kDataFirst ||
+                           layout == MG3PlanesetPacket::kRasterBlock;
+    status = hasReader ? QV_STATUS_MG3_OUT_OF_MEMORY : QV_STATUS_MG3_UNSUPPORTED_PLANE_READER;
     return nullptr;
   }
   clone.release();

@@ -13,23 +13,6 @@ const uint64_t kFullTableLimit = uint64_t(1) << 28;
 
 }  // namespace
 
-QVStatusCode mg3MemoryModelForUsage(int32_t memoryUsage, MG3MemoryModel &model) {
-  switch (memoryUsage) {
-    case 1:
-      model = MG3_MEMORY_MODEL_DEFAULT;
-      return QV_STATUS_SUCCESS;
-    case 2:
-      model = MG3_MEMORY_MODEL_PARTIAL;
-      return QV_STATUS_SUCCESS;
-    case 3:
-    case 4:
-      model = MG3_MEMORY_MODEL_FULL;
-      return QV_STATUS_SUCCESS;
-    default:
-      return QV_STATUS_BAD_MEMORY_USAGE;
-  }
-}
-
 MG3MemoryModel mg3MemoryModelFromEnvironment(MG3MemoryModel model) {
   const char *value = std::getenv("QV_MG3_MEMORY_MODEL");
   if (!value) return model;
@@ -49,7 +32,8 @@ QVStatusCode mg3ResolveMemoryModel(MG3MemoryModel model, const MG3ImageInfo &inf
     model = bytes < kFullTableLimit ? MG3_MEMORY_MODEL_FULL : MG3_MEMORY_MODEL_PARTIAL;
   }
   if (model == MG3_MEMORY_MODEL_PARTIAL &&
-      (planeset.getOrderCode() != 1 || planeset.getLayout() != 2 || planeset.getVersionMajor() != 0))
+      (planeset.getOrderCode() != MG3PlanesetPacket::kPipeOrder ||
+       planeset.getLayout() != MG3PlanesetPacket::kDataFirst || planeset.getVersionMajor() != 0))
     model = MG3_MEMORY_MODEL_FULL;
   out = model;
   return QV_STATUS_SUCCESS;

@@ -1,5 +1,5 @@
-// How a plane source picks the memory model of an image's plane store: from the reader's memory
-// usage, the environment variables that steer it and the size estimate.
+// How a plane source picks the memory model of an image's plane store: from the model its reader asked
+// for, the environment variables that steer it and the size estimate.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,6 @@
 #include "mg3/planes/MG3MemoryModel.h"
 
 namespace Quovane {
-
-// A reader's memory usage as a model: 1 default, 2 partial, 3 and 4 full; QV_STATUS_BAD_MEMORY_USAGE
-// for any other value.
-QVStatusCode mg3MemoryModelForUsage(int32_t memoryUsage, MG3MemoryModel &model);
 
 // QV_MG3_MEMORY_MODEL, read anew on every call: its first 6 characters those of "partial", else its
 // first 4 "full", else its first 7 "default" (case-sensitive); unset or anything else keeps model.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mg3/container/MG3Subbands.h"
 #include "mg3/transform/MG3Lifting.h"
 
 namespace Quovane {
@@ -22,7 +23,8 @@ void mg3SubbandReach(uint8_t subbands, uint8_t synthesis, int32_t decodeLevel, i
     return;
   }
   // A reduced level adds the residual of the level above it, row for row.
-  if (decodeLevel > 0) reads(4 * int64_t(synthesis) + 1, region.y0, region.y1, region.x0, regionColumns);
+  if (decodeLevel > 0)
+    reads(MG3Subbands::of(synthesis + 1, MG3Subbands::kResidual), region.y0, region.y1, region.x0, regionColumns);
   const int64_t imageLevels = int64_t(synthesis) + decodeLevel;
   int32_t width = levelWidth, height = levelHeight, first = region.y0, last = region.y1;
   int32_t a = region.x0, b = region.x1;
@@ -36,11 +38,11 @@ void mg3SubbandReach(uint8_t subbands, uint8_t synthesis, int32_t decodeLevel, i
     const int32_t lastHigh = std::min(lastEven, highRows - 1);
     const MG3Lifting::RowWindow w = MG3Lifting::RowWindow::of(a, b, width);
     if (n <= imageLevels) {
-      reads(4 * int64_t(n) - 3, firstEven, lastEven, w.lowFirst, w.lowCount);
-      reads(4 * int64_t(n) - 2, firstEven, lastEven, w.highFirst, w.highCount);
+      reads(MG3Subbands::of(n, MG3Subbands::kResidual), firstEven, lastEven, w.lowFirst, w.lowCount);
+      reads(MG3Subbands::of(n, MG3Subbands::kHighX), firstEven, lastEven, w.highFirst, w.highCount);
       if (highRows > 0) {
-        reads(4 * int64_t(n) - 1, firstHigh, lastHigh, w.lowFirst, w.lowCount);
-        reads(4 * int64_t(n), firstHigh, lastHigh, w.highFirst, w.highCount);
+        reads(MG3Subbands::of(n, MG3Subbands::kHighY), firstHigh, lastHigh, w.lowFirst, w.lowCount);
+        reads(MG3Subbands::of(n, MG3Subbands::kHighXY), firstHigh, lastHigh, w.highFirst, w.highCount);
       }
     }
     if (n == 1) reads(0, firstEven, lastEven, w.lowFirst, w.lowCount);

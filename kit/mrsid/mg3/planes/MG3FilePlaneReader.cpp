@@ -98,11 +98,11 @@ MG3FilePlaneReader *createPlaneReader(const MG3ImageInfo &info, const MG3Planese
   if (!stream) return nullptr;
   try {
     switch (packet.getLayout()) {
-      case 0:
+      case MG3PlanesetPacket::kInterleaved:
         return new MG3InterleavedPlaneReader(info, packet, stream, hasPlaneValues, keepOpen, useStreamBuffers);
-      case 2:
+      case MG3PlanesetPacket::kDataFirst:
         return new MG3DataFirstPlaneReader(info, packet, stream, hasPlaneValues, keepOpen, useStreamBuffers);
-      case 3:
+      case MG3PlanesetPacket::kRasterBlock:
         return new MG3RasterBlockPlaneReader(info, packet, stream, hasPlaneValues, keepOpen);
       default:
         return nullptr;

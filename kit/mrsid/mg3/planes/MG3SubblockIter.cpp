@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "mg3/container/MG3PlanesetPacket.h"
 #include "mg3/planes/PipeSubblockIter.h"
 #include "mg3/planes/SBCPSubblockIter.h"
 
@@ -9,9 +10,9 @@ namespace Quovane {
 
 MG3SubblockIter *makeSubblockIter(int32_t orderCode) {
   switch (orderCode) {
-    case 1:
+    case MG3PlanesetPacket::kPipeOrder:
       return new (std::nothrow) PipeSubblockIter;
-    case 5:
+    case MG3PlanesetPacket::kBandMajorOrder:
       return new (std::nothrow) SBCPSubblockIter;
     default:
       return nullptr;

@@ -41,8 +41,8 @@ class MG3SubblockIter {
   bool ended_ = true;
 };
 
-// The iterator of an order code, owned by the caller: 1 the pipe order, 5 subband after subband; null for
-// any other code (or out of memory).
+// The iterator of a planeset's order code, owned by the caller: the pipe order, or subband after subband
+// (the band-major order); null for any other code (or out of memory).
 MG3SubblockIter *makeSubblockIter(int32_t orderCode);
 
 }  // namespace Quovane

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "mg3/container/MG3ImageInfo.h"
+#include "mg3/container/MG3Subbands.h"
 
 namespace Quovane {
 
@@ -31,7 +32,7 @@ OrderingPipe *OrderingPipe::create(const MG3ImageInfo &info) {
       o.fullRows_[k] = e.height / S;
       fullTotal += uint64_t(o.across_[k]) * o.fullRows_[k];
       o.total_ += uint64_t(e.rows) * e.columns;
-      if (o.levels_) o.groupWidth_[k == 0 ? 1 : (k + 3) / 4] += e.columns;
+      if (o.levels_) o.groupWidth_[MG3Subbands::levelOf(k)] += e.columns;
     }
     uint64_t partial = fullTotal;
     for (unsigned k = 0; k < o.subbands_; ++k) {
@@ -72,30 +73,31 @@ uint64_t OrderingPipe::positionOf(uint8_t subband, uint32_t row, uint32_t column
   if (levels_ == 0) return uint64_t(row) * a[0] + column;
   if (row >= fullRows_[k]) return partialAt_[k] + column;
 
-  const unsigned n = k == 0 ? 1 : (k + 3) / 4;
-  const unsigned f = k + 4 - 4 * n;
+  const int32_t n = MG3Subbands::levelOf(k);
+  const MG3Subbands::Kind f = MG3Subbands::kindOf(k);
   int64_t p = int64_t(row) * int64_t(groupWidth_[n]) + column;
-  if (n == 1 && f >= 1) p += a[0];
-  if (f >= 2) p += a[4 * n - 3];
-  if (f >= 3) p += a[4 * n - 2];
-  if (f >= 4) p += a[4 * n - 1];
+  if (n == 1 && f >= MG3Subbands::kResidual) p += a[0];
+  if (f >= MG3Subbands::kHighX) p += a[MG3Subbands::of(n, MG3Subbands::kResidual)];
+  if (f >= MG3Subbands::kHighY) p += a[MG3Subbands::of(n, MG3Subbands::kHighX)];
+  if (f >= MG3Subbands::kHighXY) p += a[MG3Subbands::of(n, MG3Subbands::kHighY)];
 
   // The last sample row of this block row, as the levels around it see it.
   int64_t e = (int64_t(row) + 1) * S;
-  if (f < 3 || e >= h[k - 2]) e -= 1;
+  if (f < MG3Subbands::kHighY || e >= h[k - 2]) e -= 1;
 
   int64_t l = e;
-  for (unsigned j = n; j < levels_; ++j) {
-    const int64_t m = h[4 * j + 1];
+  for (int32_t j = n + 1; j <= int32_t(levels_); ++j) {
+    const int64_t m = h[MG3Subbands::of(j, MG3Subbands::kResidual)];
     l = std::min(m, 2 * l + 3);
-    p += int64_t(groupWidth_[j + 1]) * (l / S);
-    if (l % S == 0 && (l < m || (l == m && h[4 * j + 3] < h[4 * j + 1]))) p -= a[4 * j + 4] + a[4 * j + 3];
+    p += int64_t(groupWidth_[j]) * (l / S);
+    if (l % S == 0 && (l < m || (l == m && h[MG3Subbands::of(j, MG3Subbands::kHighY)] < m)))
+      p -= a[MG3Subbands::of(j, MG3Subbands::kHighXY)] + a[MG3Subbands::of(j, MG3Subbands::kHighY)];
   }
   l = e;
-  for (unsigned j = n - 1; j >= 1 && l > 2; --j) {
+  for (int32_t j = n - 1; j >= 1 && l > 2; --j) {
     l = (l - 3) >> 1;
     p += (l + 1) / S * int64_t(groupWidth_[j]);
-    if ((l + 1) % S == 0) p -= a[4 * j - 1] + a[4 * j];
+    if ((l + 1) % S == 0) p -= a[MG3Subbands::of(j, MG3Subbands::kHighY)] + a[MG3Subbands::of(j, MG3Subbands::kHighXY)];
   }
   return static_cast<uint64_t>(p);
 }

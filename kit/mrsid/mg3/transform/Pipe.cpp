@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "mg3/container/MG3Subbands.h"
 #include "mg3/transform/MG3Lifting.h"
 
 namespace Quovane {
@@ -92,7 +93,8 @@ QVStatusCode Pipe::getRows(int32_t r0, int32_t r1, int32_t *const *out, MG3Subba
     for (uint16_t band = 0; band < bands_; ++band) std::memcpy(out[band] + at, rows_[band], sizeof(int32_t) * width);
     if (residual) {
       for (uint16_t band = 0; band < bands_; ++band) rows_[band] = nullptr;
-      status = source.getBandRows(rows_.get(), 4 * levels_ + 1, r, region_.x0, region_.x1);
+      status = source.getBandRows(rows_.get(), MG3Subbands::of(levels_ + 1, MG3Subbands::kResidual), r, region_.x0,
+                                  region_.x1);
       if (status != QV_STATUS_SUCCESS) return status;
       for (uint16_t band = 0; rows_[0] && band < bands_; ++band) MG3Lifting::addTo(out[band] + at, rows_[band], width);
     }

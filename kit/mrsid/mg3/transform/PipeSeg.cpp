@@ -72,8 +72,8 @@ QVStatusCode PipeSeg::readPart(MG3SubbandRowSource &source, int32_t subband, int
   return QV_STATUS_SUCCESS;
 }
 
-// The low rows of both column groups: the low band (coarser output plus the residual 4n-3) beside
-// subband 4n-2.
+// The low rows of both column groups: the low band (coarser output plus the level's residual) beside
+// the level's subband high horizontally.
 QVStatusCode PipeSeg::readLow(MG3SubbandRowSource &source, int32_t m) {
   const int32_t nl = window_.lowCount;
   QVStatusCode status;
@@ -86,12 +86,14 @@ QVStatusCode PipeSeg::readLow(MG3SubbandRowSource &source, int32_t m) {
     status = readPart(source, 0, m, window_.lowFirst, nl, kLow, 0, false);
     if (status != QV_STATUS_SUCCESS) return status;
   }
-  status = readPart(source, 4 * n_ - 3, m, window_.lowFirst, nl, kLow, 0, true);
+  status = readPart(source, MG3Subbands::of(n_, MG3Subbands::kResidual), m, window_.lowFirst, nl, kLow, 0, true);
   if (status != QV_STATUS_SUCCESS) return status;
-  return readPart(source, 4 * n_ - 2, m, window_.highFirst, window_.highCount, kLow, nl, false);
+  return readPart(source, MG3Subbands::of(n_, MG3Subbands::kHighX), m, window_.highFirst, window_.highCount, kLow, nl,
+                  false);
 }
 
-// The buffer slot holding high row j (subbands 4n-1 beside 4n), read when it is not there. Rows are
+// The buffer slot holding high row j (the level's subbands high vertically, then high both ways), read
+// when it is not there. Rows are
 // asked for in increasing order, so the slot with the smaller row is the one to replace.
 QVStatusCode PipeSeg::highSlot(MG3SubbandRowSource &source, int32_t j, int32_t &slot) {
   for (slot = 0; slot < 2; ++slot)
@@ -99,9 +101,11 @@ QVStatusCode PipeSeg::highSlot(MG3SubbandRowSource &source, int32_t j, int32_t &
   slot = highKey_[0] < highKey_[1] ? 0 : 1;
   highKey_[slot] = -1;
   const int32_t kind = kHigh0 + slot, nl = window_.lowCount;
-  QVStatusCode status = readPart(source, 4 * n_ - 1, j, window_.lowFirst, nl, kind, 0, false);
+  QVStatusCode status =
+      readPart(source, MG3Subbands::of(n_, MG3Subbands::kHighY), j, window_.lowFirst, nl, kind, 0, false);
   if (status == QV_STATUS_SUCCESS)
-    status = readPart(source, 4 * n_, j, window_.highFirst, window_.highCount, kind, nl, false);
+    status = readPart(source, MG3Subbands::of(n_, MG3Subbands::kHighXY), j, window_.highFirst, window_.highCount, kind,
+                      nl, false);
   if (status == QV_STATUS_SUCCESS) highKey_[slot] = j;
   return status;
 }

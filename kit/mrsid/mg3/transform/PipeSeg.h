@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "QVStatus.h"
+#include "mg3/container/MG3Subbands.h"
 #include "mg3/transform/MG3Lifting.h"
 #include "mg3/transform/MG3SubbandRowSource.h"
 
@@ -38,7 +39,7 @@ class PipeSeg {
   bool allocate();
 
   int32_t *buffer(int32_t kind, uint16_t band) const { return block_.get() + (size_t(band) * kKinds + kind) * group_; }
-  bool exists(int32_t subband) const { return subband <= 4 * imageLevels_; }
+  bool exists(int32_t subband) const { return subband < MG3Subbands::count(imageLevels_); }
   // Fills part of a group row of every band from a subband row, adding to it with accumulate; a missing
   // subband or row gives zeros (or leaves the row alone).
   QVStatusCode readPart(MG3SubbandRowSource &source, int32_t subband, int32_t r, int32_t x0, int32_t count,
