@@ -63,7 +63,8 @@ struct CodedBand {
     choice.rawPlanes = raw ? 0xFFFFFFFF : 0;
     stored = mg3test::encodeBand(values, kSide, kSide, subband, mg3test::Window{0, kSide - 1, 0, kSide - 1}, choice);
     for (unsigned p = 0; p < SubblockDecode::kPlanes; ++p)
-      if (stored[p].present) records[p].set(stored[p].data.data(), uint32_t(stored[p].data.size()), false, stored[p].raw);
+      if (stored[p].present)
+        records[p].set(stored[p].data.data(), uint32_t(stored[p].data.size()), false, stored[p].raw);
   }
   CodedBand(const CodedBand &) = delete;
   CodedBand &operator=(const CodedBand &) = delete;

@@ -24,8 +24,8 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
   MrSidRowIteratorUC(Quovane::QVIImageStage *reader, int rows, int columns, int bitsPerPixel);
   // For tests: a smaller budget, so that small images span several strips, and a smaller decode bound,
   // so that their strips are read in several column windows.
-  MrSidRowIteratorUC(Quovane::QVIImageStage *reader, int rows, int columns, int bitsPerPixel,
-                     uint64_t stripBudgetBytes, uint64_t decodeBoundBytes = kDecodeBoundBytes);
+  MrSidRowIteratorUC(Quovane::QVIImageStage *reader, int rows, int columns, int bitsPerPixel, uint64_t stripBudgetBytes,
+                     uint64_t decodeBoundBytes = kDecodeBoundBytes);
   ~MrSidRowIteratorUC() override;
 
   // 0 when the row would not fit the host's row length.

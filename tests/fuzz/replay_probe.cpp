@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (;;) pause();
   }
   long milliseconds = 0;
-  if (kind == "slow" && words >> milliseconds && milliseconds > 0 && milliseconds <= 10000 &&
-      firstTime(words))
+  if (kind == "slow" && words >> milliseconds && milliseconds > 0 && milliseconds <= 10000 && firstTime(words))
     takeIgnoringTheTimer(milliseconds);
   return 0;
 }

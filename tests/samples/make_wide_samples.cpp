@@ -42,9 +42,10 @@ int main(int argc, char **argv) {
   huge.width = huge.height = 100000;
   huge.levels = 5;
   huge.subblockSize = 64;
-  const bool written =
-      write(out / "mg2-grey-claims-1e7.sid", claimingWidth(sidsamples::writeMG2Sample({16, 16, 1, 2, 0}), kClaimedWidth)) &&
-      write(out / "mg2-rgb-claims-1e7.sid", claimingWidth(sidsamples::writeMG2Sample({64, 48, 3, 2, 0}), kClaimedWidth)) &&
-      write(out / "mg3-grey-1e5-square.sid", mg3test::writeBlankMG3File(huge));
+  const bool written = write(out / "mg2-grey-claims-1e7.sid",
+                             claimingWidth(sidsamples::writeMG2Sample({16, 16, 1, 2, 0}), kClaimedWidth)) &&
+                       write(out / "mg2-rgb-claims-1e7.sid",
+                             claimingWidth(sidsamples::writeMG2Sample({64, 48, 3, 2, 0}), kClaimedWidth)) &&
+                       write(out / "mg3-grey-1e5-square.sid", mg3test::writeBlankMG3File(huge));
   return written ? 0 : 1;
 }

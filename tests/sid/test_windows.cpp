@@ -123,8 +123,9 @@ class KitWindows : public ::testing::TestWithParam<KitFile> {
   void SetUp() override {
     const KitFile &f = GetParam();
     const std::string path = folder_.file("image.sid");
-    const sidsamples::Bytes bytes = f.mg3 ? mg3test::writeLosslessFile(sidsamples::mg3Sample(70, 53, f.bands, f.precision, 2))
-                                          : sidsamples::writeMG2Sample({70, 53, f.bands, 2, 0});
+    const sidsamples::Bytes bytes =
+        f.mg3 ? mg3test::writeLosslessFile(sidsamples::mg3Sample(70, 53, f.bands, f.precision, 2))
+              : sidsamples::writeMG2Sample({70, 53, f.bands, 2, 0});
     ASSERT_TRUE(sidsamples::writeFile(path, bytes));
     reader_.adopt(MrSIDImageReader::create());
     ASSERT_EQ(reader_->initialize(QVFilePath(path.c_str()), false, MrSIDImageReaderInterface::kMemoryAutomatic,

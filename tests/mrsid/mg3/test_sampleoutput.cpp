@@ -40,9 +40,10 @@ std::vector<int64_t> writtenAs(int32_t type, const std::vector<int32_t> &src, in
 TEST(MG3SampleOutput, ClampsAndNarrowsAsThePlainRule) {
   struct Range {
     int32_t type, minimum, maximum;
-  } const ranges[] = {{5, 0, 255},      {5, 16, 235},      {5, 200, 40},    {5, 7, 7},          {6, -128, 127},
-                      {6, -5, 90},      {6, 30, -30},      {7, 0, 65535},   {7, 1000, 4095},    {7, 60000, 3},
-                      {8, -32768, 32767}, {8, -2048, 2047}, {8, 100, -100}, {5, -1000, 100000}, {8, INT32_MIN, INT32_MAX}};
+  } const ranges[] = {
+      {5, 0, 255},        {5, 16, 235},     {5, 200, 40},   {5, 7, 7},          {6, -128, 127},
+      {6, -5, 90},        {6, 30, -30},     {7, 0, 65535},  {7, 1000, 4095},    {7, 60000, 3},
+      {8, -32768, 32767}, {8, -2048, 2047}, {8, 100, -100}, {5, -1000, 100000}, {8, INT32_MIN, INT32_MAX}};
   std::mt19937 rng(8);
   std::uniform_int_distribution<int32_t> near(-70000, 70000), any(INT32_MIN, INT32_MAX);
   for (const Range &r : ranges)
@@ -58,6 +59,7 @@ TEST(MG3SampleOutput, ClampsAndNarrowsAsThePlainRule) {
                               : near(rng);
       std::vector<int64_t> expected;
       for (int32_t v : src) expected.push_back(v < low ? low : v > high ? high : v);
-      EXPECT_EQ(writtenAs(r.type, src, low, high), expected) << r.type << " " << r.minimum << ".." << r.maximum << " n " << n;
+      EXPECT_EQ(writtenAs(r.type, src, low, high), expected)
+          << r.type << " " << r.minimum << ".." << r.maximum << " n " << n;
     }
 }

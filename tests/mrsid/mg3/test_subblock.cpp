@@ -486,8 +486,8 @@ TEST(SubblockDecode, DecodesEveryPlaneAsThePlainForm) {
     if (c.encoded) {
       PlaneChoice choice;
       choice.rawPlanes = c.rawPlanes;
-      r.set(0, mg3test::encodeBand(randomCoefficients(rng, c.width, c.height, c.bits, c.share, win), c.width,
-                                   c.height, c.subband, win, choice));
+      r.set(0, mg3test::encodeBand(randomCoefficients(rng, c.width, c.height, c.bits, c.share, win), c.width, c.height,
+                                   c.subband, win, choice));
     } else {
       std::uniform_int_distribution<int> byte(0, 255), length(0, c.width * c.height / 6);
       std::bernoulli_distribution ff(c.share);

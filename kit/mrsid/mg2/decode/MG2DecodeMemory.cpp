@@ -28,7 +28,8 @@ double mg2StripDecodeBytes(const MG2DBInfo &database, const MG2Rect &rect, int32
   // the next level splits again, each the region its parent's synthesis needs.
   double samples = samplesOf(region);
   for (int64_t a = level; a < int64_t(database.getNumLevels()); ++a) {
-    for (int side = 1; side < 4; ++side) samples += samplesOf(mg2ChildRegion(region, width, height, side & 1, side & 2));
+    for (int side = 1; side < 4; ++side)
+      samples += samplesOf(mg2ChildRegion(region, width, height, side & 1, side & 2));
     region = mg2ChildRegion(region, width, height, false, false);
     width = (width + 1) / 2;
     height = (height + 1) / 2;

@@ -118,7 +118,7 @@ inline unsigned QVMQDecoder::decodeStep(QVMQRegisters &r, uint32_t &context) {
   // smaller of the two holds the LPS (the conditional exchange).
   const uint32_t upperA = r.a - qe;
   const uint64_t lower = 0u - uint64_t{r.c < qeHigh};
-  const uint32_t lps = static_cast<uint32_t>(lower & 1u) ^ uint32_t{upperA < qe};
+  const uint32_t lps = static_cast<uint32_t>(lower & 1u) ^ uint32_t { upperA < qe };
   const uint32_t lower32 = static_cast<uint32_t>(lower);
   const uint32_t a = (qe & lower32) | (upperA & ~lower32);
   r.c -= qeHigh & ~lower;
