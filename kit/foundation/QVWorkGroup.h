@@ -32,6 +32,8 @@ class QVWorkGroup {
 
   uint32_t units_ = 0;
   bool busy_ = false;
+  // Handed to the pool's threads rather than kept for the waiting thread.
+  bool handedOut_ = false;
   // Claimed and finished units; a claim past the last one finds nothing to do.
   std::atomic<uint32_t> next_{0};
   std::atomic<uint32_t> finished_{0};

@@ -2,9 +2,11 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <new>
-#include <system_error>
 
 namespace Quovane {
 
@@ -32,17 +34,33 @@ uint32_t processorsAllowed() {
   return count > 0 ? uint32_t(count) : 1;
 }
 
+const char settingName[] = "QV_DECODE_THREADS";
+
+// The process's thread count, saying once why a setting was not taken.
+uint32_t sharedThreadCount() {
+  const uint32_t threads = QVWorkerPool::defaultThreadCount();
+  const std::string refusal = QVWorkerPool::settingRefusal(std::getenv(settingName), threads);
+  if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
+  return threads;
+}
+
 }  // namespace
 
 uint32_t QVWorkerPool::defaultThreadCount() {
-  const uint32_t asked = parseCount(std::getenv("QV_DECODE_THREADS"), kMaxThreads);
+  const uint32_t asked = parseCount(std::getenv(settingName), kMaxThreads);
   if (asked != 0) return asked;
-  const uint32_t processors = processorsAllowed();
-  return processors < kMaxThreads ? processors : kMaxThreads;
+  return std::min(processorsAllowed(), kMaxThreads);
+}
+
+std::string QVWorkerPool::settingRefusal(const char *setting, uint32_t threads) {
+  if (setting == nullptr || parseCount(setting, kMaxThreads) != 0) return std::string();
+  return std::string(settingName) + " \"" + setting + "\" is refused (it takes a whole number from 1 to " +
+         std::to_string(kMaxThreads) + "): " + std::to_string(threads) +
+         (threads == 1 ? " thread decodes" : " threads decode") + " instead";
 }
 
 QVWorkerPool &QVWorkerPool::shared() {
-  static QVWorkerPool pool(defaultThreadCount());
+  static QVWorkerPool pool(sharedThreadCount());
   return pool;
 }
 
@@ -52,16 +70,17 @@ QVWorkerPool::Scope::Scope(QVWorkerPool &pool) : previous_(scoped) { scoped = &p
 
 QVWorkerPool::Scope::~Scope() { scoped = previous_; }
 
-QVWorkerPool::QVWorkerPool(uint32_t threads) {
+QVWorkerPool::QVWorkerPool(uint32_t threads, uint64_t handOffWork) : handOffWork_(handOffWork) {
   if (threads == 0) threads = 1;
   if (threads > kMaxThreads) threads = kMaxThreads;
   if (threads > 1) workers_.reset(new (std::nothrow) std::thread[threads - 1]);
   if (workers_) {
-    // A thread the system refuses leaves the pool smaller; worker numbers stay below the count.
+    // A thread that cannot be started, for want of a system thread or of memory for its start, leaves
+    // the pool smaller; worker numbers stay below the count.
     try {
       for (; started_ + 1 < threads; ++started_)
         workers_[started_] = std::thread(&QVWorkerPool::work, this, started_ + 1);
-    } catch (const std::system_error &) {
+    } catch (const std::exception &) {
     }
   }
   threads_ = started_ + 1;
@@ -76,12 +95,14 @@ QVWorkerPool::~QVWorkerPool() {
   for (uint32_t i = 0; i < started_; ++i) workers_[i].join();
 }
 
-void QVWorkerPool::submit(QVWorkGroup &group, uint32_t units, bool first) {
+void QVWorkerPool::submit(QVWorkGroup &group, uint32_t units, uint64_t work, bool first) {
   group.units_ = units;
   group.next_.store(0, std::memory_order_relaxed);
   group.finished_.store(0, std::memory_order_relaxed);
   group.busy_ = true;
-  if (units == 0 || started_ == 0) return;
+  group.handedOut_ = units != 0 && started_ != 0 && work >= handOffWork_;
+  if (!group.handedOut_) return;
+  handedOut_.fetch_add(1, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     group.queued_ = true;
@@ -93,10 +114,13 @@ void QVWorkerPool::submit(QVWorkGroup &group, uint32_t units, bool first) {
     if (after == tail_) tail_ = &group;
     if (first) lastFirst_ = &group;
   }
-  if (units == 1)
-    queued_.notify_one();
-  else
+  // A thread woken beyond the units to take would find nothing and cost the waking thread its call.
+  const uint32_t wake = std::min(units, started_);
+  if (wake == started_) {
     queued_.notify_all();
+  } else {
+    for (uint32_t i = 0; i < wake; ++i) queued_.notify_one();
+  }
 }
 
 void QVWorkerPool::unqueue(QVWorkGroup &group) {
@@ -117,6 +141,10 @@ void QVWorkerPool::wait(QVWorkGroup &group) {
   for (uint32_t unit; (unit = group.next_.fetch_add(1, std::memory_order_relaxed)) < group.units_;) {
     group.runUnit(unit, 0);
     group.finished_.fetch_add(1, std::memory_order_release);
+  }
+  if (!group.handedOut_) {
+    group.busy_ = false;
+    return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
   if (group.queued_) unqueue(group);

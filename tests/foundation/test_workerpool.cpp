@@ -9,8 +9,10 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -98,6 +100,9 @@ class ThreadSetting {
   std::string old_;
 };
 
+// Work enough for any group to be handed to the pool's threads.
+constexpr uint64_t kHandedOut = UINT64_MAX;
+
 }  // namespace
 
 TEST(WorkerPool, EveryUnitRunsOnceUnderAFreeWorkerNumber) {
@@ -108,7 +113,7 @@ TEST(WorkerPool, EveryUnitRunsOnceUnderAFreeWorkerNumber) {
     // Several groups in flight at once, waited for in another order than they were submitted.
     std::vector<std::unique_ptr<CountingGroup>> groups;
     for (uint32_t units : {0u, 1u, 2u, 17u, 300u}) groups.emplace_back(new CountingGroup(units, threads));
-    for (auto &group : groups) pool.submit(*group, uint32_t(group->runs.size()));
+    for (auto &group : groups) pool.submit(*group, uint32_t(group->runs.size()), kHandedOut);
     for (size_t i = groups.size(); i-- > 0;) {
       EXPECT_TRUE(groups[i]->isBusy());
       pool.wait(*groups[i]);
@@ -124,7 +129,7 @@ TEST(WorkerPool, EveryUnitRunsOnceUnderAFreeWorkerNumber) {
       EXPECT_EQ(groups.back()->byWaiter.load(), 300);
     }
     // A group may be used again once waited for; waiting for one that is not busy does nothing.
-    pool.submit(*groups[3], 17);
+    pool.submit(*groups[3], 17, kHandedOut);
     pool.wait(*groups[3]);
     pool.wait(*groups[3]);
     for (const std::atomic<int> &runs : groups[3]->runs) EXPECT_EQ(runs.load(), 2);
@@ -156,12 +161,12 @@ TEST(WorkerPool, GroupsQueuedFirstRunFirst) {
   std::atomic<int> clock{0};
   std::atomic<bool> hold{true};
   OrderedGroup blocker(clock, &hold), behind1(clock), first1(clock), behind2(clock), first2(clock);
-  pool.submit(blocker, 1);
+  pool.submit(blocker, 1, kHandedOut);
   while (!blocker.started) std::this_thread::yield();
-  pool.submit(behind1, 1);
-  pool.submit(first1, 1, true);
-  pool.submit(behind2, 1);
-  pool.submit(first2, 1, true);
+  pool.submit(behind1, 1, kHandedOut);
+  pool.submit(first1, 1, kHandedOut, true);
+  pool.submit(behind2, 1, kHandedOut);
+  pool.submit(first2, 1, kHandedOut, true);
   hold = false;
   // Waiting would run a group's unit here; the last one waited for is the last the worker runs.
   pool.wait(blocker);
@@ -181,7 +186,7 @@ TEST(WorkerPool, TwoThreadsWaitOnOnePool) {
     others[t] = std::thread([&, t] {
       for (int round = 0; round < 40; ++round) {
         groups[t].emplace_back(new CountingGroup(25, 4));
-        pool.submit(*groups[t].back(), 25);
+        pool.submit(*groups[t].back(), 25, kHandedOut);
         pool.wait(*groups[t].back());
       }
     });
@@ -259,5 +264,61 @@ TEST(WorkerPool, DefaultCountFollowsTheSettingAndTheAffinity) {
     ThreadSetting setting(c.value);
     EXPECT_EQ(QVWorkerPool::defaultThreadCount(),
               c.threads != 0 ? c.threads : std::min(allowed, QVWorkerPool::kMaxThreads));
+  }
+}
+
+// A group of less work than the pool's hand-off stays with the waiting thread, which runs every unit;
+// from the hand-off on, a group goes to the pool's threads.
+TEST(WorkerPool, OnlyGroupsOfEnoughWorkAreHandedOut) {
+  const uint64_t handOff = 50000;
+  QVWorkerPool pool(4, handOff);
+  const struct {
+    uint64_t work;
+    bool handedOut;
+  } cases[] = {{0, false}, {handOff - 1, false}, {handOff, true}, {kHandedOut, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.work);
+    CountingGroup group(40, 4);
+    const uint64_t before = pool.getGroupsHandedOut();
+    pool.submit(group, 40, c.work);
+    pool.wait(group);
+    for (const std::atomic<int> &runs : group.runs) EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(group.clashes.load(), 0);
+    EXPECT_EQ(pool.getGroupsHandedOut() - before, c.handedOut ? 1u : 0u);
+    if (!c.handedOut) {
+      EXPECT_EQ(group.byWaiter.load(), 40);
+    }
+  }
+  // A serial pool hands nothing out, whatever the work.
+  QVWorkerPool serial(1);
+  CountingGroup group(3, 1);
+  serial.submit(group, 3, kHandedOut);
+  serial.wait(group);
+  EXPECT_EQ(serial.getGroupsHandedOut(), 0u);
+  EXPECT_EQ(group.byWaiter.load(), 3);
+}
+
+// What the process's pool says when the setting is not a number it takes.
+TEST(WorkerPool, ARefusedSettingSaysWhatDecodesInstead) {
+  const struct {
+    const char *value;
+    uint32_t threads;
+    const char *said;
+  } cases[] = {
+      {nullptr, 8, ""},
+      {"4", 4, ""},
+      {"64", 64, ""},
+      {"0", 8, "QV_DECODE_THREADS \"0\" is refused (it takes a whole number from 1 to 64): 8 threads decode instead"},
+      {"-1", 8, "QV_DECODE_THREADS \"-1\" is refused (it takes a whole number from 1 to 64): 8 threads decode instead"},
+      {"abc", 2,
+       "QV_DECODE_THREADS \"abc\" is refused (it takes a whole number from 1 to 64): 2 threads decode instead"},
+      {"4x", 1, "QV_DECODE_THREADS \"4x\" is refused (it takes a whole number from 1 to 64): 1 thread decodes instead"},
+      {"", 8, "QV_DECODE_THREADS \"\" is refused (it takes a whole number from 1 to 64): 8 threads decode instead"},
+      {"1000", 8,
+       "QV_DECODE_THREADS \"1000\" is refused (it takes a whole number from 1 to 64): 8 threads decode instead"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(absent)");
+    EXPECT_EQ(QVWorkerPool::settingRefusal(c.value, c.threads), c.said);
   }
 }

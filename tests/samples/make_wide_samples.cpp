@@ -1,7 +1,9 @@
-// Writes, with our own writers, the MrSID files by which a read's memory is judged against the width an
-// image has or only claims, and prints the path of each: a 16 x 16 grey and a 64 x 48 RGB
-// generation-2 file whose width field is then patched to 10,000,000, and a 100,000 x 100,000 grey
-// generation-3 image of five levels whose subblocks (64 square) are all empty.
+// Writes, with our own writers, the MrSID files by which a read's memory and its use of the decoding
+// threads are judged against the size an image has or only claims, and prints the path of each: a 16 x
+// 16 grey and a 64 x 48 RGB generation-2 file whose width field is then patched to 10,000,000; a 2 x 2
+// grey one of one level whose height field is patched to 16,711,682 (0xFF in a byte of its height, so
+// that every strip holds almost no work); and a 100,000 x 100,000 grey generation-3 image of five levels
+// whose subblocks (64 square) are all empty.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -12,8 +14,11 @@
 namespace {
 
 constexpr uint32_t kClaimedWidth = 10000000;
-// The width field of a generation-2 header: big-endian, after the magic, version bytes and band count.
+constexpr uint32_t kClaimedHeight = 16711682;
+// The width and height fields of a generation-2 header: big-endian, after the magic, version bytes, band
+// count and levels.
 constexpr size_t kWidthField = 15;
+constexpr size_t kHeightField = 19;
 
 bool write(const std::filesystem::path &path, const sidsamples::Bytes &bytes) {
   if (!sidsamples::writeFile(path.string(), bytes)) {
@@ -24,8 +29,8 @@ bool write(const std::filesystem::path &path, const sidsamples::Bytes &bytes) {
   return true;
 }
 
-sidsamples::Bytes claimingWidth(sidsamples::Bytes bytes, uint32_t width) {
-  for (int i = 0; i < 4; ++i) bytes[kWidthField + i] = uint8_t(width >> (24 - 8 * i));
+sidsamples::Bytes claiming(sidsamples::Bytes bytes, size_t field, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[field + i] = uint8_t(value >> (24 - 8 * i));
   return bytes;
 }
 
@@ -43,9 +48,11 @@ int main(int argc, char **argv) {
   huge.levels = 5;
   huge.subblockSize = 64;
   const bool written = write(out / "mg2-grey-claims-1e7.sid",
-                             claimingWidth(sidsamples::writeMG2Sample({16, 16, 1, 2, 0}), kClaimedWidth)) &&
+                             claiming(sidsamples::writeMG2Sample({16, 16, 1, 2, 0}), kWidthField, kClaimedWidth)) &&
                        write(out / "mg2-rgb-claims-1e7.sid",
-                             claimingWidth(sidsamples::writeMG2Sample({64, 48, 3, 2, 0}), kClaimedWidth)) &&
+                             claiming(sidsamples::writeMG2Sample({64, 48, 3, 2, 0}), kWidthField, kClaimedWidth)) &&
+                       write(out / "mg2-grey-2-wide-claims-16711682-rows.sid",
+                             claiming(sidsamples::writeMG2Sample({2, 2, 1, 1, 0}), kHeightField, kClaimedHeight)) &&
                        write(out / "mg3-grey-1e5-square.sid", mg3test::writeBlankMG3File(huge));
   return written ? 0 : 1;
 }

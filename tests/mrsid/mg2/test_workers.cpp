@@ -2,12 +2,14 @@
 // the serial path: grey, dithered grey and RGB, at reduced and enlarged levels, over regions and strips
 // that start inside the image. A damaged code block or the interrupt stops a strip with the serial
 // path's status, leaves the same strip to come, and the retry that follows answers as the serial one.
+// Groups whose work would not pay for waking the workers stay on the decoding thread.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "MG2Fixtures.h"
+#include "MrSIDSamples.h"
 #include "QVIInterruptDelegate.h"
 #include "QVWorkerPool.h"
 #include "mg2/decode/MG2Decoder.h"
@@ -18,6 +20,10 @@ using namespace Quovane;
 using namespace MG2Test;
 
 namespace {
+
+// Every group is handed to the workers, however little work it holds, so that these small images are
+// decoded side by side.
+constexpr uint64_t kEveryGroup = 0;
 
 const uint32_t kWorkers[] = {2, 3, 8};
 
@@ -57,8 +63,9 @@ std::vector<Read> readsOf(int32_t width, int32_t height) {
           {width / 2 + 1, 5, width / 2, height / 2, -1, 16}};
 }
 
-std::vector<Decoded> readAll(const std::vector<uint8_t> &bytes, const std::vector<Read> &reads, uint32_t workers) {
-  QVWorkerPool pool(workers);
+std::vector<Decoded> readAll(const std::vector<uint8_t> &bytes, const std::vector<Read> &reads, uint32_t workers,
+                             uint64_t handOff = kEveryGroup, uint64_t *groupsHandedOut = nullptr) {
+  QVWorkerPool pool(workers, handOff);
   QVWorkerPool::Scope scope(pool);
   OpenImage open(bytes);
   EXPECT_EQ(open.status, QV_STATUS_SUCCESS);
@@ -67,6 +74,7 @@ std::vector<Decoded> readAll(const std::vector<uint8_t> &bytes, const std::vecto
     const double mag = r.level >= 0 ? 1.0 / double(1u << r.level) : double(1u << -r.level);
     out.push_back(decodeScene(*open.reader, QVIScene(r.x, r.y, r.w, r.h, mag), QVI_SAMPLE_UINT8, r.stripHeight));
   }
+  if (groupsHandedOut) *groupsHandedOut = pool.getGroupsHandedOut();
   return out;
 }
 
@@ -92,7 +100,7 @@ struct StripRun {
 };
 
 StripRun runStrips(const std::vector<uint8_t> &bytes, int stopAt, uint32_t workers) {
-  QVWorkerPool pool(workers);
+  QVWorkerPool pool(workers, kEveryGroup);
   QVWorkerPool::Scope scope(pool);
   OpenImage open(bytes);
   EXPECT_EQ(open.status, QV_STATUS_SUCCESS);
@@ -154,6 +162,35 @@ TEST(MG2Workers, EveryReadGivesTheSerialPixels) {
         EXPECT_EQ(side[i].samples, serial[i].samples) << "read " << i;
       }
     }
+  }
+}
+
+// With the pool's own hand-off, a group goes to the workers only when its work pays for waking them: the
+// strips of an image two columns wide that claims 65,538 rows (a damaged height) keep every group on the
+// decoding thread, while the code blocks and conversions of a 256 x 256 RGB image go out. Both give the
+// serial pixels.
+TEST(MG2Workers, OnlyGroupsWorthTheirHandOffGoToTheWorkers) {
+  std::vector<uint8_t> tall = sidsamples::writeMG2Sample({2, 2, 1, 1, 0});
+  // The height field, big-endian after the magic, version bytes, band count, levels and width.
+  tall[20] = 0x01;
+  const struct {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    Read read;
+    bool handedOut;
+  } cases[] = {
+      {"two columns claiming 65,538 rows", tall, {0, 0, 2, 65538, 0, 64}, false},
+      {"256 x 256 RGB", writeMG2Image(randomImage(256, 256, 3, 4), options(2)), {0, 0, 256, 256, 0, 64}, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Decoded> serial = readAll(c.bytes, {c.read}, 1);
+    ASSERT_EQ(serial[0].status, QV_STATUS_SUCCESS);
+    uint64_t handedOut = 0;
+    const std::vector<Decoded> side = readAll(c.bytes, {c.read}, 8, QVWorkerPool::kHandOffWork, &handedOut);
+    EXPECT_EQ(side[0].status, serial[0].status);
+    EXPECT_EQ(side[0].samples, serial[0].samples);
+    EXPECT_EQ(handedOut > 0, c.handedOut) << handedOut << " groups handed out";
   }
 }
 

@@ -1,8 +1,9 @@
 // MG3 subblocks decoded side by side. Whatever the number of workers, every read gives the pixels of the
 // serial path and decodes the same subblocks, also when strips are decoded ahead across consecutive
 // scenes; a failed plane read at a chosen subblock, or the interrupt after a chosen number of subblocks,
-// stops the pipe at the same row with the same status as the serial path. And which rows and columns
-// of each subband a scene's pipe reads, which choose the strips decoded ahead.
+// stops the pipe at the same row with the same status as the serial path. Groups whose work would not
+// pay for waking the workers stay on the decoding thread. And which rows and columns of each subband a
+// scene's pipe reads, which choose the strips decoded ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "MG3DecodeFixture.h"
 #include "MG3FilePlanes.h"
+#include "MG3ImageWriter.h"
 #include "MG3LosslessImage.h"
 #include "MrSIDSamples.h"
 #include "QVWorkerPool.h"
@@ -25,6 +27,10 @@ using namespace Quovane;
 using namespace mg3test;
 
 namespace {
+
+// Every group is handed to the workers, however little work it holds, so that these small images are
+// decoded side by side.
+constexpr uint64_t kEveryGroup = 0;
 
 const uint32_t kWorkers[] = {2, 3, 8};
 
@@ -71,10 +77,11 @@ struct Outcome {
   std::vector<DecodedScene> scenes;
   std::vector<QVStatusCode> statuses;
   uint64_t subblocks = 0;
+  uint64_t groupsHandedOut = 0;
 };
 
-Outcome readAll(const Bytes &file, const std::vector<Read> &reads, uint32_t workers) {
-  QVWorkerPool pool(workers);
+Outcome readAll(const Bytes &file, const std::vector<Read> &reads, uint32_t workers, uint64_t handOff = kEveryGroup) {
+  QVWorkerPool pool(workers, handOff);
   QVWorkerPool::Scope scope(pool);
   Outcome outcome;
   MG3DecodeFixture f;
@@ -86,6 +93,7 @@ Outcome readAll(const Bytes &file, const std::vector<Read> &reads, uint32_t work
     outcome.scenes.push_back(scene);
   }
   outcome.subblocks = f.reader().getDecoderTool()->getDecodeBase()->getSubblocksDecoded();
+  outcome.groupsHandedOut = pool.getGroupsHandedOut();
   return outcome;
 }
 
@@ -125,7 +133,7 @@ struct PipeRun {
 
 PipeRun runPipe(MG3FilePlanes &planes, const std::map<std::pair<uint8_t, uint32_t>, QVStatusCode> &failures,
                 int interruptAfter, uint32_t workers) {
-  QVWorkerPool pool(workers);
+  QVWorkerPool pool(workers, kEveryGroup);
   QVWorkerPool::Scope scope(pool);
   const MG3ImageInfo &info = planes.info();
   FailingClient client(planes.openClient(), failures);
@@ -191,6 +199,38 @@ TEST(MG3Workers, EveryReadGivesTheSerialPixels) {
       // Decoding ahead decodes nothing the scenes do not use.
       EXPECT_EQ(side.subblocks, serial.subblocks);
     }
+  }
+}
+
+// With the pool's own hand-off, a group goes to the workers only when its work pays for waking them: a
+// narrow region of a tall image whose subblocks are empty keeps every group on the decoding thread,
+// while the coded 64 x 64 subblocks of a whole image go out. Both give the serial pixels.
+TEST(MG3Workers, OnlyGroupsWorthTheirHandOffGoToTheWorkers) {
+  ImageHeader tall;
+  tall.width = 64;
+  tall.height = 20000;
+  tall.levels = 3;
+  tall.subblockSize = 64;
+  const struct {
+    const char *name;
+    Bytes file;
+    Read read;
+    bool handedOut;
+  } cases[] = {
+      {"two columns of a tall empty image", writeBlankMG3File(tall), {0, 0, 2, 20000, 0}, false},
+      {"a whole RGB image of coded subblocks",
+       writeLosslessFile(imageOf(256, 256, 3, 8, 2, 64)),
+       {0, 0, 256, 256, 0},
+       true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome serial = readAll(c.file, {c.read}, 1);
+    ASSERT_EQ(serial.statuses[0], QV_STATUS_SUCCESS);
+    const Outcome side = readAll(c.file, {c.read}, 8, QVWorkerPool::kHandOffWork);
+    EXPECT_EQ(side.statuses, serial.statuses);
+    EXPECT_EQ(side.scenes[0].bands, serial.scenes[0].bands);
+    EXPECT_EQ(side.groupsHandedOut > 0, c.handedOut) << side.groupsHandedOut << " groups handed out";
   }
 }
 

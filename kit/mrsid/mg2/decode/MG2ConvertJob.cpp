@@ -7,6 +7,14 @@
 
 namespace Quovane {
 
+namespace {
+
+// Thousandths of a nanosecond a sample takes to convert and store in a raster buffer that a read touches
+// for the first time, measured over whole reads of the wide benchmark image.
+constexpr uint64_t kWorkPerSampleThousandths = 3500;
+
+}  // namespace
+
 uint32_t MG2ConvertJob::aim(QVIRasterBuffer &buffer, uint32_t bands, uint32_t width, uint32_t height,
                             const MG2Subband &planes, QVISampleType type, float max) {
   bands_ = bands;
@@ -21,6 +29,10 @@ uint32_t MG2ConvertJob::aim(QVIRasterBuffer &buffer, uint32_t bands, uint32_t wi
   outStride_ = buffer.getTotalNumCols();
   inStride_ = planes.getStride();
   return (height + kRows - 1) / kRows;
+}
+
+uint64_t MG2ConvertJob::getWork() const {
+  return uint64_t(width_) * height_ * bands_ * kWorkPerSampleThousandths / 1000;
 }
 
 void MG2ConvertJob::runUnit(uint32_t unit, uint32_t) noexcept {

@@ -26,6 +26,8 @@ class MG2ConvertJob : public QVWorkGroup {
   // units that convert them.
   uint32_t aim(QVIRasterBuffer &buffer, uint32_t bands, uint32_t width, uint32_t height, const MG2Subband &planes,
                QVISampleType type, float max);
+  // What the units aimed at take on one core, in nanoseconds.
+  uint64_t getWork() const;
   // Converts count rows from row first on.
   void convertRows(uint32_t first, uint32_t count) const;
 

@@ -135,7 +135,7 @@ void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
     tree.collectTree(database_, level_, states_, *job_);
     return QV_STATUS_SUCCESS;
   });
-  pool_.submit(*job_, job_->getUnits(), true);
+  pool_.submit(*job_, job_->getUnits(), job_->getWork(), true);
   pool_.wait(*job_);
   job_->finish(states_, interrupt_);
   if (collected != QV_STATUS_SUCCESS) throw QVUtilException(collected);
@@ -182,7 +182,7 @@ QVStatusCode MG2Decoder::writeOutput(QVIRasterBuffer &buffer, uint32_t width, ui
   if (pool_.isSerial()) {
     convert_.convertRows(0, height);
   } else {
-    pool_.submit(convert_, units, true);
+    pool_.submit(convert_, units, convert_.getWork(), true);
     pool_.wait(convert_);
   }
   return QV_STATUS_SUCCESS;

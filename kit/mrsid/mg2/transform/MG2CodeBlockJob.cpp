@@ -1,16 +1,20 @@
 #include "mg2/transform/MG2CodeBlockJob.h"
 
+#include <algorithm>
+
 #include "QVGuarded.h"
 #include "QVUtilException.h"
+#include "mg2/transform/MG2Interrupt.h"
 
 namespace Quovane {
 
 namespace {
 
-void askInterrupt(QVIInterruptDelegate *interrupt) {
-  if (interrupt != nullptr && interrupt->getInterrupt() != QV_STATUS_SUCCESS)
-    throw QVUtilException(QV_STATUS_MG2_INTERRUPTED);
-}
+// Thousandths of a nanosecond a code block takes for each coefficient the leaf wants of it and for each
+// of its bytes, fitted to the code blocks of whole reads of the wide benchmark image (about 1 bit per
+// pixel: the wanted coefficients carry the cost).
+constexpr uint64_t kWorkPerCoefficientThousandths = 1500;
+constexpr uint64_t kWorkPerByteThousandths = 500;
 
 }  // namespace
 
@@ -18,6 +22,7 @@ MG2CodeBlockJob::MG2CodeBlockJob(uint32_t workers) : coefficients_(new std::vect
 
 void MG2CodeBlockJob::clear() {
   count_ = 0;
+  work_ = 0;
   trees_.clear();
   treeOf_.clear();
 }
@@ -34,6 +39,9 @@ void MG2CodeBlockJob::add(const MG2CodeBlock &block, const uint8_t *data, uint32
   if (block.newCode || trees_.empty()) trees_.push_back(*block.tree);
   treeOf_.push_back(uint32_t(trees_.size() - 1));
   ++count_;
+  const uint64_t coefficients =
+      uint64_t(std::max<int64_t>(block.wanted.width(), 0) * std::max<int64_t>(block.wanted.height(), 0));
+  work_ += (coefficients * kWorkPerCoefficientThousandths + uint64_t(size) * kWorkPerByteThousandths) / 1000;
 }
 
 void MG2CodeBlockJob::runUnit(uint32_t index, uint32_t worker) noexcept {
@@ -51,13 +59,13 @@ void MG2CodeBlockJob::runUnit(uint32_t index, uint32_t worker) noexcept {
 void MG2CodeBlockJob::finish(MG2BlockStates &states, QVIInterruptDelegate *interrupt) const {
   for (uint32_t i = 0; i < count_; ++i) {
     const Unit &unit = units_[i];
-    askInterrupt(interrupt);
+    mg2AskInterrupt(interrupt);
     if (unit.status != QV_STATUS_SUCCESS) throw QVUtilException(unit.status);
     if (unit.unfinished)
       states[unit.block.key] = unit.state;
     else
       states.erase(unit.block.key);
-    askInterrupt(interrupt);
+    mg2AskInterrupt(interrupt);
   }
 }
 

@@ -30,6 +30,8 @@ class MG2CodeBlockJob : public QVWorkGroup {
   // Adds a code block with its bytes (size of them) and the state it continues from (null: its start).
   void add(const MG2CodeBlock &block, const uint8_t *data, uint32_t size, const MG2BlockState *resume);
   uint32_t getUnits() const { return count_; }
+  // What the code blocks added take on one core, in nanoseconds.
+  uint64_t getWork() const { return work_; }
   // After the job has run, in the order the code blocks were added: raises QV_STATUS_MG2_INTERRUPTED when
   // the delegate (may be null) asks to stop, or a unit's status; a unit that stopped short of its end
   // leaves its state in states, one that ended takes its state out.
@@ -51,6 +53,7 @@ class MG2CodeBlockJob : public QVWorkGroup {
 
   std::vector<Unit> units_;
   uint32_t count_ = 0;
+  uint64_t work_ = 0;
   // One copy of each band block's code, and which one each unit decodes with.
   std::vector<MG2HuffmanTree> trees_;
   std::vector<uint32_t> treeOf_;

@@ -10,6 +10,7 @@
 #include "mg2/format/MG2DBInfo.h"
 #include "mg2/transform/MG2ChildRegion.h"
 #include "mg2/transform/MG2CodeBlockJob.h"
+#include "mg2/transform/MG2Interrupt.h"
 #include "mg2/transform/MG2Synthesis97.h"
 #include "mg2/transform/MG2SynthesisChecks.h"
 
@@ -26,10 +27,6 @@ constexpr double kStepBase = 1.5133281569763917;
 
 void check(QVStatusCode status) {
   if (status != QV_STATUS_SUCCESS) raise(status);
-}
-
-void askInterrupt(QVIInterruptDelegate *interrupt) {
-  if (interrupt != nullptr && interrupt->getInterrupt() != QV_STATUS_SUCCESS) raise(QV_STATUS_MG2_INTERRUPTED);
 }
 
 float rootGain(int32_t level) {
@@ -211,7 +208,7 @@ void MG2Subband::decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates
   visitCodeBlocks(database, level, true, [&](const MG2CodeBlock &block) {
     const uint8_t *data = nullptr;
     check(block.band->readCodeBlock(block.index, data));
-    askInterrupt(interrupt);
+    mg2AskInterrupt(interrupt);
     const auto found = states.find(block.key);
     MG2BlockState state;
     const bool unfinished = mg2DecodeCodeBlock(
@@ -221,7 +218,7 @@ void MG2Subband::decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates
     } else if (found != states.end()) {
       states.erase(found);
     }
-    askInterrupt(interrupt);
+    mg2AskInterrupt(interrupt);
   });
 }
 
@@ -250,7 +247,7 @@ void MG2Subband::synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch) {
       const MG2HalfBand highHalf{high.getPlane(band), high.region_.top, high.region_.bottom, high.getStride()};
       const MG2LiftedSignal lifted =
           mg2Lift97(region_.top, region_.bottom, levelHeight_, lowHalf, highHalf, low.getWidth(), out);
-      askInterrupt(interrupt);
+      mg2AskInterrupt(interrupt);
       return lifted;
     };
     const MG2LiftedSignal left = columns(lowLow, yHigh, scratch.lowColumns);

@@ -91,8 +91,10 @@ QVStatusCode PipelinedWaveletDecoder::decodeSideBySide(const MG3Rect &strip, QVI
     const uint32_t rows = uint32_t(std::min<int64_t>(kRowsPerJob, int64_t(strip.y1) - r + 1));
     for (uint16_t b = 0; b < bands_; ++b) rows_[b] = job.band(b);
     status = pipe_->getRows(r, r + int32_t(rows) - 1, rows_.get(), *base_);
-    if (status == QV_STATUS_SUCCESS)
-      pool_.submit(job, job.aim(buffer, uint32_t(r - strip.y0), rows, outputType_, low_, high_), true);
+    if (status == QV_STATUS_SUCCESS) {
+      const uint32_t units = job.aim(buffer, uint32_t(r - strip.y0), rows, outputType_, low_, high_);
+      pool_.submit(job, units, job.getWork(), true);
+    }
     r += int32_t(rows);
   }
   return status;

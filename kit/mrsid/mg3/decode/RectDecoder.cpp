@@ -41,7 +41,7 @@ QVStatusCode RectDecoder::start(SubblockJob &job, int32_t *const *out, uint8_t s
   uint32_t units = 0;
   const QVStatusCode status = job.prepare(info_, *client_, subband, rect, out, transform, scratch_.get(), units);
   if (status != QV_STATUS_SUCCESS) return status;
-  pool_.submit(job, units, !ahead);
+  pool_.submit(job, units, job.getWork(), !ahead);
   return QV_STATUS_SUCCESS;
 }
 

@@ -7,6 +7,14 @@
 
 namespace Quovane {
 
+namespace {
+
+// Thousandths of a nanosecond a value takes to clamp, narrow and store in a raster buffer that a read
+// touches for the first time, measured over whole reads of the wide benchmark images.
+constexpr uint64_t kWorkPerValueThousandths = 3500;
+
+}  // namespace
+
 bool RowWriteJob::allocate(uint32_t rows, uint16_t bands, size_t width) {
   size_t bytes;
   if (!checkedMul(size_t(rows) * bands, width, sizeof(int32_t), bytes)) return false;
@@ -27,6 +35,7 @@ uint32_t RowWriteJob::aim(QVIRasterBuffer &buffer, uint32_t firstRow, uint32_t r
   for (uint32_t r = 0; r < rows; ++r)
     for (uint16_t b = 0; b < bands_; ++b)
       targets_[size_t(r) * bands_ + b] = buffer.getWindowSamplePtr(0, firstRow + r, b);
+  work_ = uint64_t(rows) * bands_ * width_ * kWorkPerValueThousandths / 1000;
   return rows * bands_;
 }
 

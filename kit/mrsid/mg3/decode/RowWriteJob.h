@@ -27,6 +27,8 @@ class RowWriteJob : public QVWorkGroup {
   // [low, high] and narrowed to the output type (5 to 8).
   uint32_t aim(QVIRasterBuffer &buffer, uint32_t firstRow, uint32_t rows, int32_t outputType, int32_t low,
                int32_t high);
+  // What the units aimed at take on one core, in nanoseconds.
+  uint64_t getWork() const { return work_; }
 
  protected:
   void runUnit(uint32_t unit, uint32_t worker) noexcept override;
@@ -38,6 +40,7 @@ class RowWriteJob : public QVWorkGroup {
   std::unique_ptr<int32_t[]> values_;
   std::unique_ptr<void *[]> targets_;
   int32_t outputType_ = 0, low_ = 0, high_ = 0;
+  uint64_t work_ = 0;
 };
 
 }  // namespace Quovane

@@ -6,6 +6,17 @@
 
 namespace Quovane {
 
+namespace {
+
+// Thousandths of a nanosecond a subblock takes for each sample of each present plane it decodes (its
+// coded bytes follow the planes), and for each sample of the rectangle it writes, without and with the
+// colour transform, measured over whole reads of the wide benchmark images.
+constexpr uint64_t kWorkPerPlaneSampleThousandths = 10000;
+constexpr uint64_t kWorkPerWrittenSampleThousandths = 200;
+constexpr uint64_t kWorkPerTransformedSampleThousandths = 1600;
+
+}  // namespace
+
 bool SubblockJob::reserveUnits(uint32_t count, uint16_t bands) {
   if (bands != recordBands_) {
     // Records are sized by the band count; units made for another count start over.
@@ -33,11 +44,16 @@ bool SubblockJob::reserveUnits(uint32_t count, uint16_t bands) {
   return true;
 }
 
-bool SubblockJob::keepBytes(Unit &unit, uint16_t bands) {
+bool SubblockJob::keepBytes(Unit &unit, uint16_t bands, uint64_t blockSamples, uint64_t writtenSamples) {
   const size_t count = size_t(bands) * MG3ImageInfo::kPlanesPerBand;
-  size_t total = 0;
-  for (size_t i = 0; i < count; ++i)
-    if (unit.records[i].isPresent()) total += unit.records[i].length;
+  size_t total = 0, planes = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!unit.records[i].isPresent()) continue;
+    total += unit.records[i].length;
+    ++planes;
+  }
+  const uint64_t perWritten = transform_ ? kWorkPerTransformedSampleThousandths : kWorkPerWrittenSampleThousandths;
+  work_ += (planes * blockSamples * kWorkPerPlaneSampleThousandths + writtenSamples * bands * perWritten) / 1000;
   if (total > unit.byteCapacity) {
     unit.bytes.reset(new (std::nothrow) uint8_t[total]);
     unit.byteCapacity = unit.bytes ? total : 0;
@@ -60,6 +76,7 @@ QVStatusCode SubblockJob::prepare(const MG3ImageInfo &info, MG3PlaneStoreClient 
                                   SubblockScratch *scratch, uint32_t &units) {
   units = 0;
   unitCount_ = 0;
+  work_ = 0;
   const uint16_t bands = info.getBands();
   const int32_t s = info.getSubblockSize();
   const MG3LevelEntry &e = info.entry(subband);
@@ -81,7 +98,14 @@ QVStatusCode SubblockJob::prepare(const MG3ImageInfo &info, MG3PlaneStoreClient 
       unit.index = uint32_t(row) * e.columns + uint32_t(column);
       unit.decoded = false;
       unit.status = client.readSubblockPlanes(subband, unit.index, unit.records.get());
-      if (unit.status == QV_STATUS_SUCCESS && !keepBytes(unit, bands)) unit.status = QV_STATUS_MG3_OUT_OF_MEMORY;
+      MG3Rect block;
+      info.subblockRect(subband, unit.index, block);
+      const int64_t across = int64_t(std::min(block.x1, rect.x1)) - std::max(block.x0, rect.x0) + 1;
+      const int64_t down = int64_t(std::min(block.y1, rect.y1)) - std::max(block.y0, rect.y0) + 1;
+      const uint64_t written = across > 0 && down > 0 ? uint64_t(across) * uint64_t(down) : 0;
+      if (unit.status == QV_STATUS_SUCCESS &&
+          !keepBytes(unit, bands, uint64_t(block.width()) * uint64_t(block.height()), written))
+        unit.status = QV_STATUS_MG3_OUT_OF_MEMORY;
       if (unit.status != QV_STATUS_SUCCESS) {
         units = unitCount_;
         return QV_STATUS_SUCCESS;

@@ -33,6 +33,8 @@ class SubblockJob : public QVWorkGroup {
   QVStatusCode prepare(const MG3ImageInfo &info, MG3PlaneStoreClient &client, uint8_t subband, const MG3Rect &rect,
                        int32_t *const *out, const MG3ColorTransform *transform, SubblockScratch *scratch,
                        uint32_t &units);
+  // What the units prepared take on one core, in nanoseconds.
+  uint64_t getWork() const { return work_; }
   // After the job has run: the first unit's failure in order, with the delegate (may be null) asked after
   // every unit that succeeded, as a serial decode asks it. decoded grows by the units that ran the
   // bit-plane decoder, up to the one that answers.
@@ -52,8 +54,10 @@ class SubblockJob : public QVWorkGroup {
   };
 
   bool reserveUnits(uint32_t count, uint16_t bands);
-  // Keeps the unit's plane bytes in its own buffer, the records pointing there.
-  bool keepBytes(Unit &unit, uint16_t bands);
+  // Keeps the unit's plane bytes in its own buffer, the records pointing there, and counts the unit's
+  // work: its present planes over a subblock of blockSamples, and the rectangle's samples that it
+  // writes (and transforms).
+  bool keepBytes(Unit &unit, uint16_t bands, uint64_t blockSamples, uint64_t writtenSamples);
 
   const MG3ImageInfo *info_ = nullptr;
   uint8_t subband_ = 0;
@@ -66,6 +70,7 @@ class SubblockJob : public QVWorkGroup {
   uint32_t unitCapacity_ = 0;
   uint16_t recordBands_ = 0;
   uint32_t unitCount_ = 0;
+  uint64_t work_ = 0;
 };
 
 }  // namespace Quovane
