@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "SignalCleanup.h"
+
 namespace {
 
 const size_t bufferBytes = 1 << 20;
@@ -74,6 +76,7 @@ bool OutputFile::open() {
   descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor_ < 0) return fail(errno);
   temporary_ = pattern;
+  SignalCleanup::removeOnSignal(temporary_);
   if (fchmod(descriptor_, exists ? info.st_mode & 07777 : newFileMode()) != 0) return fail(errno);
   return true;
 }
@@ -105,6 +108,7 @@ bool OutputFile::commit() {
   if (close(descriptor) != 0) return fail(errno);
   if (!temporary_.empty() && std::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(errno);
   temporary_.clear();
+  SignalCleanup::forget();
   return true;
 }
 
@@ -117,6 +121,8 @@ bool OutputFile::fail(int error) {
 void OutputFile::discard() {
   if (descriptor_ >= 0 && !isStandardOutput()) close(descriptor_);
   descriptor_ = -1;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (temporary_.empty()) return;
+  unlink(temporary_.c_str());
   temporary_.clear();
+  SignalCleanup::forget();
 }

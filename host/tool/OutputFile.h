@@ -1,7 +1,8 @@
 // The file `velim read` writes. A regular file, new or existing, is written as a temporary file in its
 // folder and renamed over it only once every byte is written and the file is closed, so that a failed
 // read leaves no part-written file and an earlier file of that name as it was. A device, FIFO or
-// terminal that exists under the name, and "-" (standard output), are written directly.
+// terminal that exists under the name, and "-" (standard output), are written directly. A signal that
+// ends the process while the temporary file is written removes it.
 #pragma once
 
 #include <sys/types.h>

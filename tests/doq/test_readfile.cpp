@@ -125,6 +125,7 @@ TEST_F(DoqReadFileTest, HeaderVariantsGiveRowsOrNone) {
       {"grey, 8 bits", PixelKind::Grey, {{"BITS_PER_PIXEL", "8"}}, true, 6, 9},
       {"grey, 16 bits", PixelKind::Grey, {{"BITS_PER_PIXEL", "16"}}, false, 6, 9},
       {"grey, 12 bits", PixelKind::Grey, {{"BITS_PER_PIXEL", "12"}}, false, 6, 9},
+      {"grey, 0 bits", PixelKind::Grey, {{"BITS_PER_PIXEL", "0"}}, false, 6, 9},
       {"grey, 24 bits", PixelKind::Grey, {{"BITS_PER_PIXEL", "24"}}, false, 6, 9},
       {"RGB, 8 bits a sample", PixelKind::Rgb, {{"BITS_PER_PIXEL", "8"}}, true, 6, 9},
       {"RGB, 24 bits a pixel", PixelKind::Rgb, {{"BITS_PER_PIXEL", "24"}}, true, 6, 9},

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -10,6 +14,7 @@
 #include "PnmWriter.h"
 #include "PropertyReport.h"
 #include "RowReader.h"
+#include "TempFolder.h"
 #include "velimcore/velimcore.h"
 
 using namespace Velim;
@@ -214,6 +219,39 @@ TEST(PnmWriter, WritesGrey16BigEndianAndRgbWithoutTheFourthByte) {
   }
   EXPECT_EQ(fileBytes(path), std::string("P6\n2 1\n255\n\x01\x02\x03\x04\x05\x06", 17));
   std::remove(path.c_str());
+}
+
+// A signal that ends the tool while it writes removes the temporary file, and leaves an earlier file
+// of that name as it was; once the file is committed, a signal takes nothing away.
+TEST(OutputFile, ASignalThatEndsTheProcessLeavesNoTemporaryFile) {
+  const struct {
+    int signal;
+    bool committed;
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.committed ? ", committed" : ""));
+    TempFolder folder;
+    const std::string path = folder.file("out.pgm");
+    std::ofstream(path) << "earlier";
+    const std::string image = "P5\n1 1\n255\n\x80";
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      OutputFile out(path);
+      const bool written = out.open() && out.write(image.data(), image.size()) && (!c.committed || out.commit());
+      if (written) raise(c.signal);
+      _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"out.pgm"});
+    EXPECT_EQ(fileBytes(path), c.committed ? image : std::string("earlier"));
+  }
 }
 
 class Group : public FormatCodecInclusivePropertySetInterface {
