@@ -1,9 +1,10 @@
 // sidcodec.so driven through the `velim` host tool over MrSID files of our own writers: the whole
 // image, a region and sub-sampled reads at 1/2 and 1/4 come back as the pixels the writer was given
 // (lossless generation-3 files at every level, 16-bit RGB by the samples' high bytes; generation-2
-// files exactly at full size and, reduced, as the kit's own generation-2 reader decodes the level), and
-// `info` describes the frame.
+// files exactly at full size and, reduced, as the kit's own generation-2 reader decodes the level),
+// `info` describes the frame, and a decoding-thread setting that is refused is said once.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -228,6 +229,44 @@ TEST(SidToolPlacement, InfoGivesTheCorrelation) {
   std::vector<std::string> types;
   for (const json &property : frame["properties"]) types.push_back(property["type"]);
   EXPECT_EQ(types, (std::vector<std::string>{"correlation", "sampleFormat"}));
+}
+
+// The decoding threads' setting: a value the kit does not take is said once, on stderr, with the threads
+// that decode instead, and the pixels are those of any other number of threads.
+TEST(SidToolThreads, ARefusedSettingIsSaidOnceAndThePixelsStay) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const int processors = std::min(CPU_COUNT(&allowed), 64);
+  const std::string instead =
+      std::to_string(processors) + (processors == 1 ? " thread decodes instead" : " threads decode instead");
+  const mg3test::LosslessImage image = sidsamples::mg3Sample(kWidth, kHeight, 3, 8, kLevels);
+  TempFolder folder;
+  const std::string path = folder.path() + "/rgb.sid", out = folder.path() + "/out.ppm";
+  ASSERT_TRUE(sidsamples::writeFile(path, mg3test::writeLosslessFile(image)));
+  const auto read = [&](const std::string &setting, std::string &log) {
+    const int status = runCommand(
+        "QV_DECODE_THREADS=" + setting + " " + std::string(VELIM_TOOL) + " read " + path + " --frame 0 --out " + out,
+        log, true);
+    EXPECT_EQ(status, 0) << log;
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::string log;
+  const std::string serial = read("1", log);
+  ASSERT_FALSE(serial.empty());
+  EXPECT_EQ(log, "");
+  const struct {
+    const char *setting;
+    bool refused;
+  } cases[] = {{"0", true}, {"-1", true}, {"abc", true}, {"4x", true}, {"\"\"", true}, {"1000", true}, {"3", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.setting);
+    EXPECT_EQ(read(c.setting, log), serial);
+    const std::string value = std::string(c.setting) == "\"\"" ? "" : c.setting;
+    EXPECT_EQ(log, c.refused ? "QV_DECODE_THREADS \"" + value +
+                                   "\" is refused (it takes a whole number from 1 to 64): " + instead + "\n"
+                             : "");
+  }
 }
 
 }  // namespace
