@@ -2,65 +2,30 @@
 // through MG2ImageReader over a file stream as the MrSID adapter opens it (memory usage 1, stream usage
 // 3, 64-row strips). Reports output megapixels per second and the peak heap the decode takes beyond
 // its output buffer. With MG2_BENCH_DIR set, the image is also left there as bench.ppm beside
-// bench.sid, for mg2_vs_openjpeg.sh to code the same pixels with OpenJPEG.
+// bench.sid, for mg2_vs_openjpeg.sh to code the same pixels with OpenJPEG. And a grey image two
+// columns wide whose height field claims 1,048,578 rows (a damaged height: 16,385 strips of almost no
+// work), decoded whole on 1 and on 8 decoding threads.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "BenchHeap.h"
 #include "MG2TestWriter.h"
+#include "MrSIDSamples.h"
 #include "QVIOStreamUtils.h"
 #include "QVIPixel.h"
 #include "QVIRasterBuffer.h"
 #include "QVIScene.h"
+#include "QVWorkerPool.h"
 #include "TempFolder.h"
 #include "mg2/MG2ImageReader.h"
-
-namespace {
-
-std::atomic<int64_t> heapNow{0};
-std::atomic<int64_t> heapPeak{0};
-
-void noteAllocation(void *p) {
-  if (p == nullptr) return;
-  const int64_t now = heapNow += int64_t(malloc_usable_size(p));
-  int64_t peak = heapPeak.load();
-  while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-  }
-}
-
-}  // namespace
-
-void *operator new(size_t size) {
-  void *p = std::malloc(size ? size : 1);
-  if (p == nullptr) throw std::bad_alloc();
-  noteAllocation(p);
-  return p;
-}
-void *operator new[](size_t size) { return operator new(size); }
-void *operator new(size_t size, const std::nothrow_t &) noexcept {
-  void *p = std::malloc(size ? size : 1);
-  noteAllocation(p);
-  return p;
-}
-void *operator new[](size_t size, const std::nothrow_t &tag) noexcept { return operator new(size, tag); }
-void operator delete(void *p) noexcept {
-  if (p == nullptr) return;
-  heapNow -= int64_t(malloc_usable_size(p));
-  std::free(p);
-}
-void operator delete[](void *p) noexcept { operator delete(p); }
-void operator delete(void *p, size_t) noexcept { operator delete(p); }
-void operator delete[](void *p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -156,8 +121,7 @@ void BM_MG2Decode(benchmark::State &state) {
   QVIRasterBuffer buffer(pixel, side, side, nullptr);
   int64_t peak = 0;
   for (auto _ : state) {
-    heapPeak = heapNow.load();
-    const int64_t before = heapNow.load();
+    const int64_t before = benchheap::startPeak();
     MG2ImageReader *reader = MG2ImageReader::create();
     const QVStatusCode opened = reader->initialize(QVIOStreamUtils::openForRead(file.path.c_str()), nullptr, 1, 3);
     reader->setOwnsStream(true);
@@ -166,7 +130,7 @@ void BM_MG2Decode(benchmark::State &state) {
                                     : reader->readScene(QVIScene(0, 0, side, side, 1.0 / double(1u << level)), buffer);
     reader->release();
     if (status != QV_STATUS_SUCCESS) state.SkipWithError("decode failed");
-    peak = std::max(peak, heapPeak.load() - before);
+    peak = std::max(peak, benchheap::peakSince(before));
     benchmark::DoNotOptimize(buffer.getWindowBandData(0));
   }
   struct rusage usage {};
@@ -179,7 +143,44 @@ void BM_MG2Decode(benchmark::State &state) {
   state.counters["file_bpp"] = double(file.size) * 8 / (double(kSide) * kSide);
 }
 
+// A 2 x 2 grey image of one level whose height field says 0x00100002.
+std::string tallNarrowFile() {
+  static TempFolder folder;
+  static const std::string path = folder.path() + "/tall.sid";
+  static const bool written = [] {
+    std::vector<uint8_t> bytes = sidsamples::writeMG2Sample({2, 2, 1, 1, 0});
+    // The height field, big-endian after the magic, version bytes, band count, levels and width.
+    bytes[20] = 0x10;
+    return sidsamples::writeFile(path, bytes);
+  }();
+  return written ? path : std::string();
+}
+
+void BM_MG2TallNarrow(benchmark::State &state) {
+  QVWorkerPool pool(uint32_t(state.range(0)));
+  QVWorkerPool::Scope scope(pool);
+  const std::string path = tallNarrowFile();
+  MG2ImageReader *reader = MG2ImageReader::create();
+  if (path.empty() ||
+      reader->initialize(QVIOStreamUtils::openForRead(path.c_str()), nullptr, 1, 3) != QV_STATUS_SUCCESS) {
+    reader->release();
+    return state.SkipWithError("the image does not open");
+  }
+  reader->setOwnsStream(true);
+  const int32_t width = reader->getWidth(), height = reader->getHeight();
+  QVIRasterBuffer buffer(*reader->getPixelProps(), uint32_t(width), uint32_t(height), nullptr);
+  for (auto _ : state) {
+    if (reader->readScene(QVIScene(0, 0, width, height, 1.0), buffer) != QV_STATUS_SUCCESS)
+      state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(buffer.getWindowBandData(0));
+  }
+  reader->release();
+  state.counters["threads"] = double(pool.getThreadCount());
+  state.counters["groups handed out"] = double(pool.getGroupsHandedOut());
+}
+
 BENCHMARK(BM_MG2Decode)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MG2TallNarrow)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

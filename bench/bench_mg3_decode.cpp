@@ -2,11 +2,15 @@
 // 3 levels, subblock size 64, MQ-coded planes, from a file through the single-image reader, at
 // magnification 1 and 1/4, and the RGB image read strip by strip as the host road reads a wider image.
 // Reports megapixels per second and the decode's peak heap use beside its output buffer. The images and
-// their pixels (PPM/PGM) are written once into $MG3_BENCH_DIR (default /tmp/mg3_bench) and reused.
+// their pixels (PPM/PGM) are written once into $MG3_BENCH_DIR (default /tmp/mg3_bench) and reused. And a
+// region 2 or 64 columns wide of every row of a 100,000 x 100,000 grey image (five levels) whose
+// subblocks are all empty, on 1 and on 8 decoding threads: strips of almost no work.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "BenchHeap.h"
@@ -15,6 +19,8 @@
 #include "QVIRasterBuffer.h"
 #include "QVIRef.h"
 #include "QVIScene.h"
+#include "QVWorkerPool.h"
+#include "MG3ImageWriter.h"
 #include "mg3/MG3SingleImageReader.h"
 
 using namespace Quovane;
@@ -90,6 +96,33 @@ void decodeInStrips(benchmark::State &state, int32_t rows) {
   state.counters["subblocks/read"] = double(subblocks) / double(state.iterations());
 }
 
+void BM_TallNarrowRegion(benchmark::State &state) {
+  QVWorkerPool pool(uint32_t(state.range(0)));
+  QVWorkerPool::Scope scope(pool);
+  const std::string path = benchDir() + "/blank100000.sid";
+  if (!exists(path)) {
+    mg3test::ImageHeader header;
+    header.width = header.height = 100000;
+    header.levels = 5;
+    header.subblockSize = 64;
+    const std::vector<uint8_t> bytes = mg3test::writeBlankMG3File(header);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  QVIRef<MG3SingleImageReader> reader;
+  reader.adopt(MG3SingleImageReader::create());
+  if (reader->initializeFromFile(QVFilePath(path.c_str()), 0, false, 1, 3) != QV_STATUS_SUCCESS)
+    return state.SkipWithError("the image does not open");
+  const int32_t columns = int32_t(state.range(1)), rows = int32_t(reader->getHeight());
+  QVIRasterBuffer buffer(*reader->getPixelProps(), uint32_t(columns), uint32_t(rows), nullptr);
+  for (auto _ : state) {
+    if (reader->readScene(QVIScene(0, 0, columns, rows, 1.0), buffer) != QV_STATUS_SUCCESS)
+      return state.SkipWithError("the scene does not decode");
+    benchmark::ClobberMemory();
+  }
+  state.counters["groups handed out"] = double(pool.getGroupsHandedOut());
+}
+
 void BM_RGB_Full(benchmark::State &state) { decode(state, true, 0); }
 void BM_RGB_Quarter(benchmark::State &state) { decode(state, true, 2); }
 void BM_Grey_Full(benchmark::State &state) { decode(state, false, 0); }
@@ -102,6 +135,11 @@ BENCHMARK(BM_RGB_Full)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime
 BENCHMARK(BM_RGB_Quarter)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Grey_Full)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_Grey_Quarter)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_TallNarrowRegion)
+    ->ArgNames({"threads", "columns"})
+    ->ArgsProduct({{1, 8}, {2, 64}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RGB_Strips)->Arg(4096)->Arg(1310)->Arg(524)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 BENCHMARK_MAIN();
