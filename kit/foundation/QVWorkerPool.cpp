@@ -70,20 +70,20 @@ QVWorkerPool::Scope::Scope(QVWorkerPool &pool) : previous_(scoped) { scoped = &p
 
 QVWorkerPool::Scope::~Scope() { scoped = previous_; }
 
-QVWorkerPool::QVWorkerPool(uint32_t threads, uint64_t handOffWork) : handOffWork_(handOffWork) {
-  if (threads == 0) threads = 1;
-  if (threads > kMaxThreads) threads = kMaxThreads;
-  if (threads > 1) workers_.reset(new (std::nothrow) std::thread[threads - 1]);
-  if (workers_) {
-    // A thread that cannot be started, for want of a system thread or of memory for its start, leaves
-    // the pool smaller; worker numbers stay below the count.
-    try {
-      for (; started_ + 1 < threads; ++started_)
-        workers_[started_] = std::thread(&QVWorkerPool::work, this, started_ + 1);
-    } catch (const std::exception &) {
-    }
+QVWorkerPool::QVWorkerPool(uint32_t threads, uint64_t handOffWork)
+    : threads_(std::min(std::max(threads, 1u), kMaxThreads)), handOffWork_(handOffWork) {}
+
+void QVWorkerPool::startThreads() {
+  startTried_ = true;
+  workers_.reset(new (std::nothrow) std::thread[threads_ - 1]);
+  if (!workers_) return;
+  // A thread that cannot be started, for want of a system thread or of memory for its start, leaves
+  // the pool smaller; worker numbers stay below the count.
+  try {
+    for (; started_ + 1 < threads_; ++started_)
+      workers_[started_] = std::thread(&QVWorkerPool::work, this, started_ + 1);
+  } catch (const std::exception &) {
   }
-  threads_ = started_ + 1;
 }
 
 QVWorkerPool::~QVWorkerPool() {
@@ -100,11 +100,17 @@ void QVWorkerPool::submit(QVWorkGroup &group, uint32_t units, uint64_t work, boo
   group.next_.store(0, std::memory_order_relaxed);
   group.finished_.store(0, std::memory_order_relaxed);
   group.busy_ = true;
-  group.handedOut_ = units != 0 && started_ != 0 && work >= handOffWork_;
+  group.handedOut_ = units != 0 && threads_ > 1 && work >= handOffWork_;
   if (!group.handedOut_) return;
-  handedOut_.fetch_add(1, std::memory_order_relaxed);
+  uint32_t started;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!startTried_) startThreads();
+    started = started_;
+    if (started == 0) {
+      group.handedOut_ = false;
+      return;
+    }
     group.queued_ = true;
     // The first groups stay in the order they came, before all others.
     QVWorkGroup *after = first ? lastFirst_ : tail_;
@@ -114,9 +120,10 @@ void QVWorkerPool::submit(QVWorkGroup &group, uint32_t units, uint64_t work, boo
     if (after == tail_) tail_ = &group;
     if (first) lastFirst_ = &group;
   }
+  groupsHandedOut_.fetch_add(1, std::memory_order_relaxed);
   // A thread woken beyond the units to take would find nothing and cost the waking thread its call.
-  const uint32_t wake = std::min(units, started_);
-  if (wake == started_) {
+  const uint32_t wake = std::min(units, started);
+  if (wake == started) {
     queued_.notify_all();
   } else {
     for (uint32_t i = 0; i < wake; ++i) queued_.notify_one();

@@ -2,7 +2,8 @@
 // as the processors the process may run on, or as QV_DECODE_THREADS asks (1: the serial path, no thread
 // started); its threads end when the library that holds it is unloaded. Decoders hand it groups of
 // independent units and wait for them; the waiting thread runs whatever no pool thread has taken yet.
-// A group whose work would not pay for waking a thread is never handed out.
+// A group whose work would not pay for waking a thread is never handed out, and the threads start with
+// the first group that is, so that reads of little work never start them.
 #pragma once
 
 #include <atomic>
@@ -26,9 +27,9 @@ class QVWorkerPool {
   // (bench_workerpool: on 8 threads a group of 8 or 64 units breaks even near 64 us of work).
   static constexpr uint64_t kHandOffWork = 64000;
 
-  // A pool of `threads` decoding threads, the waiting one included: threads - 1 are started (fewer when
-  // the system refuses some, down to none). 0 counts as 1. Groups of less work than handOffWork run on
-  // the thread that waits for them.
+  // A pool of `threads` decoding threads, the waiting one included: threads - 1 are started with the
+  // first group handed out (fewer when the system refuses some, down to none). 0 counts as 1. Groups of
+  // less work than handOffWork run on the thread that waits for them.
   explicit QVWorkerPool(uint32_t threads, uint64_t handOffWork = kHandOffWork);
   // Lets the threads finish what is queued and joins them.
   ~QVWorkerPool();
@@ -47,11 +48,12 @@ class QVWorkerPool {
   // when the setting is absent or taken.
   static std::string settingRefusal(const char *setting, uint32_t threads);
 
-  // Decoding threads, the waiting one included; 1 means units run on the waiting thread alone.
+  // Decoding threads, the waiting one included, as asked (fewer may have started): worker numbers stay
+  // below it. 1 means units run on the waiting thread alone.
   uint32_t getThreadCount() const { return threads_; }
   bool isSerial() const { return threads_ == 1; }
   // Groups handed to the pool's threads so far (for tests and benchmarks).
-  uint64_t getGroupsHandedOut() const { return handedOut_.load(std::memory_order_relaxed); }
+  uint64_t getGroupsHandedOut() const { return groupsHandedOut_.load(std::memory_order_relaxed); }
 
   // Hands the group's units 0 .. units - 1 to the pool threads, after the groups already queued, or
   // before them when `first` is set: a group that the caller is about to wait for goes before those it
@@ -76,13 +78,15 @@ class QVWorkerPool {
   };
 
  private:
+  // Starts the threads, the mutex held; tried once.
+  void startThreads();
   void work(uint32_t worker);
   // Takes the group out of the queue (the mutex held).
   void unqueue(QVWorkGroup &group);
 
-  uint32_t threads_ = 1;
-  uint64_t handOffWork_;
-  std::atomic<uint64_t> handedOut_{0};
+  const uint32_t threads_;
+  const uint64_t handOffWork_;
+  std::atomic<uint64_t> groupsHandedOut_{0};
   std::mutex mutex_;
   std::condition_variable queued_;
   std::condition_variable finished_;
@@ -91,6 +95,7 @@ class QVWorkerPool {
   // The last of the groups queued first, null when there is none.
   QVWorkGroup *lastFirst_ = nullptr;
   bool stopping_ = false;
+  bool startTried_ = false;
   std::unique_ptr<std::thread[]> workers_;
   uint32_t started_ = 0;
 };

@@ -159,7 +159,8 @@ TEST_F(SidPlugin, TwoHostThreadsReadTwoFramesAtOnce) {
   }
 }
 
-// The decoding threads start with the first decode and end when the plug-in is unloaded.
+// The decoding threads start with the first decode that has work to share and end when the plug-in is
+// unloaded.
 TEST_F(SidPlugin, DecodingThreadsEndWithThePlugIn) {
   // The first thread a process starts may bring a helper thread of a sanitizer's runtime; it comes first.
   std::thread([] {}).join();

@@ -197,18 +197,29 @@ TEST(WorkerPool, TwoThreadsWaitOnOnePool) {
       for (const std::atomic<int> &runs : group->runs) EXPECT_EQ(runs.load(), 1);
 }
 
-TEST(WorkerPool, ThreadsStartWithThePoolAndEndWithIt) {
+TEST(WorkerPool, ThreadsStartWithTheFirstGroupHandedOutAndEndWithThePool) {
   // The first thread a process starts may bring a helper thread of a sanitizer's runtime; it comes first.
   std::thread([] {}).join();
   const int before = threadsOfProcess();
   {
     QVWorkerPool serial(1);
     EXPECT_TRUE(serial.isSerial());
+    CountingGroup group(10, 1);
+    serial.submit(group, 10, kHandedOut);
+    serial.wait(group);
     EXPECT_EQ(threadsOfProcess(), before);
   }
   {
-    QVWorkerPool pool(5);
+    QVWorkerPool pool(5, 1000);
     EXPECT_FALSE(pool.isSerial());
+    EXPECT_EQ(threadsOfProcess(), before);
+    // A group kept for the waiting thread starts none; the first one handed out starts them all.
+    CountingGroup small(10, 5), large(10, 5);
+    pool.submit(small, 10, 999);
+    pool.wait(small);
+    EXPECT_EQ(threadsOfProcess(), before);
+    pool.submit(large, 10, 1000);
+    pool.wait(large);
     EXPECT_EQ(threadsOfProcess(), before + 4);
   }
   EXPECT_EQ(threadsSettlingAt(before), before);

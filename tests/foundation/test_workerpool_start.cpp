@@ -1,9 +1,12 @@
 // A worker pool whose threads cannot all be started, for want of memory for a thread's start or for the
 // threads' table: the pool is smaller, down to the serial path, and runs every unit; nothing escapes
 // its constructor.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -25,6 +28,16 @@ bool failsNow() {
 }
 
 void *allocate(std::size_t size) { return std::malloc(size ? size : 1); }
+
+int threadsOfProcess() {
+  int count = 0;
+  DIR *tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  while (const dirent *entry = readdir(tasks))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(tasks);
+  return count;
+}
 
 }  // namespace
 
@@ -62,20 +75,30 @@ class CountingGroup : public QVWorkGroup {
 }  // namespace
 
 TEST(WorkerPoolStart, AThreadThatCannotStartLeavesASmallerPool) {
-  // The pool's first allocation is its threads' table; each thread's start takes one more.
+  // The first thread a process starts may bring a helper thread of a sanitizer's runtime; it comes first.
+  std::thread([] {}).join();
+  const int before = threadsOfProcess();
+  // The threads start with the first group handed out: the pool's threads' table first, then one
+  // allocation for each thread's start.
   const struct {
     long failing;
-    uint32_t threads;
-  } cases[] = {{0, 1}, {1, 1}, {2, 2}, {4, 4}, {-1, 5}};
+    int started;
+  } cases[] = {{0, 0}, {1, 0}, {2, 1}, {4, 3}, {-1, 4}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.failing);
-    allocationsBeforeFailure = c.failing;
+    // A joined thread leaves the process's list a moment after the join returns.
+    for (int i = 0; i < 200 && threadsOfProcess() != before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     QVWorkerPool pool(5, 0);
-    allocationsBeforeFailure = -1;
-    EXPECT_EQ(pool.getThreadCount(), c.threads);
-    CountingGroup group(50);
-    pool.submit(group, 50, UINT64_MAX);
-    pool.wait(group);
-    for (const std::atomic<int> &runs : group.runs) EXPECT_EQ(runs.load(), 1);
+    // Every unit runs once, on the threads that started, and again on a later group.
+    for (int round = 0; round < 2; ++round) {
+      CountingGroup group(50);
+      allocationsBeforeFailure = c.failing;
+      pool.submit(group, 50, UINT64_MAX);
+      allocationsBeforeFailure = -1;
+      pool.wait(group);
+      for (const std::atomic<int> &runs : group.runs) EXPECT_EQ(runs.load(), 1);
+      EXPECT_EQ(threadsOfProcess(), before + c.started);
+    }
   }
 }
