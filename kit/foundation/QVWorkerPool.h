@@ -52,6 +52,8 @@ class QVWorkerPool {
   // below it. 1 means units run on the waiting thread alone.
   uint32_t getThreadCount() const { return threads_; }
   bool isSerial() const { return threads_ == 1; }
+  // The least work for which a group is handed out.
+  uint64_t getHandOffWork() const { return handOffWork_; }
   // Groups handed to the pool's threads so far (for tests and benchmarks).
   uint64_t getGroupsHandedOut() const { return groupsHandedOut_.load(std::memory_order_relaxed); }
 

@@ -20,6 +20,7 @@ MG2Decoder::~MG2Decoder() {
 
 QVStatusCode MG2Decoder::initialize() {
   freeTrees();
+  planes_.release();
   return QV_STATUS_SUCCESS;
 }
 
@@ -28,7 +29,6 @@ void MG2Decoder::freeTrees() {
   next_.reset();
   overlap_.reset();
   states_.clear();
-  planes_.release();
 }
 
 // The decoder's operations are the guards of the generation-2 decode: the subband code raises its statuses
@@ -42,6 +42,8 @@ QVStatusCode MG2Decoder::beginDecode(const MG2Rect &rect, int32_t level, uint32_
       if (status != QV_STATUS_SUCCESS) return status;
     }
     if (stripHeight == 0) return QV_STATUS_OUT_OF_RANGE;
+    const int32_t levelBefore = level_;
+    const uint32_t heightBefore = stripHeight_;
     request_ = rect;
     level_ = level;
     stripHeight_ = stripHeight;
@@ -50,6 +52,9 @@ QVStatusCode MG2Decoder::beginDecode(const MG2Rect &rect, int32_t level, uint32_
     open_ = true;
     nextStrip_ = 0;
     clipRegion();
+    // The planes kept from the scene before serve this one (a window beside it, or the strip below)
+    // only when its strips are as tall and at the same level.
+    if (level_ != levelBefore || stripHeight_ != heightBefore) planes_.release();
     return QV_STATUS_SUCCESS;
   });
 }
@@ -123,7 +128,14 @@ void MG2Decoder::decodeStripTrees(const MG2Rect &strip, QVIRasterBuffer &buffer)
 }
 
 void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
-  if (pool_.isSerial()) {
+  // Code blocks that would not be handed out are decoded as on the serial path, without a job; so is a
+  // tree whose code blocks cannot be counted, which then fails where the serial decode fails.
+  uint64_t work = 0;
+  const bool counted = !pool_.isSerial() && qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+                                              work = tree.treeWork(database_, level_);
+                                              return QV_STATUS_SUCCESS;
+                                            }) == QV_STATUS_SUCCESS;
+  if (!counted || work < pool_.getHandOffWork()) {
     tree.decodeTree(database_, level_, states_, interrupt_, scratch_);
     return;
   }
@@ -141,9 +153,17 @@ void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
   if (collected != QV_STATUS_SUCCESS) throw QVUtilException(collected);
 }
 
+// The planes of the scene's last trees are kept for the scene below it, as the host's rows read an
+// image strip by strip and a wide strip column window by column window; without them every scene takes
+// fresh memory from the system again. No scene continues one that ends on the level's last row, so a
+// read that gets there leaves no planes behind in an idle file.
 QVStatusCode MG2Decoder::endDecode() {
   return qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     freeTrees();
+    if (numStrips_ == 0 || int64_t(clipped_.bottom) + 1 >= MG2DBInfo::storedSize(database_.getHeight(), level_))
+      planes_.release();
+    else
+      planes_.releaseUnused();
     if (!open_) return QV_STATUS_SUCCESS;
     open_ = false;
     return database_.unlock();

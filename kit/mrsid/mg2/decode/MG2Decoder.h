@@ -2,7 +2,9 @@
 // Each strip's subband tree takes over the coefficients that the previous strip decoded for it, and
 // code blocks that span strips continue from their resumable states, so no code block is decoded
 // twice for one scene. With a pool of workers (the one current when the decoder is made) the code
-// blocks of a strip are decoded side by side, and the strip answers as the serial decode would.
+// blocks of a strip are decoded side by side, and the strip answers as the serial decode would. The
+// planes of a scene's trees stay for the next scene over the same columns, unless the scene ended on
+// the level's last row: an idle decoder holds at most the planes of one strip's trees.
 #pragma once
 
 #include <cstdint>

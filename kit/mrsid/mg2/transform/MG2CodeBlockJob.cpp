@@ -39,9 +39,13 @@ void MG2CodeBlockJob::add(const MG2CodeBlock &block, const uint8_t *data, uint32
   if (block.newCode || trees_.empty()) trees_.push_back(*block.tree);
   treeOf_.push_back(uint32_t(trees_.size() - 1));
   ++count_;
+  work_ += workOf(block, size);
+}
+
+uint64_t MG2CodeBlockJob::workOf(const MG2CodeBlock &block, uint32_t size) {
   const uint64_t coefficients =
       uint64_t(std::max<int64_t>(block.wanted.width(), 0) * std::max<int64_t>(block.wanted.height(), 0));
-  work_ += (coefficients * kWorkPerCoefficientThousandths + uint64_t(size) * kWorkPerByteThousandths) / 1000;
+  return (coefficients * kWorkPerCoefficientThousandths + uint64_t(size) * kWorkPerByteThousandths) / 1000;
 }
 
 void MG2CodeBlockJob::runUnit(uint32_t index, uint32_t worker) noexcept {

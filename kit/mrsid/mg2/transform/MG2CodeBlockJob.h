@@ -30,6 +30,8 @@ class MG2CodeBlockJob : public QVWorkGroup {
   // Adds a code block with its bytes (size of them) and the state it continues from (null: its start).
   void add(const MG2CodeBlock &block, const uint8_t *data, uint32_t size, const MG2BlockState *resume);
   uint32_t getUnits() const { return count_; }
+  // What decoding the code block from size bytes takes on one core, in nanoseconds.
+  static uint64_t workOf(const MG2CodeBlock &block, uint32_t size);
   // What the code blocks added take on one core, in nanoseconds.
   uint64_t getWork() const { return work_; }
   // After the job has run, in the order the code blocks were added: raises QV_STATUS_MG2_INTERRUPTED when

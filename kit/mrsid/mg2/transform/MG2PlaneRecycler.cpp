@@ -35,7 +35,7 @@ float *MG2PlaneRecycler::take(size_t count) {
 void MG2PlaneRecycler::give(float *plane, size_t) {
   for (size_t i = 0; i < out_.size(); ++i) {
     if (out_[i].first != plane) continue;
-    kept_.push_back(Kept{std::unique_ptr<float[]>(plane), out_[i].second});
+    kept_.push_back(Kept{std::unique_ptr<float[]>(plane), out_[i].second, true});
     out_[i] = out_.back();
     out_.pop_back();
     return;
@@ -43,5 +43,15 @@ void MG2PlaneRecycler::give(float *plane, size_t) {
 }
 
 void MG2PlaneRecycler::release() { kept_.clear(); }
+
+void MG2PlaneRecycler::releaseUnused() {
+  size_t kept = 0;
+  for (Kept &plane : kept_) {
+    if (!plane.used) continue;
+    plane.used = false;
+    kept_[kept++] = std::move(plane);
+  }
+  kept_.resize(kept);
+}
 
 }  // namespace Quovane

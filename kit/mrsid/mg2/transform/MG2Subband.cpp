@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "QVIInterruptDelegate.h"
 #include "QVUtilException.h"
@@ -145,7 +146,7 @@ void MG2Subband::collectTree(MG2DBInfo &database, int32_t level, const MG2BlockS
     // The code blocks of a band cover its part of the leaf without overlapping, so only a band they
     // leave short of the leaf's area (a missing block or band) needs zeros first.
     std::vector<uint64_t> covered(getNumBands(), 0);
-    visitCodeBlocks(database, level, false, [&](const MG2CodeBlock &block) {
+    visitCodeBlocks(database, level, Planes::kAllocated, [&](const MG2CodeBlock &block) {
       const uint8_t *data = nullptr;
       check(block.band->readCodeBlock(block.index, data));
       const auto found = states.find(block.key);
@@ -160,10 +161,22 @@ void MG2Subband::collectTree(MG2DBInfo &database, int32_t level, const MG2BlockS
   for (const std::unique_ptr<MG2Subband> &child : children_) child->collectTree(database, level, states, job);
 }
 
+uint64_t MG2Subband::treeWork(MG2DBInfo &database, int32_t level) {
+  uint64_t work = 0;
+  if (isLeaf()) {
+    visitCodeBlocks(database, level, Planes::kNone,
+                    [&](const MG2CodeBlock &block) { work += MG2CodeBlockJob::workOf(block, block.byteCount()); });
+    return work;
+  }
+  for (const std::unique_ptr<MG2Subband> &child : children_) work += child->treeWork(database, level);
+  return work;
+}
+
 template <typename OnCodeBlock>
-void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, bool zeroed, OnCodeBlock onCodeBlock) {
+void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, Planes planes, OnCodeBlock onCodeBlock) {
   if (region_.isEmpty()) return;
-  allocate(uint32_t(region_.width()), uint32_t(region_.height()), zeroed);
+  if (planes != Planes::kNone)
+    allocate(uint32_t(region_.width()), uint32_t(region_.height()), planes == Planes::kZeroed);
   MG2SubbandInfo *info = database.getSubbandInfo(leafNumber_);
   if (info == nullptr) return;
   MG2BlockIterator blocks;
@@ -172,7 +185,8 @@ void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, bool zeroed
     for (uint32_t n = 0; n < block->getNumBands() && n < getNumBands(); ++n) {
       MG2Band *band = block->getBand(n);
       if (band == nullptr || band->isEmpty()) continue;
-      const MG2HuffmanTree tree(band->getCodeCounts(), band->getSymbols());
+      std::optional<MG2HuffmanTree> tree;
+      if (planes != Planes::kNone) tree.emplace(band->getCodeCounts(), band->getSymbols());
       const float step = quantisationStep(band->getQuantFactor(level), level, gain_);
       uint32_t codeWidth = 0, codeHeight = 0;
       band->getCodeBlockSize(codeWidth, codeHeight);
@@ -191,9 +205,11 @@ void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, bool zeroed
                                   int32_t(std::min<int64_t>(top + codeHeight - 1, rect.bottom))};
           const MG2Rect wanted = overlapOf(codeBlock, region_);
           const uint32_t codeIndex = uint32_t(index);
-          float *target = getPlane(n) + size_t(wanted.top - region_.top) * getStride() + (wanted.left - region_.left);
+          float *target = planes == Planes::kNone ? nullptr
+                                                  : getPlane(n) + size_t(wanted.top - region_.top) * getStride() +
+                                                        (wanted.left - region_.left);
           const bool newCode = row == rowFrom && column == columnFrom;
-          onCodeBlock(MG2CodeBlock{band, &tree, newCode, codeIndex,
+          onCodeBlock(MG2CodeBlock{band, tree ? &*tree : nullptr, newCode, codeIndex,
                                    MG2BlockKey{n, block->getIndex(), leafNumber_, codeIndex}, codeBlock, wanted, step,
                                    target, getStride(), n == 0 && database.getDither(), info->getDitherColumn(),
                                    info->getDitherRow()});
@@ -205,7 +221,7 @@ void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, bool zeroed
 
 void MG2Subband::decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates &states,
                               QVIInterruptDelegate *interrupt, Scratch &scratch) {
-  visitCodeBlocks(database, level, true, [&](const MG2CodeBlock &block) {
+  visitCodeBlocks(database, level, Planes::kZeroed, [&](const MG2CodeBlock &block) {
     const uint8_t *data = nullptr;
     check(block.band->readCodeBlock(block.index, data));
     mg2AskInterrupt(interrupt);

@@ -59,6 +59,9 @@ class MG2Subband : public Array2D<float> {
   // Adds the code blocks of every leaf to the job, in the order decodeTree decodes them, each with its
   // resumable state from states; raises what decodeTree raises before it decodes a code block.
   void collectTree(MG2DBInfo &database, int32_t level, const MG2BlockStates &states, MG2CodeBlockJob &job);
+  // The work of the code blocks that decodeTree would decode, as the code-block job counts it, from
+  // their geometry and lengths alone: nothing is allocated or read. Raises what the database raises.
+  uint64_t treeWork(MG2DBInfo &database, int32_t level);
   // Synthesises the tree into the root's planes (the region's samples, one plane per band) and
   // frees the children.
   void synthesizeTree(QVIInterruptDelegate *interrupt, Scratch &scratch);
@@ -85,10 +88,12 @@ class MG2Subband : public Array2D<float> {
   void numberLeaves(uint32_t &next);
   void decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates &states, QVIInterruptDelegate *interrupt,
                     Scratch &scratch);
-  // Allocates the leaf (zeroed when asked) and hands each code block that its region meets to
-  // onCodeBlock, in order.
+  // What visitCodeBlocks does to the leaf's planes first: nothing (the code blocks then come without a
+  // Huffman tree and a target), allocate them, or allocate them zeroed.
+  enum class Planes { kNone, kAllocated, kZeroed };
+  // Hands each code block that the leaf's region meets to onCodeBlock, in order.
   template <typename OnCodeBlock>
-  void visitCodeBlocks(MG2DBInfo &database, int32_t level, bool zeroed, OnCodeBlock onCodeBlock);
+  void visitCodeBlocks(MG2DBInfo &database, int32_t level, Planes planes, OnCodeBlock onCodeBlock);
   void synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch);
   void copyRowsFrom(const MG2Subband &source, const MG2Rect &area);
   const MG2Subband &coarsestLeaf() const;
