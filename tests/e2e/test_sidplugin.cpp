@@ -3,10 +3,8 @@
 // threads ending with the plug-in.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sched.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -15,6 +13,7 @@
 #include "LoadedPlugin.h"
 #include "MG3LosslessImage.h"
 #include "MrSIDSamples.h"
+#include "ProcessThreads.h"
 #include "RowReader.h"
 #include "velimcore/velimcore.h"
 
@@ -41,16 +40,6 @@ class KeptRows : public RowSink {
  private:
   size_t rowBytes_ = 0;
 };
-
-int threadsOfProcess() {
-  int count = 0;
-  if (DIR *tasks = opendir("/proc/self/task")) {
-    while (const dirent *entry = readdir(tasks))
-      if (entry->d_name[0] != '.') ++count;
-    closedir(tasks);
-  }
-  return count;
-}
 
 class SidPlugin : public ::testing::Test {
  protected:
@@ -173,12 +162,7 @@ TEST_F(SidPlugin, DecodingThreadsEndWithThePlugIn) {
     EXPECT_GT(threadsOfProcess(), before);
   }
   plugin_.reset();
-  int after = threadsOfProcess();
-  for (int i = 0; i < 200 && after != before; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    after = threadsOfProcess();
-  }
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(threadsSettlingAt(before), before);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // QV_DECODE_THREADS or by the processors the process may run on.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sched.h>
 #include <stdlib.h>
 
@@ -17,32 +16,12 @@
 #include <vector>
 
 #include "QVWorkGroup.h"
+#include "ProcessThreads.h"
 #include "QVWorkerPool.h"
 
 using namespace Quovane;
 
 namespace {
-
-int threadsOfProcess() {
-  int count = 0;
-  DIR *tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return -1;
-  while (const dirent *entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
-}
-
-// The process's thread count once it has become `expected`: a joined thread leaves the process's list a
-// moment after the join returns.
-int threadsSettlingAt(int expected) {
-  int count = threadsOfProcess();
-  for (int i = 0; i < 200 && count != expected; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    count = threadsOfProcess();
-  }
-  return count;
-}
 
 // Counts each unit's runs and checks that a worker number is never held twice at once.
 class CountingGroup : public QVWorkGroup {

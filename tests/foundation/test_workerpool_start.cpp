@@ -1,17 +1,16 @@
 // A worker pool whose threads cannot all be started, for want of memory for a thread's start or for the
 // threads' table: the pool is smaller, down to the serial path, and runs every unit; nothing escapes
 // its constructor.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include "ProcessThreads.h"
 #include "QVWorkGroup.h"
 #include "QVWorkerPool.h"
 
@@ -28,16 +27,6 @@ bool failsNow() {
 }
 
 void *allocate(std::size_t size) { return std::malloc(size ? size : 1); }
-
-int threadsOfProcess() {
-  int count = 0;
-  DIR *tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return -1;
-  while (const dirent *entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
-}
 
 }  // namespace
 
@@ -86,9 +75,7 @@ TEST(WorkerPoolStart, AThreadThatCannotStartLeavesASmallerPool) {
   } cases[] = {{0, 0}, {1, 0}, {2, 1}, {4, 3}, {-1, 4}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.failing);
-    // A joined thread leaves the process's list a moment after the join returns.
-    for (int i = 0; i < 200 && threadsOfProcess() != before; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    threadsSettlingAt(before);
     QVWorkerPool pool(5, 0);
     // Every unit runs once, on the threads that started, and again on a later group.
     for (int round = 0; round < 2; ++round) {
