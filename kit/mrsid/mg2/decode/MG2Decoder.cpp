@@ -147,7 +147,7 @@ void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
     tree.collectTree(database_, level_, states_, *job_);
     return QV_STATUS_SUCCESS;
   });
-  pool_.submit(*job_, job_->getUnits(), job_->getWork(), true);
+  pool_.submit(*job_, job_->getUnits(), work, true);
   pool_.wait(*job_);
   job_->finish(states_, interrupt_);
   if (collected != QV_STATUS_SUCCESS) throw QVUtilException(collected);

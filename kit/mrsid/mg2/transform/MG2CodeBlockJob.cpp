@@ -22,7 +22,6 @@ MG2CodeBlockJob::MG2CodeBlockJob(uint32_t workers) : coefficients_(new std::vect
 
 void MG2CodeBlockJob::clear() {
   count_ = 0;
-  work_ = 0;
   trees_.clear();
   treeOf_.clear();
 }
@@ -39,7 +38,6 @@ void MG2CodeBlockJob::add(const MG2CodeBlock &block, const uint8_t *data, uint32
   if (block.newCode || trees_.empty()) trees_.push_back(*block.tree);
   treeOf_.push_back(uint32_t(trees_.size() - 1));
   ++count_;
-  work_ += workOf(block, size);
 }
 
 uint64_t MG2CodeBlockJob::workOf(const MG2CodeBlock &block, uint32_t size) {

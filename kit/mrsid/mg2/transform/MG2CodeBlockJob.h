@@ -32,8 +32,6 @@ class MG2CodeBlockJob : public QVWorkGroup {
   uint32_t getUnits() const { return count_; }
   // What decoding the code block from size bytes takes on one core, in nanoseconds.
   static uint64_t workOf(const MG2CodeBlock &block, uint32_t size);
-  // What the code blocks added take on one core, in nanoseconds.
-  uint64_t getWork() const { return work_; }
   // After the job has run, in the order the code blocks were added: raises QV_STATUS_MG2_INTERRUPTED when
   // the delegate (may be null) asks to stop, or a unit's status; a unit that stopped short of its end
   // leaves its state in states, one that ended takes its state out.
@@ -55,7 +53,6 @@ class MG2CodeBlockJob : public QVWorkGroup {
 
   std::vector<Unit> units_;
   uint32_t count_ = 0;
-  uint64_t work_ = 0;
   // One copy of each band block's code, and which one each unit decodes with.
   std::vector<MG2HuffmanTree> trees_;
   std::vector<uint32_t> treeOf_;

@@ -42,6 +42,10 @@ bool intersects(const MG3Rect &a, const MG3Rect &b) {
   return std::max(a.x0, b.x0) <= std::min(a.x1, b.x1) && std::max(a.y0, b.y0) <= std::min(a.y1, b.y1);
 }
 
+MG3Rect intersection(const MG3Rect &a, const MG3Rect &b) {
+  return MG3Rect(std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1));
+}
+
 bool contains(const MG3Rect &outer, const MG3Rect &inner) {
   if (isEmpty(outer) || isEmpty(inner)) return false;
   return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;

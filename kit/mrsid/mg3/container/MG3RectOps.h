@@ -1,6 +1,6 @@
 // Operations on MG3 rectangles for the decoder's bookkeeping: one made from a corner and a size, one
-// moved by an offset, overlap and containment tests, the clamp to non-negative coordinates, and the size
-// of a rectangle at another resolution level.
+// moved by an offset, the overlap of two, overlap and containment tests, the clamp to non-negative coordinates, and the
+// size of a rectangle at another resolution level.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@ bool isEmpty(const MG3Rect &r);
 // An empty rectangle meets nothing and lies in nothing.
 bool intersects(const MG3Rect &a, const MG3Rect &b);
 bool contains(const MG3Rect &outer, const MG3Rect &inner);
+// The pixels both hold; an empty rectangle when they do not meet.
+MG3Rect intersection(const MG3Rect &a, const MG3Rect &b);
 // Negative coordinates become 0.
 MG3Rect clampToOrigin(const MG3Rect &r);
 

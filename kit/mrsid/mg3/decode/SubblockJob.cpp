@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "mg3/container/MG3RectOps.h"
+
 namespace Quovane {
 
 namespace {
@@ -44,16 +46,11 @@ bool SubblockJob::reserveUnits(uint32_t count, uint16_t bands) {
   return true;
 }
 
-bool SubblockJob::keepBytes(Unit &unit, uint16_t bands, uint64_t blockSamples, uint64_t writtenSamples) {
+bool SubblockJob::keepBytes(Unit &unit, uint16_t bands) {
   const size_t count = size_t(bands) * MG3ImageInfo::kPlanesPerBand;
-  size_t total = 0, planes = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (!unit.records[i].isPresent()) continue;
-    total += unit.records[i].length;
-    ++planes;
-  }
-  const uint64_t perWritten = transform_ ? kWorkPerTransformedSampleThousandths : kWorkPerWrittenSampleThousandths;
-  work_ += (planes * blockSamples * kWorkPerPlaneSampleThousandths + writtenSamples * bands * perWritten) / 1000;
+  size_t total = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (unit.records[i].isPresent()) total += unit.records[i].length;
   if (total > unit.byteCapacity) {
     unit.bytes.reset(new (std::nothrow) uint8_t[total]);
     unit.byteCapacity = unit.bytes ? total : 0;
@@ -98,14 +95,8 @@ QVStatusCode SubblockJob::prepare(const MG3ImageInfo &info, MG3PlaneStoreClient 
       unit.index = uint32_t(row) * e.columns + uint32_t(column);
       unit.decoded = false;
       unit.status = client.readSubblockPlanes(subband, unit.index, unit.records.get());
-      MG3Rect block;
-      info.subblockRect(subband, unit.index, block);
-      const int64_t across = int64_t(std::min(block.x1, rect.x1)) - std::max(block.x0, rect.x0) + 1;
-      const int64_t down = int64_t(std::min(block.y1, rect.y1)) - std::max(block.y0, rect.y0) + 1;
-      const uint64_t written = across > 0 && down > 0 ? uint64_t(across) * uint64_t(down) : 0;
-      if (unit.status == QV_STATUS_SUCCESS &&
-          !keepBytes(unit, bands, uint64_t(block.width()) * uint64_t(block.height()), written))
-        unit.status = QV_STATUS_MG3_OUT_OF_MEMORY;
+      if (unit.status == QV_STATUS_SUCCESS && !keepBytes(unit, bands)) unit.status = QV_STATUS_MG3_OUT_OF_MEMORY;
+      if (unit.status == QV_STATUS_SUCCESS) work_ += unitWork(unit, bands);
       if (unit.status != QV_STATUS_SUCCESS) {
         units = unitCount_;
         return QV_STATUS_SUCCESS;
@@ -114,6 +105,18 @@ QVStatusCode SubblockJob::prepare(const MG3ImageInfo &info, MG3PlaneStoreClient 
   }
   units = unitCount_;
   return QV_STATUS_SUCCESS;
+}
+
+uint64_t SubblockJob::unitWork(const Unit &unit, uint16_t bands) const {
+  MG3Rect block;
+  info_->subblockRect(subband_, unit.index, block);
+  const MG3Rect written = MG3RectOps::intersection(block, rect_);
+  const uint64_t writtenSamples = MG3RectOps::isEmpty(written) ? 0 : uint64_t(written.width() * written.height());
+  const uint64_t perWritten = transform_ ? kWorkPerTransformedSampleThousandths : kWorkPerWrittenSampleThousandths;
+  return (SubblockDecode::presentPlanes(unit.records.get(), bands) * uint64_t(block.width() * block.height()) *
+              kWorkPerPlaneSampleThousandths +
+          writtenSamples * bands * perWritten) /
+         1000;
 }
 
 void SubblockJob::runUnit(uint32_t index, uint32_t worker) noexcept {
@@ -126,13 +129,12 @@ void SubblockJob::runUnit(uint32_t index, uint32_t worker) noexcept {
   // The colour transform works coefficient by coefficient, so each unit transforms the part it wrote.
   MG3Rect block;
   info.subblockRect(subband_, unit.index, block);
-  const int32_t x0 = std::max(block.x0, rect_.x0), x1 = std::min(block.x1, rect_.x1);
-  const int32_t y0 = std::max(block.y0, rect_.y0), y1 = std::min(block.y1, rect_.y1);
+  const MG3Rect part = MG3RectOps::intersection(block, rect_);
   const size_t stride = size_t(rect_.width());
   int32_t *rows[3];
-  for (int32_t y = y0; y <= y1; ++y) {
-    for (int b = 0; b < 3; ++b) rows[b] = out_[b] + size_t(y - rect_.y0) * stride + size_t(x0 - rect_.x0);
-    transform_->apply(rows, 1, size_t(x1 - x0) + 1);
+  for (int32_t y = part.y0; y <= part.y1; ++y) {
+    for (int b = 0; b < 3; ++b) rows[b] = out_[b] + size_t(y - rect_.y0) * stride + size_t(part.x0 - rect_.x0);
+    transform_->apply(rows, 1, size_t(part.width()));
   }
 }
 

@@ -54,10 +54,11 @@ class SubblockJob : public QVWorkGroup {
   };
 
   bool reserveUnits(uint32_t count, uint16_t bands);
-  // Keeps the unit's plane bytes in its own buffer, the records pointing there, and counts the unit's
-  // work: its present planes over a subblock of blockSamples, and the rectangle's samples that it
-  // writes (and transforms).
-  bool keepBytes(Unit &unit, uint16_t bands, uint64_t blockSamples, uint64_t writtenSamples);
+  // Keeps the unit's plane bytes in its own buffer, the records pointing there.
+  bool keepBytes(Unit &unit, uint16_t bands);
+  // What the unit takes on one core, in nanoseconds: its present planes over its whole subblock, and
+  // the rectangle's samples that it writes (and transforms).
+  uint64_t unitWork(const Unit &unit, uint16_t bands) const;
 
   const MG3ImageInfo *info_ = nullptr;
   uint8_t subband_ = 0;

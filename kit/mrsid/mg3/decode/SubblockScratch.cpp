@@ -5,6 +5,7 @@
 #include <new>
 
 #include "QVICheckedSize.h"
+#include "mg3/container/MG3RectOps.h"
 
 namespace Quovane {
 
@@ -27,9 +28,8 @@ QVStatusCode SubblockScratch::decode(const MG3ImageInfo &info, uint8_t subband, 
   decoded = false;
   MG3Rect block;
   info.subblockRect(subband, index, block);
-  const MG3Rect overlap(std::max(block.x0, rect.x0), std::max(block.y0, rect.y0), std::min(block.x1, rect.x1),
-                        std::min(block.y1, rect.y1));
-  if (overlap.x1 < overlap.x0 || overlap.y1 < overlap.y0) return QV_STATUS_SUCCESS;
+  const MG3Rect overlap = MG3RectOps::intersection(block, rect);
+  if (MG3RectOps::isEmpty(overlap)) return QV_STATUS_SUCCESS;
   const uint16_t bands = info.getBands();
   const size_t stride = size_t(rect.width());
   const size_t columns = size_t(overlap.width()), offset = size_t(overlap.x0 - rect.x0);
