@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "GdalTestData.h"
+#include "QVGdalMessages.h"
 #include "QVIGeoMetadata.h"
 #include "QVIGeoUtils.h"
 #include "QVIMetadataDatabase.h"
 #include "QVIProjectionTables.h"
 #include "QVNumericLocaleGuard.h"
 #include "cpl_conv.h"
+#include "cpl_error.h"
 #include "ogr_spatialref.h"
 
 using namespace Quovane;
@@ -420,6 +422,21 @@ TEST(CoordSysUtils, ValidationMessagesAndDebugOptionRestored) {
     }
   }
   CPLSetConfigOption("CPL_DEBUG", nullptr);
+}
+
+// GDAL's reports go to the innermost scope of the thread, in order, and none to stderr.
+TEST(CoordSysUtils, GdalMessagesAreCaughtByTheInnermostScope) {
+  testing::internal::CaptureStderr();
+  QVGdalMessages outer;
+  CPLError(CE_Warning, CPLE_AppDefined, "first");
+  {
+    QVGdalMessages inner;
+    CPLError(CE_Failure, CPLE_AppDefined, "inner");
+    EXPECT_EQ(inner.getText(), "inner");
+  }
+  CPLError(CE_Failure, CPLE_AppDefined, "second");
+  EXPECT_EQ(outer.getText(), "first\nsecond");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(CoordSysUtils, UserInputReadsNoFiles) {
