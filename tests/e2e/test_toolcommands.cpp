@@ -114,12 +114,6 @@ class ToolCommands : public ::testing::Test {
     fs::create_symlink("../samples/doq/grey.doq", at("work/link.pgm"));
     fs::create_symlink("target.pgm", at("work/to-target.pgm"));
     fs::create_symlink("../samples/fastgap/L71TEST_B20.FST", at("work/to-band.pgm"));
-    // The plug-ins, their language libraries and qvgeo.so, where OUT may name them.
-    fs::create_directories(at("plugins/copy"));
-    for (const char *name : {"sidcodec.so", "sidcodecenu.dll", "qvgeo.so", "doqcodec.so", "doqcodecenu.dll",
-                             "fastcodec.so", "fastcodecenu.dll"})
-      fs::copy_file(binFolder() + "/" + name, at(std::string("plugins/copy/") + name));
-    fs::create_symlink("../plugins/copy/qvgeo.so", at("work/lib.so"));
     // fastcodec.so and its resource library in a folder beyond the resource path limit.
     longPlugins_ = "plugins/" + std::string(200, 'p') + "/" + std::string(60, 'q');
     fs::create_directories(at(longPlugins_));
@@ -129,10 +123,25 @@ class ToolCommands : public ::testing::Test {
     fs::create_directories(at("plugins/junk"));
     fs::copy_file(binFolder() + "/fastcodec.so", at("plugins/junk/fastcodec.so"));
     std::ofstream(at("plugins/junk/fastcodecenu.dll")) << "not a library\n";
+    keepWhatIsThere();
+  }
+
+  // What the work folder holds now is what every command must leave there.
+  void keepWhatIsThere() {
     for (const std::string &entry : entriesUnder(work_.path())) {
       initial_.insert(entry);
       if (fs::is_regular_file(at(entry))) bytes_[entry] = fileBytes(at(entry));
     }
+  }
+
+  // Copies of the plug-ins, their language libraries and qvgeo.so, where OUT may name them.
+  void copyPlugIns() {
+    fs::create_directories(at("plugins/copy"));
+    for (const char *name : {"sidcodec.so", "sidcodecenu.dll", "qvgeo.so", "doqcodec.so", "doqcodecenu.dll",
+                             "fastcodec.so", "fastcodecenu.dll"})
+      fs::copy_file(binFolder() + "/" + name, at(std::string("plugins/copy/") + name));
+    fs::create_symlink("../plugins/copy/qvgeo.so", at("work/lib.so"));
+    keepWhatIsThere();
   }
 
   std::string at(const std::string &path) const { return work_.path() + "/" + path; }
@@ -250,6 +259,7 @@ class ToolCommands : public ::testing::Test {
 };
 
 TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
+  copyPlugIns();
   const std::string grey = "samples/doq/grey.doq", rgb = "samples/doq/rgb.doq", mg2 = "samples/sid/mg2rgb.sid",
                     mg3 = "samples/sid/mg3grey.sid", odd = "samples/sid/odd.sid", fast = "samples/fast/L71TEST_HRF.FST",
                     band2 = "samples/fast/L71TEST_B20.FST", out = " --out work/o.pgm";
