@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,7 @@ void readFirstHeader(std::istream &in, MrSidFile &file) {
       file.flags = bigEndian(info, 8);
       file.headerBands = static_cast<uint16_t>(bigEndian(info + 17, 2));
       file.planes = info[19];
+      file.precision = info[22];
       file.colourSpace = info[31];
       return;
     }
@@ -109,6 +111,20 @@ std::string mrsidNotRecognisedReason(const std::string &path) {
     return "MrSID version byte " + std::to_string(major) + " is not read (1 and 2 are generation 2, 3 generation 3)";
   return "the file begins as a MrSID file of " + generation(file) +
          ", but sidcodec.so cannot open it: it may be damaged or cut short";
+}
+
+std::string mrsidSamplesReason(const std::string &path) {
+  // The precision byte of a Header packet: bits of magnitude, one less for a signed type.
+  static const std::pair<uint8_t, const char *> kinds[] = {
+      {7, "signed 8-bit"},     {15, "signed 16-bit"}, {32, "unsigned 32-bit"},       {31, "signed 32-bit"},
+      {64, "unsigned 64-bit"}, {63, "signed 64-bit"}, {24, "32-bit floating-point"}, {48, "64-bit floating-point"}};
+  MrSidFile file;
+  if (!file.read(path) || !file.hasHeader) return std::string();
+  for (const auto &kind : kinds)
+    if (kind.first == file.precision)
+      return std::string("the image's samples are ") + kind.second +
+             "; MrSID frames are delivered from unsigned 8- and 16-bit samples only";
+  return std::string();
 }
 
 std::string mrsidNoRowsReason(const std::string &path) {

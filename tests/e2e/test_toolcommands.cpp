@@ -160,6 +160,8 @@ class ToolCommands : public ::testing::Test {
     mg3test::LosslessImage cmyk = sidsamples::mg3Sample(64, 48, 4, 8, 2);
     cmyk.header.colorSpace = 11;
     ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/cmyk.sid"), mg3test::writeLosslessFile(cmyk)));
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/signed16.sid"),
+                                      mg3test::writeLosslessFile(sidsamples::mg3Sample(64, 48, 1, 15, 2))));
     fs::copy_file(at("samples/sid/mg3grey.sid"), at("samples/sid/mg3grey.bin"));
     // Placed, with an EPSG code that is in none of GDAL's and PROJ's tables.
     mg3test::LosslessImage unknown = sidsamples::mg3Sample(64, 48, 1, 8, 2);
@@ -500,6 +502,13 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
       {"read samples/sid/unknownepsg.sid --frame 0" + out + " --subsample 10,10",
        1,
        "samples/sid/unknownepsg.sid: --subsample 10,10: this frame delivers 12,16 near that size",
+       {}},
+      {"info samples/sid/signed16.sid",
+       1,
+       "samples/sid/signed16.sid: not recognised by any codec (" + noDoq +
+           "fastcodec.so answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not "
+           "delivered: the image's samples are signed 16-bit; MrSID frames are delivered from unsigned 8- and "
+           "16-bit samples only)",
        {}},
       {"info samples/sid/signed.sid",
        1,
