@@ -50,8 +50,10 @@ std::string ProtectedFiles::refusal(const OutputFile &output) const {
   for (const File &file : files_) {
     FileIdentity identity;
     FilePlace filePlace;
-    const bool same = identityOf(file.path, identity) ? exists && identity == out
-                                                      : placed && placeOf(file.path, filePlace) && filePlace == place;
+    // Only a file that is named, not read or loaded, may be missing and then be reached under its name.
+    const bool same = identityOf(file.path, identity)
+                          ? exists && identity == out
+                          : file.role == Role::Named && placed && placeOf(file.path, filePlace) && filePlace == place;
     if (same) return describe(file, output) + "; choose another --out";
   }
   return std::string();
