@@ -106,7 +106,8 @@ TEST(CoordSysEpsg, CodesBecomeWkt) {
   raw = reinterpret_cast<char *>(1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(QVIGeoMetadata::epsgToWkt(1, &raw), QV_STATUS_WKT_FROM_EPSG_FAILED);
-  testing::internal::GetCapturedStderr();
+  // What GDAL says of the code is the kit's to keep, not GDAL's to print.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(raw, nullptr);
 }
 
@@ -281,7 +282,7 @@ TEST(CoordSysProjection, LocalAndGeographicDescriptions) {
     const QVIProjectionRecord badZone = record(1, {}, 0, 0, zone);
     testing::internal::CaptureStderr();
     EXPECT_EQ(translate(&badZone, "meters", wkt), QV_STATUS_FAILURE) << zone;
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(wkt, nullptr);
   }
 }
@@ -376,7 +377,7 @@ TEST(CoordSysUtils, WktToEpsgCode) {
     int32_t code = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(QVIGeoUtils::wktToEpsgCode(c.wkt, &code), c.status) << c.wkt;
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(code, c.code) << c.wkt;
   }
   int32_t code = 0;
@@ -400,7 +401,7 @@ TEST(CoordSysUtils, NamesValidationAndComparison) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(QVIGeoUtils::getWktName("PROJCS[", name, sizeof name), QV_STATUS_WKT_INVALID);
   EXPECT_EQ(QVIGeoUtils::validateWkt("PROJCS["), QV_STATUS_WKT_INVALID);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(QVIGeoUtils::validateWkt(utm.c_str()), QV_STATUS_SUCCESS);
   EXPECT_TRUE(QVIGeoUtils::isSameWkt(utm.c_str(), epsgWkt(26917).c_str()));
   EXPECT_FALSE(QVIGeoUtils::isSameWkt(utm.c_str(), epsgWkt(26918).c_str()));
@@ -451,7 +452,7 @@ TEST(CoordSysUtils, UserInputReadsNoFiles) {
   raw = reinterpret_cast<char *>(1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(QVIGeoUtils::userInputToWkt(path.c_str(), &raw), QV_STATUS_WKT_EMPTY_INPUT);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(raw, nullptr);
   std::remove(path.c_str());
 }
@@ -582,7 +583,7 @@ TEST(CoordSysMetadata, InternalProjectionItems) {
       .u16("IMG::PROJECTION:ZONE", 65519);
   testing::internal::CaptureStderr();
   EXPECT_EQ(QVIGeoMetadata::internalProjectionToWkt(southern.database, &raw), QV_STATUS_FAILURE);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   Items signedZone;
   signedZone.text("IMG::PROJECTION:TYPE", "Projected").u16("IMG::PROJECTION:NUMBER", 1).s16("IMG::PROJECTION:ZONE", 18);
   ASSERT_EQ(QVIGeoMetadata::internalProjectionToWkt(signedZone.database, &raw), QV_STATUS_SUCCESS);
