@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchHeap.h"
+#include "HeapCount.h"
 #include "MG2TestWriter.h"
 #include "MrSIDSamples.h"
 #include "QVIOStreamUtils.h"
@@ -121,7 +121,7 @@ void BM_MG2Decode(benchmark::State &state) {
   QVIRasterBuffer buffer(pixel, side, side, nullptr);
   int64_t peak = 0;
   for (auto _ : state) {
-    const int64_t before = benchheap::startPeak();
+    const int64_t before = heapcount::startPeak();
     MG2ImageReader *reader = MG2ImageReader::create();
     const QVStatusCode opened = reader->initialize(QVIOStreamUtils::openForRead(file.path.c_str()), nullptr, 1, 3);
     reader->setOwnsStream(true);
@@ -130,7 +130,7 @@ void BM_MG2Decode(benchmark::State &state) {
                                     : reader->readScene(QVIScene(0, 0, side, side, 1.0 / double(1u << level)), buffer);
     reader->release();
     if (status != QV_STATUS_SUCCESS) state.SkipWithError("decode failed");
-    peak = std::max(peak, benchheap::peakSince(before));
+    peak = std::max(peak, heapcount::peakSince(before));
     benchmark::DoNotOptimize(buffer.getWindowBandData(0));
   }
   struct rusage usage {};

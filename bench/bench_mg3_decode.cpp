@@ -13,7 +13,7 @@
 #include <vector>
 #include <string>
 
-#include "BenchHeap.h"
+#include "HeapCount.h"
 #include "MG3BenchImage.h"
 #include "QVFilePath.h"
 #include "QVIRasterBuffer.h"
@@ -46,9 +46,9 @@ void decode(benchmark::State &state, bool rgb, int level) {
   QVIRasterBuffer buffer(*reader->getPixelProps(), uint32_t(side), uint32_t(side), nullptr);
   int64_t peak = 0;
   for (auto _ : state) {
-    const int64_t before = benchheap::startPeak();
+    const int64_t before = heapcount::startPeak();
     if (reader->readScene(scene, buffer) != QV_STATUS_SUCCESS) state.SkipWithError("the scene does not decode");
-    peak = std::max(peak, benchheap::peakSince(before));
+    peak = std::max(peak, heapcount::peakSince(before));
     benchmark::ClobberMemory();
   }
   const uint16_t bands = reader->getPixelProps()->getNumBands();
@@ -75,10 +75,10 @@ void decode(benchmark::State &state, bool rgb, int level) {
 void decodeInStrips(benchmark::State &state, int32_t rows) {
   const QVIRef<MG3SingleImageReader> reader = openImage(state, true);
   if (!reader) return;
-  const int64_t opened = benchheap::live.load();
+  const int64_t opened = heapcount::live.load();
   int64_t peak = 0;
   for (auto _ : state) {
-    const int64_t before = benchheap::startPeak();
+    const int64_t before = heapcount::startPeak();
     for (int32_t y = 0; y < kSide; y += rows) {
       const int32_t height = std::min(rows, kSide - y);
       QVIRasterBuffer buffer(*reader->getPixelProps(), uint32_t(kSide), uint32_t(height), nullptr);
@@ -86,10 +86,10 @@ void decodeInStrips(benchmark::State &state, int32_t rows) {
         return state.SkipWithError("a strip does not decode");
       benchmark::ClobberMemory();
     }
-    peak = std::max(peak, benchheap::peakSince(before));
+    peak = std::max(peak, heapcount::peakSince(before));
   }
   const uint64_t subblocks = reader->getDecoderTool()->getDecodeBase()->getSubblocksDecoded();
-  state.counters["held MiB"] = double(benchheap::live.load() - opened) / (1 << 20);
+  state.counters["held MiB"] = double(heapcount::live.load() - opened) / (1 << 20);
   state.counters["MPix/s"] =
       benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
   state.counters["peak MiB"] = double(peak) / (1 << 20);

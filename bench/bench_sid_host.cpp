@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchHeap.h"
+#include "HeapCount.h"
 #include "LoadedPlugin.h"
 #include "MG3BenchImage.h"
 #include "MrSIDImageReader.h"
@@ -99,9 +99,9 @@ void hostRoad(benchmark::State &state, bool subSampled) {
   CheckingSink sink;
   int64_t peak = 0;
   for (auto _ : state) {
-    const int64_t before = benchheap::startPeak();
+    const int64_t before = heapcount::startPeak();
     if (!deliver(*plugin->codec(), file, request, sink)) return state.SkipWithError("the rows are not delivered");
-    peak = std::max(peak, benchheap::peakSince(before));
+    peak = std::max(peak, heapcount::peakSince(before));
   }
   const int side = subSampled ? kSubSampledSide : mg3bench::kSide;
   if (sink.rows_ != side || sink.columns_ != side) return state.SkipWithError("the rows have another size");
@@ -116,7 +116,7 @@ void kitRoad(benchmark::State &state, bool subSampled) {
   const QVIScene scene(0, 0, side, side, std::ldexp(1.0, -level));
   int64_t peak = 0;
   for (auto _ : state) {
-    const int64_t before = benchheap::startPeak();
+    const int64_t before = heapcount::startPeak();
     QVIRef<MrSIDImageReader> reader;
     reader.adopt(MrSIDImageReader::create());
     if (reader->initialize(QVFilePath(sid.c_str()), false, 1, 3) != QV_STATUS_SUCCESS)
@@ -124,7 +124,7 @@ void kitRoad(benchmark::State &state, bool subSampled) {
     QVIRasterBuffer buffer(*reader->getPixelProps(), uint32_t(side), uint32_t(side), nullptr);
     if (reader->readScene(scene, buffer) != QV_STATUS_SUCCESS) return state.SkipWithError("the scene does not decode");
     benchmark::DoNotOptimize(buffer.getWindowSamplePtr(0, 0, 0));
-    peak = std::max(peak, benchheap::peakSince(before));
+    peak = std::max(peak, heapcount::peakSince(before));
   }
   countRate(state, side, peak);
 }

@@ -27,14 +27,18 @@ DefaultFindFile::~DefaultFindFile() = default;
 
 void DefaultFindFile::addFolder(const std::string &folder) { folders_.push_back(folder); }
 
+std::vector<std::string> DefaultFindFile::candidates(const FileSpecifier &referencing,
+                                                     const FileSpecifier &wanted) const {
+  const std::string name = nameOf(wanted.utf8());
+  if (name.empty()) return {};
+  std::vector<std::string> paths{folderOf(referencing.utf8()) + "/" + name};
+  for (const std::string &folder : folders_) paths.push_back(folder + "/" + name);
+  return paths;
+}
+
 bool DefaultFindFile::findFile(ImageFormatCodec *, const FileSpecifier &referencing, const FileSpecifier &wanted,
                                FileSpecifier &out) {
-  std::string name = nameOf(wanted.utf8());
-  if (name.empty()) return false;
-  std::vector<std::string> folders{folderOf(referencing.utf8())};
-  folders.insert(folders.end(), folders_.begin(), folders_.end());
-  for (const std::string &folder : folders) {
-    std::string candidate = folder + "/" + name;
+  for (const std::string &candidate : candidates(referencing, wanted)) {
     if (isRegularFile(candidate)) {
       out = FileSpecifier::fromUtf8(candidate);
       return true;

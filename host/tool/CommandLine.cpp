@@ -85,6 +85,14 @@ bool checkCommandLine(const CommandLine &line, const CommandSyntax &syntax, std:
     error = command + " needs a FILE";
     return false;
   }
+  if (files && line.arguments[0].empty()) {
+    error = command + " needs a FILE name, not an empty one";
+    return false;
+  }
+  if (line.has("plugin-dir") && line.option("plugin-dir").empty()) {
+    error = "--plugin-dir needs a folder name";
+    return false;
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 FileIdentity identityFrom(const struct stat &info) { return FileIdentity{info.st_dev, info.st_ino}; }
@@ -32,4 +33,10 @@ bool identityOfDescriptor(int descriptor, FileIdentity &identity) {
   if (fstat(descriptor, &info) != 0) return false;
   identity = identityFrom(info);
   return true;
+}
+
+bool placeOf(const std::string &path, FilePlace &place) {
+  const std::filesystem::path file(path);
+  place.name = file.filename().string();
+  return !place.name.empty() && identityOf(file.has_parent_path() ? file.parent_path().string() : ".", place.folder);
 }

@@ -1,5 +1,6 @@
-// What the system says about a path the tool is asked to read: the reason it cannot be read, and which
-// file it is (device and inode, after symlinks), so that two names of one file can be told apart.
+// What the system says about a path the tool is asked to read: the reason it cannot be read, which file
+// it is (device and inode, after symlinks) and where a file of that name lies (its folder and name,
+// whether it exists or not), so that two names of one file can be told apart.
 #pragma once
 
 #include <sys/types.h>
@@ -19,3 +20,12 @@ struct FileIdentity {
 // False when the path names no file that exists now.
 bool identityOf(const std::string &path, FileIdentity &identity);
 bool identityOfDescriptor(int descriptor, FileIdentity &identity);
+
+struct FilePlace {
+  FileIdentity folder;
+  std::string name;
+  bool operator==(const FilePlace &other) const { return folder == other.folder && name == other.name; }
+};
+
+// False when the path's folder does not exist.
+bool placeOf(const std::string &path, FilePlace &place);

@@ -36,6 +36,12 @@ std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
   return answers;
 }
 
+std::vector<FileLookup> HostSession::lookups() const {
+  std::vector<FileLookup> all = finder_.lookups();
+  for (const std::vector<FileLookup> &plugin : identifyLookups_) all.insert(all.end(), plugin.begin(), plugin.end());
+  return all;
+}
+
 LoadedPlugin *HostSession::recogniser(const std::vector<int> &answers) const {
   for (size_t i = 0; i < answers.size() && i < plugins_.size(); ++i)
     if (answers[i] == 0) return plugins_[i].get();

@@ -25,6 +25,8 @@ class HostSession {
   std::vector<int> identify(const Velim::FileSpecifier &file);
   // The lookups the plug-in of that index asked of the finder during the last identify.
   const std::vector<FileLookup> &identifyLookups(size_t plugin) const { return identifyLookups_.at(plugin); }
+  // Every lookup of the last identify and since (an open, say), of every plug-in.
+  std::vector<FileLookup> lookups() const;
   // The first plug-in whose answer is 0, or null.
   LoadedPlugin *recogniser(const std::vector<int> &answers) const;
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Utf16Length.h"
+
 namespace {
 // newFormatCodec() under this platform's decorated name.
 const char newFormatCodecExport[] = "_Z14newFormatCodecv";
@@ -14,13 +16,6 @@ const size_t longestResourcePath = 259;
 
 bool endsWith(const std::string &text, const std::string &end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// UTF-16 units of a UTF-8 text: one per sequence, two for those beyond the basic plane.
-size_t utf16Length(const std::string &text) {
-  size_t units = 0;
-  for (unsigned char byte : text) units += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;
-  return units;
 }
 
 std::string folderProblem(const std::string &folder) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 
 #include "SignalCleanup.h"
 
@@ -17,11 +18,39 @@ namespace {
 const size_t bufferBytes = 1 << 20;
 const int longestSymlinkChain = 40;
 
-// The name a write reaches: symlinks followed to their last target, which need not exist yet.
-bool resolveSymlinks(const std::string &path, std::string &resolved, int &error) {
+// The descriptor a name stands for: /dev/fd/N, /proc/self/fd/N or this process's /proc/PID/fd/N
+// (/dev/stdout and its kin are symlinks to one of them); -1 for any other name.
+int descriptorNamed(const std::string &path) {
+  static const std::regex name("/(dev|proc/self|proc/([0-9]+))/fd/([0-9]{1,9})");
+  std::smatch match;
+  if (!std::regex_match(path, match, name)) return -1;
+  if (match[2].matched && std::atol(match[2].str().c_str()) != static_cast<long>(getpid())) return -1;
+  return std::atoi(match[3].str().c_str());
+}
+
+// Where a write reaches: the last target of a chain of symlinks, which need not exist yet; or, when the
+// chain passes a descriptor's name whose descriptor is no regular file (a pipe, FIFO, terminal, socket
+// or device), that descriptor, to be written as it is.
+bool resolveDestination(const std::string &path, std::string &resolved, int &descriptor, int &error) {
   std::filesystem::path at(path);
+  descriptor = -1;
   for (int step = 0; step < longestSymlinkChain; ++step) {
+    const int named = descriptorNamed(at.string());
     struct stat info;
+    if (named >= 0) {
+      if (fstat(named, &info) != 0) {
+        error = errno;
+        return false;
+      }
+      if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+        return false;
+      }
+      if (!S_ISREG(info.st_mode)) {
+        descriptor = named;
+        return true;
+      }
+    }
     if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       resolved = at.string();
       return true;
@@ -54,14 +83,26 @@ bool OutputFile::existingIdentity(FileIdentity &identity) const {
   return isStandardOutput() ? identityOfDescriptor(STDOUT_FILENO, identity) : identityOf(path_, identity);
 }
 
+bool OutputFile::reachedPlace(FilePlace &place) const {
+  std::string destination;
+  int descriptor = -1, error = 0;
+  return !isStandardOutput() && resolveDestination(path_, destination, descriptor, error) && descriptor < 0 &&
+         placeOf(destination, place);
+}
+
 bool OutputFile::open() {
   buffer_.reserve(bufferBytes);
+  SignalCleanup::install();
   if (isStandardOutput()) {
     descriptor_ = STDOUT_FILENO;
     return true;
   }
-  int error = 0;
-  if (!resolveSymlinks(path_, destination_, error)) return fail(error);
+  int error = 0, named = -1;
+  if (!resolveDestination(path_, destination_, named, error)) return fail(error);
+  if (named >= 0) {
+    descriptor_ = fcntl(named, F_DUPFD_CLOEXEC, 0);
+    return descriptor_ >= 0 || fail(errno);
+  }
   struct stat info;
   const bool exists = lstat(destination_.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
@@ -72,11 +113,8 @@ bool OutputFile::open() {
   if (exists && access(destination_.c_str(), W_OK) != 0) return fail(errno);
   const std::filesystem::path destination(destination_);
   const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
-  std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
-  descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor_ < 0) return fail(errno);
-  temporary_ = pattern;
-  SignalCleanup::removeOnSignal(temporary_);
+  const std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
+  if (!SignalCleanup::createTemporary(pattern, descriptor_, temporary_)) return fail(errno);
   if (fchmod(descriptor_, exists ? info.st_mode & 07777 : newFileMode()) != 0) return fail(errno);
   return true;
 }

@@ -1,15 +1,15 @@
 #include "ReadCommand.h"
 
-#include <filesystem>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
-#include "FileAccess.h"
 #include "OutputFile.h"
 #include "PnmWriter.h"
+#include "ProtectedFiles.h"
 #include "Recognition.h"
+#include "RefusalReason.h"
 #include "RowReader.h"
 #include "SubSampledSize.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
@@ -56,42 +56,44 @@ bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::
   return true;
 }
 
-// Why the output may not be written: it is the input or a file the read file opens, under any name.
-std::string outputTakenBy(const OutputFile &output, const std::string &path, ReadImageFileInterface &readFile) {
-  FileIdentity out;
-  if (!output.existingIdentity(out)) return std::string();
-  std::vector<std::string> read{path};
-  for (int i = 0; i < readFile.numFiles(); ++i) read.push_back(readFile.getFileSpecifierAt(i).utf8());
-  for (const std::string &file : read) {
-    FileIdentity identity;
-    if (!identityOf(file, identity) || !(identity == out)) continue;
-    const std::string name = output.path() == "-" ? "the standard output" : output.path();
-    const bool sameName =
-        std::filesystem::path(file).lexically_normal() == std::filesystem::path(output.path()).lexically_normal();
-    return (sameName ? name + " is read by this command"
-                     : name + " is the same file as " + file + ", which this command reads") +
-           "; choose another --out";
-  }
-  return std::string();
+// Why the output may not be written: it is a file the read opens or velim loads, under any name.
+std::string outputTakenBy(const OutputFile &output, const std::string &path, ReadImageFileInterface &readFile,
+                          const HostSession &session, const std::string &pluginFolder) {
+  ProtectedFiles files;
+  files.addRead(path);
+  for (int i = 0; i < readFile.numFiles(); ++i) files.addRead(readFile.getFileSpecifierAt(i).utf8());
+  for (const FileLookup &lookup : session.lookups()) files.addLookup(lookup);
+  files.addLoaded(pluginFolder);
+  return files.refusal(output);
 }
 
 std::string frameCount(int frames) {
   return frames == 0 ? "no frames" : std::to_string(frames) + (frames == 1 ? " frame" : " frames");
 }
 
-// Reads the frame into the output; answers the exit status.
-int readFrame(ReadImageFileInterface &readFile, const std::string &path, int index, RowRequest request,
-              OutputFile &output) {
+// Reads the frame into the output; answers the exit status. A frame that gives no rows is reported with
+// what its file says of it where the tool can read that.
+int readFrame(ReadImageFileInterface &readFile, const std::string &path, const std::string &plugin, int index,
+              RowRequest request, OutputFile &output) {
+  const std::string frameName = path + ": frame " + std::to_string(index);
   std::unique_ptr<ReadImageFileFrameInterface> frame(readFile.openFrame(index));
-  if (!frame) return fail(path + ": frame " + std::to_string(index) + " cannot be opened");
+  if (!frame) return fail(frameName + " cannot be opened");
   int rows = 0, columns = 0;
   frame->getSize(rows, columns);
+  if (rows <= 0 || columns <= 0)
+    return fail(frameName + " gives no rows: it has " + std::to_string(rows) + " rows and " + std::to_string(columns) +
+                " columns");
   std::string error = request.region ? regionProblem(request, rows, columns) : std::string();
   if (!error.empty() || !checkSubSampledSize(*frame, request, error)) return fail(path + ": " + error);
   if (!output.open()) return fail(output.error());
   PnmWriter writer(output);
-  const bool read = readRows(*frame, request, writer, error);
+  bool noRows = false;
+  const bool read = readRows(*frame, request, writer, error, &noRows);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
+  if (noRows) {
+    const std::string reason = noRowsReason(plugin, path);
+    return fail(frameName + " gives no rows: " + (reason.empty() ? error : reason));
+  }
   return read ? ExitSuccess : fail(path + ": " + error);
 }
 
@@ -113,9 +115,9 @@ int runRead(const CommandLine &line) {
     if (index >= frames)
       return fail(path + ": frame " + std::to_string(index) + " is out of range: the file has " + frameCount(frames));
     OutputFile output(line.option("out"));
-    const std::string taken = outputTakenBy(output, path, *readFile);
+    const std::string taken = outputTakenBy(output, path, *readFile, session, pluginFolder(line));
     if (!taken.empty()) return fail(taken);
-    return readFrame(*readFile, path, index, request, output);
+    return readFrame(*readFile, path, report["plugin"].get<std::string>(), index, request, output);
   } catch (VELIMException *e) {
     error = e->message().utf8();
     delete e;

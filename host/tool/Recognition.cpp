@@ -3,6 +3,7 @@
 #include "FastBandReport.h"
 #include "FileAccess.h"
 #include "IdentifyAnswer.h"
+#include "RefusalReason.h"
 #include "velimcore/VELIMException.h"
 
 using json = nlohmann::ordered_json;
@@ -10,13 +11,16 @@ using namespace Velim;
 
 namespace {
 
-// "fastcodec.so answered 3: the header is valid but ...: L71TEST_B20.FST has 287 bytes where ..."
+// "fastcodec.so answered 3: the header is valid but ...: L71TEST_B20.FST has 287 bytes where ...",
+// "sidcodec.so answered 2: not this format: MG2 version 1.2 is not read (versions up to 1.1 are)"
 std::string describeAnswer(const HostSession &session, size_t index, const std::string &path, int answer) {
   const LoadedPlugin &plugin = *session.plugins()[index];
   if (!plugin.codec()) return plugin.noCodecReason();
   std::string text = plugin.fileName() + " answered " + std::to_string(answer);
   const std::string meaning = identifyAnswerMeaning(plugin.fileName(), answer);
   if (!meaning.empty()) text += ": " + meaning;
+  const std::string reason = identifyAnswerReason(plugin.fileName(), answer, path);
+  if (!reason.empty()) text += ": " + reason;
   if (isFastBandAnswer(plugin.fileName(), answer)) {
     const std::string bands = fastBandFileProblems(path, session.identifyLookups(index));
     if (!bands.empty()) text += ": " + bands;

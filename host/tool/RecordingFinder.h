@@ -12,6 +12,8 @@ struct FileLookup {
   std::string wanted;
   // Empty when the file was not found.
   std::string found;
+  // Where the finder looked for it.
+  std::vector<std::string> candidates;
 };
 
 class RecordingFinder : public Velim::DefaultFindFile {

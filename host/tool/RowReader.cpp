@@ -47,7 +47,9 @@ std::string regionProblem(const RowRequest &request, int rows, int columns) {
   return std::string();
 }
 
-bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error) {
+bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error,
+              bool *noRows) {
+  if (noRows) *noRows = false;
   if (request.region) {
     int frameRows = 0, frameColumns = 0;
     frame.getSize(frameRows, frameColumns);
@@ -56,12 +58,14 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
   }
   PixelLayout layout;
   if (!pixelLayoutOf(frame.getBitsPerPixel(), layout)) {
-    error = "the frame's pixels (" + std::to_string(frame.getBitsPerPixel()) + " bits) cannot be delivered";
+    error = "its pixels, of " + std::to_string(frame.getBitsPerPixel()) + " bits each, are of no kind velim writes";
+    if (noRows) *noRows = true;
     return false;
   }
   std::unique_ptr<RowIteratorInterface> iterator(frame.createRowIterator());
   if (!iterator) {
-    error = "the frame has no row iterator";
+    error = "the codec gives it no row iterator";
+    if (noRows) *noRows = true;
     return false;
   }
   auto *region = dynamic_cast<SubRegionRowIteratorInterface *>(iterator.get());

@@ -35,5 +35,7 @@ int bytesPerPixel(PixelLayout layout);
 std::string regionProblem(const RowRequest &request, int rows, int columns);
 
 // False with `error` set when the region does not fit the frame, the frame cannot deliver the request,
-// a row cannot be read or the sink refuses a row.
-bool readRows(Velim::ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error);
+// a row cannot be read or the sink refuses a row. `noRows`, when given, says whether the frame gives no
+// rows at all: its pixels are of no layout above, or it has no row iterator.
+bool readRows(Velim::ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error,
+              bool *noRows = nullptr);

@@ -1,15 +1,21 @@
-// Removes the temporary file that `velim read` is writing when a signal (Ctrl-C, a kill, a closed
-// terminal) ends the process, so that an interrupted read leaves no part of an image behind either.
+// Removes the temporary file that `velim read` is writing when a signal ends the process, so that an
+// interrupted read leaves no part of an image behind either. Every signal whose default action ends the
+// process and that a program may catch is covered (Ctrl-C and Ctrl-\, a kill, a closed terminal or
+// pipe, timers, faults, the real-time signals); SIGKILL cannot be. Once the file is removed the process
+// ends as the signal would have ended it. SIGXFSZ, which the system sends when a write passes the file
+// size limit, instead lets that write fail, so that the read reports it.
 #pragma once
 
 #include <string>
 
 class SignalCleanup {
  public:
-  // The file to remove should the process be ended by SIGINT, SIGTERM or SIGHUP from now on; a signal
-  // that the process was started ignoring stays ignored. One file at a time; a path longer than the
-  // system's longest path is not kept.
-  static void removeOnSignal(const std::string &path);
+  // Takes the signals from now on; a signal that the process was started ignoring stays ignored.
+  static void install();
+  // Creates the temporary file from a mkostemp pattern and marks it for removal, with no moment at which
+  // a signal could leave it behind unmarked; false with errno set when it cannot be made. One file at a
+  // time; a path longer than the system's longest path is refused (ENAMETOOLONG).
+  static bool createTemporary(const std::string &pattern, int &descriptor, std::string &path);
   // No file is removed on a signal any more (it was renamed or removed).
   static void forget();
 };

@@ -15,7 +15,8 @@ const char tool[] =
     "Exit status: 0 success; 1 a file cannot be read or written (FILE, OUT, the plug-in folder or a\n"
     "plug-in) or does not hold what is asked of it (a frame, region or sub-sampled size); 2 a usage\n"
     "error: an unknown command or option, an option the command does not take or that is given twice, a\n"
-    "missing or malformed value, a FILE missing or one too many. Each failure is one line on stderr.\n";
+    "missing, empty or malformed value, a FILE missing, empty or one too many. Each failure is one line on\n"
+    "stderr.\n";
 
 const char codecs[] =
     "usage: velim codecs [--plugin-dir DIR]\n"
@@ -30,7 +31,9 @@ const char info[] =
     "object: the codec, each codec's answer, and per frame its index, rows, columns, bits per pixel,\n"
     "colour and data model, every property (name, identifier, type, value) and the correlation.\n"
     "Texts are printed as UTF-8; bytes of a property value that are not valid UTF-8 are shown as the\n"
-    "replacement character U+FFFD. When no codec answers 0, the error says what each answer means.\n";
+    "replacement character U+FFFD. When no codec answers 0, the error says what each answer means and,\n"
+    "where velim can read it from the file, what the file holds that the codec does not take\n"
+    "(\"MG2 version 1.2 is not read (versions up to 1.1 are)\").\n";
 
 const char read[] =
     "usage: velim read [--plugin-dir DIR] FILE --frame N --out OUT [--region ROW0,COL0,ROW1,COL1]\n"
@@ -40,14 +43,19 @@ const char read[] =
     "--frame: from 0 to the file's number of frames less one.\n"
     "--out: the file to write, or - for the standard output. A file is written under a temporary name in\n"
     "  its folder and takes its name only once every row is written, so a failed read, or one ended by a\n"
-    "  signal (Ctrl-C, a kill, a closed terminal), leaves no part of an image and an earlier OUT as it was;\n"
-    "  a device, FIFO or terminal is written directly. OUT may not be FILE or any file the read opens (a\n"
-    "  FAST product's header and band files), under any name.\n"
+    "  signal (any that a program can catch: Ctrl-C, Ctrl-\\, a kill, a closed terminal or pipe; not\n"
+    "  SIGKILL), leaves no part of an image and an earlier OUT as it was. A device, FIFO or terminal is\n"
+    "  written directly, and so is a pipe, terminal or socket named by /dev/stdout, /dev/fd/N or\n"
+    "  /proc/self/fd/N. OUT may not be, under any name, FILE, a file the read opens or names (a FAST\n"
+    "  product's header and band files, present or not) or a file velim loads (the plug-ins, their language\n"
+    "  libraries, qvgeo.so and the other libraries of the plug-in folder or of the process).\n"
     "--region: the rectangle to read, row first, both corners inclusive; it must lie inside the frame.\n"
     "--subsample: the size, rows first, to deliver the frame (or the region) at: its own size, or one of\n"
     "  the reduced sizes the frame delivers, its rows and columns halved once or more as far as its\n"
-    "  levels go, the remainder dropped or kept as one more row or column. Any other size is refused,\n"
-    "  naming the sizes the frame delivers near it. With --region the rows and columns delivered begin at\n"
-    "  the region's first row and column halved as often.\n";
+    "  levels go, the remainder dropped on both or kept on both as one more row and column. Any other\n"
+    "  size is refused, naming the sizes the frame delivers near it. With --region the rows and columns\n"
+    "  delivered begin at the region's first row and column halved as often.\n"
+    "A frame that gives no rows is reported with what its file says of it where velim can read that\n"
+    "(\"the header says 16 bits a sample; DOQ frames are delivered at 8 bits only\").\n";
 
 }  // namespace usage

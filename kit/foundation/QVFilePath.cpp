@@ -24,14 +24,17 @@ char *copiedText(const char *text) {
   return copy;
 }
 
-// Owns one part converted to UTF-8; a part that is given but cannot be converted is out of memory.
+// Owns one part converted to UTF-8; a part that is given but cannot be converted is out of memory. A part
+// that is not well formed stays so, and the path then names no file.
 class Utf8Part {
  public:
   explicit Utf8Part(char *converted, bool given) : text_(converted) {
     if (given && text_ == nullptr) throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
   }
-  static Utf8Part fromAnsi(const char *part) { return Utf8Part(ansiToUtf8(part), part != nullptr); }
-  static Utf8Part fromWide(const char16_t *part) { return Utf8Part(utf16ToUtf8(part), part != nullptr); }
+  static Utf8Part fromAnsi(const char *part) { return Utf8Part(ansiToUtf8KeepingIllFormed(part), part != nullptr); }
+  static Utf8Part fromWide(const char16_t *part) {
+    return Utf8Part(utf16ToUtf8KeepingIllFormed(part), part != nullptr);
+  }
   const char *get() const { return text_.get(); }
 
  private:

@@ -65,7 +65,9 @@ class QVFilePath {
   const char16_t *getWide() const;
   const char *getAnsi() const;
 
-  // File-system operations.
+  // File-system operations. A text that is not well-formed UTF-8 (a part given with an unpaired
+  // surrogate or with bytes that are not UTF-8 keeps them) names no file: every operation on it fails
+  // as for a missing file.
   bool exists() const;
   FILE *openFile(const char *mode) const;
   FILE *reopenFile(const char *mode, FILE *stream) const;
@@ -93,8 +95,9 @@ class QVFilePath {
  private:
   // Installs a new text (owned; empty becomes null) and drops both caches in one critical section.
   void replaceText(char *text);
-  // The UTF-16 form for a system call, or null when the text is empty or not well-formed UTF-8, so that
-  // a cut conversion never redirects a call to another file.
+  bool namesNoFile() const;
+  // The UTF-16 form for a system call, or null when the text is empty or names no file, so that a cut
+  // conversion never redirects a call to another file.
   const char16_t *getSystemPath() const;
   template <typename Unit>
   Unit *cachedForm(std::atomic<Unit *> &cache, Unit *(*convert)(const char *)) const;

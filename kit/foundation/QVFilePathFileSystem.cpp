@@ -33,10 +33,9 @@ bool isDotEntry(const char16_t *name) { return name[0] == u'.' && (name[1] == 0 
 
 }  // namespace
 
-const char16_t *QVFilePath::getSystemPath() const {
-  if (text_ == nullptr || !isWellFormedUtf8(text_)) return nullptr;
-  return getWide();
-}
+bool QVFilePath::namesNoFile() const { return text_ != nullptr && !isWellFormedUtf8(text_); }
+
+const char16_t *QVFilePath::getSystemPath() const { return namesNoFile() ? nullptr : getWide(); }
 
 bool QVFilePath::exists() const { return GetFileAttributesW(getSystemPath()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -53,6 +52,7 @@ FILE *QVFilePath::reopenFile(const char *mode, FILE *stream) const {
 }
 
 uint32_t QVFilePath::getFileInfo(QVFileInfo &info) const {
+  if (namesNoFile()) return ERROR_FILE_NOT_FOUND;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(getSystemPath(), GetFileExInfoStandard, &data)) return GetLastError();
   info.size = combined(data.nFileSizeHigh, data.nFileSizeLow);
@@ -198,7 +198,8 @@ QVStatusCode QVFilePath::makeTempFile(const char *prefix, QVFilePath &out) const
   } catch (const std::bad_alloc &) {
     return QV_STATUS_OUT_OF_MEMORY;
   }
-  if (!QVFilePath(directory.c_str()).isDirectory()) directory = ".";
+  // The ANSI form of a directory that names no file is cut, and would name another directory.
+  if (namesNoFile() || !QVFilePath(directory.c_str()).isDirectory()) directory = ".";
   char name[MAX_PATH];
   if (GetTempFileNameA(directory.c_str(), prefixCopy.c_str(), 0, name) == 0) return QV_STATUS_TEMP_NAME_FAILED;
   const QVFilePath made(name);

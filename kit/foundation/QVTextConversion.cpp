@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "QVStringUtils.h"
 #include "QVUnicode.h"
 #include "win32layer.h"
 
@@ -52,18 +53,22 @@ char *utf8ToCodePage(UINT codePage, const char *text) {
   return converted;
 }
 
-}  // namespace
-
-char *utf16ToUtf8(const char16_t *text) {
+// The terminator is converted too, so a high surrogate at the end is followed by a unit and never waits
+// for its pair.
+char *utf16ToUtf8In(const char16_t *text, QVConversionMode mode) {
   if (text == nullptr) return nullptr;
   const size_t length = textLength(text);
   uint8_t *converted = zeroedBuffer<uint8_t>(length, 3);
   if (converted == nullptr) return nullptr;
   const char16_t *source = text;
   uint8_t *target = converted;
-  convertUtf16ToUtf8(&source, text + length + 1, &target, converted + 3 * length + 1, QV_CONVERSION_STRICT);
+  convertUtf16ToUtf8(&source, text + length + 1, &target, converted + 3 * length + 1, mode);
   return reinterpret_cast<char *>(converted);
 }
+
+}  // namespace
+
+char *utf16ToUtf8(const char16_t *text) { return utf16ToUtf8In(text, QV_CONVERSION_STRICT); }
 
 char16_t *utf8ToUtf16(const char *text) {
   if (text == nullptr) return nullptr;
@@ -83,5 +88,11 @@ char *utf8ToAnsi(const char *text) { return utf8ToCodePage(GetACP(), text); }
 char *oemToUtf8(const char *text) { return codePageToUtf8(GetOEMCP(), text); }
 
 char *utf8ToOem(const char *text) { return utf8ToCodePage(GetOEMCP(), text); }
+
+char *utf16ToUtf8KeepingIllFormed(const char16_t *text) { return utf16ToUtf8In(text, QV_CONVERSION_LENIENT); }
+
+char *ansiToUtf8KeepingIllFormed(const char *text) {
+  return GetACP() == CP_UTF8 ? QVStringUtils::newCopy(text) : ansiToUtf8(text);
+}
 
 }  // namespace Quovane

@@ -12,4 +12,10 @@ char *utf8ToAnsi(const char *text);
 char *oemToUtf8(const char *text);
 char *utf8ToOem(const char *text);
 
+// The conversions of a path's parts: what is not well formed stays ill-formed in the UTF-8, so that the
+// legality test refuses the text rather than a cut or replaced text naming another file. An unpaired
+// surrogate goes in as its three bytes; in a UTF-8 code page the text keeps its bytes as they are.
+char *utf16ToUtf8KeepingIllFormed(const char16_t *text);
+char *ansiToUtf8KeepingIllFormed(const char *text);
+
 }  // namespace Quovane

@@ -33,8 +33,10 @@ const char32_t sequenceOffsets[6] = {0x00000000UL, 0x00003080UL, 0x000E2080UL,
                                      0x03C82080UL, 0xFA082080UL, 0x82082080UL};
 const uint8_t leadMarks[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
 
-// A sequence of length bytes is legal when each trail byte is 80..BF, the second byte keeps the code
-// point out of overlong forms, surrogates and the range above U+10FFFF, and the lead is C2..F4.
+bool isTrailByte(uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+// A sequence of length bytes is legal when every trail byte is 80..BF, the second byte also keeps the
+// code point out of overlong forms, surrogates and the range above U+10FFFF, and the lead is C2..F4.
 bool isLegalUtf8(const uint8_t *source, int length) {
   const uint8_t *end = source + length;
   uint8_t byte;
@@ -42,13 +44,13 @@ bool isLegalUtf8(const uint8_t *source, int length) {
     default:
       return false;
     case 4:
-      if ((byte = *--end) < 0x80 || byte > 0xBF) return false;
+      if (!isTrailByte(*--end)) return false;
       // fall through
     case 3:
-      if ((byte = *--end) < 0x80 || byte > 0xBF) return false;
+      if (!isTrailByte(*--end)) return false;
       // fall through
     case 2:
-      if ((byte = *--end) > 0xBF) return false;
+      if (!isTrailByte(byte = *--end)) return false;
       switch (*source) {
         case 0xE0:
           if (byte < 0xA0) return false;
@@ -62,8 +64,6 @@ bool isLegalUtf8(const uint8_t *source, int length) {
         case 0xF4:
           if (byte > 0x8F) return false;
           break;
-        default:
-          if (byte < 0x80) return false;
       }
       // fall through
     case 1:
@@ -201,6 +201,7 @@ QVConversionResult convert(const typename From::Unit **sourceStart, const typena
 }  // namespace
 
 bool isLegalUtf8Sequence(const uint8_t *source, const uint8_t *sourceEnd) {
+  if (source >= sourceEnd) return false;
   const int length = trailingBytes(*source) + 1;
   return length <= sourceEnd - source && isLegalUtf8(source, length);
 }

@@ -20,7 +20,8 @@ enum QVConversionMode {
   QV_CONVERSION_LENIENT = 1,
 };
 
-// The legality test for the one UTF-8 sequence at source (its length read from its lead byte).
+// The legality test for the one UTF-8 sequence at source (its length read from its lead byte); an empty
+// range holds no legal sequence.
 bool isLegalUtf8Sequence(const uint8_t *source, const uint8_t *sourceEnd);
 // True when every sequence of the terminated text is legal.
 bool isWellFormedUtf8(const char *text);

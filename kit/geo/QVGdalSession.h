@@ -1,8 +1,9 @@
 // The frame of every use of GDAL's spatial-reference code and of libgeotiff: the process-wide GDAL
-// mutex, and, for spatial-reference work, the calling thread's numeric locale "C", both released when
-// the session ends.
+// mutex, GDAL's messages caught instead of written to stderr, and, for spatial-reference work, the
+// calling thread's numeric locale "C", all released when the session ends.
 #pragma once
 
+#include "QVGdalMessages.h"
 #include "QVMutexGuard.h"
 #include "QVNumericLocaleGuard.h"
 #include "QVStatus.h"
@@ -11,13 +12,15 @@ class OGRSpatialReference;
 
 namespace Quovane {
 
-// The GDAL mutex alone, for the libgeotiff key functions, which need no locale switch.
+// The GDAL mutex and the messages, for the libgeotiff key functions, which need no locale switch.
 class QVGdalLock {
  public:
   QVGdalLock() : guard_(QVMutex::getGdalMutex()) {}
+  QVGdalMessages &getMessages() { return messages_; }
 
  private:
   QVMutexGuard guard_;
+  QVGdalMessages messages_;
 };
 
 class QVGdalSession {
@@ -25,6 +28,8 @@ class QVGdalSession {
   QVGdalSession() = default;
   // The locale switch's failure; the work must not start then.
   QVStatusCode getStatus() const { return locale_.getStatus(); }
+  // What GDAL reported since the session began.
+  const std::string &getMessages() { return lock_.getMessages().getText(); }
 
  private:
   QVGdalLock lock_;

@@ -82,13 +82,4 @@ void setTiffTagMethods(TIFFMethod *methods) {
   methods->type = typeMethod;
 }
 
-GTIF *newGeoTiffHandle(QVTiffDirectory &directory) {
-  static TIFFMethod methods = [] {
-    TIFFMethod table;
-    setTiffTagMethods(&table);
-    return table;
-  }();
-  return GTIFNewWithMethods(&directory, &methods);
-}
-
 }  // namespace Quovane

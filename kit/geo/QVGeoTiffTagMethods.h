@@ -1,5 +1,5 @@
-// The tag methods through which libgeotiff reads and writes the GeoTIFF tags of a QVTiffDirectory, and
-// the GeoTIFF handle made over one. libgeotiff's own value types (tagtype_t) are not TIFF field types.
+// The tag methods through which libgeotiff reads and writes the GeoTIFF tags of a QVTiffDirectory.
+// libgeotiff's own value types (tagtype_t) are not TIFF field types.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,5 @@ int tiffTagGet(const QVTiffDirectory &directory, uint16_t tag, int *count, void 
 // Stores count values (for 34737 the terminated text) as the tag's entry; 0 for another tag.
 int tiffTagSet(QVTiffDirectory &directory, uint16_t tag, int count, void *values);
 void setTiffTagMethods(TIFFMethod *methods);
-
-// A GeoTIFF handle over the directory, freed with GTIFFree; null when libgeotiff cannot make one.
-GTIF *newGeoTiffHandle(QVTiffDirectory &directory);
 
 }  // namespace Quovane

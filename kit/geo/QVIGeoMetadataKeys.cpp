@@ -10,6 +10,7 @@
 
 #include "QVGdalSession.h"
 #include "QVGeoKeyList.h"
+#include "QVGeoTiffHandle.h"
 #include "QVGeoTiffTagMethods.h"
 #include "QVIGeoMetadata.h"
 #include "QVIGeoCoord.h"
@@ -241,15 +242,14 @@ QVStatusCode keysToWkt(QVTiffDirectory &directory, char **wkt) {
   *wkt = nullptr;
   const QVStatusCode status = QVIGeoUtils::checkGdalData();
   if (status != QV_STATUS_SUCCESS) return status;
-  GTIF *handle = newGeoTiffHandle(directory);
-  if (handle == nullptr) return QV_STATUS_FAILURE;
   QVGdalLock lock;
+  QVGeoTiffHandle handle(directory, lock.getMessages());
+  if (handle.get() == nullptr) return QV_STATUS_FAILURE;
   GTIFDefn *definition = GTIFAllocDefn();
   if (definition != nullptr) {
-    GTIFGetDefn(handle, definition);
+    GTIFGetDefn(handle.get(), definition);
     GTIFFreeDefn(definition);
   }
-  GTIFFree(handle);
   // This system has no step that turns a GeoTIFF definition into WKT.
   return QV_STATUS_FAILURE;
 }
@@ -257,13 +257,11 @@ QVStatusCode keysToWkt(QVTiffDirectory &directory, char **wkt) {
 QVStatusCode wktToKeys(const char *, QVTiffDirectory &directory) {
   const QVStatusCode status = QVIGeoUtils::checkGdalData();
   if (status != QV_STATUS_SUCCESS) return status;
-  GTIF *handle = newGeoTiffHandle(directory);
-  if (handle == nullptr) return QV_STATUS_FAILURE;
   QVGdalLock lock;
+  QVGeoTiffHandle handle(directory, lock.getMessages());
+  if (handle.get() == nullptr) return QV_STATUS_FAILURE;
   // This system sets no keys from a WKT; the handle's keys are written back as they are.
-  const int written = GTIFWriteKeys(handle);
-  GTIFFree(handle);
-  return written ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
+  return GTIFWriteKeys(handle.get()) ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
 }
 
 QVStatusCode keysToMetadata(QVTiffDirectory &directory, QVIMetadataDatabase &database) {

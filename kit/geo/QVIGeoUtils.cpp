@@ -12,7 +12,6 @@
 #include "QVGdalSession.h"
 #include "QVSTDIOStream.h"
 #include "cpl_conv.h"
-#include "cpl_error.h"
 #include "cpl_string.h"
 #include "ogr_spatialref.h"
 
@@ -31,20 +30,6 @@ void copyCut(const char *text, char *buffer, size_t size) {
   const size_t length = std::min(strlen(text), size - 1);
   memcpy(buffer, text, length);
   buffer[length] = '\0';
-}
-
-struct MessageCollector {
-  std::string text;
-};
-
-void CPL_STDCALL collectMessage(CPLErr, CPLErrorNum, const char *message) {
-  auto *collector = static_cast<MessageCollector *>(CPLGetErrorHandlerUserData());
-  try {
-    if (!collector->text.empty()) collector->text += '\n';
-    collector->text += message;
-  } catch (const std::bad_alloc &) {
-    // A message that cannot be stored is dropped.
-  }
 }
 
 // The keyword before the first '[' (or '{' without one), back to white space or ':'; empty when there is
@@ -109,19 +94,16 @@ QVStatusCode validateWktWithMessages(const char *wkt, char **messages) {
   *messages = nullptr;
   QVGdalSession session;
   if (session.getStatus() != QV_STATUS_SUCCESS) return session.getStatus();
-  MessageCollector collector;
   const char *previous = CPLGetConfigOption("CPL_DEBUG", nullptr);
   // GDAL frees the option's old text when it is set again, so the old value is copied first.
   const std::unique_ptr<std::string> saved(previous != nullptr ? new std::string(previous) : nullptr);
-  CPLPushErrorHandlerEx(collectMessage, &collector);
   CPLSetConfigOption("CPL_DEBUG", "ON");
   if (wkt != nullptr) {
     OGRSpatialReference reference;
     if (reference.importFromWkt(wkt) == OGRERR_NONE) reference.Validate();
   }
   CPLSetConfigOption("CPL_DEBUG", saved != nullptr ? saved->c_str() : nullptr);
-  CPLPopErrorHandler();
-  *messages = newTextCopy(collector.text.c_str());
+  *messages = newTextCopy(session.getMessages().c_str());
   return *messages != nullptr ? QV_STATUS_SUCCESS : QV_STATUS_OUT_OF_MEMORY;
 }
 

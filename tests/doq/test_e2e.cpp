@@ -79,7 +79,7 @@ TEST_F(DoqThroughTheTool, FilesReadAsTheirPixelsOrNotAtAll) {
     const int status = velim("read " + doq + " --frame 0 --out " + out);
     if (!c.magic) {
       EXPECT_NE(status, 0) << output;
-      EXPECT_NE(output.find("no row iterator"), std::string::npos) << output;
+      EXPECT_NE(output.find("frame 0 gives no rows: the header says COMPRESSION JPEG"), std::string::npos) << output;
       continue;
     }
     ASSERT_EQ(status, 0) << output;

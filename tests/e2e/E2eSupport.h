@@ -1,17 +1,32 @@
 // What the end-to-end tests share: the deliverables folder, temporary folders and running programs.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
+
+extern char **environ;
 
 inline std::string binFolder() {
   const char *folder = std::getenv("VELIM_BIN_DIR");
   return folder ? folder : ".";
+}
+
+inline std::string fileBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A fresh folder, removed with the object.
@@ -52,4 +67,41 @@ inline bool makeSamples(const std::string &folder, std::vector<std::string> &sam
   for (std::string sample; std::getline(lines, sample);)
     if (!sample.empty()) samples.push_back(sample);
   return true;
+}
+
+// How startTool runs the tool.
+struct ToolStart {
+  std::string folder = ".";  // its working folder
+  int output = -1;           // its standard output (and error when `error` is -1); /dev/null when -1
+  int error = -1;
+  int ignoredSignal = 0;                 // a signal it starts ignoring, as under nohup
+  std::vector<std::string> environment;  // added to the test's own
+};
+
+// Starts the velim tool (standard input /dev/null, no core files); answers its process id, or -1.
+inline pid_t startTool(const std::vector<std::string> &arguments, const ToolStart &start) {
+  std::vector<std::string> words{VELIM_TOOL};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char *> argv;
+  for (std::string &word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  // The added entries go first, so that they are the ones found.
+  std::vector<std::string> added = start.environment;
+  std::vector<char *> envp;
+  for (std::string &entry : added) envp.push_back(&entry[0]);
+  for (char **entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  envp.push_back(nullptr);
+  const pid_t child = fork();
+  if (child != 0) return child;
+  // Only calls that are safe after fork from here on.
+  const int nothing = open("/dev/null", O_RDWR);
+  const struct rlimit noCore = {0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  if (start.ignoredSignal != 0) signal(start.ignoredSignal, SIG_IGN);
+  if (chdir(start.folder.c_str()) != 0) _exit(127);
+  dup2(nothing, 0);
+  dup2(start.output >= 0 ? start.output : nothing, 1);
+  dup2(start.error >= 0 ? start.error : start.output >= 0 ? start.output : nothing, 2);
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
 }

@@ -33,11 +33,6 @@ ToolRun runTool(const std::string &arguments, const TempFolder &scratch) {
   return run;
 }
 
-std::string fileText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class GeoLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,8 +86,8 @@ TEST_F(GeoLibrary, WithoutItThePlugInsLoadAndImagesRead) {
   const std::string without = scratch_.path() + "/without.pnm", with = scratch_.path() + "/with.pnm";
   EXPECT_EQ(runTool("read " + sample("mg3utm.sid") + " --frame 0 --out " + without + withoutGeo(), scratch_).status, 0);
   EXPECT_EQ(runTool("read " + sample("mg3utm.sid") + " --frame 0 --out " + with, scratch_).status, 0);
-  EXPECT_FALSE(fileText(with).empty());
-  EXPECT_EQ(fileText(without), fileText(with));
+  EXPECT_FALSE(fileBytes(with).empty());
+  EXPECT_EQ(fileBytes(without), fileBytes(with));
 }
 
 }  // namespace

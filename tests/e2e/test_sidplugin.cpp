@@ -116,6 +116,22 @@ TEST_F(SidPlugin, FileThatDoesNotOpenHasOneNullFrame) {
   }
 }
 
+// A host name with an unpaired surrogate is a file that cannot be opened, although the name cut at the
+// surrogate is a MrSID file that can.
+TEST_F(SidPlugin, NameWithAnUnpairedSurrogateIsAFileThatDoesNotOpen) {
+  const std::string cut = write("x.sid", sidsamples::writeMG2Sample({}));
+  ASSERT_EQ(codec().identifyFile(FileSpecifier::fromUtf8(cut), nullptr), 0);
+  const std::u16string folder(folder_.path().begin(), folder_.path().end());
+  for (const std::u16string &name : {folder + u"/x.sid\xD800y.sid", folder + u"/x.sid\xDC00.sid"}) {
+    const FileSpecifier file(name.c_str());
+    EXPECT_EQ(codec().identifyFile(file, nullptr), 2);
+    std::unique_ptr<ReadImageFileInterface> read(codec().openReadFile(file, nullptr));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->numFrames(), 1);
+    EXPECT_EQ(read->openFrame(0), nullptr);
+  }
+}
+
 // Two host threads read a frame each at once, several times over, and get what one thread alone gets;
 // the plug-in's lock is taken around their strip decodes as ever, and the decoding threads serve both.
 TEST_F(SidPlugin, TwoHostThreadsReadTwoFramesAtOnce) {

@@ -104,6 +104,24 @@ TEST(Tool, APlugInWithoutItsResourceLibraryIsReported) {
   expectFailure(tool + " info" + plugins + " " + plain, {"fastcodec.so makes no codec"});
 }
 
+// The registry line the README gives chooses the language of the resource library: with it, sidcodec.so
+// takes its texts from the "fra" library beside it (here one that holds none of its strings, so that the
+// choice shows), without it from the English one.
+TEST(Tool, TheReadmesRegistryLineChoosesTheLanguage) {
+  TempFolder folder;
+  for (const char *name : {"sidcodec.so", "sidcodecenu.dll"})
+    std::filesystem::copy_file(binFolder() + "/" + name, folder.path() + "/" + name);
+  std::filesystem::copy_file(binFolder() + "/fastcodecenu.dll", folder.path() + "/sidcodecfra.dll");
+  const std::string registry = folder.path() + "/registry.txt";
+  std::ofstream(registry) << "Software\\Morvane\\Enablers\\Morvane Kestrin|LangAbbrev|fra\n";
+  const std::string codecs = tool + " codecs --plugin-dir " + folder.path();
+  std::string output;
+  ASSERT_EQ(runCommand(codecs, output, false), 0);
+  EXPECT_NE(output.find("\"name\": \"MrSID\""), std::string::npos) << output;
+  ASSERT_EQ(runCommand("VELIM_REGISTRY=" + registry + " " + codecs, output, false), 0);
+  EXPECT_NE(output.find("\"name\": \"\""), std::string::npos) << output;
+}
+
 TEST(Tool, AnExceptionFromAPlugInEndsAsOneLine) {
   TempFolder folder;
   const std::string plain = folder.path() + "/plain.txt";

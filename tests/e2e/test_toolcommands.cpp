@@ -1,9 +1,13 @@
 // The `velim` program as a user runs it: one table of command lines, each with its exit status, the
-// line it prints on stderr and what the files are afterwards. Inputs are never written over, a failed
-// read leaves no output (and an earlier one as it was), no temporary file stays behind, and the tool
-// reads only what a host would ask the codecs for.
+// line it prints on stderr and what the files are afterwards. Inputs and what velim loads are never
+// written over, a failed read leaves no output (and an earlier one as it was), no temporary file stays
+// behind, not even when a signal ends the read, and the tool reads only what a host would ask the
+// codecs for.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "DoqFileWriter.h"
 #include "E2eSupport.h"
 #include "FastProductWriter.h"
 #include "MG3GoldenFile.h"
@@ -22,11 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string fileBytes(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Rows and columns of a binary PNM file whose pixel bytes are all there; 0, 0 for anything else.
 std::pair<int, int> pnmSize(const fs::path &path) {
@@ -63,7 +63,19 @@ struct Case {
   int status;
   std::string error;  // stderr without "velim: " and the newline; empty when nothing is printed
   std::vector<FileState> files;
+  std::string shellBefore = std::string();  // run in the same shell before velim
+  bool piped = false;                       // velim's standard output is a pipe
 };
+
+Case piped(Case c) {
+  c.piped = true;
+  return c;
+}
+
+Case after(const std::string &shell, Case c) {
+  c.shellBefore = shell + "; ";
+  return c;
+}
 
 FileState unchanged(const std::string &path) { return {path, State::Unchanged}; }
 FileState absent(const std::string &path) { return {path, State::Absent}; }
@@ -84,8 +96,16 @@ class ToolCommands : public ::testing::Test {
                                       sidsamples::Bytes(mg3test::kGolden.begin(), mg3test::kGolden.end() - 1)));
     // Signed samples, which sidcodec recognises but does not deliver.
     ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/signed.sid"), sidsamples::writeMG2Sample({64, 48, 3, 2, 10})));
+    // 53 x 71: odd on both axes.
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/odd2.sid"),
+                                      mg3test::writeLosslessFile(sidsamples::mg3Sample(71, 53, 1, 8, 2))));
+    writeRefusedMrSid();
+    writeRefusedDoq();
     writeFast("fastbad", "1234", {{'2', -1}}, {'4'});
     writeFast("fastnone", "12", {{'1', -1}, {'2', 2000}}, {});
+    writeFast("fastgap", "123", {}, {'2'});
+    longFast_ = "samples/" + std::string(250, 'f');
+    writeFast(longFast_.substr(8), "12", {}, {});
     fs::create_directories(at("work"));
     fs::create_directories(at("plugins/empty"));
     std::ofstream(at("work/good.pgm"), std::ios::binary) << "P5\n1 1\n255\n\x80";
@@ -93,6 +113,7 @@ class ToolCommands : public ::testing::Test {
     fs::permissions(at("work/replaced.pgm"), fs::perms(0640));
     fs::create_symlink("../samples/doq/grey.doq", at("work/link.pgm"));
     fs::create_symlink("target.pgm", at("work/to-target.pgm"));
+    fs::create_symlink("../samples/fastgap/L71TEST_B20.FST", at("work/to-band.pgm"));
     // fastcodec.so and its resource library in a folder beyond the resource path limit.
     longPlugins_ = "plugins/" + std::string(200, 'p') + "/" + std::string(60, 'q');
     fs::create_directories(at(longPlugins_));
@@ -102,13 +123,76 @@ class ToolCommands : public ::testing::Test {
     fs::create_directories(at("plugins/junk"));
     fs::copy_file(binFolder() + "/fastcodec.so", at("plugins/junk/fastcodec.so"));
     std::ofstream(at("plugins/junk/fastcodecenu.dll")) << "not a library\n";
+    keepWhatIsThere();
+  }
+
+  // What the work folder holds now is what every command must leave there.
+  void keepWhatIsThere() {
     for (const std::string &entry : entriesUnder(work_.path())) {
       initial_.insert(entry);
       if (fs::is_regular_file(at(entry))) bytes_[entry] = fileBytes(at(entry));
     }
   }
 
+  // Copies of the plug-ins, their language libraries and qvgeo.so, where OUT may name them.
+  void copyPlugIns() {
+    fs::create_directories(at("plugins/copy"));
+    for (const char *name : {"sidcodec.so", "sidcodecenu.dll", "qvgeo.so", "doqcodec.so", "doqcodecenu.dll",
+                             "fastcodec.so", "fastcodecenu.dll"})
+      fs::copy_file(binFolder() + "/" + name, at(std::string("plugins/copy/") + name));
+    fs::create_symlink("../plugins/copy/qvgeo.so", at("work/lib.so"));
+    keepWhatIsThere();
+  }
+
   std::string at(const std::string &path) const { return work_.path() + "/" + path; }
+
+  // MrSID files that sidcodec.so does not open, or whose frame gives no rows.
+  void writeRefusedMrSid() {
+    sidsamples::Bytes mg2 = sidsamples::writeMG2Sample({64, 48, 3, 2, 0});
+    mg2[5] = 2;  // version 1.2
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/mg2v12.sid"), mg2));
+    mg3test::LosslessImage widening = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+    widening.header.flags |= uint64_t(1) << 17;
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/widening.sid"), mg3test::writeLosslessFile(widening)));
+    mg3test::LosslessImage planes = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+    planes.header.planesPerBand = 16;
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/planes16.sid"), mg3test::writeLosslessFile(planes)));
+    mg3test::LosslessImage cmyk = sidsamples::mg3Sample(64, 48, 4, 8, 2);
+    cmyk.header.colorSpace = 11;
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/cmyk.sid"), mg3test::writeLosslessFile(cmyk)));
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/signed16.sid"),
+                                      mg3test::writeLosslessFile(sidsamples::mg3Sample(64, 48, 1, 15, 2))));
+    fs::copy_file(at("samples/sid/mg3grey.sid"), at("samples/sid/mg3grey.bin"));
+    // Placed, with an EPSG code that is in none of GDAL's and PROJ's tables.
+    mg3test::LosslessImage unknown = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+    unknown.record = mg3test::PropertiesRecord{};
+    unknown.record->geo = std::vector<double>{440720, 3751320, 0, 0, 30, -30};
+    unknown.classical = sidsamples::epsgPlacementBlock(12345, 440720, 3751320, 30);
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/unknownepsg.sid"), mg3test::writeLosslessFile(unknown)));
+  }
+
+  // DOQ files whose header says what the codec does not deliver rows for.
+  void writeRefusedDoq() {
+    const struct {
+      const char *name;
+      doqtest::PixelKind kind;
+      const char *keyword, *value;
+    } files[] = {
+        {"grey16", doqtest::PixelKind::Grey, "BITS_PER_PIXEL", "16"},
+        {"grey12", doqtest::PixelKind::Grey, "BITS_PER_PIXEL", "12"},
+        {"jpeg", doqtest::PixelKind::Grey, "COMPRESSION", "JPEG"},
+        {"order", doqtest::PixelKind::Grey, "RASTER_ORDER", "RIGHT_LEFT/TOP_BOTTOM"},
+        {"infrared", doqtest::PixelKind::Grey, "BAND_CONTENT", "INFRARED"},
+        {"bil", doqtest::PixelKind::Rgb, "BAND_ORGANIZATION", "BIL"},
+        {"empty", doqtest::PixelKind::Grey, "SAMPLES_AND_LINES", "0 48"},
+    };
+    for (const auto &file : files) {
+      doqtest::DoqFileWriter writer = doqtest::DoqFileWriter::full(48, 64, file.kind);
+      writer.set(file.keyword, file.value);
+      ASSERT_TRUE(writer.write(at(std::string("samples/doq/") + file.name + ".doq"),
+                               doqtest::patternPixels(48, 64, file.kind)));
+    }
+  }
 
   void writeFast(const std::string &folder, const std::string &bands, std::map<char, long> sizeDelta,
                  std::set<char> omit) {
@@ -122,12 +206,18 @@ class ToolCommands : public ::testing::Test {
   }
 
   void run(const Case &c) {
-    SCOPED_TRACE("velim " + c.arguments);
-    const std::string out = captures_.path() + "/stdout", err = captures_.path() + "/stderr";
+    SCOPED_TRACE(c.shellBefore + "velim " + c.arguments + (c.piped ? " | cat" : ""));
+    const std::string out = captures_.path() + "/stdout", err = captures_.path() + "/stderr",
+                      exit = captures_.path() + "/status";
+    const std::string velim = c.shellBefore + std::string(VELIM_TOOL) + " " + c.arguments;
     std::string ignored;
-    const int status = runCommand("(cd " + work_.path() + " && " + std::string(VELIM_TOOL) + " " + c.arguments + " >" +
-                                      out + " 2>" + err + " </dev/null)",
-                                  ignored, false);
+    int status =
+        runCommand("(cd " + work_.path() + " && " +
+                       (c.piped ? "{ " + velim + " 2>" + err + " </dev/null; echo $? >" + exit + "; } | cat >" + out
+                                : velim + " >" + out + " 2>" + err + " </dev/null") +
+                       ")",
+                   ignored, false);
+    if (c.piped) status = std::stoi(fileBytes(exit));
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(fileBytes(err), c.error.empty() ? std::string() : "velim: " + c.error + "\n");
     std::set<std::string> expected = initial_;
@@ -165,12 +255,13 @@ class ToolCommands : public ::testing::Test {
   }
 
   TempFolder work_, captures_;
-  std::string longPlugins_;
+  std::string longPlugins_, longFast_;
   std::set<std::string> initial_;
   std::map<std::string, std::string> bytes_;
 };
 
 TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
+  copyPlugIns();
   const std::string grey = "samples/doq/grey.doq", rgb = "samples/doq/rgb.doq", mg2 = "samples/sid/mg2rgb.sid",
                     mg3 = "samples/sid/mg3grey.sid", odd = "samples/sid/odd.sid", fast = "samples/fast/L71TEST_HRF.FST",
                     band2 = "samples/fast/L71TEST_B20.FST", out = " --out work/o.pgm";
@@ -178,6 +269,22 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
   const std::string noDoq = "doqcodec.so answered 2: not this format; ",
                     noSid = "; sidcodec.so answered 2: not this format";
   const std::string longResource = longPlugins_ + "/fastcodecenu.dll";
+  const std::string utm = "samples/sid/mg3utm.sid", copy = " --plugin-dir plugins/copy",
+                    loaded = " is loaded by velim; choose another --out", gap = "samples/fastgap/L71TEST_HRF.FST",
+                    gapBand = "samples/fastgap/L71TEST_B20.FST";
+  const std::string noRows = ": frame 0 gives no rows: ", doqOnly = "DOQ frames are delivered ";
+  // A MrSID file that sidcodec.so does not open, and a frame that gives no rows, for the reason given.
+  const auto notOpened = [&](const std::string &file, const std::string &reason) {
+    return Case{"info " + file,
+                1,
+                file + ": not recognised by any codec (" + noDoq +
+                    "fastcodec.so answered 2: not this format; sidcodec.so answered 2: not this format: " + reason +
+                    ")",
+                {}};
+  };
+  const auto refusedRows = [&](const std::string &file, const std::string &reason) {
+    return Case{"read " + file + " --frame 0" + out, 1, file + noRows + reason, {absent("work/o.pgm")}};
+  };
   const Case cases[] = {
       // An input is never written over, under any name.
       {"read " + grey + " --frame 0 --out " + grey, 1, grey + taken, {unchanged(grey)}},
@@ -188,6 +295,41 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        {unchanged(grey), {"work/link.pgm", State::Symlink}}},
       {"read " + fast + " --frame 1 --out " + band2, 1, band2 + taken, {unchanged(band2)}},
       {"read samples/fast/L71TEST_B10.FST --frame 0 --out " + fast, 1, fast + taken, {unchanged(fast)}},
+      // Nor are the plug-ins, their language libraries, qvgeo.so (loaded for the image's coordinate system,
+      // or not yet) or any other library velim loads, nor a band file the header names that is missing.
+      {"read " + utm + " --frame 0 --out plugins/copy/sidcodec.so" + copy,
+       1,
+       "plugins/copy/sidcodec.so" + loaded,
+       {unchanged("plugins/copy/sidcodec.so")}},
+      {"read " + utm + " --frame 0 --out plugins/copy/sidcodecenu.dll" + copy,
+       1,
+       "plugins/copy/sidcodecenu.dll" + loaded,
+       {unchanged("plugins/copy/sidcodecenu.dll")}},
+      {"read " + utm + " --frame 0 --out plugins/copy/doqcodec.so" + copy, 1, "plugins/copy/doqcodec.so" + loaded, {}},
+      {"read " + utm + " --frame 0 --out plugins/copy/fastcodecenu.dll" + copy,
+       1,
+       "plugins/copy/fastcodecenu.dll" + loaded,
+       {unchanged("plugins/copy/fastcodecenu.dll")}},
+      {"read " + utm + " --frame 0 --out plugins/copy/qvgeo.so" + copy,
+       1,
+       "plugins/copy/qvgeo.so" + loaded,
+       {unchanged("plugins/copy/qvgeo.so")}},
+      {"read " + grey + " --frame 0 --out work/lib.so" + copy,
+       1,
+       "work/lib.so is the same file as plugins/copy/qvgeo.so, which velim loads; choose another --out",
+       {unchanged("plugins/copy/qvgeo.so"), {"work/lib.so", State::Symlink}}},
+      {"read " + gap + " --frame 0 --out " + gapBand,
+       1,
+       gapBand + " is named by " + gap + ", which this command reads; choose another --out",
+       {absent(gapBand)}},
+      {"read " + gap + " --frame 0 --out work/to-band.pgm",
+       1,
+       "work/to-band.pgm is the same file as " + gapBand + ", which " + gap + " names; choose another --out",
+       {absent(gapBand), {"work/to-band.pgm", State::Symlink}}},
+      {"read " + gap + " --frame 1 --out work/../" + gapBand,
+       1,
+       "work/../" + gapBand + " is named by " + gap + ", which this command reads; choose another --out",
+       {absent(gapBand)}},
       // A failed read leaves an earlier output as it was; a whole one replaces it, keeping its permissions.
       {"read samples/sid/cut.sid --frame 0 --out work/good.pgm",
        1,
@@ -201,6 +343,19 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
       {"read " + rgb + " --frame 0 --out -", 0, "", {pnm("-", 48, 64)}},
       {"read " + grey + " --frame 0 --out /dev/null", 0, "", {}},
       {"read " + grey + " --frame 0 --out work", 1, "cannot write work: Is a directory", {}},
+      // A pipe reached through the names of the standard output and of descriptors is written directly.
+      piped({"read " + rgb + " --frame 0 --out /dev/stdout", 0, "", {pnm("-", 48, 64)}}),
+      piped({"read " + rgb + " --frame 0 --out /proc/self/fd/1", 0, "", {pnm("-", 48, 64)}}),
+      piped({"read " + rgb + " --frame 0 --out /dev/fd/3 3>&1", 0, "", {pnm("-", 48, 64)}}),
+      {"read " + grey + " --frame 0 --out /dev/fd/9", 1, "cannot write /dev/fd/9: Bad file descriptor", {}},
+      // A write beyond the file size limit fails as such; nothing is left of it.
+      after("ulimit -f 1", {"read " + grey + " --frame 0 --out work/good.pgm",
+                            1,
+                            "cannot write work/good.pgm: File too large",
+                            {unchanged("work/good.pgm")}}),
+      after(
+          "ulimit -f 1",
+          {"read " + grey + " --frame 0" + out, 1, "cannot write work/o.pgm: File too large", {absent("work/o.pgm")}}),
       // Frames out of range, for every codec.
       {"read " + mg3 + " --frame 5" + out,
        1,
@@ -230,6 +385,13 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
       {"read " + odd + " --frame 0" + out + " --subsample 20,30",
        1,
        odd + ": --subsample 20,30: this frame delivers 13,17 or 14,18 or 26,35 or 27,35 near that size",
+       {}},
+      // The remainder is dropped on both axes or kept on both.
+      {"read samples/sid/odd2.sid --frame 0" + out + " --subsample 26,35", 0, "", {pnm("work/o.pgm", 26, 35)}},
+      {"read samples/sid/odd2.sid --frame 0" + out + " --subsample 27,36", 0, "", {pnm("work/o.pgm", 27, 36)}},
+      {"read samples/sid/odd2.sid --frame 0" + out + " --subsample 26,36",
+       1,
+       "samples/sid/odd2.sid: --subsample 26,36: this frame delivers 13,17 or 14,18 or 26,35 or 27,36 near that size",
        {}},
       {"read " + mg3 + " --frame 0" + out + " --region 8,16,39,47 --subsample 16,16",
        0,
@@ -266,6 +428,10 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
       {"read " + grey + " --frame 0" + out + " --region 1,2,3", 2, "--region needs ROW0,COL0,ROW1,COL1, not 1,2,3", {}},
       {"read " + grey + " --frame 0" + out + " --subsample 0,5", 2, "--subsample needs ROWS,COLS above 0, not 0,5", {}},
       {"read " + grey + " --frame 0 --out", 2, "--out needs a value", {}},
+      {"read " + grey + " --frame 0 --out ''", 2, "--out needs a file name", {}},
+      {"info ''", 2, "info needs a FILE name, not an empty one", {}},
+      {"read '' --frame 0" + out, 2, "read needs a FILE name, not an empty one", {}},
+      {"codecs --plugin-dir ''", 2, "--plugin-dir needs a folder name", {}},
       {"bogus", 2, "unknown command bogus; `velim --help` lists the commands", {}},
       // Plug-in folders that give no codec.
       {"codecs --plugin-dir plugins/none", 1, "the plug-in folder plugins/none does not exist", {}},
@@ -301,6 +467,49 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
            "287 bytes, L71TEST_B20.FST has 2288 bytes (288 to 299 bytes are expected)" +
            noSid + ")",
        {absent("work/o.pgm")}},
+      // What the file holds that its codec does not take, in a user's words.
+      notOpened("samples/sid/mg2v12.sid", "MG2 version 1.2 is not read (versions up to 1.1 are)"),
+      notOpened("samples/sid/widening.sid", "the MG3 image is stored with the output-widening flag, which is not read"),
+      notOpened("samples/sid/planes16.sid",
+                "the MG3 image has 16 planes a band; MG3 images are read with 32 planes a band only"),
+      notOpened("samples/sid/mg3grey.bin",
+                "the file is a MrSID file, but sidcodec.so recognises MrSID files by the extension .sid only"),
+      {"info " + longFast_ + "/L71TEST_HRF.FST",
+       1,
+       longFast_ + "/L71TEST_HRF.FST: not recognised by any codec (" + noDoq +
+           "fastcodec.so answered 2: not this format: its folder, as given, has 258 characters; FAST products are "
+           "found only in folders of up to 254" +
+           noSid + ")",
+       {}},
+      refusedRows("samples/sid/cmyk.sid",
+                  "the image is CMYK (4 bands); MrSID frames are delivered as grey (1 band) or RGB (3 bands) only"),
+      refusedRows("samples/doq/grey16.doq", "the header says 16 bits a sample; " + doqOnly + "at 8 bits only"),
+      refusedRows("samples/doq/grey12.doq", "the header says 12 bits a sample; " + doqOnly + "at 8 bits only"),
+      refusedRows("samples/doq/jpeg.doq",
+                  "the header says COMPRESSION JPEG; " + doqOnly + "from uncompressed pixels only (COMPRESSION NONE)"),
+      refusedRows("samples/doq/order.doq", "the header says RASTER_ORDER RIGHT_LEFT/TOP_BOTTOM; " + doqOnly +
+                                               "from rows stored from the top, each from the left "
+                                               "(LEFT_RIGHT/TOP_BOTTOM), only"),
+      refusedRows("samples/doq/infrared.doq", "the header's BAND_CONTENT says INFRARED; " + doqOnly +
+                                                  "as grey (BAND_CONTENT BLACK&WHITE) or RGB (RED, GREEN, BLUE) only"),
+      refusedRows("samples/doq/bil.doq", "the header says BAND_ORGANIZATION BIL; " + doqOnly +
+                                             "in RGB from pixel-interleaved bands (BIP) only"),
+      refusedRows("samples/doq/empty.doq", "it has 0 rows and 0 columns"),
+      // GDAL's and PROJ's own lines never reach stderr: an EPSG code they do not know leaves the image
+      // without a coordinate-system text, and a failure is still one line.
+      {"info samples/sid/unknownepsg.sid", 0, "", {}},
+      {"read samples/sid/unknownepsg.sid --frame 0" + out, 0, "", {pnm("work/o.pgm", 48, 64)}},
+      {"read samples/sid/unknownepsg.sid --frame 0" + out + " --subsample 10,10",
+       1,
+       "samples/sid/unknownepsg.sid: --subsample 10,10: this frame delivers 12,16 near that size",
+       {}},
+      {"info samples/sid/signed16.sid",
+       1,
+       "samples/sid/signed16.sid: not recognised by any codec (" + noDoq +
+           "fastcodec.so answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not "
+           "delivered: the image's samples are signed 16-bit; MrSID frames are delivered from unsigned 8- and "
+           "16-bit samples only)",
+       {}},
       {"info samples/sid/signed.sid",
        1,
        "samples/sid/signed.sid: not recognised by any codec (doqcodec.so answered 2: not this format; fastcodec.so "
@@ -308,6 +517,43 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        {}},
   };
   for (const Case &c : cases) run(c);
+}
+
+// What `--out /dev/stdout` writes onto a socket or a terminal (as raw as a pipe), read from the other
+// end until the tool is done; its exit status in `status`.
+std::string readThrough(int ours, int theirs, const std::vector<std::string> &arguments, int &status) {
+  ToolStart start;
+  start.output = theirs;
+  const pid_t child = startTool(arguments, start);
+  close(theirs);
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t got; (got = read(ours, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
+  close(ours);
+  int wait = 0;
+  status = child > 0 && waitpid(child, &wait, 0) == child && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  return bytes;
+}
+
+TEST_F(ToolCommands, TheStandardOutputIsWrittenDirectlyOntoASocketOrATerminal) {
+  const std::string rgb = at("samples/doq/rgb.doq");
+  std::string log;
+  ASSERT_EQ(runCommand(std::string(VELIM_TOOL) + " read " + rgb + " --frame 0 --out " + at("work/file.ppm"), log, true),
+            0)
+      << log;
+  const std::string expected = fileBytes(at("work/file.ppm"));
+  const std::vector<std::string> read = {"read", rgb, "--frame", "0", "--out", "/dev/stdout"};
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  int status = -1;
+  EXPECT_EQ(readThrough(pair[0], pair[1], read, status), expected) << "socket";
+  EXPECT_EQ(status, 0) << "socket";
+  int terminal = -1, device = -1;
+  struct termios raw;
+  cfmakeraw(&raw);
+  ASSERT_EQ(openpty(&terminal, &device, nullptr, &raw, nullptr), 0);
+  EXPECT_EQ(readThrough(terminal, device, read, status), expected) << "terminal";
+  EXPECT_EQ(status, 0) << "terminal";
 }
 
 // With a region, the sub-sampled rows are those of the reduced frame from the region's first row and

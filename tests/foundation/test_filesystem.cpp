@@ -153,6 +153,102 @@ TEST_F(FileSystem, IllFormedPathNeverReachesAShorterName) {
   EXPECT_EQ(read("victim"), "kept");
 }
 
+// Every name and content below a folder, to show that nothing there changed.
+std::vector<std::pair<std::string, std::string>> treeOf(const std::string &folder) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder)) {
+    std::stringstream content;
+    if (entry.is_regular_file()) content << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+    entries.emplace_back(entry.path().string(), content.str());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// Text that is not well formed, given as UTF-16, UTF-8 or ANSI parts, beside the files that its cut
+// conversion (at an unpaired surrogate) or a decoding that swallows the byte after ED or F4 would name:
+// it names none of them, and every operation fails as on a missing file and leaves them as they were.
+TEST_F(FileSystem, TextNotWellFormedNamesNoFile) {
+  // Made anew for every case, so that each case finds every file it could reach.
+  const auto makeTree = [&] {
+    fs::remove_all(posix("tree"));
+    fs::remove_all(posix("fresh"));
+    fs::create_directories(posix("tree/d"));
+    fs::create_directories(posix("tree/dir/\xef\xbf\xbd"));
+    for (const char *name : {"x.sid", "d/x.sid", "dir/\xeb\xaf\x80x", "d\xf2\xaf\x80\x80x", "\xef\xbf\xbd",
+                             "dir/\xef\xbf\xbd/\xef\xbf\xbdx"}) {
+      write(std::string("tree/") + name, "kept");
+    }
+    write("source", "moved?");
+  };
+  fs::create_directories(posix("cwd"));
+  const std::string tree = posix("tree");
+  const std::u16string wideTree(tree.begin(), tree.end());
+  const auto utf8Path = [&](const char *relative) {
+    QVFilePath path;
+    path.assign(tree.c_str(), relative);
+    return path;
+  };
+  struct Case {
+    const char *name;
+    QVFilePath path;
+  };
+  const Case cases[] = {
+      {"a high surrogate inside a name (cut: x.sid)", QVFilePath(wideTree.c_str(), u"x.sid\xD800y.sid")},
+      {"a low surrogate ending a name (cut: x.sid)", QVFilePath(wideTree.c_str(), u"x.sid\xDC00")},
+      {"a reversed pair (cut: x.sid)", QVFilePath(wideTree.c_str(), u"x.sid\xDE00\xD83D")},
+      {"a high surrogate ending a folder (cut: d\\x.sid)", QVFilePath(wideTree.c_str(), u"d\xD83D", u"x.sid")},
+      {"a folder of a high surrogate (cut: d)", QVFilePath(wideTree.c_str(), u"d\xDBFF")},
+      {"ED '/' 80 (as U+BBC0: dir/\\uBBC0x)", utf8Path("dir/\xed/\x80x")},
+      {"F4 '/' 80 80 (as U+AF000: d\\U000AF000x)", utf8Path("d\xf4/\x80\x80x")},
+      {"ANSI FF (as U+FFFD)", QVFilePath(tree.c_str(), "\xff")},
+      {"ANSI ED '/' 80 (as dir/U+FFFD/U+FFFDx)", QVFilePath(tree.c_str(), "dir/\xed/\x80x")},
+  };
+  makeTree();
+  const auto before = treeOf(tree);
+  const QVFilePath fresh = kitPath("fresh");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    makeTree();
+    const QVFilePath &path = c.path;
+    EXPECT_FALSE(path.exists());
+    EXPECT_FALSE(path.isDirectory());
+    QVFileInfo info;
+    EXPECT_EQ(path.getFileInfo(info), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(path.getFileSize(), -1);
+    EXPECT_EQ(path.getAccessTime(), 0u);
+    EXPECT_EQ(path.openFile("rb"), nullptr);
+    EXPECT_EQ(path.openFile("wb"), nullptr);
+    FILE *other = kitPath("source").openFile("rb");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(path.reopenFile("wb", other), nullptr);
+    std::fclose(other);
+    EXPECT_EQ(path.touch(), QV_STATUS_FAILURE);
+    EXPECT_EQ(path.deleteFile(), QV_STATUS_FILE_DELETE_FAILED);
+    EXPECT_EQ(path.copyFile(fresh), QV_STATUS_FAILURE);
+    EXPECT_EQ(kitPath("source").copyFile(path), QV_STATUS_FAILURE);
+    EXPECT_EQ(path.moveFile(fresh), QV_STATUS_FILE_MOVE_FAILED);
+    EXPECT_EQ(kitPath("source").moveFile(path), QV_STATUS_FILE_MOVE_FAILED);
+    EXPECT_FALSE(path.isValidPath());
+    EXPECT_EQ(path.makeDirectory(true), QV_STATUS_MKDIR_FAILED);
+    std::vector<QVFilePath> files, directories;
+    EXPECT_EQ(path.listDirectory(files, directories), QV_STATUS_DIR_LIST_FAILED);
+    EXPECT_EQ(path.listFilesRecursive(files), QV_STATUS_DIR_LIST_FAILED);
+    EXPECT_TRUE(files.empty() && directories.empty());
+    EXPECT_EQ(path.removeDirectory(true), QV_STATUS_FILE_DELETE_FAILED);
+    {
+      // As for a directory that does not exist, the file is made in the current directory.
+      DirectoryGuard cwd(posix("cwd"));
+      QVFilePath made;
+      ASSERT_EQ(path.makeTempFile("tmp", made), QV_STATUS_SUCCESS);
+      EXPECT_EQ(fs::canonical(fs::absolute(posixOf(made)).parent_path()), fs::canonical(posix("cwd")));
+    }
+    EXPECT_EQ(treeOf(tree), before);
+    EXPECT_FALSE(fs::exists(posixOf(fresh)));
+    EXPECT_EQ(read("source"), "moved?");
+  }
+}
+
 TEST_F(FileSystem, StreamsOpenAndReopenThroughThePath) {
   FILE *stream = kitPath("s.bin").openFile("w+b");
   ASSERT_NE(stream, nullptr);

@@ -57,6 +57,8 @@ TEST(TextConversion, IllFormedInputIsCutWhereItStarts) {
       {"ab\xed\xa0\x80z", "ab"},     // an encoded surrogate
       {"ab\xf4\x90\x80\x80", "ab"},  // above U+10FFFF
       {"ab\xe2\x82", "ab"},          // cut by the terminator
+      {"ab\xed/\x80z", "ab"},        // ED takes no '/' for its second byte
+      {"ab\xf4\x7f\x80\x80", "ab"},  // nor does F4 a 7F
   };
   for (const Case &c : utf8Cases) {
     std::unique_ptr<char16_t[]> wide(utf8ToUtf16(c.utf8));

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "QVUnicode.h"
@@ -212,4 +214,110 @@ TEST(Unicode, Utf32ToUtf16) {
           {"U+110000", {0x41, 0x110000, 0x42}, 8, {ILLEGAL, {0x41}, 1}, {ILLEGAL, {0x41, 0xFFFD, 0x42}, 3}},
           {"a pair with room for one unit", {0x41, 0x1F600}, 2, {FULL, {0x41}, 1}, {FULL, {0x41}, 1}},
       });
+}
+
+namespace {
+
+// The rows of the standard's table of well-formed UTF-8 byte sequences: a range of lead bytes, the
+// range of the second byte, and the sequence's length; every later byte is 80..BF.
+struct WellFormedRow {
+  unsigned firstLead, lastLead, firstSecond, lastSecond;
+  int length;
+};
+const WellFormedRow kWellFormed[] = {
+    {0x00, 0x7F, 0x00, 0xFF, 1}, {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+    {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
+    {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
+
+const WellFormedRow *rowOf(unsigned lead) {
+  for (const WellFormedRow &row : kWellFormed) {
+    if (lead >= row.firstLead && lead <= row.lastLead) return &row;
+  }
+  return nullptr;
+}
+
+bool isLegal(const std::vector<uint8_t> &bytes, size_t length) {
+  return isLegalUtf8Sequence(bytes.data(), bytes.data() + length);
+}
+
+}  // namespace
+
+// Every lead byte with every second byte, the later bytes trail bytes: legal exactly as the table says.
+// A legal sequence with any later byte outside 80..BF, or cut short, is not.
+TEST(Unicode, LegalityFollowsTheTableOfWellFormedSequences) {
+  for (unsigned lead = 0; lead <= 0xFF; ++lead) {
+    const WellFormedRow *row = rowOf(lead);
+    for (unsigned second = 0; second <= 0xFF; ++second) {
+      std::vector<uint8_t> bytes = {uint8_t(lead), uint8_t(second), 0x80, 0x80, 0x80, 0x80};
+      const bool legal =
+          row != nullptr && (row->length == 1 || (second >= row->firstSecond && second <= row->lastSecond));
+      EXPECT_EQ(isLegal(bytes, bytes.size()), legal) << std::hex << lead << " " << second;
+      if (!legal || row->length == 1) continue;
+      EXPECT_FALSE(isLegal(bytes, size_t(row->length - 1))) << std::hex << lead << " " << second;
+      for (int later = 2; later < row->length; ++later) {
+        for (uint8_t bad : {0x00, 0x2F, 0x7F, 0xC0, 0xFF}) {
+          std::vector<uint8_t> broken = bytes;
+          broken[size_t(later)] = bad;
+          EXPECT_FALSE(isLegal(broken, broken.size())) << std::hex << lead << " " << second << " " << int(bad);
+        }
+      }
+    }
+  }
+}
+
+// The one byte before the end of its allocation is no sequence; nothing is read past the range.
+TEST(Unicode, EmptyRangeIsNoLegalSequence) {
+  const std::unique_ptr<uint8_t[]> byte(new uint8_t[1]{0x41});
+  EXPECT_FALSE(isLegalUtf8Sequence(byte.get() + 1, byte.get() + 1));
+  EXPECT_TRUE(isLegalUtf8Sequence(byte.get(), byte.get() + 1));
+}
+
+// ED and F4 bound their second byte below BF, and a byte below 80 is no trail byte for them either: both
+// UTF-8 converters stop on the lead, in both modes, rather than swallow the byte into a character.
+TEST(Unicode, Utf8SecondBytesOfEdAndF4) {
+  struct Row {
+    std::string name;
+    std::vector<uint8_t> sequence;  // after an "a"
+    char32_t value;                 // 0 when the sequence is ill-formed
+  };
+  std::vector<Row> rows = {
+      {"ED 00 80", {0xED, 0x00, 0x80}, 0},
+      {"ED '/' 80", {0xED, 0x2F, 0x80}, 0},
+      {"ED 7F 80", {0xED, 0x7F, 0x80}, 0},
+      {"ED 9F BF, the last before the surrogates", {0xED, 0x9F, 0xBF}, 0xD7FF},
+      {"F4 00 80 80", {0xF4, 0x00, 0x80, 0x80}, 0},
+      {"F4 '/' 80 80", {0xF4, 0x2F, 0x80, 0x80}, 0},
+      {"F4 7F 80 80", {0xF4, 0x7F, 0x80, 0x80}, 0},
+      {"F4 8F BF BF, U+10FFFF", {0xF4, 0x8F, 0xBF, 0xBF}, 0x10FFFF},
+  };
+  // Every trail byte as the second: ED 80..9F are U+D000..U+D7FF, A0..BF the surrogates; F4 80..8F are
+  // U+100000..U+10FFFF, 90..BF above it.
+  for (unsigned second = 0x80; second <= 0xBF; ++second) {
+    const std::string hex = "0123456789ABCDEF";
+    const std::string byte = {hex[second >> 4], hex[second & 0xF]};
+    rows.push_back(
+        {"ED " + byte + " 80", {0xED, uint8_t(second), 0x80}, second <= 0x9F ? 0xD000 + ((second - 0x80) << 6) : 0});
+    rows.push_back({"F4 " + byte + " 80 80",
+                    {0xF4, uint8_t(second), 0x80, 0x80},
+                    second <= 0x8F ? 0x100000 + ((second - 0x80) << 12) : 0});
+  }
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<uint8_t> input = {0x61};
+    input.insert(input.end(), row.sequence.begin(), row.sequence.end());
+    std::vector<char16_t> utf16 = {0x61};
+    if (row.value > 0xFFFF) {
+      utf16.push_back(char16_t(0xD800 + ((row.value - 0x10000) >> 10)));
+      utf16.push_back(char16_t(0xDC00 + ((row.value - 0x10000) & 0x3FF)));
+    } else if (row.value != 0) {
+      utf16.push_back(char16_t(row.value));
+    }
+    const Outcome<char16_t> to16 =
+        row.value != 0 ? Outcome<char16_t>{OK, utf16, input.size()} : Outcome<char16_t>{ILLEGAL, {0x61}, 1};
+    const Outcome<char32_t> to32 =
+        row.value != 0 ? Outcome<char32_t>{OK, {0x61, row.value}, input.size()} : Outcome<char32_t>{ILLEGAL, {0x61}, 1};
+    expectTable<uint8_t, char16_t>(convertUtf8ToUtf16, {{row.name.c_str(), input, 8, to16, to16}});
+    expectTable<uint8_t, char32_t>(convertUtf8ToUtf32, {{row.name.c_str(), input, 8, to32, to32}});
+  }
 }

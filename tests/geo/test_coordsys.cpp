@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "GdalTestData.h"
+#include "QVGdalMessages.h"
 #include "QVIGeoMetadata.h"
 #include "QVIGeoUtils.h"
 #include "QVIMetadataDatabase.h"
 #include "QVIProjectionTables.h"
 #include "QVNumericLocaleGuard.h"
 #include "cpl_conv.h"
+#include "cpl_error.h"
 #include "ogr_spatialref.h"
 
 using namespace Quovane;
@@ -104,7 +106,8 @@ TEST(CoordSysEpsg, CodesBecomeWkt) {
   raw = reinterpret_cast<char *>(1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(QVIGeoMetadata::epsgToWkt(1, &raw), QV_STATUS_WKT_FROM_EPSG_FAILED);
-  testing::internal::GetCapturedStderr();
+  // What GDAL says of the code is the kit's to keep, not GDAL's to print.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(raw, nullptr);
 }
 
@@ -279,7 +282,7 @@ TEST(CoordSysProjection, LocalAndGeographicDescriptions) {
     const QVIProjectionRecord badZone = record(1, {}, 0, 0, zone);
     testing::internal::CaptureStderr();
     EXPECT_EQ(translate(&badZone, "meters", wkt), QV_STATUS_FAILURE) << zone;
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(wkt, nullptr);
   }
 }
@@ -374,7 +377,7 @@ TEST(CoordSysUtils, WktToEpsgCode) {
     int32_t code = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(QVIGeoUtils::wktToEpsgCode(c.wkt, &code), c.status) << c.wkt;
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(code, c.code) << c.wkt;
   }
   int32_t code = 0;
@@ -398,7 +401,7 @@ TEST(CoordSysUtils, NamesValidationAndComparison) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(QVIGeoUtils::getWktName("PROJCS[", name, sizeof name), QV_STATUS_WKT_INVALID);
   EXPECT_EQ(QVIGeoUtils::validateWkt("PROJCS["), QV_STATUS_WKT_INVALID);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(QVIGeoUtils::validateWkt(utm.c_str()), QV_STATUS_SUCCESS);
   EXPECT_TRUE(QVIGeoUtils::isSameWkt(utm.c_str(), epsgWkt(26917).c_str()));
   EXPECT_FALSE(QVIGeoUtils::isSameWkt(utm.c_str(), epsgWkt(26918).c_str()));
@@ -422,6 +425,21 @@ TEST(CoordSysUtils, ValidationMessagesAndDebugOptionRestored) {
   CPLSetConfigOption("CPL_DEBUG", nullptr);
 }
 
+// GDAL's reports go to the innermost scope of the thread, in order, and none to stderr.
+TEST(CoordSysUtils, GdalMessagesAreCaughtByTheInnermostScope) {
+  testing::internal::CaptureStderr();
+  QVGdalMessages outer;
+  CPLError(CE_Warning, CPLE_AppDefined, "first");
+  {
+    QVGdalMessages inner;
+    CPLError(CE_Failure, CPLE_AppDefined, "inner");
+    EXPECT_EQ(inner.getText(), "inner");
+  }
+  CPLError(CE_Failure, CPLE_AppDefined, "second");
+  EXPECT_EQ(outer.getText(), "first\nsecond");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(CoordSysUtils, UserInputReadsNoFiles) {
   char *raw = nullptr;
   ASSERT_EQ(QVIGeoUtils::userInputToWkt("EPSG:26917", &raw), QV_STATUS_SUCCESS);
@@ -434,7 +452,7 @@ TEST(CoordSysUtils, UserInputReadsNoFiles) {
   raw = reinterpret_cast<char *>(1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(QVIGeoUtils::userInputToWkt(path.c_str(), &raw), QV_STATUS_WKT_EMPTY_INPUT);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(raw, nullptr);
   std::remove(path.c_str());
 }
@@ -565,7 +583,7 @@ TEST(CoordSysMetadata, InternalProjectionItems) {
       .u16("IMG::PROJECTION:ZONE", 65519);
   testing::internal::CaptureStderr();
   EXPECT_EQ(QVIGeoMetadata::internalProjectionToWkt(southern.database, &raw), QV_STATUS_FAILURE);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   Items signedZone;
   signedZone.text("IMG::PROJECTION:TYPE", "Projected").u16("IMG::PROJECTION:NUMBER", 1).s16("IMG::PROJECTION:ZONE", 18);
   ASSERT_EQ(QVIGeoMetadata::internalProjectionToWkt(signedZone.database, &raw), QV_STATUS_SUCCESS);

@@ -9,6 +9,7 @@
 #include "GdalTestData.h"
 #include "QVByteOrder.h"
 #include "QVGeoKeyList.h"
+#include "QVGeoTiffHandle.h"
 #include "QVGeoTiffTagMethods.h"
 #include "QVIGeoCoord.h"
 #include "QVIGeoMetadata.h"
@@ -16,6 +17,7 @@
 #include "QVIODynamicMemStream.h"
 #include "QVIOStreamUtils.h"
 #include "QVTiffDirectory.h"
+#include "geo_normalize.h"
 #include "xtiffio.h"
 
 using namespace Quovane;
@@ -366,7 +368,9 @@ TEST(GeoTiffMethods, LibgeotiffReadsAndWritesOurDirectory) {
   QVTiffDirectory directory;
   ASSERT_EQ(keys.writeToDirectory(directory), QV_STATUS_SUCCESS);
 
-  GTIF *handle = newGeoTiffHandle(directory);
+  QVGdalMessages messages;
+  QVGeoTiffHandle geoTiff(directory, messages);
+  GTIF *handle = geoTiff.get();
   ASSERT_NE(handle, nullptr);
   uint16_t model = 0;
   uint16_t pcs = 0;
@@ -384,7 +388,6 @@ TEST(GeoTiffMethods, LibgeotiffReadsAndWritesOurDirectory) {
   ASSERT_EQ(GTIFKeySet(handle, ProjectedCSTypeGeoKey, TYPE_SHORT, 1, 26917), 1);
   ASSERT_EQ(GTIFKeySet(handle, GeogCitationGeoKey, TYPE_ASCII, 0, "NAD83"), 1);
   ASSERT_EQ(GTIFWriteKeys(handle), 1);
-  GTIFFree(handle);
 
   QVGeoKeyList back;
   ASSERT_EQ(back.readFromDirectory(directory), QV_STATUS_SUCCESS);
@@ -392,6 +395,27 @@ TEST(GeoTiffMethods, LibgeotiffReadsAndWritesOurDirectory) {
   ASSERT_NE(back.find(GeogCitationGeoKey), nullptr);
   EXPECT_STREQ(reinterpret_cast<const char *>(back.find(GeogCitationGeoKey)->values.data()), "NAD83");
   EXPECT_STREQ(reinterpret_cast<const char *>(back.find(3073)->values.data()), "UTM 17 N");
+}
+
+// A handle's definition lookups ask PROJ through a context of the handle's own, whose reports go to the
+// messages the handle was given.
+TEST(GeoTiffMethods, WhatPROJSaysOfAHandleGoesToItsMessages) {
+  QVGeoKeyList keys;
+  ASSERT_EQ(keys.insert(shortKey(1024, 1)), QV_STATUS_SUCCESS);
+  ASSERT_EQ(keys.insert(shortKey(3072, 12345)), QV_STATUS_SUCCESS);
+  QVTiffDirectory directory;
+  ASSERT_EQ(keys.writeToDirectory(directory), QV_STATUS_SUCCESS);
+  QVGdalMessages messages;
+  testing::internal::CaptureStderr();
+  {
+    QVGeoTiffHandle handle(directory, messages);
+    ASSERT_NE(handle.get(), nullptr);
+    GTIFDefn *definition = GTIFAllocDefn();
+    GTIFGetDefn(handle.get(), definition);
+    GTIFFreeDefn(definition);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(messages.getText().find("crs not found"), std::string::npos) << messages.getText();
 }
 
 namespace {

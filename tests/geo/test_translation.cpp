@@ -58,3 +58,30 @@ TEST(GeoTranslation, AnswersAsTheLibrary) {
     EXPECT_EQ(wkt != nullptr, status == QV_STATUS_SUCCESS);
   }
 }
+
+// What GDAL, PROJ and libgeotiff say of a system they do not know stays off stderr, and the route fails
+// as it would without the message: a projected system code of no table, in GeoTIFF keys (libgeotiff
+// asks PROJ) and as an EPSG code (GDAL asks PROJ).
+TEST(GeoTranslation, UnknownSystemsWriteNothingToStderr) {
+  std::vector<georoutes::RouteCase> cases(2);
+  cases[0].name = "GeoTIFF keys";
+  cases[0].route = QV_GEO_ROUTE_GEOTIFF_KEYS;
+  georoutes::u16(cases[0].database, "GEOTIFF_NUM::1024::GTModelTypeGeoKey", 1);
+  georoutes::u16(cases[0].database, "GEOTIFF_NUM::3072::ProjectedCSTypeGeoKey", 12345);
+  cases[1].name = "EPSG code";
+  cases[1].route = QV_GEO_ROUTE_EPSG_CODE;
+  georoutes::u16(cases[1].database, "GEO::ProjectedCSTypeGeoKey", 12345);
+  georoutes::u16(cases[1].database, "GEO::HORIZONTAL_DATUM", 6269);
+  georoutes::u16(cases[1].database, "IMAGE::HORIZONTAL_UNITS", 9001);
+  const QVStatusCode expected[] = {QV_STATUS_FAILURE, QV_STATUS_WKT_FROM_EPSG_FAILED};
+  for (const georoutes::RouteCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    char *raw = nullptr;
+    testing::internal::CaptureStderr();
+    const QVStatusCode status = QVGeoTranslation::toWkt(c.route, c.database, &raw);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::unique_ptr<char[]> wkt(raw);
+    EXPECT_EQ(status, expected[c.route]);
+    EXPECT_EQ(wkt, nullptr);
+  }
+}

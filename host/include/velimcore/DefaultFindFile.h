@@ -17,6 +17,8 @@ class VELIM_API DefaultFindFile : public FindFileInterface {
                 FileSpecifier &out) override;
   // Folders (UTF-8) searched after the referencing file's own.
   void addFolder(const std::string &folder);
+  // The paths (UTF-8) findFile tries for the wanted name, in order; none for a wanted text without a name.
+  std::vector<std::string> candidates(const FileSpecifier &referencing, const FileSpecifier &wanted) const;
 
  private:
   std::vector<std::string> folders_;

@@ -3,52 +3,13 @@
 // memory; a scene that ends on the last row, or one at another level, leaves nothing behind. The pixels
 // are those of a read that kept nothing.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "HeapCount.h"
 #include "MG2Fixtures.h"
 #include "QVWorkerPool.h"
-
-namespace {
-
-std::atomic<int64_t> live{0};
-std::atomic<int64_t> allocated{0};
-
-void *noted(void *p) {
-  if (p != nullptr) {
-    const int64_t size = int64_t(malloc_usable_size(p));
-    live += size;
-    allocated += size;
-  }
-  return p;
-}
-
-}  // namespace
-
-// Every form of new and delete over malloc and free, counting the bytes in use and those ever taken.
-void *operator new(std::size_t size) {
-  void *p = noted(std::malloc(size ? size : 1));
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void *operator new[](std::size_t size) { return operator new(size); }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return noted(std::malloc(size ? size : 1)); }
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return noted(std::malloc(size ? size : 1)); }
-void operator delete(void *p) noexcept {
-  if (p == nullptr) return;
-  live -= int64_t(malloc_usable_size(p));
-  std::free(p);
-}
-void operator delete[](void *p) noexcept { operator delete(p); }
-void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void *p, std::size_t) noexcept { operator delete(p); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { operator delete(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { operator delete(p); }
 
 using namespace Quovane;
 using namespace MG2Test;
@@ -66,10 +27,10 @@ struct SceneRun {
 // the pixels is gone before the reader's holding is counted.
 SceneRun read(OpenImage &open, const QVIScene &scene, const Decoded &whole, int64_t baseline) {
   SceneRun run;
-  const int64_t before = allocated.load();
+  const int64_t before = heapcount::taken.load();
   {
     const Decoded decoded = decodeScene(*open.reader, scene, QVI_SAMPLE_UINT8, 16);
-    run.taken = allocated.load() - before;
+    run.taken = heapcount::taken.load() - before;
     run.status = decoded.status;
     const uint32_t x0 = uint32_t(scene.getCol()), y0 = uint32_t(scene.getRow());
     for (uint32_t b = 0; b < decoded.bands && decoded.status == QV_STATUS_SUCCESS; ++b)
@@ -77,7 +38,7 @@ SceneRun read(OpenImage &open, const QVIScene &scene, const Decoded &whole, int6
         for (uint32_t x = 0; x < decoded.width; ++x)
           EXPECT_EQ(decoded.at(x, y, b), whole.at(x0 + x, y0 + y, b)) << "band " << b << " at " << x << "," << y;
   }
-  run.kept = live.load() - baseline;
+  run.kept = heapcount::live.load() - baseline;
   return run;
 }
 
@@ -94,7 +55,7 @@ TEST(MG2SceneMemory, AScenePassesItsPlanesToTheNextAndTheLastRowLeavesNone) {
   const Decoded half = decodeScene(*open.reader, QVIScene(0, 0, 96, 80, 0.5), QVI_SAMPLE_UINT8, 16);
   ASSERT_EQ(whole.status, QV_STATUS_SUCCESS);
   ASSERT_EQ(half.status, QV_STATUS_SUCCESS);
-  const int64_t baseline = live.load();
+  const int64_t baseline = heapcount::live.load();
 
   const SceneRun top = read(open, QVIScene(0, 0, 96, 80, 1.0), whole, baseline);
   const SceneRun right = read(open, QVIScene(96, 0, 96, 80, 1.0), whole, baseline);

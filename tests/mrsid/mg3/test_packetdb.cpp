@@ -116,6 +116,42 @@ TEST(MG3PacketDB, ReservedBitsEndTheScanKeepingEarlierProxies) {
   EXPECT_EQ(db.getProxies().count(), 2u);
 }
 
+TEST(MG3PacketDB, AHeaderOfNoPayloadEndsThePacketsUnread) {
+  PacketHeader zeros;  // 00 00 00: what zero padding reads as
+  PacketHeader wideEmptyHeader = mg3test::headerPacket(2);
+  wideEmptyHeader.lengthWidth = 8;
+  PacketHeader emptyUnnamed;
+  emptyUnnamed.type = 9;
+  emptyUnnamed.lengthWidth = 2;
+  PacketHeader emptyReserved;
+  emptyReserved.reservedBits = 0x10;
+  const struct {
+    const char *name;
+    PacketHeader empty;
+    QVStatusCode status;
+  } cases[] = {
+      {"zero bytes", zeros, QV_STATUS_SUCCESS},
+      {"an empty Header packet, eight-byte length", wideEmptyHeader, QV_STATUS_SUCCESS},
+      {"an empty packet of an unnamed type", emptyUnnamed, QV_STATUS_SUCCESS},
+      {"reserved bits refuse before the length counts", emptyReserved, QV_STATUS_MG3_UNSUPPORTED_FORMAT},
+  };
+  for (const auto &c : cases) {
+    FileBuilder f;
+    f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+    f.raw(mg3test::packetHeader(c.empty, 0));
+    const int64_t after = int64_t(f.bytes().size());
+    f.packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {}));
+    f.raw(Bytes(4096, 0));
+    ScriptedStream s(f.bytes());
+    // Nothing after the empty header is read.
+    s.failReads.push_back({after, int64_t(f.bytes().size())});
+    MG3PacketDB db;
+    EXPECT_EQ(db.read(s), c.status) << c.name;
+    ASSERT_EQ(proxiesOf(db).size(), 1u) << c.name;
+    EXPECT_EQ(proxiesOf(db)[0].type, 1) << c.name;
+  }
+}
+
 TEST(MG3PacketDB, HostileLengthsEndInBoundedTimeAndMemory) {
   struct Case {
     uint64_t length;

@@ -19,8 +19,11 @@ QVStatusCode MG2FileSubbandInfo::readTable(bool cacheBlocks, uint64_t end) {
   const uint32_t bands = getDatabase().getNumBands();
   const uint64_t entrySize = MG2SubbandTableHeader::entrySize(bands);
   const uint64_t entriesStart = tableOffset_ + MG2SubbandTableHeader::kHeaderSize;
-  // The entries must fit in the subband before anything is sized by the block count.
-  if (end < entriesStart || blockCount_ > (end - entriesStart) / entrySize) {
+  uint32_t width = 0, height = 0;
+  getDatabase().getSubbandSize(getSubband(), width, height);
+  // Before anything is sized by the block count: the entries must fit in the subband, and blocks, which
+  // tile the subband one to a cell, are no more than its samples, however many bytes follow the table.
+  if (end < entriesStart || blockCount_ > (end - entriesStart) / entrySize || blockCount_ > uint64_t(width) * height) {
     return QV_STATUS_MG2_READ_FAILED;
   }
   end_ = end;
@@ -46,8 +49,6 @@ QVStatusCode MG2FileSubbandInfo::readTable(bool cacheBlocks, uint64_t end) {
   for (uint32_t j = blockCount_; j-- > 1;) {
     followingData_[j - 1] = firstData[j] != 0 ? firstData[j] : followingData_[j];
   }
-  uint32_t width = 0, height = 0;
-  getDatabase().getSubbandSize(getSubband(), width, height);
   const QVStatusCode status = buildGrid(rects, width, height);
   if (status != QV_STATUS_SUCCESS) return status;
   if (cacheBlocks) cache_.resize(blockCount_);

@@ -44,16 +44,18 @@ QVStatusCode DB::readPackets(QVIOStreamInf &stream, int64_t count) {
     if (end < 0 || stream.seek(start, QV_SEEK_FROM_START) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
     count = end - start;
   }
-  while (count > 0) {
+  bool last = false;
+  while (count > 0 && !last) {
     int64_t consumed;
-    const QVStatusCode status = scanOne(stream, consumed);
+    const QVStatusCode status = scanOne(stream, consumed, last);
     if (status != QV_STATUS_SUCCESS) return status;
     count -= consumed;
   }
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t &consumed) {
+QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t &consumed, bool &last) {
+  consumed = 0;
   const int64_t start = stream.tell();
   if (start < 0) return positionFailure(stream);
   std::unique_ptr<DBObjectType> type(newType());
@@ -67,6 +69,13 @@ QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t &consumed) {
   // the scan backwards, round and round.
   if (length < -1 || (length >= 0 && length > std::numeric_limits<int64_t>::max() - payload))
     return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
+  // A header that announces no payload holds nothing: it is where the packets end, as zero padding
+  // does, which would otherwise read as one empty packet every three bytes. Nothing after it is
+  // scanned, so the scan costs what the packets before it are, whatever the file's size.
+  if (length == 0) {
+    last = true;
+    return QV_STATUS_SUCCESS;
+  }
   DBObjectProxyImpStream *imp = new (std::nothrow) DBObjectProxyImpStream(&stream, payload, length);
   if (!imp || !addProxy(*type, imp)) return QV_STATUS_MG3_OUT_OF_MEMORY;
   status = length == -1 ? stream.seek(0, QV_SEEK_FROM_END) : stream.seek(length, QV_SEEK_FROM_CURRENT);

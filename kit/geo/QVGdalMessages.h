@@ -1,0 +1,26 @@
+// Catches what GDAL, PROJ and libgeotiff report while the kit works with them, so that none of it
+// reaches the process's standard error by itself: GDAL's error handler of the calling thread while an
+// object lives, and the logger of the PROJ contexts and GeoTIFF handles the kit makes. The messages are
+// kept in order, one a line, for the caller that wants them; the others drop them.
+#pragma once
+
+#include <string>
+
+namespace Quovane {
+
+class QVGdalMessages {
+ public:
+  QVGdalMessages();
+  ~QVGdalMessages();
+  QVGdalMessages(const QVGdalMessages &) = delete;
+  QVGdalMessages &operator=(const QVGdalMessages &) = delete;
+
+  // Appends one message on a line of its own; a message that cannot be stored is dropped.
+  void add(const char *message);
+  const std::string &getText() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace Quovane

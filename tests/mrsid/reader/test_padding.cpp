@@ -1,0 +1,191 @@
+// What opening a MrSID file costs when its bytes outrun its structure: files padded with zeros (sparse,
+// so a gigabyte takes no disk), or holding a packet of a gigabyte of them, open or are refused within a
+// bound of memory counted by the heap accounting, and read as the same file without the zeros. Files of
+// many small packets, and a file cut short after its headers, open as they always did.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "HeapCount.h"
+#include "MG2TestWriter.h"
+#include "MG3TestWriter.h"
+#include "MrSIDImageStageManager.h"
+#include "ReaderFixtures.h"
+#include "mg3/container/MG3ContainerMetadata.h"
+#include "mg3/container/MG3FileSimpleContainer.h"
+
+using namespace readertest;
+
+namespace {
+
+constexpr int64_t kMiB = int64_t(1) << 20;
+constexpr int64_t kGiB = int64_t(1) << 30;
+// What opening and reading one of these small images may take, and where allocations begin to fail, so
+// that an open that grows with the file's size fails at once instead of taking the machine's memory.
+constexpr int64_t kOpenBound = 2 * kMiB;
+constexpr int64_t kLimit = 64 * kMiB;
+
+// A file of `size` bytes holding `bytes` at each offset and zeros elsewhere; the zeros are a hole.
+struct Piece {
+  int64_t offset;
+  Bytes bytes;
+};
+std::string writeSparse(const TempFolder &folder, const std::string &name, const std::vector<Piece> &pieces,
+                        int64_t size) {
+  const std::string path = folder.file(name);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  bool written = fd >= 0 && ftruncate(fd, off_t(size)) == 0;
+  for (const Piece &piece : pieces)
+    written = written &&
+              pwrite(fd, piece.bytes.data(), piece.bytes.size(), off_t(piece.offset)) == ssize_t(piece.bytes.size());
+  if (fd >= 0) close(fd);
+  EXPECT_TRUE(written) << path;
+  return path;
+}
+
+struct Opening {
+  QVStatusCode status = QV_STATUS_FAILURE;
+  int64_t peak = 0;
+  std::optional<Decoded> whole;  // full size, when asked for and opened
+};
+
+// Opens the file as the adapter does (and decodes it at full size when asked), counting the peak of the
+// heap above what was in use before.
+Opening openCounted(const std::string &path, bool decode) {
+  Opening out;
+  const int64_t start = heapcount::startPeak();
+  heapcount::limit = start + kLimit;
+  {
+    OpenedReader opened(path);
+    out.status = opened.status;
+    if (decode && opened.status == QV_STATUS_SUCCESS) out.whole = decodeLevel(*opened.reader, 0);
+  }
+  heapcount::limit = 0;
+  out.peak = heapcount::peakSince(start);
+  return out;
+}
+
+Bytes mg3Image() {
+  mg3test::LosslessImage image = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+  image.record = mg3test::PropertiesRecord{};
+  image.record->geo = std::vector<double>{440720, 3751320, 0, 0, 30, -30};
+  return mg3test::writeLosslessFile(image);
+}
+
+Bytes mg2WithoutMetadata() {
+  MG2Test::MG2SourceImage image;
+  image.width = 40;
+  image.height = 30;
+  const std::vector<int32_t> plane = sidsamples::pattern(40, 30, 0, 255);
+  image.planes.emplace_back(plane.begin(), plane.end());
+  MG2Test::MG2EncodeOptions options;
+  options.levels = 2;
+  return MG2Test::writeMG2Image(image, options);
+}
+
+// The MG2 file with its last subband table claiming `blocks` blocks: a table that the zeros after it fill.
+Bytes withLastTableClaiming(Bytes mg2, uint32_t blocks) {
+  const auto u32At = [&](size_t at) {
+    return uint32_t(mg2[at]) << 24 | mg2[at + 1] << 16 | mg2[at + 2] << 8 | mg2[at + 3];
+  };
+  const uint32_t levels = u32At(11);
+  const size_t count = u32At(23 + 4 * 3 * levels) + 4;
+  for (int i = 0; i < 4; ++i) mg2[count + i] = uint8_t(blocks >> (24 - 8 * i));
+  return mg2;
+}
+
+// The packets of an MG3 file, without its file header.
+Bytes packetsOf(const Bytes &file) { return Bytes(file.begin() + 8, file.end()); }
+
+Bytes concat(Bytes a, const Bytes &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
+  const Bytes mg3 = mg3Image();
+  const Bytes mg2 = sidsamples::writeMG2Sample({64, 48, 3, 2, 0});
+  const Bytes mg2Bare = mg2WithoutMetadata();
+  const Bytes magic = mg3test::fileHeader();
+  // A packet of type 0 whose payload, a gigabyte of zeros, comes before the image's packets: one seek.
+  const Bytes longPacket = mg3test::packetHeader(mg3test::PacketHeader{}, uint64_t(kGiB));
+  const Bytes inContainer = concat(magic, mg3test::packetHeader(mg3test::mg2ImagePacket(0), mg3test::kLengthToEnd));
+  const struct {
+    const char *name;
+    std::vector<Piece> pieces;
+    int64_t size;
+    QVStatusCode status;
+    // The same file without its padding, to read against; none when only the open is bounded.
+    const Bytes *unpadded;
+  } cases[] = {
+      // No packet, so no image 0.
+      {"bare MG3 magic and a gigabyte of zeros", {{0, magic}}, 8 + kGiB, QV_STATUS_OUT_OF_RANGE, nullptr},
+      {"MG3 image and three zero bytes", {{0, mg3}}, int64_t(mg3.size()) + 3, QV_STATUS_SUCCESS, &mg3},
+      {"MG3 image padded to a gigabyte", {{0, mg3}}, kGiB, QV_STATUS_SUCCESS, &mg3},
+      {"MG3 image behind a packet of a gigabyte of zeros",
+       {{0, concat(magic, longPacket)}, {8 + int64_t(longPacket.size()) + kGiB, packetsOf(mg3)}},
+       8 + int64_t(longPacket.size()) + kGiB + int64_t(mg3.size()) - 8,
+       QV_STATUS_SUCCESS,
+       &mg3},
+      {"bare MG2 magic and a gigabyte of zeros",
+       {{0, {'m', 's', 'i', 'd', 1, 1, 0}}},
+       kGiB,
+       QV_STATUS_MG2_READ_FAILED,
+       nullptr},
+      {"MG2 image, metadata block last, padded to a gigabyte", {{0, mg2}}, kGiB, QV_STATUS_SUCCESS, &mg2},
+      // Its last code block runs to the end of the file, so only its open is bounded.
+      {"MG2 image without metadata padded to a gigabyte", {{0, mg2Bare}}, kGiB, QV_STATUS_SUCCESS, nullptr},
+      {"MG2 image whose last table claims forty million blocks over the zeros",
+       {{0, withLastTableClaiming(mg2Bare, 40000000)}},
+       kGiB,
+       QV_STATUS_MG2_READ_FAILED,
+       nullptr},
+      {"MG2 image packet to the end of an MG3 file padded to a gigabyte",
+       {{0, concat(inContainer, mg2)}},
+       kGiB,
+       QV_STATUS_SUCCESS,
+       &mg2},
+  };
+  TempFolder folder;
+  for (const auto &c : cases) {
+    const std::string path = writeSparse(folder, "padded.sid", c.pieces, c.size);
+    const Opening padded = openCounted(path, c.unpadded != nullptr);
+    EXPECT_EQ(padded.status, c.status) << c.name;
+    EXPECT_LT(padded.peak, kOpenBound) << c.name;
+    if (c.unpadded == nullptr) continue;
+    const Opening plain = openCounted(writeFile(folder, "plain.sid", *c.unpadded), true);
+    ASSERT_TRUE(padded.whole && plain.whole) << c.name;
+    EXPECT_EQ(padded.whole->status, QV_STATUS_SUCCESS) << c.name;
+    EXPECT_TRUE(*padded.whole == *plain.whole) << c.name;
+  }
+}
+
+TEST(PaddedFiles, FilesOfManySmallPacketsOrCutAfterTheirHeadersOpenAsBefore) {
+  const Bytes mg3 = mg3Image();
+  // Every metadata packet is loaded when the file opens; a thousand of one byte each stay cheap.
+  mg3test::FileBuilder many;
+  many.raw(packetsOf(mg3));
+  const int32_t kItems = 1000;
+  for (int32_t id = 0; id < kItems; ++id)
+    many.packet(mg3test::metadataPacket(2, 0, uint32_t(id)), mg3test::metadataPayload({uint8_t(id)}));
+  TempFolder folder;
+  const Opening plain = openCounted(writeFile(folder, "plain.sid", mg3), true);
+  ASSERT_TRUE(plain.whole);
+  {
+    OpenedReader opened(writeFile(folder, "many.sid", many.bytes()));
+    ASSERT_EQ(opened.status, QV_STATUS_SUCCESS);
+    MG3ContainerMetadata *metadata = opened.reader->getStageManager()->getContainer()->getMetadataAccess();
+    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(2, 0, 0)));
+    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(2, kItems - 1, 0)));
+    EXPECT_TRUE(decodeLevel(*opened.reader, 0) == *plain.whole);
+  }
+  // Cut inside the plane data, the last packet: the file opens and its read fails.
+  const Opening cut = openCounted(writeFile(folder, "cut.sid", Bytes(mg3.begin(), mg3.end() - 16)), true);
+  EXPECT_EQ(cut.status, QV_STATUS_SUCCESS);
+  ASSERT_TRUE(cut.whole);
+  EXPECT_NE(cut.whole->status, QV_STATUS_SUCCESS);
+}
