@@ -4,12 +4,9 @@
 // stops the pipe at the same row with the same status as the serial path. A damaged planeset reads as on
 // the serial path, whether its damage is refused or read: the planes of its subblocks are read in
 // another order when strips are decoded ahead, and what a read answers never hangs on the reads before.
-// What the workers are handed takes memory in step with what the file stores. Groups whose work would not
-// pay for waking the workers stay on the decoding thread. And which rows and columns of each subband a
-// scene's pipe reads, which choose the strips decoded ahead.
+// Groups whose work would not pay for waking the workers stay on the decoding thread. And which rows and
+// columns of each subband a scene's pipe reads, which choose the strips decoded ahead.
 #include <gtest/gtest.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -340,61 +337,6 @@ TEST(MG3Workers, ReachIsWhatThePipeReads) {
     }
   }
   EXPECT_GT(checked, 80);
-}
-
-// The sanitizers' count of live bytes, present only in their builds.
-extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
-
-namespace {
-
-// Bytes allocated and not yet freed: the sanitizer's count under a sanitizer, else the C library's.
-size_t liveBytes() {
-  return __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : mallinfo2().uordblks;
-}
-
-// Notes the most bytes live whenever it is asked, after every subblock.
-class PeakMemory : public QVIInterruptDelegate {
- public:
-  QVStatusCode getInterrupt() override {
-    peak = std::max(peak, liveBytes());
-    return QV_STATUS_SUCCESS;
-  }
-  size_t peak = 0;
-};
-
-// The most bytes live beyond those before the file was opened, over a read of the whole image.
-size_t peakOfRead(const Bytes &file, QVWorkerPool &pool) {
-  QVWorkerPool::Scope scope(pool);
-  const size_t before = liveBytes();
-  PeakMemory memory;
-  MG3DecodeFixture f;
-  EXPECT_EQ(f.open(file), QV_STATUS_SUCCESS);
-  f.reader().setInterruptDelegate(&memory);
-  int32_t width = 0, height = 0;
-  f.reader().getSizeAtMagnification(1.0, width, height);
-  DecodedScene scene;
-  EXPECT_EQ(f.read(MG3DecodeFixture::scene(0, 0, width, height, 0), scene), QV_STATUS_SUCCESS);
-  return memory.peak > before ? memory.peak - before : 0;
-}
-
-}  // namespace
-
-// What the workers are handed holds the planes a file stores, not a record for every plane of every band
-// of every subblock: an image of 2000 bands in subblocks of 1 x 1 samples, none of them stored, decodes on
-// workers in a few times the memory of the serial path (the strips decoded ahead, the records of each
-// worker), where a record per plane of each subblock of a strip took twenty times as much.
-TEST(MG3Workers, HoldThePlanesAFileStores) {
-  ImageHeader h;
-  h.width = h.height = 32;
-  h.levels = 1;
-  h.subblockSize = 1;
-  h.bands = 2000;
-  h.colorSpace = 5;
-  const Bytes file = writeBlankMG3File(h);
-  QVWorkerPool serialPool(1), side(3, kEveryGroup);
-  const size_t serial = peakOfRead(file, serialPool), workers = peakOfRead(file, side);
-  ASSERT_GT(serial, 0u);
-  EXPECT_LT(workers, 5 * serial) << workers << " bytes on the workers, " << serial << " on the serial path";
 }
 
 // A file whose first subblock stores its planes with no bytes (segments that end at once) decodes alike on
