@@ -269,13 +269,13 @@ DamagedCodeBlocksCase damagedGrey() {
   MG2EncodeOptions o = options(2);
   o.layout.blockWidth = o.layout.blockHeight = 8;
   o.layout.codeBlockWidth = o.layout.codeBlockHeight = 4;
-  return {"GreyNoiseTwoLevels", randomImage(15, 12, 1, 5), o};
+  return {"GreyNoiseTwoLevels", randomImage(12, 11, 1, 5), o};
 }
 
 DamagedCodeBlocksCase damagedRgb() {
   MG2EncodeOptions o = options(1);
   o.layout.codeBlockWidth = o.layout.codeBlockHeight = 4;
-  return {"SmoothRgbOneLevel", patternImage(11, 10, 3), o};
+  return {"SmoothRgbOneLevel", patternImage(9, 8, 3), o};
 }
 
 }  // namespace
