@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <type_traits>
 
 #include "MrSIDImageReader.h"
@@ -9,6 +10,7 @@
 #include "QVFilePath.h"
 #include "QVIGeoCoord.h"
 #include "QVIGeoUtils.h"
+#include "QVIOFileStream.h"
 #include "QVIMetadataClassicalReader.h"
 #include "QVIMetadataDatabase.h"
 #include "QVIRasterBuffer.h"
@@ -56,32 +58,60 @@ void readIndex(const MG2FileDBInfo &database) {
   }
 }
 
+// Notes the status in the record, when there is one; answers it.
+QVStatusCode note(ReadRecord *record, QVStatusCode status) {
+  if (record) record->statuses.push_back(status);
+  return status;
+}
+
+// Every sample of the buffer's window, band after band and row after row.
+void noteSamples(ReadRecord *record, const QVIRasterBuffer &buffer) {
+  if (!record) return;
+  for (uint16_t b = 0; b < buffer.getNumBands(); ++b)
+    for (uint32_t y = 0; y < buffer.getNumRows(); ++y) {
+      const uint8_t *row = static_cast<const uint8_t *>(buffer.getWindowSamplePtr(0, y, b));
+      record->samples.insert(record->samples.end(), row, row + size_t(buffer.getNumCols()) * buffer.getSampleSize(b));
+    }
+}
+
 // The top-left corner at full resolution and the whole coarsest level, each at most kSceneSide square.
-void decodeStrips(QVIImageStage &reader) {
+void decodeStrips(QVIImageStage &reader, ReadRecord *record) {
   const QVIPixel *pixel = reader.getPixelProps();
   if (pixel == nullptr) return;
   for (double magnification : {1.0, reader.getMinMagnification()}) {
     int32_t width = 0, height = 0;
-    if (reader.getSizeAtMagnification(magnification, width, height) != QV_STATUS_SUCCESS || width <= 0 || height <= 0)
+    if (note(record, reader.getSizeAtMagnification(magnification, width, height)) != QV_STATUS_SUCCESS || width <= 0 ||
+        height <= 0)
       continue;
     width = std::min(width, kSceneSide);
     height = std::min(height, kSceneSide);
     QVIRasterBuffer buffer(*pixel, uint32_t(width), uint32_t(height), nullptr);
     reader.setStripHeight(kStripRows);
-    reader.readScene(QVIScene(0, 0, width, height, magnification), buffer);
+    note(record, reader.readScene(QVIScene(0, 0, width, height, magnification), buffer));
+    noteSamples(record, buffer);
   }
 }
 
 // A reader made by its factory, initialised, then read: its block index when it has one, then strips.
 template <typename Reader, typename Initialize>
-void openAndRead(Initialize initialize) {
+void openAndRead(ReadRecord *record, Initialize initialize) {
   QVIRef<Reader> reader;
   reader.adopt(Reader::create());
-  if (!reader || initialize(*reader) != QV_STATUS_SUCCESS) return;
+  if (!reader || note(record, initialize(*reader)) != QV_STATUS_SUCCESS) return;
   if constexpr (std::is_same_v<Reader, MG2ImageReader>) {
     if (reader->getDatabase() != nullptr) readIndex(*reader->getDatabase());
   }
-  decodeStrips(*reader);
+  decodeStrips(*reader, record);
+}
+
+// Enough images to reach every reader a container has; more only repeat them.
+const int kImages = 4;
+
+void readEmbeddedMG2Image(MG3FileSimpleContainer &container, int32_t id, ReadRecord *record) {
+  QVIOStreamInf *window = nullptr;
+  if (note(record, container.getMG2ImageStream(id, window)) != QV_STATUS_SUCCESS) return;
+  std::unique_ptr<QVIOStreamInf> owned(window);
+  readMG2Image(*owned, record);
 }
 
 }  // namespace
@@ -99,19 +129,33 @@ void readClassicalMetadata(QVIOStreamInf &stream) {
   MrSIDImageReaderInterface::loadGeoCoord(database, geo, found);
 }
 
-void readMG2Image(QVIOStreamInf &stream) {
-  openAndRead<MG2ImageReader>(
-      [&](MG2ImageReader &reader) { return reader.initialize(&stream, nullptr, kMemoryUsage, kStreamOpenedPerUse); });
+void readMG2Image(QVIOStreamInf &stream, ReadRecord *record) {
+  openAndRead<MG2ImageReader>(record, [&](MG2ImageReader &reader) {
+    return reader.initialize(&stream, nullptr, kMemoryUsage, kStreamOpenedPerUse);
+  });
 }
 
-void readMG2File(const char *path) {
-  openAndRead<MG2ImageReader>([&](MG2ImageReader &reader) {
+void readMG2File(const char *path, ReadRecord *record) {
+  openAndRead<MG2ImageReader>(record, [&](MG2ImageReader &reader) {
     return reader.initializeFromFile(QVFilePath(path), false, kMemoryUsage, kStreamOpenedPerUse);
   });
 }
 
-void readMG3Image(MG3FileSimpleContainer &container, uint32_t imageIndex) {
-  openAndRead<MG3SingleImageReader>([&](MG3SingleImageReader &reader) {
+void readMG3Image(MG3FileSimpleContainer &container, uint32_t imageIndex, ReadRecord *record) {
+  openAndRead<MG3SingleImageReader>(record, [&](MG3SingleImageReader &reader) {
     return reader.initialize(&container, imageIndex, nullptr, kMemoryUsage, kStreamOpenedPerUse);
   });
+}
+
+void readMG3File(const char *path, ReadRecord *record) {
+  QVIOFileStream stream;
+  if (note(record, stream.initialize(path, "rb")) != QV_STATUS_SUCCESS) return;
+  MG3FileSimpleContainer container(&stream, false);
+  if (note(record, container.open()) != QV_STATUS_SUCCESS) return;
+  int images = 0;
+  for (const MG3ImageDesc &image : *container.getImageList()) {
+    if (++images > kImages) break;
+    if (image.kind == MG3ImageDesc::kMG3Image) readMG3Image(container, static_cast<uint32_t>(image.imageId), record);
+    if (image.kind == MG3ImageDesc::kMG2Image) readEmbeddedMG2Image(container, image.imageId, record);
+  }
 }

@@ -1,12 +1,14 @@
 // What the MrSID reader does with a file's parts: parse a classical metadata block and place the image
-// from it; open a generation-2 image and visit every block and code block its index lists; open an
-// image of a generation-3 container; and decode the first strips of an opened image's corner and of its
-// coarsest level. The fuzz targets share these so that each part is read as it will be.
+// from it; open a generation-2 image and visit every block and code block its index lists; open a
+// generation-3 container and its images; and decode the first strips of an opened image's corner and of
+// its coarsest level. The fuzz targets share these so that each part is read as it will be. A reading
+// given a record notes in it the status of each open and scene and the samples each scene delivered.
 #pragma once
 
 #include <cstdint>
 
 #include "QVIOStreamInf.h"
+#include "ReadRecord.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 
 // Points the kit at GDAL's data folder ($GDAL_DATA, else the one found at build time); the geo placement
@@ -15,8 +17,12 @@ void useGdalData();
 // The block at the stream's position into a metadata database, then the image's geo placement from it.
 void readClassicalMetadata(Quovane::QVIOStreamInf &stream);
 // Opens a generation-2 image on the stream, which must outlive the call, and reads it.
-void readMG2Image(Quovane::QVIOStreamInf &stream);
+void readMG2Image(Quovane::QVIOStreamInf &stream, ReadRecord *record = nullptr);
 // Opens the generation-2 file at the path as the MrSID reader does, and reads it.
-void readMG2File(const char *path);
+void readMG2File(const char *path, ReadRecord *record = nullptr);
 // Opens image imageIndex of the opened container with the single-image reader and decodes from it.
-void readMG3Image(Quovane::MG3FileSimpleContainer &container, uint32_t imageIndex);
+void readMG3Image(Quovane::MG3FileSimpleContainer &container, uint32_t imageIndex, ReadRecord *record = nullptr);
+// Opens the generation-3 file at the path on a file stream, as the MrSID reader opens one, and reads each
+// of its first images: a generation-3 image through the single-image reader, an embedded generation-2
+// image through its window.
+void readMG3File(const char *path, ReadRecord *record = nullptr);

@@ -4,7 +4,8 @@
 //   "hang [once]"     sleeps until libFuzzer's timeout ends the process;
 //   "slow MS [once]"  takes MS milliseconds (10 s at most) with the timer's signal ignored, so that the
 //                     unit ends over the limit and is reported as a slow unit instead of a timeout;
-//   "crash"           aborts.
+//   "crash"           aborts;
+//   "differ"          reports two readings that differ, as the targets that read on both paths do.
 // With "once" the input does so only while the file $VELIM_FUZZ_PROBE_MARK is missing, and makes it
 // first: a finding that does not recur when its input runs again. The probe leaves its inputs as they
 // are (its mutator changes nothing), so that a run meets the test's seed alone and never a slower input
@@ -21,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "ReadRecord.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string kind;
   words >> kind;
   if (kind == "crash") std::abort();
+  if (kind == "differ") expectAlike(ReadRecord{{0, 0}, {}}, ReadRecord{{0, 2012}, {}});
   if (kind == "hang" && firstTime(words)) {
     for (;;) pause();
   }

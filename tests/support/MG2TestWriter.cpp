@@ -39,9 +39,9 @@ std::vector<int32_t> cut(const MG2SubbandData &subband, uint32_t band, const Rec
   return out;
 }
 
-// One band block with its code blocks.
+// One band block with its code blocks, whose byte offsets go to codeBlockBytes when it is given.
 void writeBandBlock(Bytes &out, const MG2SubbandData &subband, uint32_t band, const Rect &block,
-                    const MG2Layout &layout) {
+                    const MG2Layout &layout, std::vector<size_t> *codeBlockBytes) {
   std::vector<Rect> codeBlocks = grid(block.width(), block.height(), layout.codeBlockWidth, layout.codeBlockHeight);
   std::vector<std::vector<MG2Symbol>> symbols;
   std::vector<uint64_t> frequencies(256, 0);
@@ -60,14 +60,16 @@ void writeBandBlock(Bytes &out, const MG2SubbandData &subband, uint32_t band, co
   const size_t offsets = out.size();
   for (size_t i = 0; i < codeBlocks.size(); ++i) out.u32({0});
   for (size_t i = 0; i < codeBlocks.size(); ++i) {
-    out.setUint32(offsets + 4 * i, uint32_t(out.size()));
+    const size_t start = out.size();
+    out.setUint32(offsets + 4 * i, uint32_t(start));
     out.u8({0xFF, 0xA3}).bytes(writeSymbols(symbols[i], code));
+    for (size_t at = start; codeBlockBytes && at < out.size(); ++at) codeBlockBytes->push_back(at);
   }
 }
 
 }  // namespace
 
-std::vector<uint8_t> writeMG2File(const MG2FileContents &contents) {
+std::vector<uint8_t> writeMG2File(const MG2FileContents &contents, std::vector<size_t> *codeBlockBytes) {
   const MG2Layout &layout = contents.layout;
   const uint32_t subbands = 3 * contents.levels + 1;
   if (contents.subbands.size() != subbands) throw std::invalid_argument("one entry per subband");
@@ -104,7 +106,7 @@ std::vector<uint8_t> writeMG2File(const MG2FileContents &contents) {
     for (size_t j = 0; j < blocks.size(); ++j) {
       for (uint32_t k = 0; k < contents.bands; ++k) {
         out.setUint32(entries + (j * (contents.bands + 4) + k) * 4, uint32_t(out.size()));
-        writeBandBlock(out, subband, k, blocks[j], layout);
+        writeBandBlock(out, subband, k, blocks[j], layout, codeBlockBytes);
       }
     }
   }
@@ -169,8 +171,9 @@ MG2FileContents encodeImage(const MG2SourceImage &image, const MG2EncodeOptions 
   return contents;
 }
 
-std::vector<uint8_t> writeMG2Image(const MG2SourceImage &image, const MG2EncodeOptions &options) {
-  return writeMG2File(encodeImage(image, options));
+std::vector<uint8_t> writeMG2Image(const MG2SourceImage &image, const MG2EncodeOptions &options,
+                                   std::vector<size_t> *codeBlockBytes) {
+  return writeMG2File(encodeImage(image, options), codeBlockBytes);
 }
 
 std::vector<uint8_t> mg2Metadata(bool noDither, uint32_t dataType) {

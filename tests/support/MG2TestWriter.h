@@ -4,6 +4,7 @@
 // optional classical metadata block and crop record. Standard C++ only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +46,9 @@ struct MG2FileContents {
   MG2Layout layout;
 };
 
-std::vector<uint8_t> writeMG2File(const MG2FileContents &contents);
+// codeBlockBytes, when given, gets the offset of every byte of every code block (its FF A3 marker and
+// its coded symbols) in the file, in file order.
+std::vector<uint8_t> writeMG2File(const MG2FileContents &contents, std::vector<size_t> *codeBlockBytes = nullptr);
 
 struct MG2EncodeOptions {
   uint32_t levels = 1;
@@ -70,7 +73,8 @@ struct MG2SourceImage {
 
 // The subband coefficients the image is coded with.
 MG2FileContents encodeImage(const MG2SourceImage &image, const MG2EncodeOptions &options);
-std::vector<uint8_t> writeMG2Image(const MG2SourceImage &image, const MG2EncodeOptions &options);
+std::vector<uint8_t> writeMG2Image(const MG2SourceImage &image, const MG2EncodeOptions &options,
+                                   std::vector<size_t> *codeBlockBytes = nullptr);
 
 // A classical metadata block holding IMAGE::NO_DITHER and, when dataType is not 0, IMAGE::DATA_TYPE.
 std::vector<uint8_t> mg2Metadata(bool noDither, uint32_t dataType = 0);

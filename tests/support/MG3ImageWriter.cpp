@@ -102,32 +102,52 @@ std::vector<int32_t> expectedSubblock(const MG3ImageContent &content, uint8_t su
   return out;
 }
 
-Bytes writePlaneData(const MG3ImageContent &content) {
+Bytes writePlaneData(const MG3ImageContent &content, std::vector<size_t> *descriptorBytes) {
   const ImageHeader h = effectiveHeader(content);
   const Geometry g = Geometry::of(h);
-  return writePlaneData(g, content.planeset, [&](uint8_t subband, uint32_t subblock, uint16_t band) {
-    int w, ht;
-    g.sizeOf(subband, subblock, w, ht);
-    return encodeBand(subblockCoefficients(content, subband, subblock, band), w, ht, subband,
-                      codedWindow(h, subband, subblock), choiceOf(content, subband, subblock, band));
-  });
+  return writePlaneData(
+      g, content.planeset,
+      [&](uint8_t subband, uint32_t subblock, uint16_t band) {
+        int w, ht;
+        g.sizeOf(subband, subblock, w, ht);
+        return encodeBand(subblockCoefficients(content, subband, subblock, band), w, ht, subband,
+                          codedWindow(h, subband, subblock), choiceOf(content, subband, subblock, band));
+      },
+      descriptorBytes);
 }
 
-Bytes writeMG3Packets(const MG3ImageContent &content) {
+namespace {
+
+// Moves every offset by the bytes written before the ones it was counted in.
+void shift(std::vector<size_t> *offsets, size_t from, size_t by) {
+  if (!offsets) return;
+  for (size_t i = from; i < offsets->size(); ++i) (*offsets)[i] += by;
+}
+
+}  // namespace
+
+Bytes writeMG3Packets(const MG3ImageContent &content, std::vector<size_t> *descriptorBytes) {
   const ImageHeader h = effectiveHeader(content);
   FileBuilder packets{Bytes()};
   packets.packet(headerPacket(content.planeset.image), headerPayload(h));
   if (content.classical) packets.packet(metadataPacket(1, content.planeset.image), metadataPayload(*content.classical));
   if (content.record)
     packets.packet(metadataPacket(3, content.planeset.image), metadataPayload(propertiesRecord(*content.record)));
-  packets.packet(planesetPacket(content.planeset.image, content.planeset.minor),
-                 planesetPayload(content.planeset.order, content.planeset.layout, writePlaneData(content)));
+  const size_t first = descriptorBytes ? descriptorBytes->size() : 0;
+  packets.packet(
+      planesetPacket(content.planeset.image, content.planeset.minor),
+      planesetPayload(content.planeset.order, content.planeset.layout, writePlaneData(content, descriptorBytes)));
+  // The plane data follow the planeset's 10-byte head.
+  shift(descriptorBytes, first, packets.lastPayloadOffset() + 10);
   return packets.bytes();
 }
 
-Bytes writeMG3File(const MG3ImageContent &content) {
+Bytes writeMG3File(const MG3ImageContent &content, std::vector<size_t> *descriptorBytes) {
   FileBuilder file;
-  file.raw(writeMG3Packets(content));
+  const size_t first = descriptorBytes ? descriptorBytes->size() : 0;
+  const size_t header = file.bytes().size();
+  file.raw(writeMG3Packets(content, descriptorBytes));
+  shift(descriptorBytes, first, header);
   return file.bytes();
 }
 

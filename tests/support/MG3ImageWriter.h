@@ -40,10 +40,11 @@ Window codedWindow(const ImageHeader &h, uint8_t subband, uint32_t subblock);
 std::vector<int32_t> expectedSubblock(const MG3ImageContent &content, uint8_t subband, uint32_t subblock,
                                       uint16_t band);
 
-// The bytes after the planeset's head; the image's packets (C is planeset.image); the whole file.
-Bytes writePlaneData(const MG3ImageContent &content);
-Bytes writeMG3Packets(const MG3ImageContent &content);
-Bytes writeMG3File(const MG3ImageContent &content);
+// The bytes after the planeset's head; the image's packets (C is planeset.image); the whole file. With
+// descriptorBytes, each also says where in what it returns every byte of the planeset's descriptors lies.
+Bytes writePlaneData(const MG3ImageContent &content, std::vector<size_t> *descriptorBytes = nullptr);
+Bytes writeMG3Packets(const MG3ImageContent &content, std::vector<size_t> *descriptorBytes = nullptr);
+Bytes writeMG3File(const MG3ImageContent &content, std::vector<size_t> *descriptorBytes = nullptr);
 // A whole file of the header's image, however large, whose planes are all absent: every band of every
 // subblock decodes as zeros. A few bytes of plane data, without any coefficients in memory.
 Bytes writeBlankMG3File(const ImageHeader &header);

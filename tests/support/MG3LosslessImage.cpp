@@ -28,7 +28,9 @@ MG3ImageContent losslessContent(const LosslessImage &image) {
   return content;
 }
 
-Bytes writeLosslessFile(const LosslessImage &image) { return writeMG3File(losslessContent(image)); }
+Bytes writeLosslessFile(const LosslessImage &image, std::vector<size_t> *descriptorBytes) {
+  return writeMG3File(losslessContent(image), descriptorBytes);
+}
 
 Plane expectedAtLevel(const LosslessImage &image, const Coefficients &analysed, uint16_t band, int decodeLevel) {
   // The decoder undoes the colour transform exactly before it synthesises, so the untransformed

@@ -27,7 +27,8 @@ struct LosslessImage {
 Coefficients analyseImage(const LosslessImage &image);
 // The writer's content: those coefficients, colour-transformed when the transform code is 10 or 13.
 MG3ImageContent losslessContent(const LosslessImage &image);
-Bytes writeLosslessFile(const LosslessImage &image);
+// descriptorBytes as writeMG3File's.
+Bytes writeLosslessFile(const LosslessImage &image, std::vector<size_t> *descriptorBytes = nullptr);
 // Band b at decodeLevel as the decoder must give it before clamping: the source at 0, the low band the
 // writer made at a reduced level, subband 0 at the image's level count, the synthesis above 1.
 Plane expectedAtLevel(const LosslessImage &image, const Coefficients &analysed, uint16_t band, int decodeLevel);

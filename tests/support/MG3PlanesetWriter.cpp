@@ -133,30 +133,36 @@ Bytes packedInteger(bool present, bool raw, uint64_t value, bool longForm) {
 
 namespace {
 
-// Descriptors of one planeset, absent planes gathered into runs.
+// Descriptors of one planeset, absent planes gathered into runs; the offset in out of each of their bytes
+// goes to positions when it is given.
 class DescriptorSink {
  public:
-  DescriptorSink(Bytes &out, const PlanesetFormat &f) : out_(out), longForm_(f.minor == 1) {
+  DescriptorSink(Bytes &out, const PlanesetFormat &f, std::vector<size_t> *positions)
+      : out_(out), longForm_(f.minor == 1), positions_(positions) {
     maxRun_ = f.maxRun ? f.maxRun : (longForm_ ? (1ull << 54) - 1 : (1ull << 27) - 1);
   }
   void absent(uint64_t count) { pending_ += count; }
   void present(const StoredPlane &p) {
     flush();
-    const Bytes b = packedInteger(true, p.raw, p.data.size(), longForm_);
-    out_.insert(out_.end(), b.begin(), b.end());
+    append(packedInteger(true, p.raw, p.data.size(), longForm_));
   }
   void flush() {
     while (pending_) {
       const uint64_t run = std::min(pending_, maxRun_);
-      const Bytes b = packedInteger(false, false, run, longForm_);
-      out_.insert(out_.end(), b.begin(), b.end());
+      append(packedInteger(false, false, run, longForm_));
       pending_ -= run;
     }
   }
 
  private:
+  void append(const Bytes &b) {
+    for (size_t i = 0; positions_ && i < b.size(); ++i) positions_->push_back(out_.size() + i);
+    out_.insert(out_.end(), b.begin(), b.end());
+  }
+
   Bytes &out_;
   bool longForm_;
+  std::vector<size_t> *positions_;
   uint64_t maxRun_;
   uint64_t pending_ = 0;
 };
@@ -166,6 +172,7 @@ struct Context {
   const PlanesetFormat &f;
   const std::vector<SubblockRef> &order;
   std::vector<std::vector<StoredBand>> planes;  // per storage position, per band
+  std::vector<size_t> *descriptorBytes;
 };
 
 void appendPlane(Bytes &out, const Context &c, const SubblockRef &s, uint16_t band, uint8_t plane,
@@ -186,7 +193,7 @@ void forEachSlot(const Context &c, const std::function<bool(size_t)> &taken, Vis
 }
 
 void writeInterleaved(Bytes &out, const Context &c) {
-  DescriptorSink sink(out, c.f);
+  DescriptorSink sink(out, c.f, c.descriptorBytes);
   forEachSlot(
       c, [](size_t) { return true; },
       [&](size_t i, uint16_t b, uint8_t p, const StoredPlane *plane) {
@@ -201,7 +208,8 @@ void writeInterleaved(Bytes &out, const Context &c) {
 void writeDataFirst(Bytes &out, const Context &c, const std::function<bool(size_t)> &taken) {
   const unsigned offsetBytes = c.f.minor ? 8 : 4;
   Bytes data, table;
-  DescriptorSink sink(table, c.f);
+  std::vector<size_t> tableBytes;
+  DescriptorSink sink(table, c.f, c.descriptorBytes ? &tableBytes : nullptr);
   forEachSlot(c, taken, [&](size_t i, uint16_t b, uint8_t p, const StoredPlane *plane) {
     if (!plane) return sink.absent(1);
     sink.present(*plane);
@@ -213,14 +221,16 @@ void writeDataFirst(Bytes &out, const Context &c, const std::function<bool(size_
   if (!c.f.minor) offset += packetHeader(planesetPacket(c.f.image, 0), 0).size();
   ByteSink(out).be(offset, int(offsetBytes));
   out.insert(out.end(), data.begin(), data.end());
+  for (size_t at : tableBytes) c.descriptorBytes->push_back(out.size() + at);
   out.insert(out.end(), table.begin(), table.end());
 }
 
 }  // namespace
 
-Bytes writePlaneData(const Geometry &g, const PlanesetFormat &f, const PlanesSource &source) {
+Bytes writePlaneData(const Geometry &g, const PlanesetFormat &f, const PlanesSource &source,
+                     std::vector<size_t> *descriptorBytes) {
   const std::vector<SubblockRef> order = storageOrder(g, f.order);
-  Context c{g, f, order, {}};
+  Context c{g, f, order, {}, descriptorBytes};
   c.planes.resize(order.size());
   for (size_t i = 0; i < order.size(); ++i)
     for (uint16_t b = 0; b < g.bands; ++b) c.planes[i].push_back(source(order[i].subband, order[i].subblock, b));

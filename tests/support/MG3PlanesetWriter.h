@@ -4,6 +4,7 @@
 // or without 16-bit plane values. Standard C++ only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -53,8 +54,10 @@ struct PlanesetFormat {
 // The planes of one band of one subblock.
 using PlanesSource = std::function<StoredBand(uint8_t subband, uint32_t subblock, uint16_t band)>;
 
-// The bytes after the planeset's 10-byte head.
-Bytes writePlaneData(const Geometry &g, const PlanesetFormat &f, const PlanesSource &planes);
+// The bytes after the planeset's 10-byte head. descriptorBytes, when given, gets the offset in them of
+// every byte of every descriptor (the packed integers), in order.
+Bytes writePlaneData(const Geometry &g, const PlanesetFormat &f, const PlanesSource &planes,
+                     std::vector<size_t> *descriptorBytes = nullptr);
 // The 16-bit value the writer stores with each plane when plane values are on.
 uint16_t planeValueOf(uint8_t subband, uint32_t subblock, uint16_t band, uint8_t plane);
 // One packed integer (values below 2^27 short, 2^54 long).

@@ -1,13 +1,17 @@
 // MG2 code blocks decoded side by side. Whatever the number of workers, every read gives the pixels of
 // the serial path: grey, dithered grey and RGB, at reduced and enlarged levels, over regions and strips
 // that start inside the image. A damaged code block or the interrupt stops a strip with the serial
-// path's status, leaves the same strip to come, and the retry that follows answers as the serial one.
+// path's status, leaves the same strip to come, and the retry that follows answers as the serial one;
+// code blocks damaged byte by byte fail or decode as on the serial path.
 // Groups whose work would not pay for waking the workers stay on the decoding thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "DamagedCopies.h"
 #include "MG2Fixtures.h"
 #include "MrSIDSamples.h"
 #include "QVIInterruptDelegate.h"
@@ -63,19 +67,39 @@ std::vector<Read> readsOf(int32_t width, int32_t height) {
           {width / 2 + 1, 5, width / 2, height / 2, -1, 16}};
 }
 
-std::vector<Decoded> readAll(const std::vector<uint8_t> &bytes, const std::vector<Read> &reads, uint32_t workers,
-                             uint64_t handOff = kEveryGroup, uint64_t *groupsHandedOut = nullptr) {
-  QVWorkerPool pool(workers, handOff);
+// The reads of the file on the pool; each read of a file that does not open answers the open's status.
+std::vector<Decoded> readAll(const std::vector<uint8_t> &bytes, const std::vector<Read> &reads, QVWorkerPool &pool) {
   QVWorkerPool::Scope scope(pool);
   OpenImage open(bytes);
-  EXPECT_EQ(open.status, QV_STATUS_SUCCESS);
   std::vector<Decoded> out;
   for (const Read &r : reads) {
+    if (open.status != QV_STATUS_SUCCESS) {
+      out.emplace_back();
+      out.back().status = open.status;
+      continue;
+    }
     const double mag = r.level >= 0 ? 1.0 / double(1u << r.level) : double(1u << -r.level);
     out.push_back(decodeScene(*open.reader, QVIScene(r.x, r.y, r.w, r.h, mag), QVI_SAMPLE_UINT8, r.stripHeight));
   }
+  return out;
+}
+
+std::vector<Decoded> readAll(const std::vector<uint8_t> &bytes, const std::vector<Read> &reads, uint32_t workers,
+                             uint64_t handOff = kEveryGroup, uint64_t *groupsHandedOut = nullptr) {
+  QVWorkerPool pool(workers, handOff);
+  std::vector<Decoded> out = readAll(bytes, reads, pool);
   if (groupsHandedOut) *groupsHandedOut = pool.getGroupsHandedOut();
   return out;
+}
+
+// The samples' smooth pattern with some texture, one plane per band.
+MG2SourceImage patternImage(uint32_t width, uint32_t height, uint16_t bands) {
+  MG2SourceImage image{width, height, std::vector<std::vector<double>>(bands), 255.0};
+  for (uint16_t b = 0; b < bands; ++b) {
+    const std::vector<int32_t> values = sidsamples::pattern(width, height, b, 255);
+    image.planes[b].assign(values.begin(), values.end());
+  }
+  return image;
 }
 
 // Answers QV_STATUS_SUCCESS until the given call and asks to stop from then on.
@@ -225,3 +249,65 @@ TEST(MG2Workers, FailuresAnswerAsTheSerialPath) {
     }
   }
 }
+
+// Every byte of the code blocks of a small image swapped with the next byte, and flipped bit by bit: each
+// damaged file fails or decodes on a pool that hands every group out as on the serial path, with the same
+// statuses and samples, over the whole image, a region read in short strips and the next level.
+namespace {
+
+struct DamagedCodeBlocksCase {
+  const char *name;
+  MG2SourceImage image;
+  MG2EncodeOptions options;
+};
+
+void PrintTo(const DamagedCodeBlocksCase &c, std::ostream *os) { *os << c.name; }
+
+class MG2DamagedCodeBlocks : public ::testing::TestWithParam<DamagedCodeBlocksCase> {};
+
+DamagedCodeBlocksCase damagedGrey() {
+  MG2EncodeOptions o = options(2);
+  o.layout.blockWidth = o.layout.blockHeight = 8;
+  o.layout.codeBlockWidth = o.layout.codeBlockHeight = 4;
+  return {"GreyNoiseTwoLevels", randomImage(12, 11, 1, 5), o};
+}
+
+DamagedCodeBlocksCase damagedRgb() {
+  MG2EncodeOptions o = options(1);
+  o.layout.codeBlockWidth = o.layout.codeBlockHeight = 4;
+  return {"SmoothRgbOneLevel", patternImage(9, 8, 3), o};
+}
+
+}  // namespace
+
+TEST_P(MG2DamagedCodeBlocks, ReadAsTheSerialPath) {
+  const DamagedCodeBlocksCase &c = GetParam();
+  std::vector<size_t> codeBlocks;
+  const std::vector<uint8_t> bytes = writeMG2Image(c.image, c.options, &codeBlocks);
+  ASSERT_FALSE(codeBlocks.empty());
+  const int32_t w = int32_t(c.image.width), h = int32_t(c.image.height);
+  const std::vector<Read> reads = {
+      {0, 0, w, h, 0, 64}, {3, 2, w - 5, h - 5, 0, 3}, {0, 0, (w + 1) / 2, (h + 1) / 2, 1, 4}};
+  QVWorkerPool serialPool(1), side(3, kEveryGroup);
+  for (const Decoded &d : readAll(bytes, reads, serialPool)) ASSERT_EQ(d.status, QV_STATUS_SUCCESS);
+  int failed = 0, copies = 0;
+  forEachDamagedCopy(bytes, codeBlocks, [&](const std::string &damage, const std::vector<uint8_t> &damaged) {
+    if (HasFatalFailure()) return;
+    ++copies;
+    const std::vector<Decoded> serial = readAll(damaged, reads, serialPool);
+    if (std::any_of(serial.begin(), serial.end(), [](const Decoded &d) { return d.status != 0; })) ++failed;
+    const std::vector<Decoded> workers = readAll(damaged, reads, side);
+    for (size_t i = 0; i < reads.size(); ++i) {
+      ASSERT_EQ(workers[i].status, serial[i].status) << damage << ", read " << i;
+      ASSERT_EQ(workers[i].samples, serial[i].samples) << damage << ", read " << i;
+    }
+  });
+  // The damage is of both kinds: some copies fail, others decode.
+  EXPECT_GT(failed, 0);
+  EXPECT_LT(failed, copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, MG2DamagedCodeBlocks, ::testing::Values(damagedGrey(), damagedRgb()),
+                         [](const ::testing::TestParamInfo<DamagedCodeBlocksCase> &info) {
+                           return std::string(info.param.name);
+                         });

@@ -496,6 +496,41 @@ TEST(MG3FilePlaneStore, RefusesCorruptPlanesets) {
             QV_STATUS_MG3_UNSUPPORTED_PLANE_READER);
 }
 
+// A plane stored with no bytes is present and empty, also in the first read of a reader, whose arena is
+// still to be made: what a read answers must not hang on the reads before it, since the decoder reads
+// subblocks in another order when it decodes strips ahead.
+TEST(MG3FilePlaneStore, ReadsPlanesOfNoBytes) {
+  const struct {
+    const char *name;
+    Bytes table, data;  // the descriptors, and the bytes of the stored planes (the last one's after it)
+    unsigned present;   // the first stored plane; the ones after it to 31 are stored too
+    uint32_t lastLength;
+  } kinds[] = {
+      {"an empty plane before two raw bytes", {0x1E, 0x80, 0xC2}, {0xAA, 0x55}, 30, 2},
+      {"only an empty plane", {0x1F, 0x80}, {}, 31, 0},
+  };
+  for (const auto &k : kinds) {
+    const Bytes interleaved = cat({k.table, k.data});
+    const Bytes dataFirst = cat({u64(10 + 8 + k.data.size()), k.data, k.table});
+    const struct {
+      uint8_t layout;
+      Bytes planeData;
+    } layouts[] = {{0, interleaved}, {2, dataFirst}, {3, cat({u64(1), dataFirst})}};
+    for (const auto &l : layouts) {
+      SCOPED_TRACE(::testing::Message() << k.name << ", layout " << int(l.layout));
+      std::unique_ptr<Image> im = openImage(tinyFile(l.planeData, 5, l.layout, 1));
+      ASSERT_EQ(im->status, QV_STATUS_SUCCESS);
+      MG3PlaneDesc records[32];
+      for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(im->client->readSubblockPlanes(0, 0, records), QV_STATUS_SUCCESS) << "read " << read;
+        for (unsigned p = 0; p < 32; ++p) EXPECT_EQ(records[p].isPresent(), p >= k.present) << p;
+        EXPECT_EQ(records[k.present].length, 0u);
+        EXPECT_EQ(records[31].length, k.lastLength);
+      }
+    }
+  }
+}
+
 // A tiny file may claim an image of 2^30 subblocks with one stored plane: the scan steps over the skip
 // arithmetically, and neither table grows with the claimed size.
 TEST(MG3FilePlaneStore, KeepsAHugeSparseImageInBoundedMemory) {

@@ -1,18 +1,22 @@
 // MG3 subblocks decoded side by side. Whatever the number of workers, every read gives the pixels of the
 // serial path and decodes the same subblocks, also when strips are decoded ahead across consecutive
 // scenes; a failed plane read at a chosen subblock, or the interrupt after a chosen number of subblocks,
-// stops the pipe at the same row with the same status as the serial path. Groups whose work would not
-// pay for waking the workers stay on the decoding thread. And which rows and columns of each subband a
-// scene's pipe reads, which choose the strips decoded ahead.
+// stops the pipe at the same row with the same status as the serial path. A damaged planeset reads as on
+// the serial path, whether its damage is refused or read: the planes of its subblocks are read in
+// another order when strips are decoded ahead, and what a read answers never hangs on the reads before.
+// Groups whose work would not pay for waking the workers stay on the decoding thread. And which rows and
+// columns of each subband a scene's pipe reads, which choose the strips decoded ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "DamagedCopies.h"
 #include "MG3DecodeFixture.h"
 #include "MG3FilePlanes.h"
 #include "MG3ImageWriter.h"
@@ -38,6 +42,13 @@ LosslessImage imageOf(uint32_t width, uint32_t height, uint16_t bands, uint8_t p
                       uint16_t subblock) {
   LosslessImage image = sidsamples::mg3Sample(width, height, bands, precision, levels);
   image.header.subblockSize = subblock;
+  return image;
+}
+
+// A grey image of 0s and 1s, one level, S 2: its subblocks store a plane or two of a byte or two each.
+LosslessImage bitsImage(uint32_t width, uint32_t height) {
+  LosslessImage image = imageOf(width, height, 1, 8, 1, 2);
+  for (size_t i = 0; i < image.pixels[0].values.size(); ++i) image.pixels[0].values[i] = int32_t(i % 3 == 0);
   return image;
 }
 
@@ -74,27 +85,36 @@ std::vector<Read> readsOf(int32_t width, int32_t height, int32_t levels) {
 }
 
 struct Outcome {
+  QVStatusCode opened = QV_STATUS_FAILURE;
   std::vector<DecodedScene> scenes;
   std::vector<QVStatusCode> statuses;
   uint64_t subblocks = 0;
   uint64_t groupsHandedOut = 0;
 };
 
-Outcome readAll(const Bytes &file, const std::vector<Read> &reads, uint32_t workers, uint64_t handOff = kEveryGroup) {
-  QVWorkerPool pool(workers, handOff);
+// The reads of a file on the pool, opened as the adapter opens it (with the given memory usage); none when
+// it does not open.
+Outcome readAll(const Bytes &file, const std::vector<Read> &reads, QVWorkerPool &pool, int32_t memoryUsage = 1) {
   QVWorkerPool::Scope scope(pool);
   Outcome outcome;
   MG3DecodeFixture f;
-  EXPECT_EQ(f.open(file), QV_STATUS_SUCCESS);
+  outcome.opened = f.open(file, memoryUsage);
+  if (outcome.opened != QV_STATUS_SUCCESS) return outcome;
   f.reader().setStripHeight(16);
   for (const Read &r : reads) {
     DecodedScene scene;
     outcome.statuses.push_back(f.read(MG3DecodeFixture::scene(r.x, r.y, r.w, r.h, r.level), scene));
     outcome.scenes.push_back(scene);
   }
-  outcome.subblocks = f.reader().getDecoderTool()->getDecodeBase()->getSubblocksDecoded();
+  const MG3DecoderTool *tool = f.reader().getDecoderTool();
+  if (tool && tool->getDecodeBase()) outcome.subblocks = tool->getDecodeBase()->getSubblocksDecoded();
   outcome.groupsHandedOut = pool.getGroupsHandedOut();
   return outcome;
+}
+
+Outcome readAll(const Bytes &file, const std::vector<Read> &reads, uint32_t workers, uint64_t handOff = kEveryGroup) {
+  QVWorkerPool pool(workers, handOff);
+  return readAll(file, reads, pool);
 }
 
 // Fails the plane reads of chosen subblocks, each with its own status.
@@ -188,13 +208,14 @@ TEST(MG3Workers, EveryReadGivesTheSerialPixels) {
     const Bytes file = writeLosslessFile(c.image);
     const std::vector<Read> reads = readsOf(c.image.header.width, c.image.header.height, c.image.header.levels);
     const Outcome serial = readAll(file, reads, 1);
+    ASSERT_EQ(serial.opened, QV_STATUS_SUCCESS);
     for (size_t i = 0; i < reads.size(); ++i) ASSERT_EQ(serial.statuses[i], QV_STATUS_SUCCESS) << "read " << i;
     // Full size is the source itself.
     for (size_t b = 0; b < c.image.pixels.size(); ++b) ASSERT_EQ(serial.scenes[0].bands[b], c.image.pixels[b].values);
     for (uint32_t workers : kWorkers) {
       SCOPED_TRACE(::testing::Message() << workers << " workers");
       const Outcome side = readAll(file, reads, workers);
-      EXPECT_EQ(side.statuses, serial.statuses);
+      ASSERT_EQ(side.statuses, serial.statuses);
       for (size_t i = 0; i < reads.size(); ++i) EXPECT_EQ(side.scenes[i].bands, serial.scenes[i].bands) << "read " << i;
       // Decoding ahead decodes nothing the scenes do not use.
       EXPECT_EQ(side.subblocks, serial.subblocks);
@@ -226,9 +247,10 @@ TEST(MG3Workers, OnlyGroupsWorthTheirHandOffGoToTheWorkers) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome serial = readAll(c.file, {c.read}, 1);
+    ASSERT_EQ(serial.opened, QV_STATUS_SUCCESS);
     ASSERT_EQ(serial.statuses[0], QV_STATUS_SUCCESS);
     const Outcome side = readAll(c.file, {c.read}, 8, QVWorkerPool::kHandOffWork);
-    EXPECT_EQ(side.statuses, serial.statuses);
+    ASSERT_EQ(side.statuses, serial.statuses);
     EXPECT_EQ(side.scenes[0].bands, serial.scenes[0].bands);
     EXPECT_EQ(side.groupsHandedOut > 0, c.handedOut) << side.groupsHandedOut << " groups handed out";
   }
@@ -316,3 +338,112 @@ TEST(MG3Workers, ReachIsWhatThePipeReads) {
   }
   EXPECT_GT(checked, 80);
 }
+
+// A file whose first subblock stores its planes with no bytes (segments that end at once) decodes alike on
+// every pool: the workers' path reads that subblock first, before any other plane was read.
+TEST(MG3Workers, PlanesOfNoBytesReadAsOnTheSerialPath) {
+  const LosslessImage image = imageOf(19, 15, 1, 8, 1, 4);
+  const MG3ImageContent content = losslessContent(image);
+  const Geometry g = Geometry::of(content.header);
+  const std::vector<Read> reads = {{0, 0, 19, 15, 0}, {0, 0, 10, 8, 1}};
+  for (uint8_t layout : {0, 2, 3}) {
+    SCOPED_TRACE(::testing::Message() << "layout " << int(layout));
+    PlanesetFormat format;
+    format.layout = layout;
+    format.minor = 1;
+    const Bytes planes = writePlaneData(g, format, [&](uint8_t subband, uint32_t subblock, uint16_t band) {
+      int w, h;
+      g.sizeOf(subband, subblock, w, h);
+      StoredBand stored = encodeBand(subblockCoefficients(content, subband, subblock, band), w, h, subband,
+                                     codedWindow(content.header, subband, subblock), PlaneChoice{});
+      if (subband == 0 && subblock == 0)
+        for (StoredPlane &plane : stored) plane.data.clear();
+      return stored;
+    });
+    FileBuilder file;
+    file.packet(headerPacket(0), headerPayload(content.header));
+    file.packet(planesetPacket(0, format.minor), planesetPayload(format.order, format.layout, planes));
+    const Outcome serial = readAll(file.bytes(), reads, 1);
+    ASSERT_EQ(serial.opened, QV_STATUS_SUCCESS);
+    ASSERT_EQ(serial.statuses, std::vector<QVStatusCode>(reads.size(), QV_STATUS_SUCCESS));
+    for (uint32_t workers : kWorkers) {
+      const Outcome side = readAll(file.bytes(), reads, workers);
+      ASSERT_EQ(side.statuses, serial.statuses) << workers << " workers";
+      for (size_t i = 0; i < reads.size(); ++i)
+        EXPECT_EQ(side.scenes[i].bands, serial.scenes[i].bands) << workers << " workers, read " << i;
+    }
+  }
+}
+
+namespace {
+
+// Every byte of a small planeset's descriptors swapped with the next byte, and flipped bit by bit, for
+// each layout and both codings: each damaged file opens, fails or decodes on a pool that hands every group
+// out as on the serial path, with the same statuses and pixels, at full size and at the coarsest level.
+struct DamagedPlanesetCase {
+  const char *name;
+  uint8_t layout, order, minor;
+  bool raw, planeValues, streamBuffers;
+  int32_t memoryUsage;
+};
+
+void PrintTo(const DamagedPlanesetCase &c, std::ostream *os) { *os << c.name; }
+
+class MG3DamagedPlanesets : public ::testing::TestWithParam<DamagedPlanesetCase> {};
+
+}  // namespace
+
+TEST_P(MG3DamagedPlanesets, ReadAsTheSerialPath) {
+  const DamagedPlanesetCase &c = GetParam();
+  const struct StreamBuffers {
+    explicit StreamBuffers(bool on) {
+      if (on) setenv("MG3_USE_STREAM_BUFFERS", "1", 1);
+    }
+    ~StreamBuffers() { unsetenv("MG3_USE_STREAM_BUFFERS"); }
+  } buffers(c.streamBuffers);
+  QVWorkerPool serialPool(1), side(3, kEveryGroup);
+  for (LosslessImage image :
+       {imageOf(9, 7, 1, 8, 1, 2), bitsImage(9, 7), imageOf(19, 15, 1, 8, 1, 4), imageOf(11, 9, 3, 8, 2, 4)}) {
+    const int32_t w = int32_t(image.header.width), h = int32_t(image.header.height);
+    SCOPED_TRACE(::testing::Message() << w << " x " << h << ", " << image.header.bands << " bands");
+    image.planeset.layout = c.layout;
+    image.planeset.order = c.order;
+    image.planeset.minor = c.minor;
+    image.planeset.planeValues = c.planeValues;
+    if (c.raw) image.choice = [](uint8_t, uint32_t, uint16_t) { return PlaneChoice{31, ~0u}; };
+    std::vector<size_t> descriptors;
+    const Bytes file = writeLosslessFile(image, &descriptors);
+    ASSERT_FALSE(descriptors.empty());
+    const int32_t levels = image.header.levels;
+    const std::vector<Read> reads = {{0, 0, w, h, 0}, {0, 0, ((w - 1) >> levels) + 1, ((h - 1) >> levels) + 1, levels}};
+    ASSERT_EQ(readAll(file, reads, serialPool, c.memoryUsage).statuses,
+              std::vector<QVStatusCode>(reads.size(), QV_STATUS_SUCCESS));
+    int failed = 0, copies = 0;
+    forEachDamagedCopy(file, descriptors, [&](const std::string &damage, const Bytes &damaged) {
+      if (HasFatalFailure()) return;
+      ++copies;
+      const Outcome serial = readAll(damaged, reads, serialPool, c.memoryUsage);
+      if (serial.opened != QV_STATUS_SUCCESS ||
+          std::any_of(serial.statuses.begin(), serial.statuses.end(), [](QVStatusCode s) { return s != 0; }))
+        ++failed;
+      const Outcome workers = readAll(damaged, reads, side, c.memoryUsage);
+      ASSERT_EQ(workers.opened, serial.opened) << damage;
+      ASSERT_EQ(workers.statuses, serial.statuses) << damage;
+      for (size_t i = 0; i < workers.scenes.size(); ++i)
+        ASSERT_EQ(workers.scenes[i].bands, serial.scenes[i].bands) << damage << ", read " << i;
+    });
+    // The damage is of both kinds: some copies are refused, others decode.
+    EXPECT_GT(failed, 0);
+    EXPECT_LT(failed, copies);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayoutsAndCodings, MG3DamagedPlanesets,
+    ::testing::Values(DamagedPlanesetCase{"InterleavedMQ", 0, 5, 0, false, false, false, 1},
+                      DamagedPlanesetCase{"InterleavedRawLongFormValuesBuffered", 0, 1, 1, true, true, true, 1},
+                      DamagedPlanesetCase{"DataFirstMQPartialIndex", 2, 1, 0, false, false, false, 2},
+                      DamagedPlanesetCase{"DataFirstRawLongFormValues", 2, 5, 1, true, true, false, 1},
+                      DamagedPlanesetCase{"RasterBlockMQBuffered", 3, 5, 1, false, false, true, 1},
+                      DamagedPlanesetCase{"RasterBlockRaw", 3, 1, 1, true, false, false, 1}),
+    [](const ::testing::TestParamInfo<DamagedPlanesetCase> &info) { return std::string(info.param.name); });

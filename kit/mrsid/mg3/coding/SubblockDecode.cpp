@@ -15,12 +15,6 @@ bool SubblockDecode::hasPresentPlanes(const MG3PlaneDesc *records, uint16_t band
   return false;
 }
 
-uint32_t SubblockDecode::presentPlanes(const MG3PlaneDesc *records, uint16_t bands) {
-  uint32_t present = 0;
-  for (size_t i = 0, n = size_t(bands) * kPlanes; i < n; ++i) present += records[i].isPresent() ? 1 : 0;
-  return present;
-}
-
 QVStatusCode SubblockDecode::begin(const MG3PlaneDesc *records, int32_t *const *outputs, size_t stride) {
   const SubblockDesc &d = desc_;
   if (d.width > kMaxSubblockSize || d.height > kMaxSubblockSize) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;

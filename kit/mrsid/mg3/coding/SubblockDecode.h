@@ -51,8 +51,6 @@ class SubblockDecode : public Subblock {
 
   // True when some band of the records has a present plane; a subblock without one decodes as zeros.
   static bool hasPresentPlanes(const MG3PlaneDesc *records, uint16_t bands);
-  // The present planes of every band of the records.
-  static uint32_t presentPlanes(const MG3PlaneDesc *records, uint16_t bands);
 
  private:
   std::unique_ptr<uint16_t[]> flags_;

@@ -8,15 +8,15 @@ RectDecoder::RectDecoder(const MG3ImageInfo &info, MG3PlaneStoreClient *client, 
                          QVWorkerPool &pool)
     : info_(info), client_(client), interrupt_(interrupt), pool_(pool) {}
 
-bool RectDecoder::makeScratch() {
+bool RectDecoder::makeBuffers() {
   if (!scratch_) scratch_.reset(new (std::nothrow) SubblockScratch[pool_.getThreadCount()]);
-  return scratch_ != nullptr;
+  if (!records_) records_.reset(new (std::nothrow) MG3PlaneDesc[size_t(info_.getBands()) * SubblockDecode::kPlanes]);
+  return scratch_ && records_;
 }
 
 QVStatusCode RectDecoder::decodeRect(int32_t *const *out, uint8_t subband, const MG3Rect &rect) {
   if (!client_) return QV_STATUS_MG3_INVALID_STATE;
-  if (!records_) records_.reset(new (std::nothrow) MG3PlaneDesc[size_t(info_.getBands()) * SubblockDecode::kPlanes]);
-  if (!records_ || !makeScratch()) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  if (!makeBuffers()) return QV_STATUS_MG3_OUT_OF_MEMORY;
   const int32_t s = info_.getSubblockSize();
   const MG3LevelEntry &e = info_.entry(subband);
   for (int32_t row = rect.y0 / s; row <= rect.y1 / s; ++row) {
@@ -37,9 +37,10 @@ QVStatusCode RectDecoder::decodeRect(int32_t *const *out, uint8_t subband, const
 QVStatusCode RectDecoder::start(SubblockJob &job, int32_t *const *out, uint8_t subband, const MG3Rect &rect,
                                 const MG3ColorTransform *transform, bool ahead) {
   if (!client_) return QV_STATUS_MG3_INVALID_STATE;
-  if (!makeScratch()) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  if (!makeBuffers()) return QV_STATUS_MG3_OUT_OF_MEMORY;
   uint32_t units = 0;
-  const QVStatusCode status = job.prepare(info_, *client_, subband, rect, out, transform, scratch_.get(), units);
+  const QVStatusCode status =
+      job.prepare(info_, *client_, subband, rect, records_.get(), out, transform, scratch_.get(), units);
   if (status != QV_STATUS_SUCCESS) return status;
   pool_.submit(job, units, job.getWork(), !ahead);
   return QV_STATUS_SUCCESS;

@@ -50,8 +50,9 @@ class RectDecoder {
   uint64_t getSubblocksDecoded() const { return subblocksDecoded_; }
 
  private:
-  // The buffers of every worker of the pool; false when out of memory.
-  bool makeScratch();
+  // The buffers of every worker of the pool and the records the plane store reads into; false when out
+  // of memory.
+  bool makeBuffers();
 
   const MG3ImageInfo &info_;
   MG3PlaneStoreClient *client_;
@@ -60,6 +61,7 @@ class RectDecoder {
   uint64_t subblocksDecoded_ = 0;
   // Worker 0's buffers serve the serial decode.
   std::unique_ptr<SubblockScratch[]> scratch_;
+  // What a subblock's planes are read into on the calling thread, for the serial decode and for jobs.
   std::unique_ptr<MG3PlaneDesc[]> records_;
 };
 

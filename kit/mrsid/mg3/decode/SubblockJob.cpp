@@ -19,60 +19,65 @@ constexpr uint64_t kWorkPerTransformedSampleThousandths = 1600;
 
 }  // namespace
 
-bool SubblockJob::reserveUnits(uint32_t count, uint16_t bands) {
-  if (bands != recordBands_) {
-    // Records are sized by the band count; units made for another count start over.
-    units_.reset();
-    unitCapacity_ = 0;
-    recordBands_ = bands;
-  }
+bool SubblockJob::reserveUnits(uint32_t count) {
   if (count > unitCapacity_) {
-    std::unique_ptr<Unit[]> grown(new (std::nothrow) Unit[count]);
-    if (!grown) return false;
-    for (uint32_t i = 0; i < unitCapacity_; ++i) {
-      grown[i].records = std::move(units_[i].records);
-      grown[i].bytes = std::move(units_[i].bytes);
-      grown[i].byteCapacity = units_[i].byteCapacity;
-    }
-    units_ = std::move(grown);
-    unitCapacity_ = count;
+    units_.reset(new (std::nothrow) Unit[count]);
+    unitCapacity_ = units_ ? count : 0;
   }
-  const size_t records = size_t(bands) * MG3ImageInfo::kPlanesPerBand;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (units_[i].records) continue;
-    units_[i].records.reset(new (std::nothrow) MG3PlaneDesc[records]);
-    if (!units_[i].records) return false;
+  return units_ != nullptr;
+}
+
+bool SubblockJob::reservePlanes(size_t planes, size_t bytes) {
+  if (planeCount_ + planes > planeCapacity_) {
+    const size_t capacity = std::max(planeCount_ + planes, 2 * planeCapacity_);
+    std::unique_ptr<Plane[]> grown(new (std::nothrow) Plane[capacity]);
+    if (!grown) return false;
+    std::copy(planes_.get(), planes_.get() + planeCount_, grown.get());
+    planes_ = std::move(grown);
+    planeCapacity_ = capacity;
+  }
+  // Never without a buffer, so that the planes of no bytes point somewhere too.
+  if (!bytes_ || byteCount_ + bytes > byteCapacity_) {
+    const size_t capacity = std::max({byteCount_ + bytes, 2 * byteCapacity_, size_t(1)});
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+    if (!grown) return false;
+    if (byteCount_) std::memcpy(grown.get(), bytes_.get(), byteCount_);
+    bytes_ = std::move(grown);
+    byteCapacity_ = capacity;
   }
   return true;
 }
 
-bool SubblockJob::keepBytes(Unit &unit, uint16_t bands) {
-  const size_t count = size_t(bands) * MG3ImageInfo::kPlanesPerBand;
-  size_t total = 0;
-  for (size_t i = 0; i < count; ++i)
-    if (unit.records[i].isPresent()) total += unit.records[i].length;
-  if (total > unit.byteCapacity) {
-    unit.bytes.reset(new (std::nothrow) uint8_t[total]);
-    unit.byteCapacity = unit.bytes ? total : 0;
-    if (!unit.bytes) return false;
-  }
-  size_t at = 0;
-  for (size_t i = 0; i < count; ++i) {
-    MG3PlaneDesc &record = unit.records[i];
-    if (!record.isPresent() || record.length == 0) continue;
-    std::memcpy(unit.bytes.get() + at, record.data, record.length);
-    // The store's bytes are borrowed, never owned, so the pointer alone moves.
-    record.data = unit.bytes.get() + at;
-    at += record.length;
+bool SubblockJob::keepPlanes(Unit &unit, const MG3PlaneDesc *records, uint16_t bands) {
+  const uint32_t count = uint32_t(bands) * MG3ImageInfo::kPlanesPerBand;
+  uint32_t planes = 0;
+  size_t bytes = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (records[i].isPresent()) {
+      ++planes;
+      bytes += records[i].length;
+    }
+  if (!reservePlanes(planes, bytes)) return false;
+  unit.firstPlane = planeCount_;
+  unit.planeCount = planes;
+  for (uint32_t i = 0; i < count; ++i) {
+    const MG3PlaneDesc &record = records[i];
+    if (!record.isPresent()) continue;
+    // The store's bytes are borrowed and last until its next read: they are copied.
+    if (record.length) std::memcpy(bytes_.get() + byteCount_, record.data, record.length);
+    planes_[planeCount_++] = Plane{i, record.length, byteCount_, record.value, record.flags};
+    byteCount_ += record.length;
   }
   return true;
 }
 
 QVStatusCode SubblockJob::prepare(const MG3ImageInfo &info, MG3PlaneStoreClient &client, uint8_t subband,
-                                  const MG3Rect &rect, int32_t *const *out, const MG3ColorTransform *transform,
-                                  SubblockScratch *scratch, uint32_t &units) {
+                                  const MG3Rect &rect, MG3PlaneDesc *records, int32_t *const *out,
+                                  const MG3ColorTransform *transform, SubblockScratch *scratch, uint32_t &units) {
   units = 0;
   unitCount_ = 0;
+  planeCount_ = 0;
+  byteCount_ = 0;
   work_ = 0;
   const uint16_t bands = info.getBands();
   const int32_t s = info.getSubblockSize();
@@ -82,7 +87,7 @@ QVStatusCode SubblockJob::prepare(const MG3ImageInfo &info, MG3PlaneStoreClient 
     out_.reset(new (std::nothrow) int32_t *[bands]);
     outCapacity_ = out_ ? bands : 0;
   }
-  if (!out_ || !reserveUnits(rows * columns, bands)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  if (!out_ || !reserveUnits(rows * columns)) return QV_STATUS_MG3_OUT_OF_MEMORY;
   info_ = &info;
   subband_ = subband;
   rect_ = rect;
@@ -92,10 +97,10 @@ QVStatusCode SubblockJob::prepare(const MG3ImageInfo &info, MG3PlaneStoreClient 
   for (int32_t row = rect.y0 / s; row <= rect.y1 / s; ++row) {
     for (int32_t column = rect.x0 / s; column <= rect.x1 / s; ++column) {
       Unit &unit = units_[unitCount_++];
-      unit.index = uint32_t(row) * e.columns + uint32_t(column);
-      unit.decoded = false;
-      unit.status = client.readSubblockPlanes(subband, unit.index, unit.records.get());
-      if (unit.status == QV_STATUS_SUCCESS && !keepBytes(unit, bands)) unit.status = QV_STATUS_MG3_OUT_OF_MEMORY;
+      unit = Unit{uint32_t(row) * e.columns + uint32_t(column), QV_STATUS_SUCCESS, false, planeCount_, 0};
+      unit.status = client.readSubblockPlanes(subband, unit.index, records);
+      if (unit.status == QV_STATUS_SUCCESS && !keepPlanes(unit, records, bands))
+        unit.status = QV_STATUS_MG3_OUT_OF_MEMORY;
       if (unit.status == QV_STATUS_SUCCESS) work_ += unitWork(unit, bands);
       if (unit.status != QV_STATUS_SUCCESS) {
         units = unitCount_;
@@ -113,8 +118,7 @@ uint64_t SubblockJob::unitWork(const Unit &unit, uint16_t bands) const {
   const MG3Rect written = MG3RectOps::intersection(block, rect_);
   const uint64_t writtenSamples = MG3RectOps::isEmpty(written) ? 0 : uint64_t(written.width() * written.height());
   const uint64_t perWritten = transform_ ? kWorkPerTransformedSampleThousandths : kWorkPerWrittenSampleThousandths;
-  return (SubblockDecode::presentPlanes(unit.records.get(), bands) * uint64_t(block.width() * block.height()) *
-              kWorkPerPlaneSampleThousandths +
+  return (uint64_t(unit.planeCount) * uint64_t(block.width() * block.height()) * kWorkPerPlaneSampleThousandths +
           writtenSamples * bands * perWritten) /
          1000;
 }
@@ -123,8 +127,21 @@ void SubblockJob::runUnit(uint32_t index, uint32_t worker) noexcept {
   Unit &unit = units_[index];
   if (unit.status != QV_STATUS_SUCCESS) return;
   const MG3ImageInfo &info = *info_;
-  unit.status =
-      scratch_[worker].decode(info, subband_, unit.index, rect_, unit.records.get(), out_.get(), unit.decoded);
+  SubblockScratch &scratch = scratch_[worker];
+  MG3PlaneDesc *records = scratch.records(info.getBands());
+  if (!records) {
+    unit.status = QV_STATUS_MG3_OUT_OF_MEMORY;
+    return;
+  }
+  const Plane *planes = planes_.get() + unit.firstPlane;
+  for (uint32_t i = 0; i < unit.planeCount; ++i) {
+    MG3PlaneDesc &record = records[planes[i].record];
+    record.set(bytes_.get() + planes[i].offset, planes[i].length, false, planes[i].flags & MG3PlaneDesc::kRaw);
+    if (planes[i].flags & MG3PlaneDesc::kValueRead) record.setValue(planes[i].value);
+  }
+  unit.status = scratch.decode(info, subband_, unit.index, rect_, records, out_.get(), unit.decoded);
+  // The worker's records are left empty for its next unit.
+  for (uint32_t i = 0; i < unit.planeCount; ++i) records[planes[i].record].clear();
   if (unit.status != QV_STATUS_SUCCESS || !transform_) return;
   // The colour transform works coefficient by coefficient, so each unit transforms the part it wrote.
   MG3Rect block;

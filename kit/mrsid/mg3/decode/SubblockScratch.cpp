@@ -23,6 +23,15 @@ bool SubblockScratch::reserve(uint16_t bands, size_t values) {
   return true;
 }
 
+MG3PlaneDesc *SubblockScratch::records(uint16_t bands) {
+  const size_t count = size_t(bands) * SubblockDecode::kPlanes;
+  if (count > recordCapacity_) {
+    records_.reset(new (std::nothrow) MG3PlaneDesc[count]);
+    recordCapacity_ = records_ ? count : 0;
+  }
+  return records_.get();
+}
+
 QVStatusCode SubblockScratch::decode(const MG3ImageInfo &info, uint8_t subband, uint32_t index, const MG3Rect &rect,
                                      const MG3PlaneDesc *records, int32_t *const *out, bool &decoded) {
   decoded = false;

@@ -1,6 +1,7 @@
-// One worker's buffers for decoding subblocks into a rectangle of a subband: the bit-plane decoder with
-// its flags, the buffer in which a subblock that crosses the rectangle's edge is decoded whole, and the
-// band pointers. Reused from subblock to subblock by one thread at a time.
+// One worker's buffers for decoding subblocks into a rectangle of a subband: the plane records of a
+// subblock, the bit-plane decoder with its flags, the buffer in which a subblock that crosses the
+// rectangle's edge is decoded whole, and the band pointers. Reused from subblock to subblock by one thread
+// at a time.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +29,15 @@ class SubblockScratch {
   // QV_STATUS_MG3_OUT_OF_MEMORY when a buffer cannot be had, and the bit-plane decoder's statuses.
   QVStatusCode decode(const MG3ImageInfo &info, uint8_t subband, uint32_t index, const MG3Rect &rect,
                       const MG3PlaneDesc *records, int32_t *const *out, bool &decoded);
+  // Records for a subblock of `bands` bands (bands x 32), as the caller left them: empty the first time,
+  // and again when every caller clears what it set. Null when out of memory.
+  MG3PlaneDesc *records(uint16_t bands);
 
  private:
   bool reserve(uint16_t bands, size_t values);
 
+  std::unique_ptr<MG3PlaneDesc[]> records_;
+  size_t recordCapacity_ = 0;
   SubblockDecode decoder_;
   std::unique_ptr<int32_t *[]> outputs_;
   uint16_t outputCapacity_ = 0;

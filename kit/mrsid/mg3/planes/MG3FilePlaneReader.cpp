@@ -73,7 +73,9 @@ QVStatusCode MG3FilePlaneReader::checkExtent(uint64_t position, uint64_t count) 
 
 uint8_t *MG3FilePlaneReader::arenaAt(uint64_t used, uint64_t count) {
   const uint64_t needed = used + count;
-  if (needed > arenaCapacity_) {
+  // A subblock whose stored planes hold no bytes still gets a place: what a read answers must not hang
+  // on whether an earlier read made the arena.
+  if (!arena_ || needed > arenaCapacity_) {
     uint64_t capacity = arenaCapacity_ ? arenaCapacity_ : 4096;
     while (capacity < needed) capacity *= 2;
     std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);

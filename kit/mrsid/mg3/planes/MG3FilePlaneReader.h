@@ -62,7 +62,8 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   QVStatusCode walkSubblock(MG3StreamBuffer &slot, const MG3PlaneID &first, OnPlane onPlane);
   // QV_STATUS_MG3_READ_FAILED unless [position, position + count) lies inside the stream.
   QVStatusCode checkExtent(uint64_t position, uint64_t count) const;
-  // Room for count bytes at the arena's offset `used`, keeping the bytes before it.
+  // Room for count bytes (any count, 0 too) at the arena's offset `used`, keeping the bytes before it;
+  // null only when out of memory.
   uint8_t *arenaAt(uint64_t used, uint64_t count);
   // Points the records at the placed planes.
   void publish(MG3PlaneDesc *records);
