@@ -61,11 +61,16 @@ void *operator new(size_t size, const std::nothrow_t &) noexcept {
   return heapcount::noteAllocation(std::malloc(size ? size : 1));
 }
 void *operator new[](size_t size, const std::nothrow_t &tag) noexcept { return operator new(size, tag); }
+// Once g++ inlines this replacement into a caller, it sees free() given a pointer that came from
+// operator new and warns of a mismatch; the pairing here is malloc with free, as it should be.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void *p) noexcept {
   if (p == nullptr) return;
   heapcount::live -= int64_t(malloc_usable_size(p));
   std::free(p);
 }
+#pragma GCC diagnostic pop
 void operator delete[](void *p) noexcept { operator delete(p); }
 void operator delete(void *p, size_t) noexcept { operator delete(p); }
 void operator delete[](void *p, size_t) noexcept { operator delete(p); }
