@@ -1,10 +1,13 @@
 // velim: the host tool. Loads the codec plug-ins as the host does and lists them, describes a file or
 // writes a frame's rows to a PNM file.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
 #include "Commands.h"
+#include "StandardDescriptors.h"
 #include "ToolUsage.h"
 #include "velimcore/VELIMException.h"
 
@@ -33,6 +36,7 @@ int runCommandLine(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (!StandardDescriptors::secure()) return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
 #ifdef VELIM_GDAL_DATA
   setenv("GDAL_DATA", VELIM_GDAL_DATA, 0);
 #endif
