@@ -12,45 +12,38 @@
 #include <regex>
 
 #include "SignalCleanup.h"
+#include "StandardDescriptors.h"
 
 namespace {
 
 const size_t bufferBytes = 1 << 20;
 const int longestSymlinkChain = 40;
 
-// The descriptor a name stands for: /dev/fd/N, /proc/self/fd/N or this process's /proc/PID/fd/N
-// (/dev/stdout and its kin are symlinks to one of them); -1 for any other name.
-int descriptorNamed(const std::string &path) {
-  static const std::regex name("/(dev|proc/self|proc/([0-9]+))/fd/([0-9]{1,9})");
+// The descriptor that a name in this process's descriptor folder under /proc stands for (/dev/fd,
+// /dev/stdout and /proc/self/fd lead there, as may any folder on the way); -1 for any other name.
+int descriptorNamed(const std::filesystem::path &at) {
+  static const std::regex descriptorFolder("/proc/([0-9]+)(/task/[0-9]+)?/fd");
+  static const std::regex number("0|[1-9][0-9]{0,8}");
+  const std::string name = at.filename().string();
+  if (!std::regex_match(name, number)) return -1;
+  std::error_code failure;
+  const std::string folder =
+      std::filesystem::canonical(at.has_parent_path() ? at.parent_path() : ".", failure).string();
   std::smatch match;
-  if (!std::regex_match(path, match, name)) return -1;
-  if (match[2].matched && std::atol(match[2].str().c_str()) != static_cast<long>(getpid())) return -1;
-  return std::atoi(match[3].str().c_str());
+  if (failure || !std::regex_match(folder, match, descriptorFolder) ||
+      std::atol(match[1].str().c_str()) != static_cast<long>(getpid()))
+    return -1;
+  return std::atoi(name.c_str());
 }
 
-// Where a write reaches: the last target of a chain of symlinks, which need not exist yet; or, when the
-// chain passes a descriptor's name whose descriptor is no regular file (a pipe, FIFO, terminal, socket
-// or device), that descriptor, to be written as it is.
+// Where a write reaches: the descriptor that the path or a symlink on its way names, or else the last
+// target of its chain of symlinks, which need not exist yet.
 bool resolveDestination(const std::string &path, std::string &resolved, int &descriptor, int &error) {
   std::filesystem::path at(path);
-  descriptor = -1;
   for (int step = 0; step < longestSymlinkChain; ++step) {
-    const int named = descriptorNamed(at.string());
+    descriptor = descriptorNamed(at);
+    if (descriptor >= 0) return true;
     struct stat info;
-    if (named >= 0) {
-      if (fstat(named, &info) != 0) {
-        error = errno;
-        return false;
-      }
-      if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-        return false;
-      }
-      if (!S_ISREG(info.st_mode)) {
-        descriptor = named;
-        return true;
-      }
-    }
     if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       resolved = at.string();
       return true;
@@ -75,33 +68,47 @@ mode_t newFileMode() {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  int descriptor = STDOUT_FILENO;
+  if (path_ != "-" && !resolveDestination(path_, destination_, descriptor, namingError_)) return;
+  if (descriptor < 0) return;
+  // A number that velim has taken since it started is not the one the name meant.
+  if (StandardDescriptors::closedAtStart(descriptor)) {
+    namingError_ = EBADF;
+    return;
+  }
+  named_ = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  struct stat info;
+  if (named_ < 0 || fstat(named_, &info) != 0) {
+    namingError_ = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    namingError_ = EISDIR;
+  }
+}
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() {
+  discard();
+  if (named_ >= 0) close(named_);
+}
+
+std::string OutputFile::name() const { return path_ == "-" ? "the standard output" : path_; }
 
 bool OutputFile::existingIdentity(FileIdentity &identity) const {
-  return isStandardOutput() ? identityOfDescriptor(STDOUT_FILENO, identity) : identityOf(path_, identity);
+  if (named_ >= 0) return identityOfDescriptor(named_, identity);
+  return namingError_ == 0 && identityOf(destination_, identity);
 }
 
 bool OutputFile::reachedPlace(FilePlace &place) const {
-  std::string destination;
-  int descriptor = -1, error = 0;
-  return !isStandardOutput() && resolveDestination(path_, destination, descriptor, error) && descriptor < 0 &&
-         placeOf(destination, place);
+  return named_ < 0 && namingError_ == 0 && placeOf(destination_, place);
 }
 
 bool OutputFile::open() {
   buffer_.reserve(bufferBytes);
   SignalCleanup::install();
-  if (isStandardOutput()) {
-    descriptor_ = STDOUT_FILENO;
+  if (namingError_ != 0) return fail(namingError_);
+  if (named_ >= 0) {
+    std::swap(descriptor_, named_);
     return true;
-  }
-  int error = 0, named = -1;
-  if (!resolveDestination(path_, destination_, named, error)) return fail(error);
-  if (named >= 0) {
-    descriptor_ = fcntl(named, F_DUPFD_CLOEXEC, 0);
-    return descriptor_ >= 0 || fail(errno);
   }
   struct stat info;
   const bool exists = lstat(destination_.c_str(), &info) == 0;
@@ -140,11 +147,11 @@ bool OutputFile::flush() {
 
 bool OutputFile::commit() {
   if (failed() || descriptor_ < 0 || !flush()) return false;
-  if (isStandardOutput()) return true;
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (close(descriptor) != 0) return fail(errno);
-  if (!temporary_.empty() && std::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(errno);
+  if (temporary_.empty()) return true;
+  if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(errno);
   temporary_.clear();
   SignalCleanup::forget();
   return true;
@@ -157,7 +164,7 @@ bool OutputFile::fail(int error) {
 }
 
 void OutputFile::discard() {
-  if (descriptor_ >= 0 && !isStandardOutput()) close(descriptor_);
+  if (descriptor_ >= 0) close(descriptor_);
   descriptor_ = -1;
   if (temporary_.empty()) return;
   unlink(temporary_.c_str());

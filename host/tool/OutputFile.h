@@ -1,9 +1,11 @@
-// The file `velim read` writes. A regular file, new or existing, is written as a temporary file in its
-// folder and renamed over it only once every byte is written and the file is closed, so that a failed
-// read leaves no part-written file and an earlier file of that name as it was. A device, FIFO or
-// terminal that exists under the name, a descriptor named by /dev/stdout, /dev/fd/N or /proc/self/fd/N
-// that is no regular file (a pipe or socket too), and "-" (standard output), are written directly. A
-// signal that ends the process while the temporary file is written removes it.
+// The file `velim read` writes. "-" and the names of a descriptor (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N and any name that leads to one of them) stand for descriptor N as velim was started
+// with it, looked at when the object is made, before velim opens anything: whatever it leads to is
+// written through it, appending where it was opened to append, and one that was not open is refused. A
+// device, FIFO or terminal that exists under another name is written directly. Any other file, new or
+// existing, is written as a temporary file in its folder and renamed over it only once every byte is
+// written and the file is closed, so that a failed read leaves no part-written file and an earlier file
+// of that name as it was. A signal that ends the process while the temporary file is written removes it.
 #pragma once
 
 #include <sys/types.h>
@@ -22,30 +24,38 @@ class OutputFile {
   OutputFile &operator=(const OutputFile &) = delete;
 
   const std::string &path() const { return path_; }
-  // The file that writing would reach now (after symlinks); false when there is none yet.
+  // The path, or "the standard output" for "-".
+  std::string name() const;
+  // The file that writing would reach now (through the descriptor, or by name after symlinks); false
+  // when there is none yet.
   bool existingIdentity(FileIdentity &identity) const;
-  // Where the file that writing would reach lies (after symlinks), whether it exists or not; false for
-  // the standard output or another descriptor written directly, and when the folder does not exist.
+  // Where the file that writing would reach by name lies (after symlinks), whether it exists or not;
+  // false for a descriptor, and when the folder does not exist.
   bool reachedPlace(FilePlace &place) const;
-  // Creates the temporary file (or opens the direct target); false with error() set.
+  // Creates the temporary file (or takes the descriptor or the direct target); false with error() set.
   bool open();
   bool write(const void *data, size_t size);
   // Writes what is buffered, closes and renames the temporary file over the path; false with error()
   // set, and the temporary file removed, when any of it fails.
   bool commit();
   bool failed() const { return !reason_.empty(); }
-  // After a failure: the path and the system's reason, e.g. "cannot write out.pgm: No space left on device".
-  std::string error() const { return "cannot write " + path_ + ": " + reason_; }
+  // After a failure: the name and the system's reason, e.g. "cannot write out.pgm: No space left on device".
+  std::string error() const { return "cannot write " + name() + ": " + reason_; }
 
  private:
-  bool isStandardOutput() const { return path_ == "-"; }
   bool flush();
   bool fail(int error);
   void discard();
 
   std::string path_;
-  std::string temporary_;
+  // A copy of the descriptor that the path names, made when the object is made; -1 when it names none
+  // or once open() has taken it.
+  int named_ = -1;
+  // Why the path cannot be written, found when the object was made; 0 when nothing was found.
+  int namingError_ = 0;
+  // The file written by name: the path after symlinks.
   std::string destination_;
+  std::string temporary_;
   int descriptor_ = -1;
   std::vector<char> buffer_;
   std::string reason_;

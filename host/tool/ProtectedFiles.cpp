@@ -60,7 +60,7 @@ std::string ProtectedFiles::refusal(const OutputFile &output) const {
 }
 
 std::string ProtectedFiles::describe(const File &file, const OutputFile &output) const {
-  const std::string name = output.path() == "-" ? "the standard output" : output.path();
+  const std::string name = output.name();
   const bool sameName =
       std::filesystem::path(file.path).lexically_normal() == std::filesystem::path(output.path()).lexically_normal();
   const std::string alias = name + " is the same file as " + file.path;

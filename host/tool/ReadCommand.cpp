@@ -105,6 +105,8 @@ int runRead(const CommandLine &line) {
   std::string error;
   if (!readOptions(line, index, request, error)) return fail(error, ExitUsage);
   const std::string path = line.arguments.at(0);
+  // A descriptor that OUT names is looked at before the plug-ins and FILE take any number.
+  OutputFile output(line.option("out"));
   HostSession session(pluginFolder(line));
   if (!session.folderProblem().empty()) return fail(session.folderProblem());
   nlohmann::ordered_json report;
@@ -114,7 +116,6 @@ int runRead(const CommandLine &line) {
     const int frames = readFile->numFrames();
     if (index >= frames)
       return fail(path + ": frame " + std::to_string(index) + " is out of range: the file has " + frameCount(frames));
-    OutputFile output(line.option("out"));
     const std::string taken = outputTakenBy(output, path, *readFile, session, pluginFolder(line));
     if (!taken.empty()) return fail(taken);
     return readFrame(*readFile, path, report["plugin"].get<std::string>(), index, request, output);
