@@ -1,9 +1,11 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,8 @@ namespace {
 
 const size_t bufferBytes = 1 << 20;
 const int longestSymlinkChain = 40;
+// What the temporary name adds to OUT's: a dot before it and ".XXXXXX" after it.
+const size_t temporaryNameBytes = 8;
 
 // The descriptor that a name in this process's descriptor folder under /proc stands for (/dev/fd,
 // /dev/stdout and /proc/self/fd lead there, as may any folder on the way); -1 for any other name.
@@ -58,6 +62,18 @@ bool resolveDestination(const std::string &path, std::string &resolved, int &des
   }
   error = ELOOP;
   return false;
+}
+
+// The mkostemp pattern of the temporary file beside the destination: ".NAME.XXXXXX", NAME cut where a
+// character begins so that the whole fits the longest name the folder takes.
+std::string temporaryPattern(const std::filesystem::path &destination) {
+  const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
+  const long folderLongest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t longest = folderLongest > 0 ? static_cast<size_t>(folderLongest) : NAME_MAX;
+  const std::string name = destination.filename().string();
+  size_t kept = std::min(name.size(), longest > temporaryNameBytes ? longest - temporaryNameBytes : 0);
+  while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
+  return (folder / ("." + name.substr(0, kept) + ".XXXXXX")).string();
 }
 
 mode_t newFileMode() {
@@ -118,10 +134,7 @@ bool OutputFile::open() {
   }
   // The rename would replace a file that the user may not write.
   if (exists && access(destination_.c_str(), W_OK) != 0) return fail(errno);
-  const std::filesystem::path destination(destination_);
-  const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
-  const std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
-  if (!SignalCleanup::createTemporary(pattern, descriptor_, temporary_)) return fail(errno);
+  if (!SignalCleanup::createTemporary(temporaryPattern(destination_), descriptor_, temporary_)) return fail(errno);
   if (fchmod(descriptor_, exists ? info.st_mode & 07777 : newFileMode()) != 0) return fail(errno);
   return true;
 }
