@@ -9,16 +9,31 @@
 #include <filesystem>
 
 namespace {
+
 FileIdentity identityFrom(const struct stat &info) { return FileIdentity{info.st_dev, info.st_ino}; }
+
+// Why a file of this type is not read; empty for a regular file.
+std::string typeReason(mode_t mode) {
+  if (S_ISREG(mode)) return std::string();
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  const char *type = S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket" : "a device";
+  return std::string("it is ") + type + ", not a regular file";
+}
+
 }  // namespace
 
 std::string unreadableReason(const std::string &path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
   struct stat info;
-  const int statError = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  // Told before the file is opened: opening a FIFO waits for a writer, and opening a device may act on it.
+  std::string reason = typeReason(info.st_mode);
+  if (!reason.empty()) return reason;
+  // Not waiting either should the name have become a FIFO since.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  reason = fstat(fd, &info) != 0 ? std::strerror(errno) : typeReason(info.st_mode);
   close(fd);
-  return statError != 0 ? std::strerror(statError) : std::string();
+  return reason;
 }
 
 bool identityOf(const std::string &path, FileIdentity &identity) {

@@ -7,8 +7,9 @@
 
 #include <string>
 
-// Empty when the path names a file that can be opened for reading; otherwise the system's reason
-// ("No such file or directory", "Permission denied", "Is a directory", ...).
+// Empty when the path names a regular file that can be opened for reading; otherwise the system's
+// reason ("No such file or directory", "Permission denied", "Is a directory", ...) or the file's type
+// ("it is a FIFO, not a regular file"). Nothing but a regular file is opened.
 std::string unreadableReason(const std::string &path);
 
 struct FileIdentity {
