@@ -1,11 +1,16 @@
 #include "win32_registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,25 @@ void setValueLocked(Store &s, const std::u16string &keyPath, const std::u16strin
   s.values[key][lowered(name)] = StoredValue{type, std::vector<BYTE>(begin, begin + (data ? bytes : 0))};
 }
 
+// The whole text of a regular file; false for anything else, which is not opened (a FIFO would wait for
+// a writer) or not read.
+bool readRegularFile(const char *path, std::string &text) {
+  struct stat info;
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  char buffer[4096];
+  for (ssize_t got; regular && (got = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got > 0)
+      text.append(buffer, static_cast<size_t>(got));
+    else if (errno != EINTR)
+      regular = false;
+  }
+  close(fd);
+  return regular;
+}
+
 // Reads the VELIM_REGISTRY file once, at first use of the store; a reset asked for by the test hooks
 // empties the store instead and leaves the file unread.
 void loadOnceLocked(Store &s) {
@@ -99,8 +123,9 @@ void loadOnceLocked(Store &s) {
   if (s.loaded) return;
   s.loaded = true;
   const char *file = std::getenv("VELIM_REGISTRY");
-  if (file == nullptr || *file == 0) return;
-  std::ifstream in(file);
+  std::string text;
+  if (file == nullptr || *file == 0 || !readRegularFile(file, text)) return;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -1,7 +1,8 @@
 // The registry as the system reads it: HKEY_LOCAL_MACHINE, read-only. The store lives in the process;
 // tests fill it through the setters below, and at first use it loads the text file named by the
 // environment variable VELIM_REGISTRY, one "key\path|value|data" entry (a REG_SZ value) per line.
-// No file, no keys. Key and value names compare without regard to ASCII case.
+// No file, or a name that is no regular file (a FIFO, a device), no keys. Key and value names compare
+// without regard to ASCII case.
 #pragma once
 
 #include "win32_types.h"

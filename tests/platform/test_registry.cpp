@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -97,6 +101,43 @@ TEST(RegistryFile, LoadsAtFirstUse) {
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A name that is no regular file gives no keys, and is not waited on: a FIFO without a writer, one that
+// holds an entry, a folder.
+TEST(RegistryFile, OnlyARegularFileIsRead) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  const std::string entry = "Software\\Maker\\Product|LangAbbrev|fra\n";
+  const struct {
+    const char *name;
+    bool fifo, written;
+  } cases[] = {{"velim-registry-fifo", true, false}, {"velim-registry-written", true, true}, {"", false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.fifo ? c.name : "a folder");
+    const std::string path = ::testing::TempDir() + c.name;
+    if (c.fifo) {
+      unlink(path.c_str());
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    }
+    EXPECT_EXIT(
+        {
+          // Ends the child should the registry wait for the FIFO.
+          alarm(60);
+          setenv("VELIM_REGISTRY", path.c_str(), 1);
+          if (c.written) {
+            const int writer = open(path.c_str(), O_RDWR);
+            if (writer < 0 || write(writer, entry.data(), entry.size()) != static_cast<ssize_t>(entry.size()))
+              std::exit(2);
+          }
+          HKEY key = nullptr;
+          std::exit(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker\\Product", 0, KEY_READ, &key) ==
+                            ERROR_FILE_NOT_FOUND
+                        ? 0
+                        : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (c.fifo) unlink(path.c_str());
+  }
 }
 
 }  // namespace
