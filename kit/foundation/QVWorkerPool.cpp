@@ -1,6 +1,8 @@
 #include "QVWorkerPool.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +35,28 @@ uint32_t processorsAllowed() {
   const int count = CPU_COUNT(&set);
   return count > 0 ? uint32_t(count) : 1;
 }
+
+// Blocks on the calling thread, while it lives, every signal but those the system sends to a thread for
+// what that thread itself did (a fault, a trap, a bad system call); threads started meanwhile keep that
+// mask.
+class AsynchronousSignalsBlocked {
+ public:
+  AsynchronousSignalsBlocked() {
+    sigset_t set;
+    sigfillset(&set);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&set, signal);
+    blocked_ = pthread_sigmask(SIG_BLOCK, &set, &previous_) == 0;
+  }
+  ~AsynchronousSignalsBlocked() {
+    if (blocked_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  AsynchronousSignalsBlocked(const AsynchronousSignalsBlocked &) = delete;
+  AsynchronousSignalsBlocked &operator=(const AsynchronousSignalsBlocked &) = delete;
+
+ private:
+  sigset_t previous_;
+  bool blocked_ = false;
+};
 
 const char settingName[] = "QV_DECODE_THREADS";
 
@@ -77,6 +101,10 @@ void QVWorkerPool::startThreads() {
   startTried_ = true;
   workers_.reset(new (std::nothrow) std::thread[threads_ - 1]);
   if (!workers_) return;
+  // A signal sent to the process is taken by the threads of the program that uses the pool, which may
+  // block it on a thread while it does what the signal must not cut short; a decoding thread would take
+  // it then.
+  const AsynchronousSignalsBlocked blocked;
   // A thread that cannot be started, for want of a system thread or of memory for its start, leaves
   // the pool smaller; worker numbers stay below the count.
   try {

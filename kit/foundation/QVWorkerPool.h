@@ -3,7 +3,8 @@
 // started); its threads end when the library that holds it is unloaded. Decoders hand it groups of
 // independent units and wait for them; the waiting thread runs whatever no pool thread has taken yet.
 // A group whose work would not pay for waking a thread is never handed out, and the threads start with
-// the first group that is, so that reads of little work never start them.
+// the first group that is, so that reads of little work never start them. The threads block every
+// asynchronous signal, so that a signal sent to the process goes to one of the program's own threads.
 #pragma once
 
 #include <atomic>

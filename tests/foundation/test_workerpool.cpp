@@ -4,11 +4,14 @@
 // QV_DECODE_THREADS or by the processors the process may run on.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -286,6 +289,44 @@ TEST(WorkerPool, OnlyGroupsOfEnoughWorkAreHandedOut) {
   serial.wait(group);
   EXPECT_EQ(serial.getGroupsHandedOut(), 0u);
   EXPECT_EQ(group.byWaiter.load(), 3);
+}
+
+// One unit that keeps the signal mask of the thread that runs it.
+class MaskGroup : public QVWorkGroup {
+ public:
+  std::atomic<bool> ran{false};
+  sigset_t mask;
+  uint32_t worker = 0;
+
+ protected:
+  void runUnit(uint32_t, uint32_t runner) noexcept override {
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    worker = runner;
+    ran = true;
+  }
+};
+
+// A signal sent to the process goes to one of the program's own threads, never to a decoding thread,
+// which blocks every signal that does not come from what it does itself; the program's threads keep
+// their mask.
+TEST(WorkerPool, DecodingThreadsBlockTheAsynchronousSignals) {
+  sigset_t before, after;
+  pthread_sigmask(SIG_BLOCK, nullptr, &before);
+  QVWorkerPool pool(2);
+  MaskGroup group;
+  pool.submit(group, 1, kHandedOut);
+  // The waiting thread runs nothing until it waits: the unit runs on a pool thread.
+  while (!group.ran) std::this_thread::yield();
+  pool.wait(group);
+  pthread_sigmask(SIG_BLOCK, nullptr, &after);
+  EXPECT_NE(group.worker, 0u);
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGCHLD, SIGTSTP,
+                           SIGXCPU, SIGXFSZ, SIGIO, SIGRTMIN, SIGRTMAX})
+    EXPECT_EQ(sigismember(&group.mask, signal), 1) << strsignal(signal);
+  for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+    EXPECT_EQ(sigismember(&group.mask, signal), 0) << strsignal(signal);
+  for (int signal = 1; signal < SIGRTMIN; ++signal)
+    EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << strsignal(signal);
 }
 
 // What the process's pool says when the setting is not a number it takes.
