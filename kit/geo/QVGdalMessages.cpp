@@ -2,14 +2,17 @@
 
 #include <new>
 
+#include "cpl_conv.h"
 #include "cpl_error.h"
 
 namespace Quovane {
 
 namespace {
 
-void CPL_STDCALL collect(CPLErr, CPLErrorNum, const char *message) {
+void CPL_STDCALL collect(CPLErr level, CPLErrorNum number, const char *message) {
   static_cast<QVGdalMessages *>(CPLGetErrorHandlerUserData())->add(message);
+  // A log that the user named for GDAL gets GDAL's messages as it would without the kit.
+  if (CPLGetConfigOption("CPL_LOG", nullptr) != nullptr) CPLDefaultErrorHandler(level, number, message);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Catches what GDAL, PROJ and libgeotiff report while the kit works with them, so that none of it
 // reaches the process's standard error by itself: GDAL's error handler of the calling thread while an
 // object lives, and the logger of the PROJ contexts and GeoTIFF handles the kit makes. The messages are
-// kept in order, one a line, for the caller that wants them; the others drop them.
+// kept in order, one a line, for the caller that wants them; the others drop them. With CPL_LOG set,
+// GDAL's messages also go where GDAL sends them then: the log file it names.
 #pragma once
 
 #include <string>
