@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -104,16 +106,27 @@ TEST(Tool, APlugInWithoutItsResourceLibraryIsReported) {
   expectFailure(tool + " info" + plugins + " " + plain, {"fastcodec.so makes no codec"});
 }
 
+// The registry line the README gives, as it gives it: the first text in backticks that sets LangAbbrev.
+std::string readmeRegistryLine() {
+  std::string readme = fileBytes(VELIM_README);
+  std::replace(readme.begin(), readme.end(), '\n', ' ');
+  std::smatch line;
+  return std::regex_search(readme, line, std::regex("`([^`]*\\|LangAbbrev\\|[^`]*)`")) ? line[1].str() : std::string();
+}
+
 // The registry line the README gives chooses the language of the resource library: with it, sidcodec.so
-// takes its texts from the "fra" library beside it (here one that holds none of its strings, so that the
-// choice shows), without it from the English one.
+// takes its texts from the library of that language beside it (here one that holds none of its strings,
+// so that the choice shows), without it from the English one.
 TEST(Tool, TheReadmesRegistryLineChoosesTheLanguage) {
+  const std::string line = readmeRegistryLine();
+  ASSERT_NE(line.rfind('|'), std::string::npos) << "README.md gives no registry line";
+  const std::string language = line.substr(line.rfind('|') + 1);
   TempFolder folder;
   for (const char *name : {"sidcodec.so", "sidcodecenu.dll"})
     std::filesystem::copy_file(binFolder() + "/" + name, folder.path() + "/" + name);
-  std::filesystem::copy_file(binFolder() + "/fastcodecenu.dll", folder.path() + "/sidcodecfra.dll");
+  std::filesystem::copy_file(binFolder() + "/fastcodecenu.dll", folder.path() + "/sidcodec" + language + ".dll");
   const std::string registry = folder.path() + "/registry.txt";
-  std::ofstream(registry) << "Software\\Morvane\\Enablers\\Morvane Kestrin|LangAbbrev|fra\n";
+  std::ofstream(registry) << line << "\n";
   const std::string codecs = tool + " codecs --plugin-dir " + folder.path();
   std::string output;
   ASSERT_EQ(runCommand(codecs, output, false), 0);
