@@ -1,0 +1,215 @@
+// The files `velim` is given besides plain names, as a shell gives them: the descriptors it is started
+// with (closed, appending, on a deleted file, on a file the read opens), FIFOs and devices, OUT names
+// at the length limit, and the files its environment names for the registry and for GDAL's log. One
+// table of shell lines, each with velim's exit status, the line it prints on stderr and what the files
+// hold afterwards; every other file stays as it was, and nothing else is made.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "MG3LosslessImage.h"
+#include "MrSIDSamples.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Expected {
+  enum Kind { Equals, Contains, Absent };
+  std::string path;  // from the work folder; "-" is what the shell line wrote on its standard output
+  Kind kind;
+  std::string bytes;
+};
+
+Expected equals(const std::string &path, const std::string &bytes) { return {path, Expected::Equals, bytes}; }
+Expected contains(const std::string &path, const std::string &text) { return {path, Expected::Contains, text}; }
+Expected absent(const std::string &path) { return {path, Expected::Absent, std::string()}; }
+
+struct Case {
+  std::string before;     // shell commands run first, in the shell that runs velim
+  std::string arguments;  // velim's arguments, and the redirections it is started with
+  int status;
+  std::string error;  // stderr without "velim: " and the newline; empty when nothing is printed
+  std::vector<Expected> files;
+  std::string after = std::string();  // shell commands run after velim, in the same shell
+};
+
+// Every path under the folder, symlinks not followed.
+std::set<std::string> entriesUnder(const fs::path &folder) {
+  std::set<std::string> entries;
+  for (const auto &entry : fs::recursive_directory_iterator(folder))
+    entries.insert(entry.path().lexically_relative(folder).string());
+  return entries;
+}
+
+class ToolFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::string> samples;
+    ASSERT_TRUE(makeSamples(at("samples"), samples));
+    // Placed by an EPSG code that is in none of GDAL's and PROJ's tables, so that GDAL reports it.
+    mg3test::LosslessImage unknown = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+    unknown.record = mg3test::PropertiesRecord{};
+    unknown.record->geo = std::vector<double>{440720, 3751320, 0, 0, 30, -30};
+    unknown.classical = sidsamples::epsgPlacementBlock(12345, 440720, 3751320, 30);
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/unknownepsg.sid"), mg3test::writeLosslessFile(unknown)));
+    fs::create_directories(at("work"));
+    fs::create_directories(at("plugins"));
+    for (const char *name : {"doqcodec.so", "doqcodecenu.dll"})
+      fs::copy_file(binFolder() + "/" + name, at(std::string("plugins/") + name));
+    std::ofstream(at("work/log")) << "earlier\n";
+    fs::create_symlink("/dev/fd/3", at("work/fd3"));
+    ASSERT_EQ(mkfifo(at("work/fifo").c_str(), 0600), 0);
+    for (const std::string &entry : entriesUnder(work_.path()))
+      if (fs::is_regular_file(fs::symlink_status(at(entry)))) bytes_[entry] = fileBytes(at(entry));
+    initial_ = entriesUnder(work_.path());
+  }
+
+  std::string at(const std::string &path) const { return work_.path() + "/" + path; }
+
+  // What velim writes for frame 0 of the file onto a plain OUT.
+  std::string frameBytes(const std::string &file) {
+    const std::string out = captures_.path() + "/frame.pnm";
+    std::string log;
+    EXPECT_EQ(runCommand(std::string(VELIM_TOOL) + " read " + at(file) + " --frame 0 --out " + out, log, true), 0)
+        << log;
+    return fileBytes(out);
+  }
+
+  void run(const Case &c) {
+    SCOPED_TRACE(c.before + " velim " + c.arguments + "; " + c.after);
+    const std::string out = captures_.path() + "/stdout", err = captures_.path() + "/stderr",
+                      exit = captures_.path() + "/status";
+    std::string ignored;
+    runCommand("(cd " + work_.path() + " && { " + c.before + " " + VELIM_TOOL + " " + c.arguments + "; echo $? >" +
+                   exit + "; " + c.after + " } >" + out + " 2>" + err + " </dev/null)",
+               ignored, false);
+    EXPECT_EQ(fileBytes(exit), std::to_string(c.status) + "\n");
+    EXPECT_EQ(fileBytes(err), c.error.empty() ? std::string() : "velim: " + c.error + "\n");
+    std::set<std::string> expected = initial_, listed;
+    for (const Expected &file : c.files) {
+      SCOPED_TRACE(file.path);
+      const std::string path = file.path == "-" ? out : at(file.path);
+      if (file.kind == Expected::Absent) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        expected.erase(file.path);
+      } else if (file.kind == Expected::Equals) {
+        EXPECT_TRUE(fileBytes(path) == file.bytes) << fileBytes(path).size() << " bytes";
+      } else {
+        EXPECT_NE(fileBytes(path).find(file.bytes), std::string::npos) << fileBytes(path);
+      }
+      if (file.kind != Expected::Absent && file.path != "-") expected.insert(file.path);
+      listed.insert(file.path);
+    }
+    // Every other file is as it was, and nothing else was made: no temporary file stays behind.
+    for (const auto &[path, before] : bytes_) {
+      if (fileBytes(at(path)) == before) continue;
+      EXPECT_TRUE(listed.count(path)) << path << " was changed";
+      std::ofstream(at(path), std::ios::binary) << before;
+    }
+    const std::set<std::string> entries = entriesUnder(work_.path());
+    EXPECT_EQ(entries, expected);
+    for (const std::string &entry : entries)
+      if (!initial_.count(entry)) fs::remove(at(entry));
+  }
+
+  TempFolder work_, captures_;
+  std::set<std::string> initial_;
+  std::map<std::string, std::string> bytes_;
+};
+
+TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
+  const std::string grey = "samples/doq/grey.doq", fast = "samples/fast/L71TEST_HRF.FST",
+                    band1 = "samples/fast/L71TEST_B10.FST";
+  const std::string readGrey = "read " + grey + " --frame 0 --out ", readFast = "read " + fast + " --frame 0 --out ";
+  const std::string greyFrame = frameBytes(grey), mg3Frame = frameBytes("samples/sid/mg3grey.sid");
+  const std::string closed = ": Bad file descriptor", choose = "; choose another --out";
+  const std::string name247(247, 'n'), name255(255, 'n');
+  std::string wide;
+  for (int i = 0; i < 127; ++i) wide += "\xc3\xa9";
+  const Case cases[] = {
+      // A descriptor that was not open when velim started is refused, whatever velim opened since under
+      // its number; nothing is written, FILE and the files it names least of all.
+      {"", readFast + "/dev/fd/3 3>&-", 1, "cannot write /dev/fd/3" + closed, {}},
+      {"", readFast + "/proc/self/fd/3 3>&-", 1, "cannot write /proc/self/fd/3" + closed, {}},
+      {"", readFast + "work/fd3 3>&-", 1, "cannot write work/fd3" + closed, {}},
+      {"", readFast + "/dev/stdout >&-", 1, "cannot write /dev/stdout" + closed, {}},
+      {"", readFast + "- >&-", 1, "cannot write the standard output" + closed, {}},
+      {"", readGrey + "/dev/stdin <&-", 1, "cannot write /dev/stdin" + closed, {}},
+      {"", readGrey + "/dev/stderr 2>&-", 1, "", {}},
+      // Closed standard descriptors are opened on /dev/null: nothing velim says reaches OUT.
+      {"", "read samples/sid/mg3grey.sid --frame 0 --out work/o.pgm 2>&-", 0, "", {equals("work/o.pgm", mg3Frame)}},
+      {"QV_DECODE_THREADS=0",
+       "read samples/sid/mg3grey.sid --frame 0 --out work/o.pgm 2>&-",
+       0,
+       "",
+       {equals("work/o.pgm", mg3Frame)}},
+      {"", readGrey + "work/o.pgm <&- >&- 2>&-", 0, "", {equals("work/o.pgm", greyFrame)}},
+      // What a descriptor leads to is written through it: appended where it was opened to append, and a
+      // deleted file is written, not one made under its name.
+      {"", readGrey + "/dev/stdout >>work/log", 0, "", {equals("work/log", "earlier\n" + greyFrame)}},
+      {"", readGrey + "- >>work/log", 0, "", {equals("work/log", "earlier\n" + greyFrame)}},
+      {"", readGrey + "/dev/fd/3 3>>work/log", 0, "", {equals("work/log", "earlier\n" + greyFrame)}},
+      {"", readGrey + "work/fd3 3>>work/log", 0, "", {equals("work/log", "earlier\n" + greyFrame)}},
+      {"", readGrey + "/proc/self/fd/3 3>work/new.pgm", 0, "", {equals("work/new.pgm", greyFrame)}},
+      {"exec 3>work/gone.pgm 4<work/gone.pgm && rm work/gone.pgm &&",
+       readGrey + "/dev/fd/3",
+       0,
+       "",
+       {equals("work/copy.pgm", greyFrame), absent("work/gone.pgm"), absent("work/gone.pgm (deleted)")},
+       "cat <&4 >work/copy.pgm;"},
+      // FILE and the files velim reads or loads stay refused behind a descriptor.
+      {"",
+       readGrey + "/dev/fd/3 3>>" + grey,
+       1,
+       "/dev/fd/3 is the same file as " + grey + ", which this command reads" + choose,
+       {}},
+      {"",
+       readFast + "/dev/stdout 1<>" + band1,
+       1,
+       "/dev/stdout is the same file as " + band1 + ", which this command reads" + choose,
+       {}},
+      {"",
+       readFast + "- >>" + band1,
+       1,
+       "the standard output is the same file as " + band1 + ", which this command reads" + choose,
+       {}},
+      {"",
+       readGrey + "/dev/fd/3 --plugin-dir plugins 3>>plugins/doqcodec.so",
+       1,
+       "/dev/fd/3 is the same file as plugins/doqcodec.so, which velim loads" + choose,
+       {}},
+      // FILE must be a regular file: a FIFO is refused at once, with or without a writer, and so is a
+      // device.
+      {"", "info work/fifo", 1, "cannot read work/fifo: it is a FIFO, not a regular file", {}},
+      {"exec 4<>work/fifo && echo junk >&4 &&",
+       "read work/fifo --frame 0 --out work/o.pgm",
+       1,
+       "cannot read work/fifo: it is a FIFO, not a regular file",
+       {}},
+      {"", "info /dev/zero", 1, "cannot read /dev/zero: it is a device, not a regular file", {}},
+      {"", "read /dev/stdin --frame 0 --out work/o.pgm <" + grey, 0, "", {equals("work/o.pgm", greyFrame)}},
+      // The registry file too: a FIFO is not read, and the texts are English.
+      {"VELIM_REGISTRY=work/fifo", "codecs", 0, "", {contains("-", "\"name\": \"MrSID\"")}},
+      // The temporary name fits the longest file name, whatever OUT's length.
+      {"", readGrey + "work/" + name247, 0, "", {equals("work/" + name247, greyFrame)}},
+      {"", readGrey + "work/" + name247 + "n", 0, "", {equals("work/" + name247 + "n", greyFrame)}},
+      {"", readGrey + "work/" + name255, 0, "", {equals("work/" + name255, greyFrame)}},
+      {"", readGrey + "work/" + wide, 0, "", {equals("work/" + wide, greyFrame)}},
+      {"", readGrey + "work/" + name255 + "n", 1, "cannot write work/" + name255 + "n: File name too long", {}},
+      // With CPL_LOG set, GDAL's messages go to that log, as GDAL sends them, and still not to stderr.
+      {"CPL_LOG=work/gdal.log", "info samples/sid/unknownepsg.sid", 0, "", {contains("work/gdal.log", "ERROR")}},
+  };
+  for (const Case &c : cases) run(c);
+}
+
+}  // namespace
