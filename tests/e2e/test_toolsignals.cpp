@@ -174,7 +174,7 @@ std::vector<sigset_t> otherThreadMasks(pid_t process) {
 TEST(ToolSignalMasks, DecodingThreadsLeaveTheSignalsToTheMainThread) {
   TempFolder folder;
   const std::string image = folder.path() + "/rgb.sid";
-  ASSERT_TRUE(sidsamples::writeFile(image, mg3test::writeLosslessFile(sidsamples::mg3Sample(1024, 1024, 3, 8, 3))));
+  ASSERT_TRUE(sidsamples::writeFile(image, mg3test::writeLosslessFile(sidsamples::mg3Sample(640, 640, 3, 8, 3))));
   int pipe[2];
   ASSERT_EQ(::pipe(pipe), 0);
   ToolStart start;
@@ -192,9 +192,10 @@ TEST(ToolSignalMasks, DecodingThreadsLeaveTheSignalsToTheMainThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(held, capacity) << "the read did not fill the pipe";
   const std::vector<sigset_t> masks = otherThreadMasks(child);
+  const std::vector<int> signals = endingSignals();
   EXPECT_FALSE(masks.empty()) << "no decoding thread started";
   for (const sigset_t &mask : masks)
-    for (const int signal : endingSignals())
+    for (const int signal : signals)
       EXPECT_EQ(sigismember(&mask, signal), isFault(signal) ? 0 : 1) << strsignal(signal);
   kill(child, SIGKILL);
   close(pipe[0]);
