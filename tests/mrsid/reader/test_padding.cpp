@@ -22,6 +22,7 @@ namespace {
 
 constexpr int64_t kMiB = int64_t(1) << 20;
 constexpr int64_t kGiB = int64_t(1) << 30;
+constexpr int64_t kGB = 1000 * 1000 * 1000;
 // What opening and reading one of these small images may take, and where allocations begin to fail, so
 // that an open that grows with the file's size fails at once instead of taking the machine's memory.
 constexpr int64_t kOpenBound = 2 * kMiB;
@@ -125,7 +126,10 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
       // No packet, so no image 0.
       {"bare MG3 magic and a gigabyte of zeros", {{0, magic}}, 8 + kGiB, QV_STATUS_OUT_OF_RANGE, nullptr},
       {"MG3 image and three zero bytes", {{0, mg3}}, int64_t(mg3.size()) + 3, QV_STATUS_SUCCESS, &mg3},
+      {"MG3 image padded to 16 MiB", {{0, mg3}}, 16 * kMiB, QV_STATUS_SUCCESS, &mg3},
+      {"MG3 image padded to 256 MiB", {{0, mg3}}, 256 * kMiB, QV_STATUS_SUCCESS, &mg3},
       {"MG3 image padded to a gigabyte", {{0, mg3}}, kGiB, QV_STATUS_SUCCESS, &mg3},
+      {"MG3 image padded to 20 GB", {{0, mg3}}, 20 * kGB, QV_STATUS_SUCCESS, &mg3},
       {"MG3 image behind a packet of a gigabyte of zeros",
        {{0, concat(magic, longPacket)}, {8 + int64_t(longPacket.size()) + kGiB, packetsOf(mg3)}},
        8 + int64_t(longPacket.size()) + kGiB + int64_t(mg3.size()) - 8,
