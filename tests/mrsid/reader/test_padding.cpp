@@ -12,6 +12,7 @@
 #include "MG2TestWriter.h"
 #include "MG3TestWriter.h"
 #include "MrSIDImageStageManager.h"
+#include "QVUtilException.h"
 #include "ReaderFixtures.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
@@ -166,6 +167,25 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
     EXPECT_EQ(padded.whole->status, QV_STATUS_SUCCESS) << c.name;
     EXPECT_TRUE(*padded.whole == *plain.whole) << c.name;
   }
+}
+
+// The bound counts what the kit takes from the C allocator too: a raster buffer's bands are calloc'ed.
+TEST(PaddedFiles, TheBoundSeesTheKitsRasterBuffers) {
+#ifdef HEAPCOUNT_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime owns the C allocator";
+#endif
+  const QVIPixel grey(QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_UINT8);
+  const int64_t start = heapcount::startPeak();
+  heapcount::limit = start + kLimit;
+  {
+    QVIRasterBuffer within(grey, 1024, 4 * 1024, nullptr);
+    EXPECT_GE(heapcount::live.load() - start, 4 * kMiB);
+  }
+  // Past the limit, the buffer's allocation fails as it would in a process out of memory.
+  EXPECT_THROW(QVIRasterBuffer beyond(grey, 1024, 128 * 1024, nullptr), QVUtilException);
+  heapcount::limit = 0;
+  EXPECT_GE(heapcount::peakSince(start), 4 * kMiB);
+  EXPECT_LT(heapcount::live.load() - start, kMiB);
 }
 
 TEST(PaddedFiles, FilesOfManySmallPacketsOrCutAfterTheirHeadersOpenAsBefore) {
