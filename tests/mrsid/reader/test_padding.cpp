@@ -142,8 +142,8 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
        QV_STATUS_MG2_READ_FAILED,
        nullptr},
       {"MG2 image, metadata block last, padded to a gigabyte", {{0, mg2}}, kGiB, QV_STATUS_SUCCESS, &mg2},
-      // Its last code block runs to the end of the file, so only its open is bounded.
-      {"MG2 image without metadata padded to a gigabyte", {{0, mg2Bare}}, kGiB, QV_STATUS_SUCCESS, nullptr},
+      // Its last code block runs to the end of the file; its read takes what its symbols need.
+      {"MG2 image without metadata padded to a gigabyte", {{0, mg2Bare}}, kGiB, QV_STATUS_SUCCESS, &mg2Bare},
       {"MG2 image whose last table claims forty million blocks over the zeros",
        {{0, withLastTableClaiming(mg2Bare, 40000000)}},
        kGiB,

@@ -41,9 +41,10 @@ uint32_t FileBand::getCodeBlockLength(uint32_t index) const {
   return static_cast<uint32_t>(next - offsets.at(index));
 }
 
-QVStatusCode FileBand::readCodeBlock(uint32_t index, const uint8_t *&data) {
-  if (index >= record_.codeBlockOffsets.size()) return QV_STATUS_MG2_READ_FAILED;
-  return subband_.readBytes(record_.codeBlockOffsets[index], getCodeBlockLength(index) + 2, data);
+QVStatusCode FileBand::readCodeBlock(uint32_t index, uint32_t size, const uint8_t *&data) {
+  if (index >= record_.codeBlockOffsets.size() || size > uint64_t(getCodeBlockLength(index)) + 2)
+    return QV_STATUS_MG2_READ_FAILED;
+  return subband_.readBytes(record_.codeBlockOffsets[index], size, data);
 }
 
 }  // namespace Quovane
