@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <optional>
+#include <utility>
 
 #include "HeapCount.h"
+#include "MG2Bytes.h"
 #include "MG2TestWriter.h"
 #include "MG3TestWriter.h"
 #include "MrSIDImageStageManager.h"
@@ -98,6 +101,38 @@ Bytes withLastTableClaiming(Bytes mg2, uint32_t blocks) {
   return mg2;
 }
 
+// A grey MG2 file of two levels and no metadata block claiming width x height, with a table for each
+// subband: one block over the subband, the last subband's in `columns` blocks side by side, followed in
+// its table by the `extra` entries (a band-block offset and a rectangle each). The last table's block
+// count counts them, or, with fitTo, every entry up to the end of a file of that size: then the zeros
+// after the entries written read as entries too.
+Bytes mg2Tables(uint32_t width, uint32_t height, uint32_t columns, const std::vector<std::array<uint32_t, 5>> &extra,
+                int64_t fitTo = 0) {
+  const auto low = [](uint32_t n) { return (n + 1) / 2; };
+  const auto high = [](uint32_t n) { return n / 2; };
+  const uint32_t w1 = low(width), h1 = low(height);
+  const std::pair<uint32_t, uint32_t> sizes[] = {{low(w1), low(h1)},         {high(w1), low(h1)}, {low(w1), high(h1)},
+                                                 {high(w1), high(h1)},       {high(width), h1},   {w1, high(height)},
+                                                 {high(width), high(height)}};
+  MG2Test::Bytes file;
+  file.u8({'m', 's', 'i', 'd', 1, 0, 1}).u32({1, 2, width, height});
+  const size_t offsets = file.size();
+  file.u32({0, 0, 0, 0, 0, 0, 0}).u8({0xFF, 0xD3});
+  for (size_t s = 0; s < 7; ++s) {
+    file.setUint32(offsets + 4 * s, uint32_t(file.size()));
+    const auto [w, h] = sizes[s];
+    const uint32_t blocks = s == 6 ? columns : 1;
+    const size_t count = file.size() + 4;
+    file.u8({0xFF, 0xAC, 0, 0}).u32({blocks + uint32_t(s == 6 ? extra.size() : 0)});
+    for (uint32_t i = 0; i < blocks; ++i) file.u32({0, w * i / blocks, 0, w * (i + 1) / blocks - 1, h - 1});
+    if (s != 6) continue;
+    for (const auto &entry : extra) file.u32({entry[0], entry[1], entry[2], entry[3], entry[4]});
+    if (fitTo != 0) file.setUint32(count, uint32_t((fitTo - 2 - int64_t(count) - 4) / 20));
+  }
+  file.u8({0xFF, 0xD9});
+  return file.data;
+}
+
 // The packets of an MG3 file, without its file header.
 Bytes packetsOf(const Bytes &file) { return Bytes(file.begin() + 8, file.end()); }
 
@@ -166,6 +201,44 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
     ASSERT_TRUE(padded.whole && plain.whole) << c.name;
     EXPECT_EQ(padded.whole->status, QV_STATUS_SUCCESS) << c.name;
     EXPECT_TRUE(*padded.whole == *plain.whole) << c.name;
+  }
+}
+
+// A subband table's entries are checked as they are read, so that what opening an MG2 file costs
+// follows the entries that can be, at any claimed size: a table refused at its first impossible entry
+// costs the entries before it, and valid tables open whatever follows them.
+TEST(PaddedFiles, MG2TablesCostTheEntriesThatCanBe) {
+  // Band-block offset, left, top, right, bottom; no block's corner is (0, 1).
+  const std::array<uint32_t, 5> repeatedCorner = {0, 0, 0, 0, 0}, outside = {0, 0, 1, 0x7FFFFFFF, 1};
+  for (const auto &[width, height] : {std::pair<uint32_t, uint32_t>{65536, 65536}, {40, 30}}) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + ": ";
+    const struct {
+      std::string name;
+      Bytes bytes;
+      int64_t size;
+      QVStatusCode status;
+    } cases[] = {
+        {"one block a subband", mg2Tables(width, height, 1, {}), 0, QV_STATUS_SUCCESS},
+        {"the last subband in 16 blocks, padded to 256 MiB", mg2Tables(width, height, 16, {}), 256 * kMiB,
+         QV_STATUS_SUCCESS},
+        {"the last count fitted to 16 MiB of zeros", mg2Tables(width, height, 1, {}, 16 * kMiB), 16 * kMiB,
+         QV_STATUS_MG2_READ_FAILED},
+        {"the last count fitted to 256 MiB of zeros", mg2Tables(width, height, 1, {}, 256 * kMiB), 256 * kMiB,
+         QV_STATUS_MG2_READ_FAILED},
+        {"16 blocks, then a corner taken, then 256 MiB of zeros",
+         mg2Tables(width, height, 16, {repeatedCorner}, 256 * kMiB), 256 * kMiB, QV_STATUS_MG2_READ_FAILED},
+        {"16 blocks, then one outside the subband", mg2Tables(width, height, 16, {outside}), 0,
+         QV_STATUS_MG2_READ_FAILED},
+    };
+    TempFolder folder;
+    for (const auto &c : cases) {
+      const std::string path =
+          writeSparse(folder, "tables.sid", {{0, c.bytes}}, std::max<int64_t>(c.size, int64_t(c.bytes.size())));
+      const Opening opened = openCounted(path, width < 64);
+      EXPECT_EQ(opened.status, c.status) << size << c.name;
+      EXPECT_LT(opened.peak, kOpenBound) << size << c.name;
+      if (opened.whole) EXPECT_EQ(opened.whole->status, QV_STATUS_SUCCESS) << size << c.name;
+    }
   }
 }
 
