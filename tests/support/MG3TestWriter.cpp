@@ -160,6 +160,19 @@ std::vector<Bytes> splitPackets(const Bytes &packets) {
   return out;
 }
 
+PacketHeader packetOfType(int type, int lengthWidth, bool identifiers) {
+  PacketHeader h;
+  h.type = type;
+  h.lengthWidth = lengthWidth;
+  if (identifiers) {
+    h.a = 1;
+    h.b = 300;
+    h.c = 2;
+    h.d = 5;
+  }
+  return h;
+}
+
 PacketHeader headerPacket(uint32_t image) {
   PacketHeader h;
   h.type = 1;

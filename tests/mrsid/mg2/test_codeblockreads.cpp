@@ -94,6 +94,14 @@ Outcome decodeAll(const std::vector<uint8_t> &bytes, const MG2HuffmanTree &tree,
   return out;
 }
 
+// Half of them 0, the others of a random spread up to what 16 raw bits hold.
+std::vector<int32_t> randomCoefficients(int32_t width, int32_t height, std::mt19937 &random) {
+  std::vector<int32_t> coefficients(size_t(width) * height);
+  const int spread = 1 << (random() % 16);
+  for (int32_t &v : coefficients) v = random() % 2 ? int32_t(random() % (2 * spread + 1)) - spread : 0;
+  return coefficients;
+}
+
 struct Coded {
   MG2Test::MG2HuffmanCode code;
   std::vector<uint8_t> bytes;  // FF A3, the symbols, then what the band holds after them
@@ -125,9 +133,7 @@ TEST(MG2CodeBlockReads, PaddingAfterTheSymbolsStaysUnread) {
   std::mt19937 random(3);
   for (int trial = 0; trial < 50; ++trial) {
     const int32_t width = 1 + random() % 64, height = 1 + random() % 64;
-    std::vector<int32_t> coefficients(size_t(width) * height);
-    const int spread = 1 << (random() % 16);
-    for (int32_t &v : coefficients) v = random() % 2 ? int32_t(random() % (2 * spread + 1)) - spread : 0;
+    const std::vector<int32_t> coefficients = randomCoefficients(width, height, random);
     const Coded coded = code(coefficients, 0, 1 << 20, random);
     const MG2HuffmanTree tree(coded.code.counts, coded.code.symbols.data());
     const MG2Rect rect{0, 0, width - 1, height - 1};
@@ -143,9 +149,7 @@ TEST(MG2CodeBlockReads, DecodingThatAsksForMoreGetsWhatDecodingAllTheBytesGives)
   std::mt19937 random(11);
   for (int trial = 0; trial < 400; ++trial) {
     const int32_t width = 1 + random() % 12, height = 1 + random() % 12;
-    std::vector<int32_t> coefficients(size_t(width) * height);
-    const int spread = 1 << (random() % 16);
-    for (int32_t &v : coefficients) v = random() % 2 ? int32_t(random() % (2 * spread + 1)) - spread : 0;
+    const std::vector<int32_t> coefficients = randomCoefficients(width, height, random);
     // Up to a few times more runs of no zeros than the symbols of the coefficients can take.
     const uint32_t idle = uint32_t(random() % (40 * width * height + 1));
     Coded coded = code(coefficients, idle, random() % 64, random);

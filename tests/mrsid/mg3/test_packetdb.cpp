@@ -117,18 +117,7 @@ TEST(MG3PacketDB, ReservedBitsEndTheScanKeepingEarlierProxies) {
 }
 
 TEST(MG3PacketDB, EmptyPacketsAreListedAndOnlyZeroPaddingEndsThePackets) {
-  const auto empty = [](int type, int lengthWidth, bool identifiers) {
-    PacketHeader h;
-    h.type = type;
-    h.lengthWidth = lengthWidth;
-    if (identifiers) {
-      h.a = 1;
-      h.b = 300;
-      h.c = 2;
-      h.d = 5;
-    }
-    return h;
-  };
+  const auto empty = mg3test::packetOfType;
   const PacketHeader padding = empty(0, 1, false);
   PacketHeader reserved;
   reserved.reservedBits = 0x10;

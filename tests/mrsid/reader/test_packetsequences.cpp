@@ -106,18 +106,9 @@ std::vector<Named> emptyPackets() {
       for (bool identifiers : {false, true}) {
         // 00 00 00 is zero padding, which ends the packets (the trailers below).
         if (type == 0 && lengthWidth == 1 && !identifiers) continue;
-        mg3test::PacketHeader h;
-        h.type = type;
-        h.lengthWidth = lengthWidth;
-        if (identifiers) {
-          h.a = 1;
-          h.b = 2;
-          h.c = 0;
-          h.hasC = 1;
-        }
         out.push_back({"type " + std::to_string(type) + ", " + std::to_string(lengthWidth) + "-byte length" +
                            (identifiers ? ", identifiers" : ""),
-                       mg3test::packetHeader(h, 0)});
+                       mg3test::packetHeader(mg3test::packetOfType(type, lengthWidth, identifiers), 0)});
       }
   mg3test::PacketHeader metadata = mg3test::metadataPacket(2, 0);
   out.push_back({"empty Metadata packet of kind 2", mg3test::packetHeader(metadata, 0)});

@@ -237,7 +237,9 @@ TEST(PaddedFiles, MG2TablesCostTheEntriesThatCanBe) {
       const Opening opened = openCounted(path, width < 64);
       EXPECT_EQ(opened.status, c.status) << size << c.name;
       EXPECT_LT(opened.peak, kOpenBound) << size << c.name;
-      if (opened.whole) EXPECT_EQ(opened.whole->status, QV_STATUS_SUCCESS) << size << c.name;
+      if (opened.whole) {
+        EXPECT_EQ(opened.whole->status, QV_STATUS_SUCCESS) << size << c.name;
+      }
     }
   }
 }
