@@ -179,6 +179,7 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
       {"MG2 image, metadata block last, padded to a gigabyte", {{0, mg2}}, kGiB, QV_STATUS_SUCCESS, &mg2},
       // Its last code block runs to the end of the file; its read takes what its symbols need.
       {"MG2 image without metadata padded to a gigabyte", {{0, mg2Bare}}, kGiB, QV_STATUS_SUCCESS, &mg2Bare},
+      {"MG2 image without metadata padded past 4 GiB", {{0, mg2Bare}}, 5 * kGiB, QV_STATUS_SUCCESS, &mg2Bare},
       {"MG2 image whose last table claims forty million blocks over the zeros",
        {{0, withLastTableClaiming(mg2Bare, 40000000)}},
        kGiB,
