@@ -42,7 +42,7 @@ void readBlocks(MG2SubbandInfo &subband, const MG2Rect &area) {
       if (band == nullptr) continue;
       for (uint32_t c = 0; c < band->getCodeBlockCount(); ++c) {
         const uint8_t *data = nullptr;
-        band->readCodeBlock(c, data);
+        band->readCodeBlock(c, band->getCodeBlockLength(c) + 2, data);
       }
     }
   }

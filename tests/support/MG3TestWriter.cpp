@@ -139,6 +139,40 @@ FileBuilder &FileBuilder::raw(const Bytes &b) {
   return *this;
 }
 
+std::vector<Bytes> splitPackets(const Bytes &packets) {
+  static const size_t kIdentifierWidths[4] = {0, 1, 2, 4}, kLengthWidths[4] = {1, 2, 4, 8};
+  std::vector<Bytes> out;
+  for (size_t at = 0; at < packets.size();) {
+    if (packets.size() - at < 2) throw std::invalid_argument("cut packet header");
+    const uint8_t byte0 = packets[at], byte1 = packets[at + 1];
+    size_t header = 2 + kIdentifierWidths[byte1 >> 6] + kIdentifierWidths[(byte1 >> 4) & 3] + ((byte1 & 0x08) ? 4 : 0) +
+                    ((byte1 & 0x04) ? 4 : 0) + ((byte0 & 0x40) ? 2 : 0);
+    const size_t lengthWidth = kLengthWidths[byte1 & 3];
+    if (packets.size() - at < header + lengthWidth) throw std::invalid_argument("cut packet header");
+    uint64_t length = 0;
+    for (size_t i = 0; i < lengthWidth; ++i) length = length << 8 | packets[at + header + i];
+    header += lengthWidth;
+    const size_t end = length == kLengthToEnd ? packets.size() : at + header + size_t(length);
+    if (end > packets.size()) throw std::invalid_argument("cut packet");
+    out.emplace_back(packets.begin() + long(at), packets.begin() + long(end));
+    at = end;
+  }
+  return out;
+}
+
+PacketHeader packetOfType(int type, int lengthWidth, bool identifiers) {
+  PacketHeader h;
+  h.type = type;
+  h.lengthWidth = lengthWidth;
+  if (identifiers) {
+    h.a = 1;
+    h.b = 300;
+    h.c = 2;
+    h.d = 5;
+  }
+  return h;
+}
+
 PacketHeader headerPacket(uint32_t image) {
   PacketHeader h;
   h.type = 1;

@@ -104,6 +104,14 @@ class FileBuilder {
   uint64_t lastPayload_ = 0;
 };
 
+// The packets of packet bytes (without a file header) one by one, each its header and payload, whatever
+// the header's widths; a length of all ones runs to the end.
+std::vector<Bytes> splitPackets(const Bytes &packets);
+
+// A header of any type with a length field of that width, with identifiers (A and B one and two bytes
+// wide, C and D present) or without.
+PacketHeader packetOfType(int type, int lengthWidth, bool identifiers);
+
 // Templates of the packets the system reads, with C the image index.
 PacketHeader headerPacket(uint32_t image);
 PacketHeader metadataPacket(uint32_t kind, uint32_t image, uint32_t id = 0);

@@ -72,8 +72,10 @@ QVStatusCode MG3SingleImageReader::readClassicalMetadata() {
   std::unique_ptr<QVIOStreamInf> memory(QVIOStreamUtils::newMemoryStream());
   if (!memory) return QV_STATUS_METADATA_BLOCK_FAILED;
   QVStatusCode status = access->readMetadata(desc, *memory);
-  if (status == QV_STATUS_SUCCESS) status = memory->seek(0, QV_SEEK_FROM_START);
-  if (status == QV_STATUS_SUCCESS) status = QVIMetadataClassicalReader(*getMetadata(), *memory).read();
+  // A block of no bytes holds no records.
+  const bool empty = status == QV_STATUS_SUCCESS && memory->tell() == 0;
+  if (status == QV_STATUS_SUCCESS && !empty) status = memory->seek(0, QV_SEEK_FROM_START);
+  if (status == QV_STATUS_SUCCESS && !empty) status = QVIMetadataClassicalReader(*getMetadata(), *memory).read();
   memory->close();
   return status;
 }

@@ -129,13 +129,13 @@ TEST(MG2FileDBInfo, ReadsBlocksBandsAndCodeBlocks) {
     EXPECT_EQ(1, band->getCodeCounts()[0]);
     EXPECT_EQ(3u, band->getCodeBlockLength(1));
     const uint8_t *data = nullptr;
-    ASSERT_EQ(QV_STATUS_SUCCESS, band->readCodeBlock(1, data));
+    ASSERT_EQ(QV_STATUS_SUCCESS, band->readCodeBlock(1, 5, data));
     EXPECT_EQ((std::vector<uint8_t>{0xFF, 0xA3, 0x11, 0xFF, 0xAA}), std::vector<uint8_t>(data, data + 5));
     if (owned) delete block;
 
     // The last code block of the subband ends two bytes before the end of the stream.
     ASSERT_EQ(QV_STATUS_SUCCESS, subband.readBlock(3, block, owned));
-    ASSERT_EQ(QV_STATUS_SUCCESS, block->getBand(0)->readCodeBlock(1, data));
+    ASSERT_EQ(QV_STATUS_SUCCESS, block->getBand(0)->readCodeBlock(1, 5, data));
     EXPECT_EQ(3u, block->getBand(0)->getCodeBlockLength(1));
     EXPECT_EQ((std::vector<uint8_t>{0xFF, 0xA3, 0x31, 0xFF, 0xD9}), std::vector<uint8_t>(data, data + 5));
     MG2Block *again = nullptr;

@@ -1,8 +1,9 @@
 // MG2 code blocks decoded side by side. Whatever the number of workers, every read gives the pixels of
 // the serial path: grey, dithered grey and RGB, at reduced and enlarged levels, over regions and strips
-// that start inside the image. A damaged code block or the interrupt stops a strip with the serial
-// path's status, leaves the same strip to come, and the retry that follows answers as the serial one;
-// code blocks damaged byte by byte fail or decode as on the serial path.
+// that start inside the image, and of an image whose last code block runs over padding. A damaged code
+// block or the interrupt stops a strip with the serial path's status, leaves the same strip to come,
+// and the retry that follows answers as the serial one; code blocks damaged byte by byte fail or decode
+// as on the serial path.
 // Groups whose work would not pay for waking the workers stay on the decoding thread.
 #include <gtest/gtest.h>
 
@@ -47,9 +48,16 @@ std::vector<ImageCase> imageCases() {
   MG2EncodeOptions rgb = options(2);
   rgb.layout.codeBlockWidth = 16;
   rgb.layout.codeBlockHeight = 8;
+  // Without a metadata block the last code block runs to the end of the file, over the padding: the
+  // decoding thread decodes it from what its symbols take, and its unit only places it.
+  MG2EncodeOptions bare = dithered;
+  bare.layout.metadata.clear();
+  std::vector<uint8_t> padded = writeMG2Image(randomImage(70, 59, 1, 4), bare);
+  padded.resize(padded.size() + (256 << 10));
   return {{"grey, 3 levels, 32 x 32 blocks of 8 x 8 code blocks", writeMG2Image(randomImage(101, 77, 1, 1), grey)},
           {"dithered grey, 2 levels", writeMG2Image(randomImage(70, 59, 1, 2), dithered)},
-          {"RGB, 2 levels", writeMG2Image(randomImage(90, 64, 3, 3), rgb)}};
+          {"RGB, 2 levels", writeMG2Image(randomImage(90, 64, 3, 3), rgb)},
+          {"dithered grey without metadata, padded with zeros", padded}};
 }
 
 struct Read {

@@ -116,40 +116,85 @@ TEST(MG3PacketDB, ReservedBitsEndTheScanKeepingEarlierProxies) {
   EXPECT_EQ(db.getProxies().count(), 2u);
 }
 
-TEST(MG3PacketDB, AHeaderOfNoPayloadEndsThePacketsUnread) {
-  PacketHeader zeros;  // 00 00 00: what zero padding reads as
-  PacketHeader wideEmptyHeader = mg3test::headerPacket(2);
-  wideEmptyHeader.lengthWidth = 8;
-  PacketHeader emptyUnnamed;
-  emptyUnnamed.type = 9;
-  emptyUnnamed.lengthWidth = 2;
-  PacketHeader emptyReserved;
-  emptyReserved.reservedBits = 0x10;
+TEST(MG3PacketDB, EmptyPacketsAreListedAndOnlyZeroPaddingEndsThePackets) {
+  const auto empty = mg3test::packetOfType;
+  const PacketHeader padding = empty(0, 1, false);
+  PacketHeader reserved;
+  reserved.reservedBits = 0x10;
   const struct {
     const char *name;
-    PacketHeader empty;
+    PacketHeader header;
     QVStatusCode status;
+    // Header, the empty packet when it is listed, Planeset.
+    std::vector<int32_t> types;
   } cases[] = {
-      {"zero bytes", zeros, QV_STATUS_SUCCESS},
-      {"an empty Header packet, eight-byte length", wideEmptyHeader, QV_STATUS_SUCCESS},
-      {"an empty packet of an unnamed type", emptyUnnamed, QV_STATUS_SUCCESS},
-      {"reserved bits refuse before the length counts", emptyReserved, QV_STATUS_MG3_UNSUPPORTED_FORMAT},
+      {"00 00 00, zero padding", padding, QV_STATUS_SUCCESS, {1}},
+      {"type 0, eight-byte length", empty(0, 8, false), QV_STATUS_SUCCESS, {1, 0, 4}},
+      {"type 0 with identifiers", empty(0, 1, true), QV_STATUS_SUCCESS, {1, 0, 4}},
+      {"Header, eight-byte length", empty(1, 8, false), QV_STATUS_SUCCESS, {1, 1, 4}},
+      {"Index, one-byte length", empty(3, 1, false), QV_STATUS_SUCCESS, {1, 3, 4}},
+      {"Contents with identifiers", empty(6, 2, true), QV_STATUS_SUCCESS, {1, 6, 4}},
+      {"unnamed type 9, one identifier", empty(9, 1, true), QV_STATUS_SUCCESS, {1, 9, 4}},
+      {"unnamed type 15, four-byte length", empty(15, 4, false), QV_STATUS_SUCCESS, {1, 15, 4}},
+      {"reserved bits of a whole header", reserved, QV_STATUS_MG3_UNSUPPORTED_FORMAT, {1}},
   };
   for (const auto &c : cases) {
     FileBuilder f;
     f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
-    f.raw(mg3test::packetHeader(c.empty, 0));
+    f.raw(mg3test::packetHeader(c.header, 0));
     const int64_t after = int64_t(f.bytes().size());
     f.packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {}));
     f.raw(Bytes(4096, 0));
     ScriptedStream s(f.bytes());
-    // Nothing after the empty header is read.
-    s.failReads.push_back({after, int64_t(f.bytes().size())});
+    // Zero padding and refused headers end the scan: nothing after them is read.
+    if (c.types.size() == 1) s.failReads.push_back({after, int64_t(f.bytes().size())});
     MG3PacketDB db;
     EXPECT_EQ(db.read(s), c.status) << c.name;
-    ASSERT_EQ(proxiesOf(db).size(), 1u) << c.name;
-    EXPECT_EQ(proxiesOf(db)[0].type, 1) << c.name;
+    std::vector<int32_t> types;
+    for (const Scanned &p : proxiesOf(db)) types.push_back(p.type);
+    EXPECT_EQ(types, c.types) << c.name;
+    // An empty packet lies where its header ends and holds no byte.
+    if (c.types.size() == 3) {
+      EXPECT_EQ(proxiesOf(db)[1].payload, after) << c.name;
+      EXPECT_EQ(proxiesOf(db)[1].length, 0) << c.name;
+    }
   }
+}
+
+TEST(MG3PacketDB, BytesTooFewForTheHeaderTheyBeginEndThePackets) {
+  PacketHeader cut;
+  cut.type = 2;
+  cut.reservedBits = 0x80;
+  cut.hasC = 1;
+  const Bytes cutHeader = mg3test::packetHeader(cut, 0);
+  const struct {
+    const char *name;
+    Bytes trailer;
+  } cases[] = {
+      {"one zero byte", {0}}, {"two zero bytes", {0, 0}},
+      {"a newline", {'\n'}},  {"junk", {'j', 'u', 'n', 'k'}},
+      {"FF", {0xFF}},         {"a header with reserved bits, cut", Bytes(cutHeader.begin(), cutHeader.end() - 1)},
+  };
+  for (const auto &c : cases) {
+    FileBuilder f;
+    f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+    f.packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {}));
+    f.raw(c.trailer);
+    ScriptedStream s(f.bytes());
+    MG3PacketDB db;
+    EXPECT_EQ(db.read(s), QV_STATUS_SUCCESS) << c.name;
+    EXPECT_EQ(db.getProxies().count(), 2u) << c.name;
+  }
+  // A read that falls short before the end is no trailer.
+  FileBuilder f;
+  f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  const int64_t second = int64_t(f.bytes().size());
+  f.packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {}));
+  ScriptedStream s(f.bytes());
+  s.failReads.push_back({second + 2, second + 3});
+  MG3PacketDB db;
+  EXPECT_EQ(db.read(s), QV_STATUS_MG3_READ_FAILED);
+  EXPECT_EQ(db.getProxies().count(), 1u);
 }
 
 TEST(MG3PacketDB, HostileLengthsEndInBoundedTimeAndMemory) {

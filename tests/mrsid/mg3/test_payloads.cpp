@@ -57,6 +57,34 @@ TEST(MG3MetadataPacket, AnEmptyItemHoldsNoBytes) {
   EXPECT_EQ(p->getData(), nullptr);
 }
 
+// An empty packet, or one too short for its item's length, holds an item of no bytes; the bytes after
+// its payload belong to the next packet and stay unread.
+TEST(MG3MetadataPacket, APayloadTooShortForTheLengthIsAnItemOfNoBytes) {
+  const struct {
+    const char *what;
+    Bytes payload;
+    int64_t payloadLength;
+  } cases[] = {
+      {"empty", {}, 0},
+      {"one byte", {0}, 1},
+      {"three bytes of a length", {0, 0, 1}, 3},
+      {"to the end, two bytes", {0, 0}, -1},
+  };
+  for (const auto &c : cases) {
+    Bytes bytes = c.payload;
+    const int64_t next = int64_t(bytes.size());
+    if (c.payloadLength != -1) mg3test::ByteSink(bytes).bytes(mg3test::metadataPayload({1, 2, 3}));
+    ScriptedStream s(bytes);
+    s.failReads.push_back({next, int64_t(bytes.size()) + 1});
+    auto p = newMetadata();
+    ASSERT_EQ(p->read(s, c.payloadLength), QV_STATUS_SUCCESS) << c.what;
+    EXPECT_EQ(p->getLength(), 0u) << c.what;
+    int64_t position, length;
+    ASSERT_TRUE(p->getPayloadRange(position, length)) << c.what;
+    EXPECT_EQ(length, c.payloadLength) << c.what;
+  }
+}
+
 TEST(MG3MetadataPacket, ALengthBeyondThePayloadIsRefusedBeforeAllocating) {
   struct Case {
     const char *what;
@@ -67,7 +95,6 @@ TEST(MG3MetadataPacket, ALengthBeyondThePayloadIsRefusedBeforeAllocating) {
       {"4 GiB item in a tiny payload", {0xFF, 0xFF, 0xFF, 0xF0, 1, 2, 3}, 7, QV_STATUS_MG3_INCONSISTENT_DATA},
       {"one byte past the payload", {0, 0, 0, 4, 1, 2, 3, 4, 5}, 7, QV_STATUS_MG3_INCONSISTENT_DATA},
       {"to the end, item past the end", {0x7F, 0xFF, 0xFF, 0xFF, 1}, -1, QV_STATUS_MG3_INCONSISTENT_DATA},
-      {"payload shorter than n itself", {0, 0, 0, 1, 1}, 2, QV_STATUS_MG3_INCONSISTENT_DATA},
       {"4 GiB item in a payload that claims more than the stream",
        {0xFF, 0xFF, 0xFF, 0xF0, 1, 2},
        int64_t(1) << 32,

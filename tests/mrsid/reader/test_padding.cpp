@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <optional>
+#include <utility>
 
 #include "HeapCount.h"
+#include "MG2Bytes.h"
 #include "MG2TestWriter.h"
 #include "MG3TestWriter.h"
 #include "MrSIDImageStageManager.h"
+#include "QVUtilException.h"
 #include "ReaderFixtures.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
@@ -22,6 +26,7 @@ namespace {
 
 constexpr int64_t kMiB = int64_t(1) << 20;
 constexpr int64_t kGiB = int64_t(1) << 30;
+constexpr int64_t kGB = 1000 * 1000 * 1000;
 // What opening and reading one of these small images may take, and where allocations begin to fail, so
 // that an open that grows with the file's size fails at once instead of taking the machine's memory.
 constexpr int64_t kOpenBound = 2 * kMiB;
@@ -96,6 +101,38 @@ Bytes withLastTableClaiming(Bytes mg2, uint32_t blocks) {
   return mg2;
 }
 
+// A grey MG2 file of two levels and no metadata block claiming width x height, with a table for each
+// subband: one block over the subband, the last subband's in `columns` blocks side by side, followed in
+// its table by the `extra` entries (a band-block offset and a rectangle each). The last table's block
+// count counts them, or, with fitTo, every entry up to the end of a file of that size: then the zeros
+// after the entries written read as entries too.
+Bytes mg2Tables(uint32_t width, uint32_t height, uint32_t columns, const std::vector<std::array<uint32_t, 5>> &extra,
+                int64_t fitTo = 0) {
+  const auto low = [](uint32_t n) { return (n + 1) / 2; };
+  const auto high = [](uint32_t n) { return n / 2; };
+  const uint32_t w1 = low(width), h1 = low(height);
+  const std::pair<uint32_t, uint32_t> sizes[] = {{low(w1), low(h1)},         {high(w1), low(h1)}, {low(w1), high(h1)},
+                                                 {high(w1), high(h1)},       {high(width), h1},   {w1, high(height)},
+                                                 {high(width), high(height)}};
+  MG2Test::Bytes file;
+  file.u8({'m', 's', 'i', 'd', 1, 0, 1}).u32({1, 2, width, height});
+  const size_t offsets = file.size();
+  file.u32({0, 0, 0, 0, 0, 0, 0}).u8({0xFF, 0xD3});
+  for (size_t s = 0; s < 7; ++s) {
+    file.setUint32(offsets + 4 * s, uint32_t(file.size()));
+    const auto [w, h] = sizes[s];
+    const uint32_t blocks = s == 6 ? columns : 1;
+    const size_t count = file.size() + 4;
+    file.u8({0xFF, 0xAC, 0, 0}).u32({blocks + uint32_t(s == 6 ? extra.size() : 0)});
+    for (uint32_t i = 0; i < blocks; ++i) file.u32({0, w * i / blocks, 0, w * (i + 1) / blocks - 1, h - 1});
+    if (s != 6) continue;
+    for (const auto &entry : extra) file.u32({entry[0], entry[1], entry[2], entry[3], entry[4]});
+    if (fitTo != 0) file.setUint32(count, uint32_t((fitTo - 2 - int64_t(count) - 4) / 20));
+  }
+  file.u8({0xFF, 0xD9});
+  return file.data;
+}
+
 // The packets of an MG3 file, without its file header.
 Bytes packetsOf(const Bytes &file) { return Bytes(file.begin() + 8, file.end()); }
 
@@ -125,7 +162,10 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
       // No packet, so no image 0.
       {"bare MG3 magic and a gigabyte of zeros", {{0, magic}}, 8 + kGiB, QV_STATUS_OUT_OF_RANGE, nullptr},
       {"MG3 image and three zero bytes", {{0, mg3}}, int64_t(mg3.size()) + 3, QV_STATUS_SUCCESS, &mg3},
+      {"MG3 image padded to 16 MiB", {{0, mg3}}, 16 * kMiB, QV_STATUS_SUCCESS, &mg3},
+      {"MG3 image padded to 256 MiB", {{0, mg3}}, 256 * kMiB, QV_STATUS_SUCCESS, &mg3},
       {"MG3 image padded to a gigabyte", {{0, mg3}}, kGiB, QV_STATUS_SUCCESS, &mg3},
+      {"MG3 image padded to 20 GB", {{0, mg3}}, 20 * kGB, QV_STATUS_SUCCESS, &mg3},
       {"MG3 image behind a packet of a gigabyte of zeros",
        {{0, concat(magic, longPacket)}, {8 + int64_t(longPacket.size()) + kGiB, packetsOf(mg3)}},
        8 + int64_t(longPacket.size()) + kGiB + int64_t(mg3.size()) - 8,
@@ -137,8 +177,9 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
        QV_STATUS_MG2_READ_FAILED,
        nullptr},
       {"MG2 image, metadata block last, padded to a gigabyte", {{0, mg2}}, kGiB, QV_STATUS_SUCCESS, &mg2},
-      // Its last code block runs to the end of the file, so only its open is bounded.
-      {"MG2 image without metadata padded to a gigabyte", {{0, mg2Bare}}, kGiB, QV_STATUS_SUCCESS, nullptr},
+      // Its last code block runs to the end of the file; its read takes what its symbols need.
+      {"MG2 image without metadata padded to a gigabyte", {{0, mg2Bare}}, kGiB, QV_STATUS_SUCCESS, &mg2Bare},
+      {"MG2 image without metadata padded past 4 GiB", {{0, mg2Bare}}, 5 * kGiB, QV_STATUS_SUCCESS, &mg2Bare},
       {"MG2 image whose last table claims forty million blocks over the zeros",
        {{0, withLastTableClaiming(mg2Bare, 40000000)}},
        kGiB,
@@ -162,6 +203,65 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
     EXPECT_EQ(padded.whole->status, QV_STATUS_SUCCESS) << c.name;
     EXPECT_TRUE(*padded.whole == *plain.whole) << c.name;
   }
+}
+
+// A subband table's entries are checked as they are read, so that what opening an MG2 file costs
+// follows the entries that can be, at any claimed size: a table refused at its first impossible entry
+// costs the entries before it, and valid tables open whatever follows them.
+TEST(PaddedFiles, MG2TablesCostTheEntriesThatCanBe) {
+  // Band-block offset, left, top, right, bottom; no block's corner is (0, 1).
+  const std::array<uint32_t, 5> repeatedCorner = {0, 0, 0, 0, 0}, outside = {0, 0, 1, 0x7FFFFFFF, 1};
+  for (const auto &[width, height] : {std::pair<uint32_t, uint32_t>{65536, 65536}, {40, 30}}) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + ": ";
+    const struct {
+      std::string name;
+      Bytes bytes;
+      int64_t size;
+      QVStatusCode status;
+    } cases[] = {
+        {"one block a subband", mg2Tables(width, height, 1, {}), 0, QV_STATUS_SUCCESS},
+        {"the last subband in 16 blocks, padded to 256 MiB", mg2Tables(width, height, 16, {}), 256 * kMiB,
+         QV_STATUS_SUCCESS},
+        {"the last count fitted to 16 MiB of zeros", mg2Tables(width, height, 1, {}, 16 * kMiB), 16 * kMiB,
+         QV_STATUS_MG2_READ_FAILED},
+        {"the last count fitted to 256 MiB of zeros", mg2Tables(width, height, 1, {}, 256 * kMiB), 256 * kMiB,
+         QV_STATUS_MG2_READ_FAILED},
+        {"16 blocks, then a corner taken, then 256 MiB of zeros",
+         mg2Tables(width, height, 16, {repeatedCorner}, 256 * kMiB), 256 * kMiB, QV_STATUS_MG2_READ_FAILED},
+        {"16 blocks, then one outside the subband", mg2Tables(width, height, 16, {outside}), 0,
+         QV_STATUS_MG2_READ_FAILED},
+    };
+    TempFolder folder;
+    for (const auto &c : cases) {
+      const std::string path =
+          writeSparse(folder, "tables.sid", {{0, c.bytes}}, std::max<int64_t>(c.size, int64_t(c.bytes.size())));
+      const Opening opened = openCounted(path, width < 64);
+      EXPECT_EQ(opened.status, c.status) << size << c.name;
+      EXPECT_LT(opened.peak, kOpenBound) << size << c.name;
+      if (opened.whole) {
+        EXPECT_EQ(opened.whole->status, QV_STATUS_SUCCESS) << size << c.name;
+      }
+    }
+  }
+}
+
+// The bound counts what the kit takes from the C allocator too: a raster buffer's bands are calloc'ed.
+TEST(PaddedFiles, TheBoundSeesTheKitsRasterBuffers) {
+#ifdef HEAPCOUNT_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime owns the C allocator";
+#endif
+  const QVIPixel grey(QVI_COLORSPACE_GRAYSCALE, 1, QVI_SAMPLE_UINT8);
+  const int64_t start = heapcount::startPeak();
+  heapcount::limit = start + kLimit;
+  {
+    QVIRasterBuffer within(grey, 1024, 4 * 1024, nullptr);
+    EXPECT_GE(heapcount::live.load() - start, 4 * kMiB);
+  }
+  // Past the limit, the buffer's allocation fails as it would in a process out of memory.
+  EXPECT_THROW(QVIRasterBuffer beyond(grey, 1024, 128 * 1024, nullptr), QVUtilException);
+  heapcount::limit = 0;
+  EXPECT_GE(heapcount::peakSince(start), 4 * kMiB);
+  EXPECT_LT(heapcount::live.load() - start, kMiB);
 }
 
 TEST(PaddedFiles, FilesOfManySmallPacketsOrCutAfterTheirHeadersOpenAsBefore) {

@@ -1,5 +1,7 @@
 #include "mg2/format/FileBand.h"
 
+#include <algorithm>
+
 #include "mg2/format/MG2FileSubbandInfo.h"
 #include "mg2/format/MG2StreamIO.h"
 
@@ -9,6 +11,10 @@ namespace {
 
 // The smallest code block: its marker alone.
 constexpr uint64_t kMinCodeBlock = 2;
+// The most bytes a code block is counted with, so that its two trailing bytes still count in 32 bits.
+// Only the last one of an image without metadata, which runs to the end of a file padded past 4 GiB,
+// reaches it; its decoding takes what its symbols need.
+constexpr uint64_t kLongestCodeBlock = UINT32_MAX - 2;
 
 }  // namespace
 
@@ -22,10 +28,7 @@ QVStatusCode FileBand::read(QVIOStreamInf &stream, uint64_t offset, uint32_t wid
     if (codeBlock < next) return QV_STATUS_MG2_READ_FAILED;
     next = uint64_t(codeBlock) + kMinCodeBlock;
   }
-  if (next > end_) return QV_STATUS_MG2_READ_FAILED;
-  // The last code block runs to the band's end; with its two trailing bytes it must stay countable.
-  const bool countable = record_.codeBlockOffsets.empty() || end_ - record_.codeBlockOffsets.back() <= UINT32_MAX - 2;
-  return countable ? QV_STATUS_SUCCESS : QV_STATUS_MG2_READ_FAILED;
+  return next > end_ ? QV_STATUS_MG2_READ_FAILED : QV_STATUS_SUCCESS;
 }
 
 void FileBand::getCodeBlockSize(uint32_t &width, uint32_t &height) const {
@@ -38,12 +41,13 @@ uint32_t FileBand::getCodeBlockCount() const { return static_cast<uint32_t>(reco
 uint32_t FileBand::getCodeBlockLength(uint32_t index) const {
   const std::vector<uint32_t> &offsets = record_.codeBlockOffsets;
   const uint64_t next = index + 1 < offsets.size() ? offsets[index + 1] : end_;
-  return static_cast<uint32_t>(next - offsets.at(index));
+  return static_cast<uint32_t>(std::min(next - offsets.at(index), kLongestCodeBlock));
 }
 
-QVStatusCode FileBand::readCodeBlock(uint32_t index, const uint8_t *&data) {
-  if (index >= record_.codeBlockOffsets.size()) return QV_STATUS_MG2_READ_FAILED;
-  return subband_.readBytes(record_.codeBlockOffsets[index], getCodeBlockLength(index) + 2, data);
+QVStatusCode FileBand::readCodeBlock(uint32_t index, uint32_t size, const uint8_t *&data) {
+  if (index >= record_.codeBlockOffsets.size() || size > uint64_t(getCodeBlockLength(index)) + 2)
+    return QV_STATUS_MG2_READ_FAILED;
+  return subband_.readBytes(record_.codeBlockOffsets[index], size, data);
 }
 
 }  // namespace Quovane

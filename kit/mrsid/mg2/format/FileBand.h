@@ -27,7 +27,7 @@ class FileBand : public MG2Band {
   void getCodeBlockSize(uint32_t &width, uint32_t &height) const override;
   uint32_t getCodeBlockCount() const override;
   uint32_t getCodeBlockLength(uint32_t index) const override;
-  QVStatusCode readCodeBlock(uint32_t index, const uint8_t *&data) override;
+  QVStatusCode readCodeBlock(uint32_t index, uint32_t size, const uint8_t *&data) override;
 
  private:
   MG2FileSubbandInfo &subband_;

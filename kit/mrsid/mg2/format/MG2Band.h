@@ -20,8 +20,9 @@ class MG2Band {
   virtual uint32_t getCodeBlockCount() const = 0;
   // The bytes of code block i, without the two that follow it.
   virtual uint32_t getCodeBlockLength(uint32_t index) const = 0;
-  // The code block's bytes and the two that follow, valid until the subband's next read.
-  virtual QVStatusCode readCodeBlock(uint32_t index, const uint8_t *&data) = 0;
+  // The first size bytes of the code block's bytes and the two that follow them (at most its length
+  // + 2), valid until the subband's next read.
+  virtual QVStatusCode readCodeBlock(uint32_t index, uint32_t size, const uint8_t *&data) = 0;
 };
 
 }  // namespace Quovane

@@ -1,5 +1,7 @@
 #include "mg2/format/MG2FileSubbandInfo.h"
 
+#include <algorithm>
+
 #include "QVByteOrder.h"
 #include "mg2/format/FileBand.h"
 #include "mg2/format/MG2DBInfo.h"
@@ -7,6 +9,13 @@
 #include "mg2/format/MG2StreamIO.h"
 
 namespace Quovane {
+
+namespace {
+
+// Block entries read at a time: a few kilobytes.
+constexpr uint32_t kEntriesPerRead = 256;
+
+}  // namespace
 
 MG2FileSubbandInfo::MG2FileSubbandInfo(uint32_t subband, MG2DBInfo &database, QVIOStreamInf &stream,
                                        uint64_t tableOffset, const MG2SubbandTableHeader &table)
@@ -29,27 +38,32 @@ QVStatusCode MG2FileSubbandInfo::readTable(bool cacheBlocks, uint64_t end) {
   end_ = end;
   tableEnd_ = entriesStart + blockCount_ * entrySize;
   if (!MG2StreamIO::seekTo(stream_, entriesStart)) return QV_STATUS_MG2_SEEK_FAILED;
-  std::vector<uint32_t> values(size_t(blockCount_) * (bands + 4));
-  if (!MG2StreamIO::readUint32s(stream_, values.data(), static_cast<uint32_t>(values.size()))) {
-    return QV_STATUS_MG2_READ_FAILED;
-  }
-  std::vector<MG2Rect> rects(blockCount_);
-  std::vector<uint64_t> firstData(blockCount_);
-  for (uint32_t j = 0; j < blockCount_; ++j) {
-    const uint32_t *entry = values.data() + size_t(j) * (bands + 4);
-    firstData[j] = 0;
-    for (uint32_t k = 0; k < bands && firstData[j] == 0; ++k) firstData[j] = entry[k];
-    const uint32_t *r = entry + bands;
-    for (uint32_t i = 0; i < 4; ++i) {
-      if (r[i] > MG2Format::kMaxDimension) return QV_STATUS_MG2_READ_FAILED;
+  // The count is a claim: the entries are read and checked a piece at a time, so that what a table
+  // costs follows the entries that can be, up to the first that cannot.
+  std::vector<uint32_t> values(size_t(std::min(blockCount_, kEntriesPerRead)) * (bands + 4));
+  std::vector<uint64_t> firstData;
+  for (uint32_t j = 0; j < blockCount_;) {
+    const uint32_t count = std::min(blockCount_ - j, kEntriesPerRead);
+    if (!MG2StreamIO::readUint32s(stream_, values.data(), count * (bands + 4))) return QV_STATUS_MG2_READ_FAILED;
+    for (uint32_t i = 0; i < count; ++i, ++j) {
+      const uint32_t *entry = values.data() + size_t(i) * (bands + 4);
+      uint64_t first = 0;
+      for (uint32_t k = 0; k < bands && first == 0; ++k) first = entry[k];
+      const uint32_t *r = entry + bands;
+      for (uint32_t v = 0; v < 4; ++v) {
+        if (r[v] > MG2Format::kMaxDimension) return QV_STATUS_MG2_READ_FAILED;
+      }
+      const QVStatusCode status =
+          addBlock(MG2Rect{int32_t(r[0]), int32_t(r[1]), int32_t(r[2]), int32_t(r[3])}, width, height);
+      if (status != QV_STATUS_SUCCESS) return status;
+      firstData.push_back(first);
     }
-    rects[j] = MG2Rect{int32_t(r[0]), int32_t(r[1]), int32_t(r[2]), int32_t(r[3])};
   }
   followingData_.assign(blockCount_, end);
   for (uint32_t j = blockCount_; j-- > 1;) {
     followingData_[j - 1] = firstData[j] != 0 ? firstData[j] : followingData_[j];
   }
-  const QVStatusCode status = buildGrid(rects, width, height);
+  const QVStatusCode status = buildGrid();
   if (status != QV_STATUS_SUCCESS) return status;
   if (cacheBlocks) cache_.resize(blockCount_);
   return QV_STATUS_SUCCESS;

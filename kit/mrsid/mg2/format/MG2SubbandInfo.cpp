@@ -34,11 +34,21 @@ uint32_t cellOf(const std::vector<int32_t> &bounds, int32_t value) {
 
 }  // namespace
 
-QVStatusCode MG2SubbandInfo::buildGrid(const std::vector<MG2Rect> &rects, uint32_t width, uint32_t height) {
+QVStatusCode MG2SubbandInfo::addBlock(const MG2Rect &rect, uint32_t width, uint32_t height) {
   const MG2Rect area{0, 0, int32_t(width) - 1, int32_t(height) - 1};
-  for (const MG2Rect &r : rects) {
-    if (r.isEmpty() || !area.contains(r)) return QV_STATUS_MG2_READ_FAILED;
+  if (rect.isEmpty() || !area.contains(rect)) return QV_STATUS_MG2_READ_FAILED;
+  // Blocks tile the subband one to a cell, each in the cell of its top-left corner.
+  if (!corners_.insert(uint64_t(uint32_t(rect.top)) << 32 | uint32_t(rect.left)).second) {
+    return QV_STATUS_MG2_READ_FAILED;
   }
+  rects_.push_back(rect);
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode MG2SubbandInfo::buildGrid() {
+  const std::vector<MG2Rect> rects = std::move(rects_);
+  rects_.clear();
+  std::unordered_set<uint64_t>().swap(corners_);
   columnBounds_ = boundaries(rects, true);
   rowBounds_ = boundaries(rects, false);
   const uint64_t columns = columnBounds_.size() - 1;
@@ -56,9 +66,7 @@ QVStatusCode MG2SubbandInfo::buildGrid(const std::vector<MG2Rect> &rects, uint32
     if (columnBounds_[column + 1] != r.right + 1 || rowBounds_[row + 1] != r.bottom + 1) {
       return QV_STATUS_MG2_READ_FAILED;
     }
-    uint32_t &cell = cells_[row * columns + column];
-    if (cell != 0) return QV_STATUS_MG2_READ_FAILED;
-    cell = static_cast<uint32_t>(j + 1);
+    cells_[row * columns + column] = static_cast<uint32_t>(j + 1);
     blockCells_.push_back(Cell{uint32_t(row), uint32_t(column)});
     if (j == 0) {
       boundingBox_ = r;

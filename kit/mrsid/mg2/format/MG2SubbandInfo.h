@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "QVStatus.h"
@@ -43,10 +44,14 @@ class MG2SubbandInfo {
   const MG2Rect &getBoundingBox() const { return boundingBox_; }
 
  protected:
-  // Builds the grid from the block rectangles, which must lie inside the subband of width x height.
-  // Every block must be exactly one cell of the grid that all their edges make, one block a cell,
-  // and the grid no larger than a few cells a block; otherwise QV_STATUS_MG2_READ_FAILED.
-  QVStatusCode buildGrid(const std::vector<MG2Rect> &rects, uint32_t width, uint32_t height);
+  // Takes the next block of the table as it is read, so that a table refused costs no more than the
+  // entries before the one that cannot be: QV_STATUS_MG2_READ_FAILED for a block that is empty, lies
+  // outside the subband of width x height or has the top-left corner of a block before it.
+  QVStatusCode addBlock(const MG2Rect &rect, uint32_t width, uint32_t height);
+  // Builds the grid from the blocks taken. Every block must be exactly one cell of the grid that all
+  // their edges make, and the grid no larger than a few cells a block; otherwise
+  // QV_STATUS_MG2_READ_FAILED.
+  QVStatusCode buildGrid();
 
  private:
   struct Cell {
@@ -64,6 +69,9 @@ class MG2SubbandInfo {
   // Block index + 1 per cell, row by row; 0 for an empty cell.
   std::vector<uint32_t> cells_;
   std::vector<Cell> blockCells_;
+  // The blocks taken until the grid is built, and their top-left corners.
+  std::vector<MG2Rect> rects_;
+  std::unordered_set<uint64_t> corners_;
 };
 
 }  // namespace Quovane

@@ -30,11 +30,20 @@ void MG2CodeBlockJob::add(const MG2CodeBlock &block, const uint8_t *data, uint32
   if (count_ == units_.size()) units_.emplace_back();
   Unit &unit = units_[count_];
   unit.block = block;
-  unit.bytes.assign(data, data + size);
   unit.resumed = resume != nullptr;
   if (resume) unit.resume = *resume;
   unit.unfinished = false;
-  unit.status = QV_STATUS_SUCCESS;
+  unit.decoded = size < block.byteCount;
+  if (unit.decoded) {
+    unit.bytes.clear();
+    unit.status = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+      unit.unfinished = mg2DecodeCoefficients(block, data, size, resume, unit.state, unit.coefficients);
+      return QV_STATUS_SUCCESS;
+    });
+  } else {
+    unit.bytes.assign(data, data + size);
+    unit.status = QV_STATUS_SUCCESS;
+  }
   if (block.newCode || trees_.empty()) trees_.push_back(*block.tree);
   treeOf_.push_back(uint32_t(trees_.size() - 1));
   ++count_;
@@ -50,10 +59,16 @@ void MG2CodeBlockJob::runUnit(uint32_t index, uint32_t worker) noexcept {
   Unit &unit = units_[index];
   MG2CodeBlock block = unit.block;
   block.tree = &trees_[treeOf_[index]];
+  if (unit.decoded) {
+    if (unit.status == QV_STATUS_SUCCESS) mg2PlaceCoefficients(block, unit.coefficients);
+    return;
+  }
   // A worker is an entry of its own: what the decoder raises becomes the unit's status.
   unit.status = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
-    unit.unfinished = mg2DecodeCodeBlock(block, unit.bytes.data(), uint32_t(unit.bytes.size()),
-                                         unit.resumed ? &unit.resume : nullptr, unit.state, coefficients_[worker]);
+    std::vector<int32_t> &coefficients = coefficients_[worker];
+    unit.unfinished = mg2DecodeCoefficients(block, unit.bytes.data(), uint32_t(unit.bytes.size()),
+                                            unit.resumed ? &unit.resume : nullptr, unit.state, coefficients);
+    mg2PlaceCoefficients(block, coefficients);
     return QV_STATUS_SUCCESS;
   });
 }

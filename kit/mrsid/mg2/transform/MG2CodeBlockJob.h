@@ -1,7 +1,9 @@
 // The code blocks of one strip's subband tree as units for the worker pool. Adding a code block keeps a
 // copy of its bytes, of its band block's code and of the state it continues from, so that no unit
 // touches the database or the resumable states; a unit decodes its code block into the leaf with the
-// coefficient buffer of the worker that runs it, and turns what the decoder raises into its status.
+// coefficient buffer of the worker that runs it, and turns what the decoder raises into its status. A
+// code block given fewer than all its bytes may need more of them from its band, which only the adding
+// thread reads: it is decoded there, and its unit only places the coefficients.
 // Finishing answers as decoding the code blocks one after another would: in order, the interrupt
 // delegate asked before and after each one, each one's status, and its resumable state kept or dropped.
 #pragma once
@@ -27,7 +29,8 @@ class MG2CodeBlockJob : public QVWorkGroup {
 
   // Forgets the code blocks (the buffers stay).
   void clear();
-  // Adds a code block with its bytes (size of them) and the state it continues from (null: its start).
+  // Adds a code block with the first size of its bytes and the state it continues from (null: its
+  // start).
   void add(const MG2CodeBlock &block, const uint8_t *data, uint32_t size, const MG2BlockState *resume);
   uint32_t getUnits() const { return count_; }
   // What decoding the code block from size bytes takes on one core, in nanoseconds.
@@ -49,6 +52,9 @@ class MG2CodeBlockJob : public QVWorkGroup {
     MG2BlockState state;
     bool unfinished = false;
     QVStatusCode status = QV_STATUS_SUCCESS;
+    // Decoded when added, into these.
+    bool decoded = false;
+    std::vector<int32_t> coefficients;
   };
 
   std::vector<Unit> units_;

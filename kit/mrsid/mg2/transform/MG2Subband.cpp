@@ -148,9 +148,10 @@ void MG2Subband::collectTree(MG2DBInfo &database, int32_t level, const MG2BlockS
     std::vector<uint64_t> covered(getNumBands(), 0);
     visitCodeBlocks(database, level, Planes::kAllocated, [&](const MG2CodeBlock &block) {
       const uint8_t *data = nullptr;
-      check(block.band->readCodeBlock(block.index, data));
+      const uint32_t size = block.firstReadCount();
+      check(block.band->readCodeBlock(block.index, size, data));
       const auto found = states.find(block.key);
-      job.add(block, data, block.byteCount(), found != states.end() ? &found->second : nullptr);
+      job.add(block, data, size, found != states.end() ? &found->second : nullptr);
       covered[block.key.band] += uint64_t(block.wanted.width()) * uint64_t(block.wanted.height());
     });
     const uint64_t area = uint64_t(region_.width()) * uint64_t(region_.height());
@@ -165,7 +166,7 @@ uint64_t MG2Subband::treeWork(MG2DBInfo &database, int32_t level) {
   uint64_t work = 0;
   if (isLeaf()) {
     visitCodeBlocks(database, level, Planes::kNone,
-                    [&](const MG2CodeBlock &block) { work += MG2CodeBlockJob::workOf(block, block.byteCount()); });
+                    [&](const MG2CodeBlock &block) { work += MG2CodeBlockJob::workOf(block, block.firstReadCount()); });
     return work;
   }
   for (const std::unique_ptr<MG2Subband> &child : children_) work += child->treeWork(database, level);
@@ -209,10 +210,10 @@ void MG2Subband::visitCodeBlocks(MG2DBInfo &database, int32_t level, Planes plan
                                                   : getPlane(n) + size_t(wanted.top - region_.top) * getStride() +
                                                         (wanted.left - region_.left);
           const bool newCode = row == rowFrom && column == columnFrom;
-          onCodeBlock(MG2CodeBlock{band, tree ? &*tree : nullptr, newCode, codeIndex,
-                                   MG2BlockKey{n, block->getIndex(), leafNumber_, codeIndex}, codeBlock, wanted, step,
-                                   target, getStride(), n == 0 && database.getDither(), info->getDitherColumn(),
-                                   info->getDitherRow()});
+          onCodeBlock(
+              MG2CodeBlock{band, tree ? &*tree : nullptr, newCode, codeIndex, band->getCodeBlockLength(codeIndex) + 2,
+                           MG2BlockKey{n, block->getIndex(), leafNumber_, codeIndex}, codeBlock, wanted, step, target,
+                           getStride(), n == 0 && database.getDither(), info->getDitherColumn(), info->getDitherRow()});
         }
       }
     }
@@ -223,12 +224,14 @@ void MG2Subband::decodeBlocks(MG2DBInfo &database, int32_t level, MG2BlockStates
                               QVIInterruptDelegate *interrupt, Scratch &scratch) {
   visitCodeBlocks(database, level, Planes::kZeroed, [&](const MG2CodeBlock &block) {
     const uint8_t *data = nullptr;
-    check(block.band->readCodeBlock(block.index, data));
+    const uint32_t size = block.firstReadCount();
+    check(block.band->readCodeBlock(block.index, size, data));
     mg2AskInterrupt(interrupt);
     const auto found = states.find(block.key);
     MG2BlockState state;
-    const bool unfinished = mg2DecodeCodeBlock(
-        block, data, block.byteCount(), found != states.end() ? &found->second : nullptr, state, scratch.coefficients);
+    const bool unfinished = mg2DecodeCoefficients(block, data, size, found != states.end() ? &found->second : nullptr,
+                                                  state, scratch.coefficients);
+    mg2PlaceCoefficients(block, scratch.coefficients);
     if (unfinished) {
       states[block.key] = state;
     } else if (found != states.end()) {

@@ -47,14 +47,14 @@ QVStatusCode DB::readPackets(QVIOStreamInf &stream, int64_t count) {
   bool last = false;
   while (count > 0 && !last) {
     int64_t consumed;
-    const QVStatusCode status = scanOne(stream, consumed, last);
+    const QVStatusCode status = scanOne(stream, count, consumed, last);
     if (status != QV_STATUS_SUCCESS) return status;
     count -= consumed;
   }
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t &consumed, bool &last) {
+QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t remaining, int64_t &consumed, bool &last) {
   consumed = 0;
   const int64_t start = stream.tell();
   if (start < 0) return positionFailure(stream);
@@ -62,6 +62,13 @@ QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t &consumed, bool &last) {
   if (!type) return QV_STATUS_MG3_OUT_OF_MEMORY;
   int64_t length;
   QVStatusCode status = type->read(stream, length);
+  // Bytes too few for the header they begin, whatever its bits, are a trailer after the last packet: a
+  // newline, or one or two bytes of zero padding. A read that falls short before the end is a failure.
+  if (status == QV_STATUS_MG3_READ_FAILED) {
+    const int64_t reached = stream.tell();
+    last = reached >= 0 && reached - start >= remaining;
+    return last ? QV_STATUS_SUCCESS : status;
+  }
   if (status != QV_STATUS_SUCCESS) return status;
   const int64_t payload = stream.tell();
   if (payload < 0) return positionFailure(stream);
@@ -69,10 +76,10 @@ QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t &consumed, bool &last) {
   // the scan backwards, round and round.
   if (length < -1 || (length >= 0 && length > std::numeric_limits<int64_t>::max() - payload))
     return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
-  // A header that announces no payload holds nothing: it is where the packets end, as zero padding
-  // does, which would otherwise read as one empty packet every three bytes. Nothing after it is
-  // scanned, so the scan costs what the packets before it are, whatever the file's size.
-  if (length == 0) {
+  // Zero padding would read as one empty packet every three bytes: its first three bytes end the packets,
+  // and nothing after them is scanned, so the scan costs what the packets before them are, whatever the
+  // file's size. Every other empty packet is a packet, listed and skipped.
+  if (type->isPadding(length)) {
     last = true;
     return QV_STATUS_SUCCESS;
   }

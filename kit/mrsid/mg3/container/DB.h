@@ -34,8 +34,8 @@ class DB {
   virtual DBObject *newObject(const DBObjectType &type) = 0;
 
   // Scans packet headers over count bytes from the stream's position (to the end when negative),
-  // appending one proxy per packet; a header of a zero payload length ends the packets. A failure keeps
-  // the proxies made before it.
+  // appending one proxy per packet. The header of zero padding ends the packets, and so do bytes too few
+  // for the header they begin. A failure keeps the proxies made before it.
   QVStatusCode readPackets(QVIOStreamInf &stream, int64_t count);
 
   // Queries never fail for want of matches: none, or several for a single-match query, is a null result.
@@ -65,8 +65,9 @@ class DB {
  private:
   // A proxy over a clone of the type with the implementation (owned, also on failure).
   DBObjectProxy *addProxy(const DBObjectType &type, DBObjectProxyImp *imp);
-  // One packet header and its proxy; `last` when the header ends the packets instead.
-  QVStatusCode scanOne(QVIOStreamInf &stream, int64_t &consumed, bool &last);
+  // One packet header and its proxy, of the `remaining` bytes to scan; `last` when the header ends the
+  // packets instead.
+  QVStatusCode scanOne(QVIOStreamInf &stream, int64_t remaining, int64_t &consumed, bool &last);
 
   MG3List<DBObjectProxy *> proxies_;
   QVIProgressDelegate *progress_ = nullptr;

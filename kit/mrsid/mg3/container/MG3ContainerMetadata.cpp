@@ -37,8 +37,10 @@ QVStatusCode MG3ContainerMetadata::readProperties(uint32_t imageIndex, bool &fou
   std::unique_ptr<QVIOStreamInf> memory(mg3NewMemoryStream());
   if (!memory) return QV_STATUS_MG3_STREAM_UNAVAILABLE;
   QVStatusCode status = readMetadata(desc, *memory);
-  if (status == QV_STATUS_SUCCESS) status = memory->seek(0, QV_SEEK_FROM_START);
-  if (status == QV_STATUS_SUCCESS) status = record.read(*memory, colorSpaceCode);
+  // A record of no bytes holds nothing: the record stays as it was.
+  const bool empty = status == QV_STATUS_SUCCESS && memory->tell() == 0;
+  if (status == QV_STATUS_SUCCESS && !empty) status = memory->seek(0, QV_SEEK_FROM_START);
+  if (status == QV_STATUS_SUCCESS && !empty) status = record.read(*memory, colorSpaceCode);
   memory->close();
   return status;
 }

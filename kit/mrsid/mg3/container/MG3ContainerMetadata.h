@@ -18,7 +18,7 @@ class MG3ContainerMetadata {
   bool hasMetadata(const MG3MetadataDesc &desc) const;
   QVStatusCode readMetadata(const MG3MetadataDesc &desc, QVIOStreamInf &stream);
   // The record (kind 3, id 0) of the image, its pixels in the colour space of the MG3 code. Without
-  // the item found is false and the record stays as it was.
+  // the item found is false and the record stays as it was; so does the record of an item of no bytes.
   QVStatusCode readProperties(uint32_t imageIndex, bool &found, MG3ImageProperties &record, int32_t colorSpaceCode);
 
  private:

@@ -26,6 +26,12 @@ QVStatusCode MG3MetadataPacket::read(QVIOStreamInf &stream, int64_t payloadLengt
   positionKnown_ = true;
   payloadPosition_ = start;
   payloadLength_ = payloadLength;
+  // An empty packet, or one too short for the item's length, holds an item of no bytes; reading its
+  // length would take the next packet's bytes.
+  if (length < kLengthBytes) {
+    bytes_.reset(nullptr, 0);
+    return QV_STATUS_SUCCESS;
+  }
   uint32_t n;
   if (!MG3BigEndian::readU32(stream, n)) return QV_STATUS_MG3_READ_FAILED;
   // n comes from the file; a length beyond the payload would read the next packets, and one beyond the

@@ -14,7 +14,7 @@ class MG3MetadataPacket : public MG3Packet {
 
   DBObject *clone() const override;
   // n must fit the payload (QV_STATUS_MG3_INCONSISTENT_DATA), so that no allocation exceeds what the
-  // file holds.
+  // file holds. A payload too short for n is an item of no bytes.
   QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;
   QVStatusCode write(QVIOStreamInf &stream) override;
   // The same type and the same bytes.

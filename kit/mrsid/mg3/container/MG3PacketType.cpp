@@ -93,6 +93,11 @@ QVStatusCode MG3PacketType::read(QVIOStreamInf &stream, int64_t &payloadLength) 
   return (byte0 & kReservedBits) ? QV_STATUS_MG3_UNSUPPORTED_FORMAT : QV_STATUS_SUCCESS;
 }
 
+bool MG3PacketType::isPadding(int64_t payloadLength) const {
+  // With the reserved bits refused, a header of three bytes and type 0 is 00 00 and a one-byte length.
+  return positionKnown_ && type_ == kNone && headerSize_ == 3 && payloadLength == 0;
+}
+
 QVStatusCode MG3PacketType::patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const {
   const int64_t here = stream.tell();
   if (here < 0) return QV_STATUS_MG3_STREAM_UNAVAILABLE;

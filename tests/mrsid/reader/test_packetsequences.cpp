@@ -1,0 +1,214 @@
+// Packets a reader lists and skips: empty packets of every type without a payload class and empty
+// Metadata packets, at every boundary of an MG3 file, and trailers after its last packet. Each file reads
+// as the file without them: pixels, placement, metadata (the coordinate system's among them) and
+// no-data pixel alike. Two images with an empty packet between them read as their mosaic.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "MG3TestWriter.h"
+#include "MrSIDImageStageManager.h"
+#include "QVIGeoCoord.h"
+#include "QVIMetadataDatabase.h"
+#include "QVIMetadataItem.h"
+#include "ReaderFixtures.h"
+#include "mg3/container/MG3ContainerMetadata.h"
+#include "mg3/container/MG3FileSimpleContainer.h"
+
+using namespace readertest;
+
+namespace {
+
+// What a reader shows of a file.
+struct Reading {
+  QVStatusCode status = QV_STATUS_FAILURE;
+  uint32_t width = 0, height = 0, levels = 0;
+  QVIGeoCoord geo;
+  bool defaultGeo = true;
+  std::vector<std::string> metadata;  // each item's name, type, shape and values
+  std::optional<QVIPixel> noData;
+  Decoded full, reduced;
+
+  bool operator==(const Reading &o) const {
+    return status == o.status && width == o.width && height == o.height && levels == o.levels && geo == o.geo &&
+           defaultGeo == o.defaultGeo && metadata == o.metadata && noData == o.noData && full == o.full &&
+           reduced == o.reduced;
+  }
+};
+
+std::string describeItem(const QVIMetadataItem &item) {
+  std::string out = std::string(item.getName()) + ":" + std::to_string(item.getDataType()) + ":";
+  uint32_t numDims = 0;
+  const uint32_t *dims = nullptr;
+  const void *data = item.getArrayData(numDims, dims);
+  for (uint32_t i = 0; i < numDims; ++i) out += std::to_string(dims[i]) + "x";
+  if (data == nullptr) return out;
+  if (item.getDataType() == QVI_METADATA_ASCII) {
+    const char *const *texts = static_cast<const char *const *>(data);
+    for (size_t i = 0; i < item.getNumElements(); ++i) out += std::string(texts[i]) + '\n';
+  } else {
+    out.append(static_cast<const char *>(data), item.getDataSize());
+  }
+  return out;
+}
+
+Reading readFile(const TempFolder &folder, const Bytes &bytes) {
+  Reading out;
+  OpenedReader opened(writeFile(folder, "file.sid", bytes));
+  out.status = opened.status;
+  if (opened.status != QV_STATUS_SUCCESS) return out;
+  MrSIDImageReader &reader = *opened.reader;
+  out.width = reader.getWidth();
+  out.height = reader.getHeight();
+  out.levels = reader.getNumLevels();
+  out.geo = *reader.getGeoCoord();
+  out.defaultGeo = reader.isDefaultGeoCoord();
+  const QVIMetadataDatabase &metadata = *reader.getMetadata();
+  for (uint32_t i = 0; i < metadata.getItemCount(); ++i) {
+    const QVIMetadataItem *item = nullptr;
+    if (metadata.getItemByIndex(i, item) == QV_STATUS_SUCCESS) out.metadata.push_back(describeItem(*item));
+  }
+  if (const QVIPixel *noData = reader.getNoDataPixel()) out.noData = *noData;
+  out.full = decodeLevel(reader, 0);
+  out.reduced = decodeLevel(reader, 1);
+  return out;
+}
+
+// A grey image with two levels, placed by its properties record (with a no-data pixel) and named in a
+// coordinate system by its classical block: Header, Metadata (kind 1), Metadata (kind 3), Planeset.
+mg3test::LosslessImage placedImage() {
+  mg3test::LosslessImage image = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+  image.record = mg3test::PropertiesRecord{};
+  image.record->geo = std::vector<double>{440720, 3751320, 0, 0, 30, -30};
+  image.record->noData = mg3test::RecordPixel{5, {7}};
+  image.classical = sidsamples::epsgPlacementBlock(32611, 440720, 3751320, 30);
+  return image;
+}
+
+Bytes fileOf(const std::vector<Bytes> &packets) {
+  mg3test::FileBuilder file;
+  for (const Bytes &packet : packets) file.raw(packet);
+  return file.bytes();
+}
+
+struct Named {
+  std::string name;
+  Bytes bytes;
+};
+
+// An empty packet of each type without a payload class, with a one- and an eight-byte length, with and
+// without identifiers; and empty Metadata packets of a kind no reader reads or of another image.
+std::vector<Named> emptyPackets() {
+  std::vector<Named> out;
+  for (int type : {0, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15})
+    for (int lengthWidth : {1, 8})
+      for (bool identifiers : {false, true}) {
+        // 00 00 00 is zero padding, which ends the packets (the trailers below).
+        if (type == 0 && lengthWidth == 1 && !identifiers) continue;
+        out.push_back({"type " + std::to_string(type) + ", " + std::to_string(lengthWidth) + "-byte length" +
+                           (identifiers ? ", identifiers" : ""),
+                       mg3test::packetHeader(mg3test::packetOfType(type, lengthWidth, identifiers), 0)});
+      }
+  mg3test::PacketHeader metadata = mg3test::metadataPacket(2, 0);
+  out.push_back({"empty Metadata packet of kind 2", mg3test::packetHeader(metadata, 0)});
+  metadata.lengthWidth = 1;
+  out.push_back({"empty Metadata packet of kind 2, 1-byte length", mg3test::packetHeader(metadata, 0)});
+  Bytes short3 = mg3test::packetHeader(mg3test::metadataPacket(5, 0, 1), 3);
+  short3.insert(short3.end(), {0, 0, 9});
+  out.push_back({"Metadata packet of kind 5 too short for its length", short3});
+  out.push_back(
+      {"empty Metadata packet of kind 3 of image 9", mg3test::packetHeader(mg3test::metadataPacket(3, 9), 0)});
+  return out;
+}
+
+}  // namespace
+
+TEST(MG3PacketSequences, EmptyPacketsAndTrailersReadAsTheFileWithoutThem) {
+  const Bytes plain = mg3test::writeLosslessFile(placedImage());
+  const std::vector<Bytes> packets = mg3test::splitPackets(Bytes(plain.begin() + 8, plain.end()));
+  ASSERT_EQ(packets.size(), 4u);
+  TempFolder folder;
+  const Reading expected = readFile(folder, plain);
+  ASSERT_EQ(expected.status, QV_STATUS_SUCCESS);
+  ASSERT_EQ(expected.full.status, QV_STATUS_SUCCESS);
+  ASSERT_FALSE(expected.defaultGeo);
+  ASSERT_FALSE(expected.metadata.empty());
+  ASSERT_TRUE(expected.noData);
+
+  const char *const boundaries[] = {"before the Header", "after the Header", "between the Metadata packets",
+                                    "before the Planeset", "after the last packet"};
+  for (const Named &empty : emptyPackets())
+    for (size_t at = 0; at <= packets.size(); ++at) {
+      std::vector<Bytes> sequence = packets;
+      sequence.insert(sequence.begin() + long(at), empty.bytes);
+      EXPECT_TRUE(readFile(folder, fileOf(sequence)) == expected) << empty.name << ", " << boundaries[at];
+    }
+
+  const Named trailers[] = {{"1 zero byte", Bytes(1, 0)},   {"2 zero bytes", Bytes(2, 0)},
+                            {"3 zero bytes", Bytes(3, 0)},  {"4 zero bytes", Bytes(4, 0)},
+                            {"5 zero bytes", Bytes(5, 0)},  {"a newline", {'\n'}},
+                            {"junk", {'j', 'u', 'n', 'k'}}, {"FF", {0xFF}}};
+  for (const Named &trailer : trailers) {
+    Bytes file = plain;
+    file.insert(file.end(), trailer.bytes.begin(), trailer.bytes.end());
+    EXPECT_TRUE(readFile(folder, file) == expected) << trailer.name;
+  }
+}
+
+// An empty Metadata packet of kind 1 or 3 is an item of no bytes: a classical block without records and
+// a properties record that holds nothing, as an item whose length is 0 is.
+TEST(MG3PacketSequences, AnEmptyBlockOrRecordIsAnItemOfNoBytes) {
+  mg3test::LosslessImage image = placedImage();
+  image.classical.reset();
+  image.record.reset();
+  const Bytes plain = mg3test::writeLosslessFile(image);
+  const std::vector<Bytes> packets = mg3test::splitPackets(Bytes(plain.begin() + 8, plain.end()));
+  ASSERT_EQ(packets.size(), 2u);
+  TempFolder folder;
+  const Reading expected = readFile(folder, plain);
+  ASSERT_EQ(expected.status, QV_STATUS_SUCCESS);
+  EXPECT_TRUE(expected.defaultGeo);
+
+  const auto item = [](uint32_t kind, bool lengthZero) {
+    return lengthZero ? mg3test::FileBuilder(Bytes())
+                            .packet(mg3test::metadataPacket(kind, 0), mg3test::metadataPayload({}))
+                            .bytes()
+                      : mg3test::packetHeader(mg3test::metadataPacket(kind, 0), 0);
+  };
+  for (bool lengthZero : {false, true}) {
+    const Bytes file = fileOf({packets[0], item(1, lengthZero), item(3, lengthZero), packets[1]});
+    EXPECT_TRUE(readFile(folder, file) == expected) << (lengthZero ? "items of length 0" : "empty packets");
+    OpenedReader opened(writeFile(folder, "items.sid", file));
+    ASSERT_EQ(opened.status, QV_STATUS_SUCCESS);
+    MG3ContainerMetadata *metadata = opened.reader->getStageManager()->getContainer()->getMetadataAccess();
+    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(1, 0, 0)));
+    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(3, 0, 0)));
+  }
+}
+
+// The second image (index 1) lies one width east of the first; empty packets between and inside the
+// images leave the mosaic whole.
+TEST(MG3PacketSequences, TwoImagesWithEmptyPacketsBetweenThemReadAsTheirMosaic) {
+  mg3test::LosslessImage left = placedImage(), right = placedImage();
+  left.classical.reset();
+  right.classical.reset();
+  right.planeset.image = 1;
+  right.record->geo = std::vector<double>{440720 + 64 * 30, 3751320, 0, 0, 30, -30};
+  const std::vector<Bytes> first = mg3test::splitPackets(mg3test::writeMG3Packets(mg3test::losslessContent(left)));
+  const std::vector<Bytes> second = mg3test::splitPackets(mg3test::writeMG3Packets(mg3test::losslessContent(right)));
+  std::vector<Bytes> both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  TempFolder folder;
+  const Reading expected = readFile(folder, fileOf(both));
+  ASSERT_EQ(expected.status, QV_STATUS_SUCCESS);
+  ASSERT_EQ(expected.width, 128u);
+  ASSERT_EQ(expected.full.status, QV_STATUS_SUCCESS);
+
+  const Bytes index = {3, 0, 0}, contents = mg3test::packetHeader(mg3test::PacketHeader{6}, 0);
+  std::vector<Bytes> spaced = first;
+  spaced.push_back(index);
+  spaced.insert(spaced.end(), second.begin(), second.end());
+  spaced.insert(spaced.end() - 1, contents);
+  EXPECT_TRUE(readFile(folder, fileOf(spaced)) == expected);
+}
