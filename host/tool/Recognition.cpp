@@ -3,6 +3,7 @@
 #include "FastBandReport.h"
 #include "FileAccess.h"
 #include "IdentifyAnswer.h"
+#include "MemoryWatch.h"
 #include "RefusalReason.h"
 #include "velimcore/VELIMException.h"
 
@@ -19,6 +20,7 @@ std::string describeAnswer(const HostSession &session, size_t index, const std::
   std::string text = plugin.fileName() + " answered " + std::to_string(answer);
   const std::string meaning = identifyAnswerMeaning(plugin.fileName(), answer);
   if (!meaning.empty()) text += ": " + meaning;
+  if (session.identifyRanOutOfMemory(index)) return text + ": out of memory";
   const std::string reason = identifyAnswerReason(plugin.fileName(), answer, path);
   if (!reason.empty()) text += ": " + reason;
   if (isFastBandAnswer(plugin.fileName(), answer)) {
@@ -66,6 +68,7 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
   report["plugin"] = plugin->fileName();
   report["codec"] = codecText(&ImageFormatCodec::getFormatName, *plugin->codec());
   std::unique_ptr<ReadImageFileInterface> readFile;
+  const MemoryWatch opening;
   try {
     readFile.reset(plugin->codec()->openReadFile(file, session.finder()));
   } catch (VELIMException *e) {
@@ -73,6 +76,6 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
     delete e;
     return nullptr;
   }
-  if (!readFile) error = path + ": cannot be opened";
+  if (!readFile) error = path + ": cannot be opened" + (opening.ranOut() ? ": out of memory" : "");
   return readFile;
 }

@@ -123,6 +123,12 @@ class ToolCommands : public ::testing::Test {
     fs::create_directories(at("plugins/junk"));
     fs::copy_file(binFolder() + "/fastcodec.so", at("plugins/junk/fastcodec.so"));
     std::ofstream(at("plugins/junk/fastcodecenu.dll")) << "not a library\n";
+    // A FILE that reads as an option unless the options are ended.
+    fs::copy_file(at("samples/doq/grey.doq"), at("-grey.doq"));
+    // An RGB frame of 300 million columns: its row iterator takes 900 MB when it begins.
+    doqtest::DoqFileWriter wide = doqtest::DoqFileWriter::full(1, 8, doqtest::PixelKind::Rgb);
+    wide.set("SAMPLES_AND_LINES", "300000000 1");
+    ASSERT_TRUE(wide.write(at("samples/doq/wide.doq"), doqtest::patternPixels(1, 8, doqtest::PixelKind::Rgb)));
     keepWhatIsThere();
   }
 
@@ -273,6 +279,7 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
                     loaded = " is loaded by velim; choose another --out", gap = "samples/fastgap/L71TEST_HRF.FST",
                     gapBand = "samples/fastgap/L71TEST_B20.FST";
   const std::string noRows = ": frame 0 gives no rows: ", doqOnly = "DOQ frames are delivered ";
+  const std::string outOfRange = " is out of range: the host interface takes numbers from -2147483648 to 2147483647";
   // A MrSID file that sidcodec.so does not open, and a frame that gives no rows, for the reason given.
   const auto notOpened = [&](const std::string &file, const std::string &reason) {
     return Case{"info " + file,
@@ -425,6 +432,24 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
       {"read " + grey + out, 2, "read needs --frame N", {}},
       {"read " + grey + " --frame 0", 2, "read needs --out OUT", {}},
       {"read " + grey + " --frame x" + out, 2, "--frame needs a frame number (0 or more), not x", {}},
+      {"read " + grey + " --frame 4294967296" + out, 2, "--frame 4294967296" + outOfRange, {}},
+      {"read " + grey + " --frame 0" + out + " --subsample 99999999999,1",
+       2,
+       "--subsample 99999999999,1" + outOfRange,
+       {}},
+      {"read " + grey + " --frame 0" + out + " --region 0,0,1,-99999999999",
+       2,
+       "--region 0,0,1,-99999999999" + outOfRange,
+       {}},
+      // "--" ends the options; a name that begins with "-" is an option before it.
+      {"info -- -grey.doq", 0, "", {}},
+      {"read --frame 0" + out + " -- -grey.doq", 0, "", {pnm("work/o.pgm", 48, 64)}},
+      {"info -grey.doq", 2, "unknown option -grey.doq", {}},
+      // Control characters of a name are written as escapes: every message is one line.
+      {"info \"$(printf 'samples/a\\nb\\033.doq')\"",
+       1,
+       "cannot read samples/a\\nb\\x1B.doq: No such file or directory",
+       {}},
       {"read " + grey + " --frame 0" + out + " --region 1,2,3", 2, "--region needs ROW0,COL0,ROW1,COL1, not 1,2,3", {}},
       {"read " + grey + " --frame 0" + out + " --subsample 0,5", 2, "--subsample needs ROWS,COLS above 0, not 0,5", {}},
       {"read " + grey + " --frame 0 --out", 2, "--out needs a value", {}},
@@ -517,6 +542,20 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        {}},
   };
   for (const Case &c : cases) run(c);
+}
+
+// Memory that runs out is said as such: here under a limit of the address space that leaves no room for
+// the 900 MB a row iterator takes when it begins. AddressSanitizer's shadow memory needs more address
+// space than any such limit leaves, so under it there is nothing to run.
+TEST_F(ToolCommands, MemoryThatRunsOutIsSaidAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit leaves AddressSanitizer no room to start";
+#endif
+  const std::string wide = "samples/doq/wide.doq";
+  run(after("ulimit -v 600000", {"read " + wide + " --frame 0 --out work/o.ppm",
+                                 1,
+                                 wide + ": the frame's row iterator cannot begin: out of memory",
+                                 {absent("work/o.ppm")}}));
 }
 
 // What `--out /dev/stdout` writes onto a socket or a terminal (as raw as a pipe), read from the other
