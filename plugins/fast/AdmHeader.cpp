@@ -113,7 +113,8 @@ int AdmHeader::validate(const Velim::FileSpecifier &header, FASTBandLocator *loc
     validBands_[validCount_] = entry;
     ++found;
     LumenoStreamIo *stream = openReadStream(located);
-    if (stream) {
+    // A band file beyond the stream's positions cannot be measured, nor its rows read: not valid.
+    if (stream && !stream->isBeyondPositions()) {
       const int size = seekStream(stream, 0, SEEK_END);
       if (isExpectedBandSize(size)) ++validCount_;
     }
