@@ -80,7 +80,7 @@ TEST_F(GeoLibrary, WithoutItThePlugInsLoadAndImagesRead) {
   EXPECT_EQ(placed.status, 0) << placed.errors;
   EXPECT_EQ(placed.out, withLibrary.out);
   EXPECT_EQ(std::count(placed.errors.begin(), placed.errors.end(), '\n'), 1) << placed.errors;
-  EXPECT_EQ(placed.errors.rfind("sidcodec.so: ", 0), 0u) << placed.errors;
+  EXPECT_EQ(placed.errors.rfind("velim: sidcodec.so: ", 0), 0u) << placed.errors;
   EXPECT_NE(placed.errors.find(withoutGeo_.path() + "/qvgeo.so"), std::string::npos) << placed.errors;
 
   const std::string without = scratch_.path() + "/without.pnm", with = scratch_.path() + "/with.pnm";
