@@ -110,8 +110,10 @@ const Subcommand *findSubcommand(const std::string &name) {
   return nullptr;
 }
 
+void warn(const std::string &message) { std::cerr << "velim: " << oneLine(message) << "\n"; }
+
 int fail(const std::string &message, int status) {
-  std::cerr << "velim: " << oneLine(message) << "\n";
+  warn(message);
   return status;
 }
 

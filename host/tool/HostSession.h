@@ -23,8 +23,6 @@ class HostSession {
 
   // Every codec's identifyFile answer (-1 for a plug-in without a codec), in plug-in order.
   std::vector<int> identify(const Velim::FileSpecifier &file);
-  // The lookups the plug-in of that index asked of the finder during the last identify.
-  const std::vector<FileLookup> &identifyLookups(size_t plugin) const { return identifyLookups_.at(plugin); }
   // Every lookup of the last identify and since (an open, say), of every plug-in.
   std::vector<FileLookup> lookups() const;
   // Whether memory ran out while the plug-in of that index, during the last identify, answered that it

@@ -100,14 +100,15 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   if (!error.empty() || !checkSubSampledSize(*frame, request, error)) return fail(path + ": " + error);
   if (!output.open()) return fail(output.error());
   PnmWriter writer(output);
-  bool noRows = false;
-  const bool read = readRows(*frame, request, writer, error, &noRows);
+  RowsFailure failure;
+  const bool read = readRows(*frame, request, writer, error, &failure);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
-  if (noRows) {
+  if (failure.noRows) {
     const std::string reason = noRowsReason(plugin, path);
     return fail(frameName + " gives no rows: " + (reason.empty() ? error : reason));
   }
-  return read ? ExitSuccess : fail(path + ": " + error);
+  const std::string reason = failure.rowUnread ? rowsUnreadReason(plugin, path) : std::string();
+  return read ? ExitSuccess : fail(path + ": " + error + (reason.empty() ? "" : ": " + reason));
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ std::string regionProblem(const RowRequest &request, int rows, int columns) {
 }
 
 bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error,
-              bool *noRows) {
-  if (noRows) *noRows = false;
+              RowsFailure *failure) {
+  RowsFailure ignored;
+  RowsFailure &outcome = failure ? *failure : ignored;
+  outcome = RowsFailure();
   if (request.region) {
     int frameRows = 0, frameColumns = 0;
     frame.getSize(frameRows, frameColumns);
@@ -62,7 +64,7 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
   PixelLayout layout;
   if (!pixelLayoutOf(frame.getBitsPerPixel(), layout)) {
     error = "its pixels, of " + std::to_string(frame.getBitsPerPixel()) + " bits each, are of no kind velim writes";
-    if (noRows) *noRows = true;
+    outcome.noRows = true;
     return false;
   }
   const MemoryWatch making;
@@ -70,7 +72,7 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
   if (!iterator) {
     error = "the codec gives it no row iterator";
     if (making.ranOut()) error += outOfMemory;
-    if (noRows) *noRows = !making.ranOut();
+    outcome.noRows = !making.ranOut();
     return false;
   }
   auto *region = dynamic_cast<SubRegionRowIteratorInterface *>(iterator.get());
@@ -122,6 +124,7 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
         ok = false;
         error = "row " + std::to_string(r) + " of " + std::to_string(rows) + " cannot be read" +
                 (reading.ranOut() ? outOfMemory : "");
+        outcome.rowUnread = !reading.ranOut();
       } else if (!sink.row(buffer->data())) {
         ok = false;
         error = "cannot write the rows";
