@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "DoqFileWriter.h"
 #include "E2eSupport.h"
 #include "FastProductWriter.h"
@@ -60,13 +62,14 @@ std::set<std::string> entriesUnder(const fs::path &folder) {
   return entries;
 }
 
-enum class State { Unchanged, Absent, Pnm, Symlink };
+enum class State { Unchanged, Absent, Pnm, Symlink, Json };
 
 struct FileState {
   std::string path;  // from the work folder; "-" is what the command wrote on standard output
   State state;
   int rows = 0, columns = 0;
   unsigned mode = 0;  // with Pnm, the permissions the file must have when not 0
+  std::string pointer = std::string(), value = std::string();  // with Json, a JSON pointer and its value
 };
 
 struct Case {
@@ -92,6 +95,10 @@ FileState unchanged(const std::string &path) { return {path, State::Unchanged}; 
 FileState absent(const std::string &path) { return {path, State::Absent}; }
 FileState pnm(const std::string &path, int rows, int columns, unsigned mode = 0) {
   return {path, State::Pnm, rows, columns, mode};
+}
+// The standard output is JSON whose value at the pointer is `value`, written as JSON.
+FileState printed(const std::string &pointer, const std::string &value) {
+  return {"-", State::Json, 0, 0, 0, pointer, value};
 }
 
 class ToolCommands : public ::testing::Test {
@@ -291,6 +298,14 @@ class ToolCommands : public ::testing::Test {
         case State::Symlink:
           EXPECT_TRUE(fs::is_symlink(path));
           break;
+        case State::Json: {
+          SCOPED_TRACE(file.pointer);
+          const nlohmann::json printed = nlohmann::json::parse(fileBytes(path), nullptr, false);
+          const nlohmann::json::json_pointer pointer(file.pointer);
+          ASSERT_TRUE(printed.contains(pointer));
+          EXPECT_EQ(printed.at(pointer), nlohmann::json::parse(file.value));
+          break;
+        }
         case State::Pnm:
           EXPECT_EQ(pnmSize(path), std::make_pair(file.rows, file.columns));
           if (file.mode) {
@@ -639,6 +654,37 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        "sidcodec.so: images get no coordinate-system text (WKT), a library could not be loaded: "
        "plugins/nogeo/qvgeo.so: cannot open shared object file: No such file or directory",
        {}},
+      // What `velim info` says of a frame: its levels, the sizes --subsample takes; colour and data model,
+      // units and sample formats by name as well as by number; the frame's size in its correlation.
+      {"info " + odd,
+       0,
+       "",
+       {printed("/frames/0/levels", R"([{"level": 0, "sizes": ["53,70"]}, {"level": 1, "sizes": ["26,35", "27,35"]},
+                                        {"level": 2, "sizes": ["13,17", "14,18"]}])")}},
+      {"info " + mg2,
+       0,
+       "",
+       {printed("/frames/0/colorModelName", R"("RGB")"), printed("/frames/0/dataModelName", R"("RGB pixel")"),
+        printed("/frames/0/levels/2/sizes", R"(["12,16"])")}},
+      {"info " + utm,
+       0,
+       "",
+       {printed("/frames/0/correlation/units", "4"), printed("/frames/0/correlation/unitsName", R"("metres")"),
+        printed("/frames/0/correlation/imageSize", R"({"width": 64, "height": 48})")}},
+      {"info " + grey,
+       0,
+       "",
+       {printed("/frames/0/levels", R"([{"level": 0, "sizes": ["48,64"]}])"),
+        printed("/frames/0/colorModelName", R"("grey")"), printed("/frames/0/dataModelName", R"("byte")"),
+        printed("/frames/0/correlation/unitsName", R"("metres")"),
+        printed("/frames/0/correlation/imageSize", R"({"width": 64, "height": 48})")}},
+      {"info " + fast,
+       0,
+       "",
+       {printed("/frames/0/properties/0/value",
+                R"({"sampleFormat": 0, "sampleFormatName": "unsigned integer", "delivered": 0,
+                    "deliveredName": "unsigned integer"})"),
+        printed("/frames/0/correlation/imageSize", R"({"width": 64, "height": 48})")}},
       // GDAL's and PROJ's own lines never reach stderr: an EPSG code they do not know leaves the image
       // without a coordinate-system text, and a failure is still one line.
       {"info samples/sid/unknownepsg.sid", 0, "", {}},
