@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -18,6 +17,7 @@ namespace {
 const char plugin[] = "fastcodec.so";
 
 std::u16string wide(const std::string &text) { return Velim::StringBuffer::fromUtf8(text).utf16(); }
+std::string narrow(const std::u16string &text) { return Velim::StringBuffer::fromUtf16(text).utf8(); }
 
 bool namesFastFile(const std::u16string &stem) {
   int kind = 0;
@@ -64,17 +64,14 @@ std::string fastNotTakenReason(const std::string &path) {
            "folders of up to " + std::to_string(FASTPath::kLongestFolder);
   }
   const std::u16string stem(parts.fname);
-  if (stem.size() < 3 || namesFastFile(stem)) return std::string();
-  std::u16string upper = stem;
-  for (size_t i = upper.size() - 3; i < upper.size(); ++i)
-    if (upper[i] < 0x80) upper[i] = static_cast<char16_t>(std::toupper(upper[i]));
-  if (!namesFastFile(upper)) return std::string();
-  const std::string name = std::filesystem::path(path).stem().string();
-  const std::string suffix = name.substr(name.size() - 4);
-  std::string upperSuffix = suffix;
-  for (char &c : upperSuffix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return "the name ends in " + suffix + ", and " + plugin + " takes FAST files by upper-case suffixes only (" +
-         upperSuffix + ")";
+  if (stem.size() < 4 || namesFastFile(stem)) return std::string();
+  const std::u16string suffix = stem.substr(stem.size() - 4);
+  std::u16string upper = suffix;
+  for (char16_t &c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  if (!namesFastFile(stem.substr(0, stem.size() - 4) + upper)) return std::string();
+  return "the name ends in " + narrow(suffix) + ", and " + plugin + " takes FAST files by upper-case suffixes only (" +
+         narrow(upper) + ")";
 }
 
 std::string fastBandFilesReason(const std::string &path) {
