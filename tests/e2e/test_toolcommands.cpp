@@ -101,6 +101,31 @@ FileState printed(const std::string &pointer, const std::string &value) {
   return {"-", State::Json, 0, 0, 0, pointer, value};
 }
 
+// The samples and the parts of the messages that the tables share.
+const std::string grey = "samples/doq/grey.doq", rgb = "samples/doq/rgb.doq", mg2 = "samples/sid/mg2rgb.sid",
+                  mg3 = "samples/sid/mg3grey.sid", odd = "samples/sid/odd.sid", utm = "samples/sid/mg3utm.sid",
+                  fast = "samples/fast/L71TEST_HRF.FST", band2 = "samples/fast/L71TEST_B20.FST",
+                  out = " --out work/o.pgm";
+const std::string noDoq = "doqcodec.so answered 2: not this format; ",
+                  noSid = "; sidcodec.so answered 2: not this format";
+const std::string cutShort = ": it is cut short, or its header claims more pixels than it holds",
+                  renameIt = ": rename the file, or name it through a link";
+const std::string noRows = ": frame 0 gives no rows: ", doqOnly = "DOQ frames are delivered ",
+                  greyOnly = "DOQ grey frames are delivered at 8 bits a pixel only";
+const std::string outOfRange = " is out of range: the host interface takes numbers from -2147483648 to 2147483647";
+
+// A MrSID file that sidcodec.so does not open, and a frame that gives no rows, for the reason given.
+Case notOpened(const std::string &file, const std::string &reason) {
+  return Case{"info " + file,
+              1,
+              file + ": not recognised by any codec (" + noDoq +
+                  "fastcodec.so answered 2: not this format; sidcodec.so answered 2: not this format: " + reason + ")",
+              {}};
+}
+Case refusedRows(const std::string &file, const std::string &reason) {
+  return Case{"read " + file + " --frame 0" + out, 1, file + noRows + reason, {absent("work/o.pgm")}};
+}
+
 class ToolCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -335,33 +360,10 @@ class ToolCommands : public ::testing::Test {
 
 TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
   copyPlugIns();
-  const std::string grey = "samples/doq/grey.doq", rgb = "samples/doq/rgb.doq", mg2 = "samples/sid/mg2rgb.sid",
-                    mg3 = "samples/sid/mg3grey.sid", odd = "samples/sid/odd.sid", fast = "samples/fast/L71TEST_HRF.FST",
-                    band2 = "samples/fast/L71TEST_B20.FST", out = " --out work/o.pgm";
   const std::string taken = " is read by this command; choose another --out";
-  const std::string noDoq = "doqcodec.so answered 2: not this format; ",
-                    noSid = "; sidcodec.so answered 2: not this format";
   const std::string longResource = longPlugins_ + "/fastcodecenu.dll";
-  const std::string utm = "samples/sid/mg3utm.sid", copy = " --plugin-dir plugins/copy",
-                    loaded = " is loaded by velim; choose another --out", gap = "samples/fastgap/L71TEST_HRF.FST",
-                    gapBand = "samples/fastgap/L71TEST_B20.FST";
-  const std::string cutShort = ": it is cut short, or its header claims more pixels than it holds",
-                    renameIt = ": rename the file, or name it through a link";
-  const std::string noRows = ": frame 0 gives no rows: ", doqOnly = "DOQ frames are delivered ",
-                    greyOnly = "DOQ grey frames are delivered at 8 bits a pixel only";
-  const std::string outOfRange = " is out of range: the host interface takes numbers from -2147483648 to 2147483647";
-  // A MrSID file that sidcodec.so does not open, and a frame that gives no rows, for the reason given.
-  const auto notOpened = [&](const std::string &file, const std::string &reason) {
-    return Case{"info " + file,
-                1,
-                file + ": not recognised by any codec (" + noDoq +
-                    "fastcodec.so answered 2: not this format; sidcodec.so answered 2: not this format: " + reason +
-                    ")",
-                {}};
-  };
-  const auto refusedRows = [&](const std::string &file, const std::string &reason) {
-    return Case{"read " + file + " --frame 0" + out, 1, file + noRows + reason, {absent("work/o.pgm")}};
-  };
+  const std::string copy = " --plugin-dir plugins/copy", loaded = " is loaded by velim; choose another --out",
+                    gap = "samples/fastgap/L71TEST_HRF.FST", gapBand = "samples/fastgap/L71TEST_B20.FST";
   const Case cases[] = {
       // An input is never written over, under any name.
       {"read " + grey + " --frame 0 --out " + grey, 1, grey + taken, {unchanged(grey)}},
@@ -547,6 +549,35 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        1,
        "fastcodec.so makes no codec: its language resource library fastcodecenu.dll is beside it but does not load",
        {}},
+      // GDAL's and PROJ's own lines never reach stderr: an EPSG code they do not know leaves the image
+      // without a coordinate-system text, and a failure is still one line.
+      {"info samples/sid/unknownepsg.sid", 0, "", {}},
+      {"read samples/sid/unknownepsg.sid --frame 0" + out, 0, "", {pnm("work/o.pgm", 48, 64)}},
+      {"read samples/sid/unknownepsg.sid --frame 0" + out + " --subsample 10,10",
+       1,
+       "samples/sid/unknownepsg.sid: --subsample 10,10: this frame delivers 12,16 near that size",
+       {}},
+      {"info samples/sid/signed16.sid",
+       1,
+       "samples/sid/signed16.sid: not recognised by any codec (" + noDoq +
+           "fastcodec.so answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not "
+           "delivered: the image's samples are signed 16-bit; MrSID frames are delivered from unsigned 8- and "
+           "16-bit samples only)",
+       {}},
+      {"info samples/sid/signed.sid",
+       1,
+       "samples/sid/signed.sid: not recognised by any codec (doqcodec.so answered 2: not this format; fastcodec.so "
+       "answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not delivered)",
+       {}},
+  };
+  for (const Case &c : cases) run(c);
+}
+
+// Where a codec answers only that it does not take a file, or a frame gives no rows or a row cannot be
+// read, velim says what the file holds, as the codecs' own code finds it; and `velim info` says what a
+// frame is, by name as well as by number.
+TEST_F(ToolCommands, EachRefusalSaysWhatTheFileHolds) {
+  const Case cases[] = {
       // What each codec's answer means, and which band files keep a FAST product from opening.
       {"info samples/fastbad/L71TEST_HRF.FST",
        1,
@@ -685,26 +716,6 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
                 R"({"sampleFormat": 0, "sampleFormatName": "unsigned integer", "delivered": 0,
                     "deliveredName": "unsigned integer"})"),
         printed("/frames/0/correlation/imageSize", R"({"width": 64, "height": 48})")}},
-      // GDAL's and PROJ's own lines never reach stderr: an EPSG code they do not know leaves the image
-      // without a coordinate-system text, and a failure is still one line.
-      {"info samples/sid/unknownepsg.sid", 0, "", {}},
-      {"read samples/sid/unknownepsg.sid --frame 0" + out, 0, "", {pnm("work/o.pgm", 48, 64)}},
-      {"read samples/sid/unknownepsg.sid --frame 0" + out + " --subsample 10,10",
-       1,
-       "samples/sid/unknownepsg.sid: --subsample 10,10: this frame delivers 12,16 near that size",
-       {}},
-      {"info samples/sid/signed16.sid",
-       1,
-       "samples/sid/signed16.sid: not recognised by any codec (" + noDoq +
-           "fastcodec.so answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not "
-           "delivered: the image's samples are signed 16-bit; MrSID frames are delivered from unsigned 8- and "
-           "16-bit samples only)",
-       {}},
-      {"info samples/sid/signed.sid",
-       1,
-       "samples/sid/signed.sid: not recognised by any codec (doqcodec.so answered 2: not this format; fastcodec.so "
-       "answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not delivered)",
-       {}},
   };
   for (const Case &c : cases) run(c);
 }
