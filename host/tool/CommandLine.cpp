@@ -44,14 +44,18 @@ std::string CommandLine::option(const std::string &name) const {
 }
 
 bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &error) {
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     std::string name;
-    if (word == "--help" || word == "-h") {
+    const bool option = !optionsEnded && isOption(word);
+    if (option && word == "--") {
+      optionsEnded = true;
+    } else if (option && (word == "--help" || word == "-h")) {
       line.help = true;
-    } else if (!isOption(word) && line.command.empty()) {
+    } else if (!option && line.command.empty()) {
       line.command = word;
-    } else if (!isOption(word)) {
+    } else if (!option) {
       line.arguments.push_back(word);
     } else if (!optionName(word, name, error)) {
       return false;
@@ -96,8 +100,9 @@ bool checkCommandLine(const CommandLine &line, const CommandSyntax &syntax, std:
   return true;
 }
 
-bool parseIntegers(const std::string &text, size_t count, std::vector<int> &values) {
+IntegerList parseIntegers(const std::string &text, size_t count, std::vector<int> &values) {
   values.clear();
+  bool outOfRange = false;
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
@@ -107,10 +112,12 @@ bool parseIntegers(const std::string &text, size_t count, std::vector<int> &valu
     char *end = nullptr;
     errno = 0;
     long value = digits ? std::strtol(field.c_str(), &end, 10) : 0;
-    if (!digits || *end != 0 || errno != 0 || value < INT_MIN || value > INT_MAX) return false;
+    if (!digits || *end != 0 || (errno != 0 && errno != ERANGE)) return IntegerList::Malformed;
+    outOfRange = outOfRange || errno == ERANGE || value < INT_MIN || value > INT_MAX;
     values.push_back(static_cast<int>(value));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  return values.size() == count;
+  if (values.size() != count) return IntegerList::Malformed;
+  return outOfRange ? IntegerList::OutOfRange : IntegerList::Read;
 }

@@ -26,10 +26,12 @@ struct CommandSyntax {
 };
 
 // False with `error` set for an unknown option, an option without its value, one given twice or
-// written as --name=value.
+// written as --name=value. Every word after "--" is the command or an argument.
 bool parseCommandLine(int argc, char **argv, CommandLine &line, std::string &error);
 // False with `error` set for an option the subcommand does not take, a FILE missing, empty or one too
 // many, or an empty plug-in folder.
 bool checkCommandLine(const CommandLine &line, const CommandSyntax &syntax, std::string &error);
-// Comma-separated integers, exactly `count` of them.
-bool parseIntegers(const std::string &text, size_t count, std::vector<int> &values);
+enum class IntegerList { Read, Malformed, OutOfRange };
+// Comma-separated integers, exactly `count` of them; OutOfRange when they are, but one lies beyond the
+// host interface's 32-bit numbers.
+IntegerList parseIntegers(const std::string &text, size_t count, std::vector<int> &values);

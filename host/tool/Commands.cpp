@@ -13,6 +13,8 @@
 
 #include "FrameReport.h"
 #include "JsonText.h"
+#include "MemoryWatch.h"
+#include "OneLine.h"
 #include "ReadCommand.h"
 #include "Recognition.h"
 #include "ToolUsage.h"
@@ -32,13 +34,7 @@ std::string toolFolder() {
   return std::filesystem::path(std::string(path, static_cast<size_t>(length))).parent_path().string();
 }
 
-// Prints the JSON and its newline; a standard output that cannot take it all is a failure too.
-int print(const json &value, int status) {
-  errno = 0;
-  std::cout << jsonText(value) << "\n" << std::flush;
-  if (std::cout) return status;
-  return fail(std::string("cannot write the standard output: ") + (errno ? std::strerror(errno) : "the write failed"));
-}
+int print(const json &value, int status) { return printOut(jsonText(value) + "\n", status); }
 
 json describeCodec(const LoadedPlugin &plugin) {
   ImageFormatCodec *codec = plugin.codec();
@@ -87,8 +83,10 @@ int runInfo(const CommandLine &line) {
     report["numFrames"] = frames;
     report["frames"] = json::array();
     for (int i = 0; i < frames; ++i) {
+      const MemoryWatch opening;
       std::unique_ptr<ReadImageFileFrameInterface> frame(readFile->openFrame(i));
-      report["frames"].push_back(frame ? describeFrame(i, *frame) : json{{"index", i}, {"error", "cannot be opened"}});
+      const char *error = opening.ranOut() ? "cannot be opened: out of memory" : "cannot be opened";
+      report["frames"].push_back(frame ? describeFrame(i, *frame) : json{{"index", i}, {"error", error}});
     }
   } catch (VELIMException *e) {
     error = path + ": " + e->message().utf8();
@@ -112,9 +110,18 @@ const Subcommand *findSubcommand(const std::string &name) {
   return nullptr;
 }
 
+void warn(const std::string &message) { std::cerr << "velim: " << oneLine(message) << "\n"; }
+
 int fail(const std::string &message, int status) {
-  std::cerr << "velim: " << message << "\n";
+  warn(message);
   return status;
+}
+
+int printOut(const std::string &text, int status) {
+  errno = 0;
+  std::cout << text << std::flush;
+  if (std::cout) return status;
+  return fail(std::string("cannot write the standard output: ") + (errno ? std::strerror(errno) : "the write failed"));
 }
 
 std::string pluginFolder(const CommandLine &line) {

@@ -18,7 +18,12 @@ struct Subcommand {
 // Null for a name that is no subcommand.
 const Subcommand *findSubcommand(const std::string &name);
 
-// Prints "velim: <message>" on stderr and answers the status.
+// Prints "velim: <message>" on stderr, as one line.
+void warn(const std::string &message);
+// Warns of the failure and answers the status.
 int fail(const std::string &message, int status = ExitFileFailure);
+// Prints the text on stdout and answers the status; a standard output that cannot take it all is a
+// failure (status 1).
+int printOut(const std::string &text, int status);
 // The plug-in folder the command line names, or the tool's own.
 std::string pluginFolder(const CommandLine &line);

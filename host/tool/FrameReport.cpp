@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "HostNames.h"
 #include "PropertyReport.h"
+#include "SubSampledSize.h"
 #include "velimcore/FormatCodecPropertySetIterator.h"
 
 using json = nlohmann::ordered_json;
@@ -17,7 +19,14 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame) {
            {"columns", columns},
            {"bitsPerPixel", frame.getBitsPerPixel()},
            {"colorModel", frame.getColorModel()},
-           {"dataModel", frame.getDataModel()}};
+           {"colorModelName", hostName(colorModelNames, frame.getColorModel())},
+           {"dataModel", frame.getDataModel()},
+           {"dataModelName", hostName(dataModelNames, frame.getDataModel())}};
+  json levels = json::array();
+  const std::vector<std::vector<std::string>> sizes = deliveredLevels(frame, Size{columns, rows});
+  for (size_t level = 0; level < sizes.size(); ++level)
+    levels.push_back(json{{"level", level}, {"sizes", sizes[level]}});
+  out["levels"] = levels;
   json properties = json::array();
   std::unique_ptr<FormatCodecPropertySetIterator> set(frame.getPropertySet());
   if (set) {

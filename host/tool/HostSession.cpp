@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include "MemoryWatch.h"
 #include "velimcore/VELIMException.h"
 
 HostSession::HostSession(const std::string &pluginFolder) {
@@ -19,9 +20,11 @@ HostSession::~HostSession() { plugins_.clear(); }
 std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
   std::vector<int> answers;
   identifyLookups_.clear();
+  identifyOutOfMemory_.clear();
   for (const auto &plugin : plugins_) {
     int answer = -1;
     finder_.forgetLookups();
+    const MemoryWatch identifying;
     if (plugin->codec() != nullptr) {
       try {
         answer = plugin->codec()->identifyFile(file, &finder_);
@@ -30,6 +33,7 @@ std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
       }
     }
     answers.push_back(answer);
+    identifyOutOfMemory_.push_back(answer != 0 && identifying.ranOut());
     identifyLookups_.push_back(finder_.lookups());
   }
   finder_.forgetLookups();

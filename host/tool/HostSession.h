@@ -23,10 +23,11 @@ class HostSession {
 
   // Every codec's identifyFile answer (-1 for a plug-in without a codec), in plug-in order.
   std::vector<int> identify(const Velim::FileSpecifier &file);
-  // The lookups the plug-in of that index asked of the finder during the last identify.
-  const std::vector<FileLookup> &identifyLookups(size_t plugin) const { return identifyLookups_.at(plugin); }
   // Every lookup of the last identify and since (an open, say), of every plug-in.
   std::vector<FileLookup> lookups() const;
+  // Whether memory ran out while the plug-in of that index, during the last identify, answered that it
+  // does not take the file.
+  bool identifyRanOutOfMemory(size_t plugin) const { return identifyOutOfMemory_.at(plugin); }
   // The first plug-in whose answer is 0, or null.
   LoadedPlugin *recogniser(const std::vector<int> &answers) const;
 
@@ -36,4 +37,5 @@ class HostSession {
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   std::vector<std::string> loadErrors_;
   std::vector<std::vector<FileLookup>> identifyLookups_;
+  std::vector<bool> identifyOutOfMemory_;
 };

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "HostNames.h"
 #include "velimcore/FormatCodecCorrelationSet.h"
 #include "velimcore/FormatCodecDateProperty.h"
 #include "velimcore/FormatCodecDoubleProperty.h"
@@ -58,7 +59,10 @@ void addValue(const FormatCodecPropertyInterface &property, json &out) {
     out["value"] = json{{"x", p->getX()}, {"y", p->getY()}};
   } else if (auto *p = dynamic_cast<const FormatCodecSampleFormatProperty *>(&property)) {
     out["type"] = "sampleFormat";
-    out["value"] = json{{"sampleFormat", p->getSampleFormat()}, {"delivered", p->getDeliveredSampleFormat()}};
+    out["value"] = json{{"sampleFormat", p->getSampleFormat()},
+                        {"sampleFormatName", hostName(sampleFormatNames, p->getSampleFormat())},
+                        {"delivered", p->getDeliveredSampleFormat()},
+                        {"deliveredName", hostName(sampleFormatNames, p->getDeliveredSampleFormat())}};
   } else if (auto *p = dynamic_cast<const FormatCodecExclusivePropertySetInterface *>(&property)) {
     out["type"] = "exclusiveSet";
     const FormatCodecPropertyInterface *selected = p->getMember(p->getSelectedIndex());
@@ -91,6 +95,7 @@ json describeCorrelation(const FormatCodecCorrelation &c) {
            {"rotation", c.getRotation()},
            {"resolution", pair(c.getResolution())},
            {"units", c.getResolutionUnits()},
+           {"unitsName", hostName(unitsNames, c.getResolutionUnits())},
            {"imageSize", json{{"width", c.getImageWidth()}, {"height", c.getImageHeight()}}}};
   if (c.hasHorizontalEPSG()) out["epsg"] = c.getHorizontalEPSG();
   StringBuffer text;

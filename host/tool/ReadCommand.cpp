@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "MemoryWatch.h"
 #include "OutputFile.h"
 #include "PnmWriter.h"
 #include "ProtectedFiles.h"
@@ -20,13 +21,30 @@ using namespace Velim;
 
 namespace {
 
+// The option's integers, or why they are not what the option takes (`wanted`, read by `accepted`).
+template <typename Accepted>
+bool optionIntegers(const CommandLine &line, const std::string &name, size_t count, const std::string &wanted,
+                    Accepted accepted, std::vector<int> &values, std::string &error) {
+  const std::string given = line.option(name);
+  const IntegerList read = parseIntegers(given, count, values);
+  if (read == IntegerList::OutOfRange)
+    error = "--" + name + " " + given + " is out of range: the host interface takes numbers from -2147483648 to " +
+            "2147483647";
+  else if (read == IntegerList::Malformed || !accepted(values))
+    error = "--" + name + " needs " + wanted + ", not " + given;
+  return error.empty();
+}
+
 // The frame and the request from the options; false with `error` set for a missing or malformed one.
 bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::string &error) {
   std::vector<int> values;
+  const auto any = [](const std::vector<int> &) { return true; };
+  const auto notNegative = [](const std::vector<int> &v) { return v[0] >= 0; };
+  const auto positive = [](const std::vector<int> &v) { return v[0] > 0 && v[1] > 0; };
   if (!line.has("frame"))
     error = "read needs --frame N";
-  else if (!parseIntegers(line.option("frame"), 1, values) || values[0] < 0)
-    error = "--frame needs a frame number (0 or more), not " + line.option("frame");
+  else if (!optionIntegers(line, "frame", 1, "a frame number (0 or more)", notNegative, values, error))
+    return false;
   else if (!line.has("out"))
     error = "read needs --out OUT";
   else if (line.option("out").empty())
@@ -34,10 +52,7 @@ bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::
   if (!error.empty()) return false;
   frame = values[0];
   if (line.has("region")) {
-    if (!parseIntegers(line.option("region"), 4, values)) {
-      error = "--region needs ROW0,COL0,ROW1,COL1, not " + line.option("region");
-      return false;
-    }
+    if (!optionIntegers(line, "region", 4, "ROW0,COL0,ROW1,COL1", any, values, error)) return false;
     request.region = true;
     request.firstRow = values[0];
     request.firstColumn = values[1];
@@ -45,10 +60,7 @@ bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::
     request.lastColumn = values[3];
   }
   if (line.has("subsample")) {
-    if (!parseIntegers(line.option("subsample"), 2, values) || values[0] <= 0 || values[1] <= 0) {
-      error = "--subsample needs ROWS,COLS above 0, not " + line.option("subsample");
-      return false;
-    }
+    if (!optionIntegers(line, "subsample", 2, "ROWS,COLS above 0", positive, values, error)) return false;
     request.subsample = true;
     request.rows = values[0];
     request.columns = values[1];
@@ -76,8 +88,9 @@ std::string frameCount(int frames) {
 int readFrame(ReadImageFileInterface &readFile, const std::string &path, const std::string &plugin, int index,
               RowRequest request, OutputFile &output) {
   const std::string frameName = path + ": frame " + std::to_string(index);
+  const MemoryWatch opening;
   std::unique_ptr<ReadImageFileFrameInterface> frame(readFile.openFrame(index));
-  if (!frame) return fail(frameName + " cannot be opened");
+  if (!frame) return fail(frameName + " cannot be opened" + (opening.ranOut() ? ": out of memory" : ""));
   int rows = 0, columns = 0;
   frame->getSize(rows, columns);
   if (rows <= 0 || columns <= 0)
@@ -87,14 +100,15 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   if (!error.empty() || !checkSubSampledSize(*frame, request, error)) return fail(path + ": " + error);
   if (!output.open()) return fail(output.error());
   PnmWriter writer(output);
-  bool noRows = false;
-  const bool read = readRows(*frame, request, writer, error, &noRows);
+  RowsFailure failure;
+  const bool read = readRows(*frame, request, writer, error, &failure);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
-  if (noRows) {
+  if (failure.noRows) {
     const std::string reason = noRowsReason(plugin, path);
     return fail(frameName + " gives no rows: " + (reason.empty() ? error : reason));
   }
-  return read ? ExitSuccess : fail(path + ": " + error);
+  const std::string reason = failure.rowUnread ? rowsUnreadReason(plugin, path) : std::string();
+  return read ? ExitSuccess : fail(path + ": " + error + (reason.empty() ? "" : ": " + reason));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "Recognition.h"
 
-#include "FastBandReport.h"
 #include "FileAccess.h"
 #include "IdentifyAnswer.h"
+#include "MemoryWatch.h"
+#include "NameCause.h"
 #include "RefusalReason.h"
 #include "velimcore/VELIMException.h"
 
@@ -11,20 +12,17 @@ using namespace Velim;
 
 namespace {
 
-// "fastcodec.so answered 3: the header is valid but ...: L71TEST_B20.FST has 287 bytes where ...",
-// "sidcodec.so answered 2: not this format: MG2 version 1.2 is not read (versions up to 1.1 are)"
+// "fastcodec.so answered 3: the header is valid but ...: L71TEST_B20.FST has 287 bytes, ...",
+// "sidcodec.so answered 2: not this format: MG2 version 1.2 is not one the kit reads"
 std::string describeAnswer(const HostSession &session, size_t index, const std::string &path, int answer) {
   const LoadedPlugin &plugin = *session.plugins()[index];
   if (!plugin.codec()) return plugin.noCodecReason();
   std::string text = plugin.fileName() + " answered " + std::to_string(answer);
   const std::string meaning = identifyAnswerMeaning(plugin.fileName(), answer);
   if (!meaning.empty()) text += ": " + meaning;
+  if (session.identifyRanOutOfMemory(index)) return text + ": out of memory";
   const std::string reason = identifyAnswerReason(plugin.fileName(), answer, path);
   if (!reason.empty()) text += ": " + reason;
-  if (isFastBandAnswer(plugin.fileName(), answer)) {
-    const std::string bands = fastBandFileProblems(path, session.identifyLookups(index));
-    if (!bands.empty()) text += ": " + bands;
-  }
   return text;
 }
 
@@ -53,6 +51,11 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
     error = "cannot read " + path + ": " + unreadable;
     return nullptr;
   }
+  const std::string cause = nameCause(path);
+  if (!cause.empty()) {
+    error = path + ": " + cause;
+    return nullptr;
+  }
   FileSpecifier file = FileSpecifier::fromUtf8(path);
   std::vector<int> answers = session.identify(file);
   report["identify"] = json::array();
@@ -66,6 +69,7 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
   report["plugin"] = plugin->fileName();
   report["codec"] = codecText(&ImageFormatCodec::getFormatName, *plugin->codec());
   std::unique_ptr<ReadImageFileInterface> readFile;
+  const MemoryWatch opening;
   try {
     readFile.reset(plugin->codec()->openReadFile(file, session.finder()));
   } catch (VELIMException *e) {
@@ -73,6 +77,6 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
     delete e;
     return nullptr;
   }
-  if (!readFile) error = path + ": cannot be opened";
+  if (!readFile) error = path + ": cannot be opened" + (opening.ranOut() ? ": out of memory" : "");
   return readFile;
 }

@@ -10,8 +10,9 @@
 #include "HostSession.h"
 #include "velimcore/ReadImageFileInterface.h"
 
-// Null with `error` set when the file cannot be read, no codec recognises it or the codec does not open
-// it. `report` gets each codec's answer and the codec that opened the file.
+// Null with `error` set when the file cannot be read, its name is not one the codecs can be given as it
+// is, no codec recognises it or the codec does not open it. `report` gets each codec's answer and the codec that opened
+// the file.
 std::unique_ptr<Velim::ReadImageFileInterface> openWithRecogniser(HostSession &session, const std::string &path,
                                                                   nlohmann::ordered_json &report, std::string &error);
 // A display text of the codec (format name, description, ...), as UTF-8.

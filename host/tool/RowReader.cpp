@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
+#include "MemoryWatch.h"
 #include "velimcore/RowBuffer.h"
 #include "velimcore/SubSamplingRowIteratorInterface.h"
 
@@ -11,6 +13,7 @@ using namespace Velim;
 namespace {
 // The tool refuses rows beyond this size rather than allocate them.
 const long long largestRowBytes = 1LL << 30;
+const char outOfMemory[] = ": out of memory";
 }  // namespace
 
 bool pixelLayoutOf(int bitsPerPixel, PixelLayout &layout) {
@@ -48,8 +51,10 @@ std::string regionProblem(const RowRequest &request, int rows, int columns) {
 }
 
 bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error,
-              bool *noRows) {
-  if (noRows) *noRows = false;
+              RowsFailure *failure) {
+  RowsFailure ignored;
+  RowsFailure &outcome = failure ? *failure : ignored;
+  outcome = RowsFailure();
   if (request.region) {
     int frameRows = 0, frameColumns = 0;
     frame.getSize(frameRows, frameColumns);
@@ -59,13 +64,15 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
   PixelLayout layout;
   if (!pixelLayoutOf(frame.getBitsPerPixel(), layout)) {
     error = "its pixels, of " + std::to_string(frame.getBitsPerPixel()) + " bits each, are of no kind velim writes";
-    if (noRows) *noRows = true;
+    outcome.noRows = true;
     return false;
   }
+  const MemoryWatch making;
   std::unique_ptr<RowIteratorInterface> iterator(frame.createRowIterator());
   if (!iterator) {
     error = "the codec gives it no row iterator";
-    if (noRows) *noRows = true;
+    if (making.ranOut()) error += outOfMemory;
+    outcome.noRows = !making.ranOut();
     return false;
   }
   auto *region = dynamic_cast<SubRegionRowIteratorInterface *>(iterator.get());
@@ -85,8 +92,9 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
     }
     sampling->setSubSampledSize(Size{request.columns, request.rows});
   }
+  const MemoryWatch beginning;
   if (!iterator->beginRows()) {
-    error = "the frame's row iterator cannot begin";
+    error = std::string("the frame's row iterator cannot begin") + (beginning.ranOut() ? outOfMemory : "");
     return false;
   }
   int rows = iterator->numRows();
@@ -100,13 +108,24 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
     ok = false;
     error = "cannot write the rows";
   }
+  std::unique_ptr<RowBuffer> buffer;
   if (ok) {
-    RowBuffer buffer(static_cast<int>(bufferBytes));
+    try {
+      buffer = std::make_unique<RowBuffer>(static_cast<int>(bufferBytes));
+    } catch (const std::bad_alloc &) {
+      ok = false;
+      error = "a row of " + std::to_string(bufferBytes) + " bytes cannot be held" + outOfMemory;
+    }
+  }
+  if (ok) {
     for (int r = 0; ok && r < rows; ++r) {
-      if (!iterator->readRow(buffer)) {
+      const MemoryWatch reading;
+      if (!iterator->readRow(*buffer)) {
         ok = false;
-        error = "row " + std::to_string(r) + " of " + std::to_string(rows) + " cannot be read";
-      } else if (!sink.row(buffer.data())) {
+        error = "row " + std::to_string(r) + " of " + std::to_string(rows) + " cannot be read" +
+                (reading.ranOut() ? outOfMemory : "");
+        outcome.rowUnread = !reading.ranOut();
+      } else if (!sink.row(buffer->data())) {
         ok = false;
         error = "cannot write the rows";
       } else {

@@ -34,8 +34,15 @@ int bytesPerPixel(PixelLayout layout);
 // it), naming the frame's size; empty when it lies inside.
 std::string regionProblem(const RowRequest &request, int rows, int columns);
 
+// How a read that failed ended.
+struct RowsFailure {
+  // The frame gives no rows at all: its pixels are of no layout above, or it has no row iterator.
+  bool noRows = false;
+  // A row that the iterator delivers could not be read, for another reason than memory.
+  bool rowUnread = false;
+};
+
 // False with `error` set when the region does not fit the frame, the frame cannot deliver the request,
-// a row cannot be read or the sink refuses a row. `noRows`, when given, says whether the frame gives no
-// rows at all: its pixels are of no layout above, or it has no row iterator.
+// a row cannot be read or the sink refuses a row; `failure`, when given, then says how.
 bool readRows(Velim::ReadImageFileFrameInterface &frame, const RowRequest &request, RowSink &sink, std::string &error,
-              bool *noRows = nullptr);
+              RowsFailure *failure = nullptr);

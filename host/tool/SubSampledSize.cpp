@@ -19,20 +19,38 @@ RowsColumns rowsFirst(Size size) { return {size.rows, size.columns}; }
 
 std::string text(RowsColumns size) { return std::to_string(size.first) + "," + std::to_string(size.second); }
 
-// The sizes of the reduction level that a size the frame names belongs to. The frame names a level by
-// halving the rows and columns with the remainder dropped, as many times as the level's number; the
-// level's image keeps the part-covered last row and column, so the halving rounded up is that level too.
-// The frame's own answer takes no account of the columns when the rows halve exactly, so the columns
-// come from the level.
+// The sizes of a level: rows and columns halved as many times as its number, the remainder dropped on
+// both or kept on both.
+std::vector<RowsColumns> levelSizes(Size full, int level) {
+  std::vector<RowsColumns> sizes{{full.rows >> level, full.columns >> level},
+                                 {((full.rows - 1) >> level) + 1, ((full.columns - 1) >> level) + 1}};
+  if (sizes[0] == sizes[1]) sizes.pop_back();
+  return sizes;
+}
+
+// The level of a size the frame names, or -1 for none. The frame names a level by halving the rows and
+// columns with the remainder dropped, as many times as the level's number; its answer takes no account
+// of the columns when the rows halve exactly, so the rows alone tell the level.
+int levelOf(Size full, Size named) {
+  for (int level = 0; level <= deepestLevel; ++level)
+    if ((full.rows >> level) == named.rows) return level;
+  return -1;
+}
+
+// The sizes of the level that a size the frame names belongs to: the level's image keeps the part-covered
+// last row and column, so the halving rounded up is that level too.
 void addLevelSizes(Size full, Size named, std::vector<RowsColumns> &sizes) {
-  for (int level = 0; level <= deepestLevel; ++level) {
-    if ((full.rows >> level) == named.rows) {
-      sizes.emplace_back(full.rows >> level, full.columns >> level);
-      sizes.emplace_back(((full.rows - 1) >> level) + 1, ((full.columns - 1) >> level) + 1);
-      return;
-    }
+  const int level = levelOf(full, named);
+  if (level < 0) {
+    sizes.push_back(rowsFirst(named));
+    return;
   }
-  sizes.push_back(rowsFirst(named));
+  for (const RowsColumns &size : levelSizes(full, level)) sizes.push_back(size);
+}
+
+Velim::SubSamplingInterface *subSampling(Velim::ReadImageFileFrameInterface &frame) {
+  auto *sampling = dynamic_cast<Velim::SubSamplingInterface *>(&frame);
+  return sampling && frame.supportsIteratorKind(Velim::RowIteratorSubSampling) ? sampling : nullptr;
 }
 
 }  // namespace
@@ -49,8 +67,8 @@ bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &
     request.subsample = false;
     return true;
   }
-  auto *sampling = dynamic_cast<Velim::SubSamplingInterface *>(&frame);
-  if (!sampling || !frame.supportsIteratorKind(Velim::RowIteratorSubSampling)) {
+  Velim::SubSamplingInterface *sampling = subSampling(frame);
+  if (!sampling) {
     error = "the frame does not deliver sub-sampled rows";
     return false;
   }
@@ -69,4 +87,18 @@ bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &
   for (size_t i = 0; i < sizes.size(); ++i) list += (i == 0 ? "" : " or ") + text(sizes[i]);
   error = "--subsample " + text(rowsFirst(wanted)) + ": this frame delivers " + list + " near that size";
   return false;
+}
+
+std::vector<std::vector<std::string>> deliveredLevels(Velim::ReadImageFileFrameInterface &frame, Size full) {
+  std::vector<std::vector<std::string>> levels{{text(rowsFirst(full))}};
+  Velim::SubSamplingInterface *sampling = subSampling(frame);
+  Size smallest{0, 0}, above{0, 0};
+  // Asked for one pixel, the frame names its smallest level.
+  if (!sampling || !sampling->getSubSampledSizes(full, Size{1, 1}, smallest, above)) return levels;
+  const int deepest = levelOf(full, smallest);
+  for (int level = 1; level <= deepest; ++level) {
+    levels.emplace_back();
+    for (const RowsColumns &size : levelSizes(full, level)) levels.back().push_back(text(size));
+  }
+  return levels;
 }

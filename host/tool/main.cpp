@@ -5,8 +5,10 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include "Commands.h"
+#include "DecodeThreadsSetting.h"
 #include "StandardDescriptors.h"
 #include "ToolUsage.h"
 #include "velimcore/VELIMException.h"
@@ -19,17 +21,17 @@ int runCommandLine(int argc, char **argv) {
   std::string error;
   if (!parseCommandLine(argc, argv, line, error)) return fail(error, ExitUsage);
   if (line.command.empty()) {
-    (line.help ? std::cout : std::cerr) << usage::tool;
-    return line.help ? ExitSuccess : ExitUsage;
+    if (line.help) return printOut(usage::tool, ExitSuccess);
+    std::cerr << usage::tool;
+    return ExitUsage;
   }
   const Subcommand *subcommand = findSubcommand(line.command);
   if (subcommand == nullptr)
     return fail("unknown command " + line.command + "; `velim --help` lists the commands", ExitUsage);
-  if (line.help) {
-    std::cout << subcommand->usage;
-    return ExitSuccess;
-  }
+  if (line.help) return printOut(subcommand->usage, ExitSuccess);
   if (!checkCommandLine(line, subcommand->syntax, error)) return fail(error, ExitUsage);
+  const std::string threads = takeDecodeThreadsSetting();
+  if (!threads.empty()) warn(threads);
   return subcommand->run(line);
 }
 
@@ -47,6 +49,8 @@ int main(int argc, char **argv) {
     const std::string message = e->message().utf8();
     delete e;
     return fail(message);
+  } catch (const std::bad_alloc &) {
+    return fail("out of memory");
   } catch (const std::exception &e) {
     return fail(std::string("unexpected failure: ") + e.what());
   } catch (...) {

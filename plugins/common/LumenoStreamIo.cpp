@@ -8,7 +8,13 @@
 #include "win32layer.h"
 
 LumenoStreamIo::LumenoStreamIo()
-    : descriptor_(-1), mode_(ModeNone), cursor_(buffer_), remaining_(0), filled_(0), descriptorAt_(-1) {}
+    : descriptor_(-1),
+      mode_(ModeNone),
+      cursor_(buffer_),
+      remaining_(0),
+      filled_(0),
+      descriptorAt_(-1),
+      beyondPositions_(false) {}
 
 LumenoStreamIo::LumenoStreamIo(Velim::FileSpecifier file) : LumenoStreamIo() { open(std::move(file), false); }
 
@@ -33,6 +39,9 @@ void LumenoStreamIo::open(Velim::FileSpecifier file, bool forWriting) {
   }
   descriptor_ = descriptor;
   selectMode(forWriting ? ModeWrite : ModeRead);
+  if (forWriting) return;
+  beyondPositions_ = _lseeki64(descriptor_, 0, SEEK_END) >= kBeyondPositions;
+  rewind();
 }
 
 void LumenoStreamIo::fillBuffer() {
@@ -106,6 +115,7 @@ void LumenoStreamIo::close() {
   if (isOpen()) _close(descriptor_);
   descriptor_ = -1;
   descriptorAt_ = -1;
+  beyondPositions_ = false;
   mode_ = ModeNone;
   cursor_ = buffer_;
   remaining_ = 0;

@@ -1,5 +1,6 @@
 // The codecs' own file stream: the host's seekable stream over the runtime's descriptor calls, with a
-// 4096-byte read buffer inside the object so that small reads and short relative seeks stay cheap.
+// 4096-byte read buffer inside the object so that small reads and short relative seeks stay cheap. Its
+// positions are 32-bit: a file of 2 GiB or more opens, but says that it lies beyond them.
 #pragma once
 
 #include "velimcore/FileSpecifier.h"
@@ -8,6 +9,8 @@
 class LumenoStreamIo : public Velim::SeekableDataStreamInterface {
  public:
   static constexpr int kBufferBytes = 4096;
+  // The size from which a file lies beyond the stream's positions: 2 GiB.
+  static constexpr long long kBeyondPositions = 1LL << 31;
 
   LumenoStreamIo();
   // Opens the file for reading; throws the VELIMException* of open.
@@ -24,6 +27,9 @@ class LumenoStreamIo : public Velim::SeekableDataStreamInterface {
   int seek(int offset, int origin) override;
   // Acts only while no mode is set; throws a new VELIMException when the file does not open.
   virtual void open(Velim::FileSpecifier file, bool forWriting);
+  // Whether the file open for reading has kBeyondPositions bytes or more, so that the stream cannot reach
+  // all of it; measured when it opened.
+  bool isBeyondPositions() const { return beyondPositions_; }
 
  private:
   bool isOpen() const { return descriptor_ > 0; }
@@ -41,5 +47,6 @@ class LumenoStreamIo : public Velim::SeekableDataStreamInterface {
   int remaining_;
   int filled_;
   long long descriptorAt_;  // the descriptor's position when known, else -1
+  bool beyondPositions_;
   unsigned char buffer_[kBufferBytes];
 };

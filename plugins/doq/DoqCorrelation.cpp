@@ -21,8 +21,11 @@ bool equalsNoCase(const Velim::StringBuffer &text, const char *wanted) {
 
 DoqCorrelation::DoqCorrelation(const DoqLabel &label) : DoqPropertyOf(label, false) {}
 
-void DoqCorrelation::place(double x, double y, int rows, double resolution, const Velim::StringBuffer &units) {
+void DoqCorrelation::place(double x, double y, int rows, int columns, double resolution,
+                           const Velim::StringBuffer &units) {
   setInsertionPoint(Velim::Point3d(x, y - rows * resolution, 0.0));
+  // The frame's size: none for a header that gives it no pixels.
+  if (rows > 0 && columns > 0) setImageSize(columns, rows);
   setResolution(Velim::Vector2d(resolution, resolution));
   setResolutionUnits(std::strcmp(eightBitText(units), "METERS") == 0 ? Velim::UnitsMeters : Velim::UnitsUnknown);
   setValid(true);

@@ -9,9 +9,10 @@ class DoqCorrelation : public DoqPropertyOf<DoqCorrelation, Velim::FormatCodecCo
  public:
   explicit DoqCorrelation(const DoqLabel &label);
 
-  // Placement of an image of `rows` rows whose upper-left corner is (x, y), with square pixels of
-  // `resolution`; units 4 (metres) for the units text "METERS", else 0.
-  void place(double x, double y, int rows, double resolution, const Velim::StringBuffer &units);
+  // Placement of an image of `rows` x `columns` pixels whose upper-left corner is (x, y), with square
+  // pixels of `resolution`; units 4 (metres) for the units text "METERS", else 0. The image size is the
+  // frame's.
+  void place(double x, double y, int rows, int columns, double resolution, const Velim::StringBuffer &units);
   // Sets the description from the datum text, the coordinate-system text and the zone.
   void describe(const Velim::StringBuffer &datum, const Velim::StringBuffer &system, int zone);
 

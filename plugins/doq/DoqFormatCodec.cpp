@@ -68,7 +68,10 @@ int DoqFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFi
   return PluginFrame::guardHostCall(kOther, [&] {
     auto stream = std::make_unique<LumenoStreamIo>(file);
     int answer = kOther;
-    if (stream->selectMode(Velim::DataStreamInterface::ModeRead) && DoqHeaderReader(stream.get()).scan()) answer = kDoq;
+    // Rows beyond the stream's positions could not be read: such a file is not taken at all.
+    if (stream->selectMode(Velim::DataStreamInterface::ModeRead) && !stream->isBeyondPositions() &&
+        DoqHeaderReader(stream.get()).scan())
+      answer = kDoq;
     stream->close();
     return answer;
   });

@@ -41,37 +41,38 @@ bool DoqHeaderReader::findFirst(DoqKeywordId keyword, DoqRecord &record) {
   return findNext(walk, keyword, record);
 }
 
-bool DoqHeaderReader::scan() {
-  bool begin = false, order = false, bits = false, size = false;
+DoqHeaderReader::Scan DoqHeaderReader::scanRecords() {
+  Scan seen;
   Walk walk;
   DoqRecord record;
   while (!walk.ended) {
     const std::uint32_t start = walk.offset;
-    if (++walk.records > kMaxRecords || !readRecord(walk.offset, record)) return false;
+    if (++walk.records > kMaxRecords || !readRecord(walk.offset, record)) return seen;
     switch (classify(record.text)) {
       case DOQ_BEGIN_USGS_DOQ_HEADER:
-        begin = true;
+        seen.begin = true;
         break;
       case DOQ_RASTER_ORDER:
-        order = true;
+        seen.rasterOrder = true;
         break;
       case DOQ_BITS_PER_PIXEL:
-        bits = true;
+        seen.bitsPerPixel = true;
         break;
       case DOQ_SAMPLES_AND_LINES:
-        size = true;
+        seen.samplesAndLines = true;
         break;
       case DOQ_END_USGS_HEADER:
         // The image data follow the END record's one line end directly; their first bytes may well
         // be 10 or 13, so they are not stepped over as further line ends.
         headerLength_ = start + static_cast<std::uint32_t>(record.oneLineEnd);
         walk.ended = true;
+        seen.end = true;
         break;
       default:
         break;
     }
   }
-  return begin && order && bits && size;
+  return seen;
 }
 
 bool DoqHeaderReader::getSamplesAndLines(int &rows, int &columns) {

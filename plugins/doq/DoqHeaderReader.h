@@ -25,9 +25,16 @@ class DoqHeaderReader {
   bool readRecord(std::uint32_t &offset, DoqRecord &record);
   // The record's keyword id, DOQ_CONTINUATION for a blank-led record, DOQ_UNMATCHED for any other.
   static DoqKeywordId classify(const char *text);
+  // The records a scan met before the walk ended: those that recognition needs, and the END record.
+  struct Scan {
+    bool begin = false, rasterOrder = false, bitsPerPixel = false, samplesAndLines = false, end = false;
+    bool recognised() const { return begin && rasterOrder && bitsPerPixel && samplesAndLines && end; }
+  };
+  // Walks the records up to END_USGS_HEADER, and sets the header length when it gets there.
+  Scan scanRecords();
   // True when the header holds BEGIN_USGS_DOQ_HEADER, RASTER_ORDER, BITS_PER_PIXEL and SAMPLES_AND_LINES
   // before END_USGS_HEADER; sets the header length then.
-  bool scan();
+  bool scan() { return scanRecords().recognised(); }
   // The offset of the first byte after END_USGS_HEADER and its line end; 0 before a successful scan.
   std::uint32_t getHeaderLength() const { return headerLength_; }
 

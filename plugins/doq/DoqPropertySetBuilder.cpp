@@ -134,14 +134,14 @@ class Builder {
       return;
     DoqCorrelationSet correlations;
     DoqCorrelation primary(DoqLabels::kPrimaryCorrelation);
-    primary.place(x, y, rows, resolution, units);
+    primary.place(x, y, rows, columns, resolution, units);
     describe(primary, DOQ_HORIZONTAL_DATUM);
     set_.appendProperty(primary);
     correlations.appendProperty(primary);
 
     DoqCorrelation secondary(DoqLabels::kSecondaryCorrelation);
     header_.getSecondaryXYOrigin(x, y);
-    secondary.place(x, y, rows, resolution, units);
+    secondary.place(x, y, rows, columns, resolution, units);
     describe(secondary, DOQ_SECONDARY_HORIZONTAL_DATUM);
     correlations.appendProperty(secondary);
     set_.appendProperty(correlations);

@@ -12,51 +12,10 @@
 #include "HostCallGuard.h"
 #include "velimcore/FormatCodecExternalCorrelation.h"
 
-namespace {
-
-constexpr int kBandContentGrey = 1;
-constexpr int kBandContentRgb = 14;
-constexpr int kPixelInterleaved = 1;
-
-}  // namespace
-
 DoqReadFileFrame::DoqReadFileFrame(Velim::SeekableDataStreamInterface *stream, int index,
                                    Velim::CorrelationPropertySetIterator *correlations)
-    : stream_(stream), correlations_(correlations), index_(index) {
-  readHeader();
+    : stream_(stream), correlations_(correlations), index_(index), layout_(stream) {
   sizeExternalCorrelations();
-}
-
-void DoqReadFileFrame::readHeader() {
-  DoqHeaderReader header(stream_);
-  int content = 0;
-  const bool read = header.scan() && header.getSamplesAndLines(rows_, columns_) &&
-                    header.getBitsPerPixel(bitsPerPixel_) && header.getBandContent(content) &&
-                    header.getBandOrganization(bandOrganization_);
-  // A frame whose header gives it no pixels has no size, never a negative one.
-  if (rows_ <= 0 || columns_ <= 0) rows_ = columns_ = 0;
-  if (!read) return;
-  if (bitsPerPixel_ == 8) dataModel_ = Velim::DataModelByte;
-  if (content == kBandContentGrey) {
-    colorModel_ = Velim::ColorModelGrey;
-  } else if (content == kBandContentRgb) {
-    colorModel_ = Velim::ColorModelRGB;
-    dataModel_ = Velim::DataModelRGBPixel;
-  } else {
-    colorModel_ = Velim::ColorModelOther;
-  }
-  headerLength_ = header.getHeaderLength();
-  storedAsRowsRead_ = storedAsRowsRead(header);
-}
-
-bool DoqReadFileFrame::storedAsRowsRead(DoqHeaderReader &header) const {
-  // One byte a sample: BITS_PER_PIXEL counts the bits of a sample, or of all three of an RGB pixel.
-  const bool byteSamples = bitsPerPixel_ == 8 || (colorModel_ == Velim::ColorModelRGB && bitsPerPixel_ == 24);
-  std::string order, compression;
-  int compressionRecords = 0;
-  const bool uncompressed = !header.countRecords(DOQ_COMPRESSION, compressionRecords) ||
-                            (header.getCompression(compression) && compression == "NONE");
-  return byteSamples && uncompressed && header.getRasterOrder(order) && order == "LEFT_RIGHT/TOP_BOTTOM";
 }
 
 void DoqReadFileFrame::sizeExternalCorrelations() {
@@ -64,7 +23,7 @@ void DoqReadFileFrame::sizeExternalCorrelations() {
   for (correlations_->start(); !correlations_->endOfList(); correlations_->step()) {
     Velim::FormatCodecPropertyInterface *property = correlations_->openProperty();
     if (auto *external = dynamic_cast<Velim::FormatCodecExternalCorrelation *>(property)) {
-      external->getSource().setImageSize(rows_, columns_);
+      external->getSource().setImageSize(layout_.rows, layout_.columns);
       external->getSource().apply();
     }
     correlations_->closeProperty(property);
@@ -76,24 +35,25 @@ bool DoqReadFileFrame::supportsIteratorKind(int kind) {
 }
 
 void DoqReadFileFrame::getSize(int &rows, int &columns) {
-  rows = rows_;
-  columns = columns_;
+  rows = layout_.rows;
+  columns = layout_.columns;
 }
 
 int DoqReadFileFrame::getBitsPerPixel() {
-  if (colorModel_ == Velim::ColorModelRGB) return 32;
-  if (colorModel_ == Velim::ColorModelGrey) return 8;
+  if (layout_.colorModel == Velim::ColorModelRGB) return 32;
+  if (layout_.colorModel == Velim::ColorModelGrey) return 8;
   return 0;
 }
 
 Velim::RowIteratorInterface *DoqReadFileFrame::createRowIterator() {
   // Sizes come from the file: an iterator exists only for a frame whose rows can be delivered.
-  if (!storedAsRowsRead_ || rows_ <= 0 || columns_ <= 0 || columns_ > INT_MAX / 4) return nullptr;
-  return PluginFrame::guardHostCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
-    if (colorModel_ == Velim::ColorModelGrey) return new DoqRowIteratorGray(stream_, rows_, columns_, headerLength_);
-    if (colorModel_ == Velim::ColorModelRGB && bandOrganization_ == kPixelInterleaved)
-      return new DoqRowIteratorRgbPixelInterleaved(stream_, rows_, columns_, headerLength_);
+  const int rows = layout_.rows, columns = layout_.columns;
+  if (layout_.refusal != DoqPixelLayout::Delivered || rows <= 0 || columns <= 0 || columns > INT_MAX / 4)
     return nullptr;
+  return PluginFrame::guardHostCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
+    if (layout_.colorModel == Velim::ColorModelGrey)
+      return new DoqRowIteratorGray(stream_, rows, columns, layout_.headerLength);
+    return new DoqRowIteratorRgbPixelInterleaved(stream_, rows, columns, layout_.headerLength);
   });
 }
 

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "DoqPixelLayout.h"
 #include "velimcore/CorrelationPropertySetIterator.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
 #include "velimcore/SeekableDataStreamInterface.h"
-
-class DoqHeaderReader;
 
 class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
  public:
@@ -19,8 +18,8 @@ class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
   bool supportsIteratorKind(int kind) override;
   int getFrameIndex() override { return index_; }
   void getSize(int &rows, int &columns) override;
-  int getColorModel() override { return colorModel_; }
-  int getDataModel() override { return dataModel_; }
+  int getColorModel() override { return layout_.colorModel; }
+  int getDataModel() override { return layout_.dataModel; }
   int getBitsPerPixel() override;
   int getFrameTypeCode() override { return 3; }
   int getReservedValue() override { return 0; }
@@ -37,9 +36,6 @@ class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
   Velim::FormatCodecPropertyInterface *openPropertyById(int identifier) override;
 
  private:
-  void readHeader();
-  // True when the header says the pixels are stored as the row iterators read them.
-  bool storedAsRowsRead(DoqHeaderReader &header) const;
   void sizeExternalCorrelations();
   // A clone of the first property of the full set that `matches`, or null.
   template <class Match>
@@ -48,10 +44,5 @@ class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
   Velim::SeekableDataStreamInterface *stream_;
   Velim::CorrelationPropertySetIterator *correlations_;
   int index_;
-  int rows_ = 0, columns_ = 0;
-  int bitsPerPixel_ = 0;
-  std::uint32_t headerLength_ = 0;
-  int bandOrganization_ = 0;
-  int colorModel_ = 0, dataModel_ = 0;
-  bool storedAsRowsRead_ = false;
+  const DoqPixelLayout layout_;
 };

@@ -92,10 +92,15 @@ bool AdmHeader::parseFields() {
   return labelMatches(r, 1520, "REV         L7A");
 }
 
+void AdmHeader::expectedBandSizes(long long &smallest, long long &largest) const {
+  smallest = static_cast<long long>(pixelsPerLine_) * linesPerBand_;
+  largest = smallest + std::min<long long>(linesPerBand_ - 1, 1024);
+}
+
 bool AdmHeader::isExpectedBandSize(long long size) const {
-  const long long expected = static_cast<long long>(pixelsPerLine_) * linesPerBand_;
-  const long long slack = std::min<long long>(linesPerBand_ - 1, 1024);
-  return size >= expected && size <= expected + slack;
+  long long smallest, largest;
+  expectedBandSizes(smallest, largest);
+  return size >= smallest && size <= largest;
 }
 
 int AdmHeader::validate(const Velim::FileSpecifier &header, FASTBandLocator *locator) {
@@ -108,7 +113,8 @@ int AdmHeader::validate(const Velim::FileSpecifier &header, FASTBandLocator *loc
     validBands_[validCount_] = entry;
     ++found;
     LumenoStreamIo *stream = openReadStream(located);
-    if (stream) {
+    // A band file beyond the stream's positions cannot be measured, nor its rows read: not valid.
+    if (stream && !stream->isBeyondPositions()) {
       const int size = seekStream(stream, 0, SEEK_END);
       if (isExpectedBandSize(size)) ++validCount_;
     }

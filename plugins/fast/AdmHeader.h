@@ -32,8 +32,9 @@ class AdmHeader : public FASTHeader {
   const FASTBandEntry &band(int index) const { return bands_[index]; }
   int validBandCount() const { return validCount_; }
   const FASTBandEntry &validBand(int index) const { return validBands_[index]; }
-  // True when a band file of this size holds the band: P x L to P x L + min(L - 1, 1024) bytes, with
-  // L the first lines-per-band number.
+  // The sizes of a band file that holds the band: P x L to P x L + min(L - 1, 1024) bytes, with L the
+  // first lines-per-band number.
+  void expectedBandSizes(long long &smallest, long long &largest) const;
   bool isExpectedBandSize(long long size) const;
 
  private:

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "FASTDataSet.h"
+#include "FASTFileName.h"
+#include "FASTPath.h"
 #include "FASTReadFile.h"
 #include "FASTStrings.h"
 #include "HostCallGuard.h"
@@ -29,26 +31,6 @@ bool isPlainFileName(const char16_t *name) {
   const std::u16string text(name);
   if (text == u"." || text == u"..") return false;
   return text.find_first_of(u"/\\:") == std::u16string::npos;
-}
-
-struct SplitPath {
-  WCHAR drive[_MAX_DRIVE];
-  WCHAR dir[_MAX_DIR];
-  WCHAR fname[_MAX_FNAME];
-};
-
-bool splitPath(const Velim::FileSpecifier &file, SplitPath &parts) {
-  const auto *path = static_cast<const WCHAR *>(file.string().data());
-  return path &&
-         _wsplitpath_s(path, parts.drive, _MAX_DRIVE, parts.dir, _MAX_DIR, parts.fname, _MAX_FNAME, nullptr, 0) == 0;
-}
-
-// The path from drive, folder, name and extension, when it stays within the path limit.
-bool joinPath(const SplitPath &parts, const char16_t *name, const char16_t *ext, Velim::FileSpecifier &out) {
-  WCHAR full[_MAX_PATH];
-  if (_wmakepath_s(full, _MAX_PATH, parts.drive, parts.dir, name, ext) != 0) return false;
-  out = Velim::FileSpecifier(full);
-  return true;
 }
 
 }  // namespace
@@ -156,31 +138,17 @@ bool FASTFormatCodec::propertyNameFor(int index, Velim::StringBuffer &out) {
 }
 
 bool FASTFormatCodec::locateHeader(const Velim::FileSpecifier &given, Velim::FileSpecifier &header, int &kind) {
-  SplitPath parts;
-  if (!splitPath(given, parts)) return false;
-  std::u16string stem(parts.fname);
-  const size_t n = stem.size();
-  if (n < 4 || stem[n - 4] != u'_') return false;
-  const char16_t c1 = stem[n - 3], c2 = stem[n - 2], c3 = stem[n - 1];
-  const std::u16string suffix = stem.substr(n - 3);
+  FASTPath parts;
+  if (!parts.split(given)) return false;
   const char16_t *headerSuffix = nullptr;
-  if (c1 == u'B' && c3 == u'0' && c2 != u'8') {
-    kind = KindHRF;
-    headerSuffix = u"HRF";
-  } else if (c1 == u'B' && c2 == u'6' && (c3 == u'1' || c3 == u'2')) {
-    kind = KindHTM;
-    headerSuffix = u"HTM";
-  } else if ((c1 == u'B' && c2 == u'8' && c3 == u'0') || suffix == u"MTL") {
-    kind = KindHPN;
-    headerSuffix = u"HPN";
-  } else if (suffix == u"HRF" || suffix == u"HTM" || suffix == u"HPN") {
-    kind = suffix == u"HRF" ? KindHRF : suffix == u"HTM" ? KindHTM : KindHPN;
+  const std::u16string givenStem(parts.fname);
+  const FASTFileName::Role role = FASTFileName::classify(givenStem, kind, headerSuffix);
+  if (role == FASTFileName::NotFast) return false;
+  if (role == FASTFileName::IsHeader) {
     header = given;
     return true;
-  } else {
-    return false;
   }
-  stem.replace(n - 3, 3, headerSuffix);
+  std::u16string stem = FASTFileName::withSuffix(givenStem, headerSuffix);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1) {
       if (stem[2] == u'1')
@@ -193,7 +161,7 @@ bool FASTFormatCodec::locateHeader(const Velim::FileSpecifier &given, Velim::Fil
         opensForReading(header))
       return true;
     Velim::FileSpecifier built;
-    if (joinPath(parts, stem.c_str(), u"FST", built) && opensForReading(built)) {
+    if (parts.join(stem.c_str(), u"FST", built) && opensForReading(built)) {
       header = built;
       return true;
     }
@@ -206,9 +174,9 @@ bool FASTFormatCodec::locateBandFile(const Velim::FileSpecifier &bandName, const
   const auto *name = static_cast<const char16_t *>(bandName.string().data());
   if (bandName.string().characterType() != Velim::StringBuffer::Wide || !isPlainFileName(name)) return false;
   if (finder_ && finder_->findFile(this, header, bandName, out) && opensForReading(out)) return true;
-  SplitPath parts;
+  FASTPath parts;
   Velim::FileSpecifier built;
-  if (!splitPath(header, parts) || !joinPath(parts, name, nullptr, built) || !opensForReading(built)) return false;
+  if (!parts.split(header) || !parts.join(name, nullptr, built) || !opensForReading(built)) return false;
   out = built;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "HostCallGuard.h"
+#include "MrSidPlacementUnits.h"
 #include "MrSidStrings.h"
 #include "QVIGeoCoord.h"
 #include "ResourceStrings.h"
@@ -30,6 +31,8 @@ MrSidCorrelation::MrSidCorrelation(Quovane::QVIImage *reader) : reader_(reader) 
   setInsertionPoint(
       Velim::Point3d(geo->getX() - xResolution * 0.5, geo->getY() - (double(height_) - 0.5) * yResolution, 0.0));
   setRotation(geo->getXRot());
+  setImageSize(static_cast<int>(width_), static_cast<int>(height_));
+  if (placedInMetres(geo->getWKT())) setResolutionUnits(Velim::UnitsMeters);
   setValid(true);
 }
 

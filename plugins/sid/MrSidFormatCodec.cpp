@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "HostCallGuard.h"
+#include "MrSidFileName.h"
 #include "MrSidReadFile.h"
 #include "MrSidStageOpener.h"
 #include "MrSidStrings.h"
 #include "PluginApiVersion.h"
-#include "QVStringUtils.h"
 #include "ResourceStrings.h"
 #include "velimcore/CorrelationPropertySetIterator.h"
 #include "velimcore/FormatCodecPropertyInterface.h"
@@ -59,7 +59,7 @@ int MrSidFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::Find
   return guardHostCall(kNotMrSid, [&] {
     if (file.string().isZero() || file.isUnavailable()) return kNotMrSid;
     const QVFilePath path(static_cast<const char16_t *>(file.string().data()));
-    if (QVStringUtils::compareNoCase(path.getExtension(), "sid") != 0) return kNotMrSid;
+    if (!hasMrSidExtension(path)) return kNotMrSid;
     QVIRef<QVIImageStage> reader;
     if (openMrSidStage(path, reader) != QV_STATUS_SUCCESS) return kNotMrSid;
     const QVISampleType type = reader->getDataType();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "TempFolder.h"
 #include "velimcore/FormatCodecCorrelation.h"
 #include "velimcore/FormatCodecPropertySetIterator.h"
+#include "velimcore/ReadImageFileFrameInterface.h"
 #include "velimcore/ReadImageFileInterface.h"
 #include "velimcore/TestHooks.h"
 #include "velimcore/VELIMException.h"
@@ -101,6 +103,28 @@ TEST_F(DoqCodecTest, IdentifyTable) {
   Velim::FileSpecifier unavailable = spec("a.doq");
   unavailable.setUnavailable(true);
   EXPECT_EQ(codec.identifyFile(unavailable, nullptr), 2);
+}
+
+// A DOQ file of 2 GiB or more lies beyond the stream's 32-bit positions, where rows cannot be read: it is
+// not recognised, and its read file gives no frame. One byte less is a DOQ file as any other. The files
+// are sparse, a header of 100000 x 100000 pixels over all of them.
+TEST_F(DoqCodecTest, AFileOf2GiBOrMoreIsNotRecognised) {
+  DoqFileWriter w = DoqFileWriter::minimal(8, 10, PixelKind::Grey);
+  w.set("SAMPLES_AND_LINES", "100000 100000");
+  const std::string path = folder.file("large.doq");
+  ASSERT_TRUE(w.write(path, patternPixels(8, 10, PixelKind::Grey)));
+  const struct {
+    off_t size;
+    int answer;
+  } cases[] = {{(off_t{1} << 31) - 1, 0}, {off_t{1} << 31, 2}, {off_t{w.headerLength()} + 10000000000LL, 2}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+    EXPECT_EQ(codec.identifyFile(spec("large.doq"), nullptr), c.answer) << c.size;
+    std::unique_ptr<Velim::ReadImageFileInterface> file(codec.openReadFile(spec("large.doq"), nullptr));
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<Velim::ReadImageFileFrameInterface> frame(file->openFrame(0));
+    EXPECT_EQ(frame != nullptr, c.answer == 0) << c.size;
+  }
 }
 
 // A file that cannot be opened: the stream's host exception reaches the caller (the host tells a

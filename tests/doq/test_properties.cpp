@@ -253,6 +253,9 @@ TEST_F(DoqPropertySet, PrimaryAndSecondaryCorrelations) {
   EXPECT_DOUBLE_EQ(primary.getResolution().getX(), 1.0);
   EXPECT_DOUBLE_EQ(primary.getResolution().getY(), 1.0);
   EXPECT_EQ(primary.getResolutionUnits(), 4);
+  // Both carry the frame's size.
+  EXPECT_EQ(primary.getImageWidth(), 10);
+  EXPECT_EQ(primary.getImageHeight(), 8);
   EXPECT_TRUE(primary.isValid());
   EXPECT_EQ(primary.getName().utf16(), doqString(16177));
   EXPECT_TRUE(primary.hasCoordinateSystemDescription());
@@ -267,6 +270,8 @@ TEST_F(DoqPropertySet, PrimaryAndSecondaryCorrelations) {
   EXPECT_EQ(secondary.getName().utf16(), doqString(16189));
   EXPECT_DOUBLE_EQ(secondary.getInsertionPoint().getX(), 434950.0);
   EXPECT_DOUBLE_EQ(secondary.getInsertionPoint().getY(), 4439790.0 - 8.0);
+  EXPECT_EQ(secondary.getImageWidth(), 10);
+  EXPECT_EQ(secondary.getImageHeight(), 8);
   EXPECT_TRUE(secondary.hasCoordinateSystemDescription());
 
   const auto calls = Velim::testing::correlationCSInfoCalls();

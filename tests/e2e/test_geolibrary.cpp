@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "E2eSupport.h"
 
 namespace {
@@ -31,6 +33,18 @@ ToolRun runTool(const std::string &arguments, const TempFolder &scratch) {
   std::ifstream in(outFile, std::ios::binary);
   run.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return run;
+}
+
+// The report of `velim info` without the units of the frame's correlation, which `units` gets.
+std::string withoutUnits(const std::string &report, int &units) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::parse(report);
+  nlohmann::ordered_json &frame = json["frames"][0];
+  units = frame["correlation"]["units"];
+  for (nlohmann::ordered_json *correlation : {&frame["correlation"], &frame["properties"][0]["value"]}) {
+    correlation->erase("units");
+    correlation->erase("unitsName");
+  }
+  return json.dump();
 }
 
 class GeoLibrary : public ::testing::Test {
@@ -73,14 +87,18 @@ TEST_F(GeoLibrary, WithoutItThePlugInsLoadAndImagesRead) {
   EXPECT_EQ(plain.status, 0) << plain.errors;
   EXPECT_EQ(plain.errors, "");
 
-  // An image whose EPSG code asks for a WKT text is described as with the library; one line says why
-  // it has no text.
+  // An image whose EPSG code asks for a WKT text is described as with the library, apart from the units
+  // of its placement, which only the coordinate system tells (metres there, unknown here); one line says
+  // why it has no text.
   const ToolRun placed = runTool("info " + sample("mg3utm.sid") + withoutGeo(), scratch_);
   const ToolRun withLibrary = runTool("info " + sample("mg3utm.sid") + " --plugin-dir " + binFolder(), scratch_);
   EXPECT_EQ(placed.status, 0) << placed.errors;
-  EXPECT_EQ(placed.out, withLibrary.out);
+  int unitsWithout = -1, unitsWith = -1;
+  EXPECT_EQ(withoutUnits(placed.out, unitsWithout), withoutUnits(withLibrary.out, unitsWith));
+  EXPECT_EQ(unitsWithout, 0);
+  EXPECT_EQ(unitsWith, 4);
   EXPECT_EQ(std::count(placed.errors.begin(), placed.errors.end(), '\n'), 1) << placed.errors;
-  EXPECT_EQ(placed.errors.rfind("sidcodec.so: ", 0), 0u) << placed.errors;
+  EXPECT_EQ(placed.errors.rfind("velim: sidcodec.so: ", 0), 0u) << placed.errors;
   EXPECT_NE(placed.errors.find(withoutGeo_.path() + "/qvgeo.so"), std::string::npos) << placed.errors;
 
   const std::string without = scratch_.path() + "/without.pnm", with = scratch_.path() + "/with.pnm";

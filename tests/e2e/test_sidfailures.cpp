@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -21,12 +22,15 @@
 
 namespace {
 
-// Single allocations above the cap fail while it is not 0, as they would for a process out of memory.
+// Single allocations above the cap fail while it is not 0, as they would for a process out of memory:
+// errno tells ENOMEM, as after a failed malloc.
 std::atomic<size_t> allocationCap{0};
 
 void *cappedAllocation(size_t size) {
   const size_t cap = allocationCap.load();
-  return cap != 0 && size > cap ? nullptr : std::malloc(size ? size : 1);
+  if (cap == 0 || size <= cap) return std::malloc(size ? size : 1);
+  errno = ENOMEM;
+  return nullptr;
 }
 
 }  // namespace
@@ -184,7 +188,7 @@ TEST_F(SidFailures, ADecodeOutOfMemoryIsRefused) {
   const bool read = readRows(*frame, RowRequest(), sink, error);
   allocationCap = 0;
   EXPECT_FALSE(read);
-  EXPECT_EQ(error, "row 0 of 32 cannot be read");
+  EXPECT_EQ(error, "row 0 of 32 cannot be read: out of memory");
   // Once memory is there again, the same rows are delivered.
   EXPECT_TRUE(readRows(*frame, RowRequest(), sink, error)) << error;
 }

@@ -231,8 +231,9 @@ TEST(SidToolPlacement, InfoGivesTheCorrelation) {
   EXPECT_EQ(types, (std::vector<std::string>{"correlation", "sampleFormat"}));
 }
 
-// The decoding threads' setting: a value the kit does not take is said once, on stderr, with the threads
-// that decode instead, and the pixels are those of any other number of threads.
+// The decoding threads' setting: a value the kit does not take is said once, on stderr as one of velim's
+// lines, with the threads that decode instead; an empty one is no setting; and the pixels are those of any
+// other number of threads.
 TEST(SidToolThreads, ARefusedSettingIsSaidOnceAndThePixelsStay) {
   cpu_set_t allowed;
   ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
@@ -258,12 +259,11 @@ TEST(SidToolThreads, ARefusedSettingIsSaidOnceAndThePixelsStay) {
   const struct {
     const char *setting;
     bool refused;
-  } cases[] = {{"0", true}, {"-1", true}, {"abc", true}, {"4x", true}, {"\"\"", true}, {"1000", true}, {"3", false}};
+  } cases[] = {{"0", true}, {"-1", true}, {"abc", true}, {"4x", true}, {"\"\"", false}, {"1000", true}, {"3", false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.setting);
     EXPECT_EQ(read(c.setting, log), serial);
-    const std::string value = std::string(c.setting) == "\"\"" ? "" : c.setting;
-    EXPECT_EQ(log, c.refused ? "QV_DECODE_THREADS \"" + value +
+    EXPECT_EQ(log, c.refused ? "velim: QV_DECODE_THREADS \"" + std::string(c.setting) +
                                    "\" is refused (it takes a whole number from 1 to 64): " + instead + "\n"
                              : "");
   }

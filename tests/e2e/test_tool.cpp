@@ -183,6 +183,15 @@ TEST(Tool, DescribesAndReadsEverySampleWithThePlugInsBesideIt) {
   }
 }
 
+// A help text that the standard output cannot take is a failure, as any other output is.
+TEST(Tool, HelpThatCannotBeWrittenFails) {
+  for (const char *command : {" --help", " read --help"}) {
+    std::string output;
+    EXPECT_EQ(runCommand("{ " + tool + command + " >/dev/full; }", output, true), 1) << command;
+    EXPECT_EQ(output, "velim: cannot write the standard output: No space left on device\n") << command;
+  }
+}
+
 TEST(Tool, HelpNamesEveryCommand) {
   std::string output;
   ASSERT_EQ(runCommand(tool + " --help", output, false), 0);

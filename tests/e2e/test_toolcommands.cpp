@@ -9,7 +9,11 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +21,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "DoqFileWriter.h"
 #include "E2eSupport.h"
@@ -27,6 +33,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// "8 threads decode instead": what the kit decodes with when its setting is refused.
+std::string threadsInstead() {
+  cpu_set_t allowed;
+  const int processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? std::min(CPU_COUNT(&allowed), 64) : 1;
+  return std::to_string(processors) + (processors == 1 ? " thread decodes instead" : " threads decode instead");
+}
 
 // Rows and columns of a binary PNM file whose pixel bytes are all there; 0, 0 for anything else.
 std::pair<int, int> pnmSize(const fs::path &path) {
@@ -49,13 +62,14 @@ std::set<std::string> entriesUnder(const fs::path &folder) {
   return entries;
 }
 
-enum class State { Unchanged, Absent, Pnm, Symlink };
+enum class State { Unchanged, Absent, Pnm, Symlink, Json };
 
 struct FileState {
   std::string path;  // from the work folder; "-" is what the command wrote on standard output
   State state;
   int rows = 0, columns = 0;
   unsigned mode = 0;  // with Pnm, the permissions the file must have when not 0
+  std::string pointer = std::string(), value = std::string();  // with Json, a JSON pointer and its value
 };
 
 struct Case {
@@ -81,6 +95,35 @@ FileState unchanged(const std::string &path) { return {path, State::Unchanged}; 
 FileState absent(const std::string &path) { return {path, State::Absent}; }
 FileState pnm(const std::string &path, int rows, int columns, unsigned mode = 0) {
   return {path, State::Pnm, rows, columns, mode};
+}
+// The standard output is JSON whose value at the pointer is `value`, written as JSON.
+FileState printed(const std::string &pointer, const std::string &value) {
+  return {"-", State::Json, 0, 0, 0, pointer, value};
+}
+
+// The samples and the parts of the messages that the tables share.
+const std::string grey = "samples/doq/grey.doq", rgb = "samples/doq/rgb.doq", mg2 = "samples/sid/mg2rgb.sid",
+                  mg3 = "samples/sid/mg3grey.sid", odd = "samples/sid/odd.sid", utm = "samples/sid/mg3utm.sid",
+                  fast = "samples/fast/L71TEST_HRF.FST", band2 = "samples/fast/L71TEST_B20.FST",
+                  out = " --out work/o.pgm";
+const std::string noDoq = "doqcodec.so answered 2: not this format; ",
+                  noSid = "; sidcodec.so answered 2: not this format";
+const std::string cutShort = ": it is cut short, or its header claims more pixels than it holds",
+                  renameIt = ": rename the file, or name it through a link";
+const std::string noRows = ": frame 0 gives no rows: ", doqOnly = "DOQ frames are delivered ",
+                  greyOnly = "DOQ grey frames are delivered at 8 bits a pixel only";
+const std::string outOfRange = " is out of range: the host interface takes numbers from -2147483648 to 2147483647";
+
+// A MrSID file that sidcodec.so does not open, and a frame that gives no rows, for the reason given.
+Case notOpened(const std::string &file, const std::string &reason) {
+  return Case{"info " + file,
+              1,
+              file + ": not recognised by any codec (" + noDoq +
+                  "fastcodec.so answered 2: not this format; sidcodec.so answered 2: not this format: " + reason + ")",
+              {}};
+}
+Case refusedRows(const std::string &file, const std::string &reason) {
+  return Case{"read " + file + " --frame 0" + out, 1, file + noRows + reason, {absent("work/o.pgm")}};
 }
 
 class ToolCommands : public ::testing::Test {
@@ -123,7 +166,42 @@ class ToolCommands : public ::testing::Test {
     fs::create_directories(at("plugins/junk"));
     fs::copy_file(binFolder() + "/fastcodec.so", at("plugins/junk/fastcodec.so"));
     std::ofstream(at("plugins/junk/fastcodecenu.dll")) << "not a library\n";
+    // A FILE that reads as an option unless the options are ended.
+    fs::copy_file(at("samples/doq/grey.doq"), at("-grey.doq"));
+    // An RGB frame of 300 million columns: its row iterator takes 900 MB when it begins.
+    doqtest::DoqFileWriter wide = doqtest::DoqFileWriter::full(1, 8, doqtest::PixelKind::Rgb);
+    wide.set("SAMPLES_AND_LINES", "300000000 1");
+    ASSERT_TRUE(wide.write(at("samples/doq/wide.doq"), doqtest::patternPixels(1, 8, doqtest::PixelKind::Rgb)));
+    writeShortDoq();
+    // Names the codecs would read as another file's: a folder separator, a drive, bytes that are no text.
+    for (const char *name : {"samples/doq/a\\b.doq", "c:x.doq", "samples/doq/n\xFFm.doq"})
+      fs::copy_file(at("samples/doq/grey.doq"), at(name));
+    // A FAST product named in lower case.
+    fs::create_directories(at("samples/lcfast"));
+    for (const char *name : {"L71TEST_HRF.FST", "L71TEST_B10.FST", "L71TEST_B20.FST", "L71TEST_B30.FST"}) {
+      std::string lower = name;
+      for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      fs::copy_file(at(std::string("samples/fast/") + name), at("samples/lcfast/" + lower));
+    }
+    // sidcodec.so without qvgeo.so beside it.
+    fs::create_directories(at("plugins/nogeo"));
+    for (const char *name : {"sidcodec.so", "sidcodecenu.dll"})
+      fs::copy_file(binFolder() + "/" + name, at(std::string("plugins/nogeo/") + name));
     keepWhatIsThere();
+  }
+
+  // DOQ files whose pixels end before those their header describes: one cut in row 36, and one whose
+  // header claims 100000 x 100000 pixels over 3072.
+  void writeShortDoq() {
+    const doqtest::DoqFileWriter grey = doqtest::DoqFileWriter::full(48, 64, doqtest::PixelKind::Grey);
+    std::vector<std::uint8_t> pixels = doqtest::patternPixels(48, 64, doqtest::PixelKind::Grey);
+    greyHeader_ = grey.headerLength();
+    pixels.resize(36 * 64 + 16);
+    ASSERT_TRUE(grey.write(at("samples/doq/cut.doq"), pixels));
+    doqtest::DoqFileWriter claims = doqtest::DoqFileWriter::minimal(48, 64, doqtest::PixelKind::Grey);
+    claims.set("SAMPLES_AND_LINES", "100000 100000");
+    claimsHeader_ = claims.headerLength();
+    ASSERT_TRUE(claims.write(at("samples/doq/claims.doq"), doqtest::patternPixels(48, 64, doqtest::PixelKind::Grey)));
   }
 
   // What the work folder holds now is what every command must leave there.
@@ -151,6 +229,11 @@ class ToolCommands : public ::testing::Test {
     sidsamples::Bytes mg2 = sidsamples::writeMG2Sample({64, 48, 3, 2, 0});
     mg2[5] = 2;  // version 1.2
     ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/mg2v12.sid"), mg2));
+    sidsamples::Bytes mg3 = mg3test::writeLosslessFile(sidsamples::mg3Sample(64, 48, 1, 8, 2));
+    mg3[6] = 27;  // version 3.0.27
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/mg3v27.sid"), mg3));
+    mg3[4] = 7;  // no generation
+    ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/version7.sid"), mg3));
     mg3test::LosslessImage widening = sidsamples::mg3Sample(64, 48, 1, 8, 2);
     widening.header.flags |= uint64_t(1) << 17;
     ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/widening.sid"), mg3test::writeLosslessFile(widening)));
@@ -171,7 +254,7 @@ class ToolCommands : public ::testing::Test {
     ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/unknownepsg.sid"), mg3test::writeLosslessFile(unknown)));
   }
 
-  // DOQ files whose header says what the codec does not deliver rows for.
+  // DOQ files whose header differs from a whole one in one record.
   void writeRefusedDoq() {
     const struct {
       const char *name;
@@ -180,15 +263,21 @@ class ToolCommands : public ::testing::Test {
     } files[] = {
         {"grey16", doqtest::PixelKind::Grey, "BITS_PER_PIXEL", "16"},
         {"grey12", doqtest::PixelKind::Grey, "BITS_PER_PIXEL", "12"},
+        {"grey24", doqtest::PixelKind::Grey, "BITS_PER_PIXEL", "24"},
+        {"grey08", doqtest::PixelKind::Grey, "BITS_PER_PIXEL", "08"},
         {"jpeg", doqtest::PixelKind::Grey, "COMPRESSION", "JPEG"},
         {"order", doqtest::PixelKind::Grey, "RASTER_ORDER", "RIGHT_LEFT/TOP_BOTTOM"},
         {"infrared", doqtest::PixelKind::Grey, "BAND_CONTENT", "INFRARED"},
         {"bil", doqtest::PixelKind::Rgb, "BAND_ORGANIZATION", "BIL"},
         {"empty", doqtest::PixelKind::Grey, "SAMPLES_AND_LINES", "0 48"},
+        {"nobits", doqtest::PixelKind::Grey, "BITS_PER_PIXEL", ""},
     };
     for (const auto &file : files) {
       doqtest::DoqFileWriter writer = doqtest::DoqFileWriter::full(48, 64, file.kind);
-      writer.set(file.keyword, file.value);
+      if (*file.value)
+        writer.set(file.keyword, file.value);
+      else
+        writer.remove(file.keyword);
       ASSERT_TRUE(writer.write(at(std::string("samples/doq/") + file.name + ".doq"),
                                doqtest::patternPixels(48, 64, file.kind)));
     }
@@ -234,6 +323,14 @@ class ToolCommands : public ::testing::Test {
         case State::Symlink:
           EXPECT_TRUE(fs::is_symlink(path));
           break;
+        case State::Json: {
+          SCOPED_TRACE(file.pointer);
+          const nlohmann::json printed = nlohmann::json::parse(fileBytes(path), nullptr, false);
+          const nlohmann::json::json_pointer pointer(file.pointer);
+          ASSERT_TRUE(printed.contains(pointer));
+          EXPECT_EQ(printed.at(pointer), nlohmann::json::parse(file.value));
+          break;
+        }
         case State::Pnm:
           EXPECT_EQ(pnmSize(path), std::make_pair(file.rows, file.columns));
           if (file.mode) {
@@ -256,35 +353,17 @@ class ToolCommands : public ::testing::Test {
 
   TempFolder work_, captures_;
   std::string longPlugins_, longFast_;
+  std::uint32_t greyHeader_ = 0, claimsHeader_ = 0;
   std::set<std::string> initial_;
   std::map<std::string, std::string> bytes_;
 };
 
 TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
   copyPlugIns();
-  const std::string grey = "samples/doq/grey.doq", rgb = "samples/doq/rgb.doq", mg2 = "samples/sid/mg2rgb.sid",
-                    mg3 = "samples/sid/mg3grey.sid", odd = "samples/sid/odd.sid", fast = "samples/fast/L71TEST_HRF.FST",
-                    band2 = "samples/fast/L71TEST_B20.FST", out = " --out work/o.pgm";
   const std::string taken = " is read by this command; choose another --out";
-  const std::string noDoq = "doqcodec.so answered 2: not this format; ",
-                    noSid = "; sidcodec.so answered 2: not this format";
   const std::string longResource = longPlugins_ + "/fastcodecenu.dll";
-  const std::string utm = "samples/sid/mg3utm.sid", copy = " --plugin-dir plugins/copy",
-                    loaded = " is loaded by velim; choose another --out", gap = "samples/fastgap/L71TEST_HRF.FST",
-                    gapBand = "samples/fastgap/L71TEST_B20.FST";
-  const std::string noRows = ": frame 0 gives no rows: ", doqOnly = "DOQ frames are delivered ";
-  // A MrSID file that sidcodec.so does not open, and a frame that gives no rows, for the reason given.
-  const auto notOpened = [&](const std::string &file, const std::string &reason) {
-    return Case{"info " + file,
-                1,
-                file + ": not recognised by any codec (" + noDoq +
-                    "fastcodec.so answered 2: not this format; sidcodec.so answered 2: not this format: " + reason +
-                    ")",
-                {}};
-  };
-  const auto refusedRows = [&](const std::string &file, const std::string &reason) {
-    return Case{"read " + file + " --frame 0" + out, 1, file + noRows + reason, {absent("work/o.pgm")}};
-  };
+  const std::string copy = " --plugin-dir plugins/copy", loaded = " is loaded by velim; choose another --out",
+                    gap = "samples/fastgap/L71TEST_HRF.FST", gapBand = "samples/fastgap/L71TEST_B20.FST";
   const Case cases[] = {
       // An input is never written over, under any name.
       {"read " + grey + " --frame 0 --out " + grey, 1, grey + taken, {unchanged(grey)}},
@@ -409,7 +488,53 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        1,
        grey + ": the frame does not deliver sub-sampled rows",
        {}},
-      // Command lines that are not understood are refused before anything is read.
+      // Plug-in folders that give no codec.
+      {"codecs --plugin-dir plugins/none", 1, "the plug-in folder plugins/none does not exist", {}},
+      {"codecs --plugin-dir " + grey, 1, "the plug-in folder " + grey + " is not a folder", {}},
+      {"codecs --plugin-dir plugins/empty", 1, "the plug-in folder plugins/empty holds no plug-in (*codec.so)", {}},
+      {"info --plugin-dir plugins/none " + grey, 1, "the plug-in folder plugins/none does not exist", {}},
+      {"read --plugin-dir plugins/empty " + grey + " --frame 0" + out,
+       1,
+       "the plug-in folder plugins/empty holds no plug-in (*codec.so)",
+       {absent("work/o.pgm")}},
+      {"codecs --plugin-dir " + longPlugins_,
+       1,
+       "fastcodec.so makes no codec: its language resource library fastcodecenu.dll is beside it, but its path has " +
+           std::to_string(longResource.size()) +
+           " characters where the plug-ins take at most 259; move them to a shorter folder",
+       {}},
+      {"codecs --plugin-dir plugins/junk",
+       1,
+       "fastcodec.so makes no codec: its language resource library fastcodecenu.dll is beside it but does not load",
+       {}},
+      // GDAL's and PROJ's own lines never reach stderr: an EPSG code they do not know leaves the image
+      // without a coordinate-system text, and a failure is still one line.
+      {"info samples/sid/unknownepsg.sid", 0, "", {}},
+      {"read samples/sid/unknownepsg.sid --frame 0" + out, 0, "", {pnm("work/o.pgm", 48, 64)}},
+      {"read samples/sid/unknownepsg.sid --frame 0" + out + " --subsample 10,10",
+       1,
+       "samples/sid/unknownepsg.sid: --subsample 10,10: this frame delivers 12,16 near that size",
+       {}},
+      {"info samples/sid/signed16.sid",
+       1,
+       "samples/sid/signed16.sid: not recognised by any codec (" + noDoq +
+           "fastcodec.so answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not "
+           "delivered: the image's samples are signed 16-bit; MrSID frames are delivered from unsigned 8- and "
+           "16-bit samples only)",
+       {}},
+      {"info samples/sid/signed.sid",
+       1,
+       "samples/sid/signed.sid: not recognised by any codec (doqcodec.so answered 2: not this format; fastcodec.so "
+       "answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not delivered)",
+       {}},
+  };
+  for (const Case &c : cases) run(c);
+}
+
+// Command lines that are not understood are refused before anything is read (exit status 2); "--" ends
+// the options; every message is one line.
+TEST_F(ToolCommands, ACommandLineNotUnderstoodIsRefusedFirst) {
+  const Case cases[] = {
       {"read " + grey + " --regoin 0,0,9,9 --frame 0" + out, 2, "unknown option --regoin", {absent("work/o.pgm")}},
       {"read " + grey + " --sub-sample 12,16 --frame 0" + out, 2, "unknown option --sub-sample", {}},
       {"read samples/missing.doq --bogus x", 2, "unknown option --bogus", {}},
@@ -436,42 +561,52 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
       {"read '' --frame 0" + out, 2, "read needs a FILE name, not an empty one", {}},
       {"codecs --plugin-dir ''", 2, "--plugin-dir needs a folder name", {}},
       {"bogus", 2, "unknown command bogus; `velim --help` lists the commands", {}},
-      // Plug-in folders that give no codec.
-      {"codecs --plugin-dir plugins/none", 1, "the plug-in folder plugins/none does not exist", {}},
-      {"codecs --plugin-dir " + grey, 1, "the plug-in folder " + grey + " is not a folder", {}},
-      {"codecs --plugin-dir plugins/empty", 1, "the plug-in folder plugins/empty holds no plug-in (*codec.so)", {}},
-      {"info --plugin-dir plugins/none " + grey, 1, "the plug-in folder plugins/none does not exist", {}},
-      {"read --plugin-dir plugins/empty " + grey + " --frame 0" + out,
-       1,
-       "the plug-in folder plugins/empty holds no plug-in (*codec.so)",
-       {absent("work/o.pgm")}},
-      {"codecs --plugin-dir " + longPlugins_,
-       1,
-       "fastcodec.so makes no codec: its language resource library fastcodecenu.dll is beside it, but its path has " +
-           std::to_string(longResource.size()) +
-           " characters where the plug-ins take at most 259; move them to a shorter folder",
+      // Numbers beyond the host interface's are out of range.
+      {"read " + grey + " --frame 4294967296" + out, 2, "--frame 4294967296" + outOfRange, {}},
+      {"read " + grey + " --frame 0" + out + " --subsample 99999999999,1",
+       2,
+       "--subsample 99999999999,1" + outOfRange,
        {}},
-      {"codecs --plugin-dir plugins/junk",
-       1,
-       "fastcodec.so makes no codec: its language resource library fastcodecenu.dll is beside it but does not load",
+      {"read " + grey + " --frame 0" + out + " --region 0,0,1,-99999999999",
+       2,
+       "--region 0,0,1,-99999999999" + outOfRange,
        {}},
+      // "--" ends the options; a name that begins with "-" is an option before it.
+      {"info -- -grey.doq", 0, "", {}},
+      {"read --frame 0" + out + " -- -grey.doq", 0, "", {pnm("work/o.pgm", 48, 64)}},
+      {"info -grey.doq", 2, "unknown option -grey.doq", {}},
+      // Control characters of a name are written as escapes: every message is one line.
+      {"info \"$(printf 'samples/a\\nb\\033.doq')\"",
+       1,
+       "cannot read samples/a\\nb\\x1B.doq: No such file or directory",
+       {}},
+  };
+  for (const Case &c : cases) run(c);
+}
+
+// Where a codec answers only that it does not take a file, or a frame gives no rows or a row cannot be
+// read, velim says what the file holds, as the codecs' own code finds it; and `velim info` says what a
+// frame is, by name as well as by number.
+TEST_F(ToolCommands, EachRefusalSaysWhatTheFileHolds) {
+  const Case cases[] = {
       // What each codec's answer means, and which band files keep a FAST product from opening.
       {"info samples/fastbad/L71TEST_HRF.FST",
        1,
        "samples/fastbad/L71TEST_HRF.FST: not recognised by any codec (" + noDoq +
-           "fastcodec.so answered 3: the header is valid but some band files have another size: L71TEST_B20.FST has "
+           "fastcodec.so answered 3: the header is valid but some of its band files cannot be read: L71TEST_B20.FST "
+           "has "
            "287 bytes, L71TEST_B40.FST is not found (288 to 299 bytes are expected)" +
            noSid + ")",
        {}},
       {"read samples/fastnone/L71TEST_B20.FST --frame 0" + out,
        1,
        "samples/fastnone/L71TEST_B20.FST: not recognised by any codec (" + noDoq +
-           "fastcodec.so answered 1: the header is valid but no band file has the expected size: L71TEST_B10.FST has "
+           "fastcodec.so answered 1: the header is valid but none of its band files can be read: L71TEST_B10.FST has "
            "287 bytes, L71TEST_B20.FST has 2288 bytes (288 to 299 bytes are expected)" +
            noSid + ")",
        {absent("work/o.pgm")}},
       // What the file holds that its codec does not take, in a user's words.
-      notOpened("samples/sid/mg2v12.sid", "MG2 version 1.2 is not read (versions up to 1.1 are)"),
+      notOpened("samples/sid/mg2v12.sid", "MG2 version 1.2 is not one the kit reads"),
       notOpened("samples/sid/widening.sid", "the MG3 image is stored with the output-widening flag, which is not read"),
       notOpened("samples/sid/planes16.sid",
                 "the MG3 image has 16 planes a band; MG3 images are read with 32 planes a band only"),
@@ -486,8 +621,9 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        {}},
       refusedRows("samples/sid/cmyk.sid",
                   "the image is CMYK (4 bands); MrSID frames are delivered as grey (1 band) or RGB (3 bands) only"),
-      refusedRows("samples/doq/grey16.doq", "the header says 16 bits a sample; " + doqOnly + "at 8 bits only"),
-      refusedRows("samples/doq/grey12.doq", "the header says 12 bits a sample; " + doqOnly + "at 8 bits only"),
+      refusedRows("samples/doq/grey16.doq", "the header says 16 bits a pixel for grey bands; " + greyOnly),
+      refusedRows("samples/doq/grey12.doq", "the header says 12 bits a pixel for grey bands; " + greyOnly),
+      refusedRows("samples/doq/grey24.doq", "the header says 24 bits a pixel for grey bands; " + greyOnly),
       refusedRows("samples/doq/jpeg.doq",
                   "the header says COMPRESSION JPEG; " + doqOnly + "from uncompressed pixels only (COMPRESSION NONE)"),
       refusedRows("samples/doq/order.doq", "the header says RASTER_ORDER RIGHT_LEFT/TOP_BOTTOM; " + doqOnly +
@@ -498,28 +634,171 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
       refusedRows("samples/doq/bil.doq", "the header says BAND_ORGANIZATION BIL; " + doqOnly +
                                              "in RGB from pixel-interleaved bands (BIP) only"),
       refusedRows("samples/doq/empty.doq", "it has 0 rows and 0 columns"),
-      // GDAL's and PROJ's own lines never reach stderr: an EPSG code they do not know leaves the image
-      // without a coordinate-system text, and a failure is still one line.
-      {"info samples/sid/unknownepsg.sid", 0, "", {}},
-      {"read samples/sid/unknownepsg.sid --frame 0" + out, 0, "", {pnm("work/o.pgm", 48, 64)}},
-      {"read samples/sid/unknownepsg.sid --frame 0" + out + " --subsample 10,10",
+      // doqcodec reads BITS_PER_PIXEL as a number.
+      {"read samples/doq/grey08.doq --frame 0" + out, 0, "", {pnm("work/o.pgm", 48, 64)}},
+      {"info samples/doq/nobits.doq",
        1,
-       "samples/sid/unknownepsg.sid: --subsample 10,10: this frame delivers 12,16 near that size",
+       "samples/doq/nobits.doq: not recognised by any codec (doqcodec.so answered 2: not this format: the file begins "
+       "as a DOQ header, but doqcodec.so finds no BITS_PER_PIXEL record in it; fastcodec.so answered 2: not this "
+       "format" +
+           noSid + ")",
        {}},
-      {"info samples/sid/signed16.sid",
+      // Pixels that end before those the header describes, said in the file's terms.
+      {"read samples/doq/cut.doq --frame 0" + out,
        1,
-       "samples/sid/signed16.sid: not recognised by any codec (" + noDoq +
-           "fastcodec.so answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not "
-           "delivered: the image's samples are signed 16-bit; MrSID frames are delivered from unsigned 8- and "
-           "16-bit samples only)",
-       {}},
-      {"info samples/sid/signed.sid",
+       "samples/doq/cut.doq: row 36 of 48 cannot be read: the file ends after " +
+           std::to_string(greyHeader_ + 36 * 64 + 16) + " bytes, where its header of " + std::to_string(greyHeader_) +
+           " bytes and 48 rows of 64 bytes need " + std::to_string(greyHeader_ + 48 * 64) + cutShort,
+       {absent("work/o.pgm")}},
+      {"read samples/doq/claims.doq --frame 0" + out,
        1,
-       "samples/sid/signed.sid: not recognised by any codec (doqcodec.so answered 2: not this format; fastcodec.so "
-       "answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not delivered)",
+       "samples/doq/claims.doq: row 0 of 100000 cannot be read: the file ends after " +
+           std::to_string(claimsHeader_ + 3072) + " bytes, where its header of " + std::to_string(claimsHeader_) +
+           " bytes and 100000 rows of 100000 bytes need " + std::to_string(claimsHeader_ + 10000000000LL) + cutShort,
+       {absent("work/o.pgm")}},
+      // Names that the codecs would read as another file's are refused as such; the same file reads under
+      // a name they take as it is.
+      {"info 'samples/doq/a\\b.doq'",
+       1,
+       "samples/doq/a\\b.doq: the codecs read \\ in a name as a folder separator, so they would open "
+       "samples/doq/a/b.doq" +
+           renameIt,
        {}},
+      {"info c:x.doq",
+       1,
+       "c:x.doq: the codecs read a name that begins with a letter and a colon as a Windows drive: write ./c:x.doq",
+       {}},
+      {"info ./c:x.doq", 0, "", {}},
+      {"info \"$(printf 'samples/doq/n\\377m.doq')\"",
+       1,
+       "samples/doq/n\\xFFm.doq: the name is not UTF-8 text, which the codecs take names as" + renameIt,
+       {}},
+      {"info samples/lcfast/l71test_hrf.fst",
+       1,
+       "samples/lcfast/l71test_hrf.fst: not recognised by any codec (" + noDoq +
+           "fastcodec.so answered 2: not this format: the name ends in _hrf, and fastcodec.so takes FAST files by "
+           "upper-case suffixes only (_HRF)" +
+           noSid + ")",
+       {}},
+      notOpened("samples/sid/mg3v27.sid", "MG3 file version 3.0.27.t is not one the kit reads"),
+      notOpened("samples/sid/version7.sid",
+                "the file begins as a MrSID file, but its version byte 7 names no generation the kit reads"),
+      // The decoding threads' setting: a refused one is said as velim's, an empty one is none.
+      after("export QV_DECODE_THREADS=0",
+            {"read " + mg3 + " --frame 0" + out,
+             0,
+             "QV_DECODE_THREADS \"0\" is refused (it takes a whole number from 1 to 64): " + threadsInstead(),
+             {pnm("work/o.pgm", 48, 64)}}),
+      after("export QV_DECODE_THREADS=", {"read " + mg3 + " --frame 0" + out, 0, "", {pnm("work/o.pgm", 48, 64)}}),
+      // A library of the kit that cannot be loaded is said as velim's.
+      {"info " + utm + " --plugin-dir plugins/nogeo",
+       0,
+       "sidcodec.so: images get no coordinate-system text (WKT), a library could not be loaded: "
+       "plugins/nogeo/qvgeo.so: cannot open shared object file: No such file or directory",
+       {}},
+      // What `velim info` says of a frame: its levels, the sizes --subsample takes; colour and data model,
+      // units and sample formats by name as well as by number; the frame's size in its correlation.
+      {"info " + odd,
+       0,
+       "",
+       {printed("/frames/0/levels", R"([{"level": 0, "sizes": ["53,70"]}, {"level": 1, "sizes": ["26,35", "27,35"]},
+                                        {"level": 2, "sizes": ["13,17", "14,18"]}])")}},
+      {"info " + mg2,
+       0,
+       "",
+       {printed("/frames/0/colorModelName", R"("RGB")"), printed("/frames/0/dataModelName", R"("RGB pixel")"),
+        printed("/frames/0/levels/2/sizes", R"(["12,16"])")}},
+      {"info " + utm,
+       0,
+       "",
+       {printed("/frames/0/correlation/units", "4"), printed("/frames/0/correlation/unitsName", R"("metres")"),
+        printed("/frames/0/correlation/imageSize", R"({"width": 64, "height": 48})")}},
+      {"info " + grey,
+       0,
+       "",
+       {printed("/frames/0/levels", R"([{"level": 0, "sizes": ["48,64"]}])"),
+        printed("/frames/0/colorModelName", R"("grey")"), printed("/frames/0/dataModelName", R"("byte")"),
+        printed("/frames/0/correlation/unitsName", R"("metres")"),
+        printed("/frames/0/correlation/imageSize", R"({"width": 64, "height": 48})")}},
+      {"info " + fast,
+       0,
+       "",
+       {printed("/frames/0/properties/0/value",
+                R"({"sampleFormat": 0, "sampleFormatName": "unsigned integer", "delivered": 0,
+                    "deliveredName": "unsigned integer"})"),
+        printed("/frames/0/correlation/imageSize", R"({"width": 64, "height": 48})")}},
   };
   for (const Case &c : cases) run(c);
+}
+
+// FAST and DOQ files of 2 GiB or more lie beyond the codecs' 32-bit file positions: they are refused when
+// they are opened, before any row is read, in words that name the limit, and a file one byte smaller reads.
+// The files are sparse.
+TEST_F(ToolCommands, FilesOfTwoGiBOrMoreAreRefusedWhenOpened) {
+  const TempFolder large;
+  const auto sized = [](const std::string &path, std::uintmax_t bytes) {
+    fs::resize_file(path, bytes);
+    return path;
+  };
+  const std::uintmax_t limit = std::uintmax_t{1} << 31;
+  doqtest::DoqFileWriter claims = doqtest::DoqFileWriter::minimal(48, 64, doqtest::PixelKind::Grey);
+  claims.set("SAMPLES_AND_LINES", "100000 100000");
+  const doqtest::DoqFileWriter grey = doqtest::DoqFileWriter::minimal(48, 64, doqtest::PixelKind::Grey);
+  const std::vector<std::uint8_t> pixels = doqtest::patternPixels(48, 64, doqtest::PixelKind::Grey);
+  const std::string whole = large.path() + "/whole.doq", atLimit = large.path() + "/limit.doq",
+                    below = large.path() + "/below.doq";
+  ASSERT_TRUE(claims.write(whole, pixels));
+  ASSERT_TRUE(grey.write(atLimit, pixels));
+  ASSERT_TRUE(grey.write(below, pixels));
+  const std::uintmax_t wholeBytes = claims.headerLength() + 10000000000ULL;
+  sized(whole, wholeBytes);
+  sized(atLimit, limit);
+  sized(below, limit - 1);
+  // Bands of 46341 x 46341 bytes, the size the header gives them.
+  fasttest::FastProduct product;
+  product.folder = large.path() + "/fast";
+  fs::create_directories(product.folder);
+  product.bands = "12";
+  product.overrides = {{0, 842, "46341"}, {0, 864, "46341"}, {0, 870, "46341"}};
+  const fasttest::WrittenFast fast = fasttest::writeFastProduct(product);
+  for (const std::string &band : fast.bandFiles) sized(band, 46341ULL * 46341ULL);
+  const std::string doqLimit = "doqcodec.so reads no file of 2 GiB (2147483648 bytes) or more",
+                    others = "; fastcodec.so answered 2: not this format; sidcodec.so answered 2: not this format)";
+  const auto doqRefused = [&](const std::string &path, std::uintmax_t bytes) {
+    return path + ": not recognised by any codec (doqcodec.so answered 2: not this format: the file has " +
+           std::to_string(bytes) + " bytes; " + doqLimit + others;
+  };
+  const std::string fastRefused =
+      ": not recognised by any codec (doqcodec.so answered 2: not this format; fastcodec.so answered 1: the header "
+      "is valid but none of its band files can be read: L71TEST_B10.FST has 2147488281 bytes, L71TEST_B20.FST has "
+      "2147488281 bytes; fastcodec.so reads no file of 2 GiB (2147483648 bytes) or more; sidcodec.so answered 2: not "
+      "this format)";
+  const Case cases[] = {
+      {"info " + whole, 1, doqRefused(whole, wholeBytes), {}},
+      {"read " + whole + " --frame 0 --out work/o.pgm", 1, doqRefused(whole, wholeBytes), {absent("work/o.pgm")}},
+      {"info " + atLimit, 1, doqRefused(atLimit, limit), {}},
+      {"read " + below + " --frame 0 --out work/o.pgm", 0, "", {pnm("work/o.pgm", 48, 64)}},
+      {"info " + fast.header, 1, fast.header + fastRefused, {}},
+      {"read " + fast.bandFiles[1] + " --frame 0 --out work/o.pgm",
+       1,
+       fast.bandFiles[1] + fastRefused,
+       {absent("work/o.pgm")}},
+  };
+  for (const Case &c : cases) run(c);
+}
+
+// Memory that runs out is said as such: here under a limit of the address space that leaves no room for
+// the 900 MB a row iterator takes when it begins. AddressSanitizer's shadow memory needs more address
+// space than any such limit leaves, so under it there is nothing to run.
+TEST_F(ToolCommands, MemoryThatRunsOutIsSaidAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit leaves AddressSanitizer no room to start";
+#endif
+  const std::string wide = "samples/doq/wide.doq";
+  run(after("ulimit -v 600000", {"read " + wide + " --frame 0 --out work/o.ppm",
+                                 1,
+                                 wide + ": the frame's row iterator cannot begin: out of memory",
+                                 {absent("work/o.ppm")}}));
 }
 
 // What `--out /dev/stdout` writes onto a socket or a terminal (as raw as a pipe), read from the other

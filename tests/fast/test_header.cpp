@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -225,6 +226,20 @@ TEST_F(FastHeader, SizeProductDoesNotOverflow) {
   // The band written holds 99999 x 1 bytes, far below the 64-bit product the header asks for.
   product.sizeDelta = {{'1', -99999L * 99998}};
   EXPECT_EQ(status(), FASTDataSet::NoValidBand);
+}
+
+// A band file of 2 GiB or more lies beyond the stream's 32-bit positions: it is found but not valid,
+// also when its size is the one the header gives (46341 x 46341 bytes). The files are sparse.
+TEST_F(FastHeader, BandFilesOf2GiBOrMoreAreNotValid) {
+  product.bands = "12";
+  product.overrides = {{0, 842, "46341"}, {0, 864, "46341"}, {0, 870, "46341"}};
+  write();
+  for (const std::string &band : written.bandFiles) std::filesystem::resize_file(band, 46341ULL * 46341ULL);
+  EXPECT_EQ(FASTDataSet(&codec, header(), FASTFormatCodec::KindHRF).getStatus(), FASTDataSet::NoValidBand);
+  product.overrides.clear();
+  write();
+  std::filesystem::resize_file(written.bandFiles[1], 1ULL << 31);
+  EXPECT_EQ(FASTDataSet(&codec, header(), FASTFormatCodec::KindHRF).getStatus(), FASTDataSet::SomeBandsInvalid);
 }
 
 TEST_F(FastHeader, OutcomeOfFoundBands) {

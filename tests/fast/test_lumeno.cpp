@@ -190,6 +190,30 @@ TEST(LumenoStreamOpen, MissingFileThrowsTheHostException) {
   EXPECT_EQ(openReadStream(Velim::FileSpecifier()), nullptr);
 }
 
+// The stream's positions are 32-bit: a file of 2 GiB or more opens, says that it lies beyond them, and
+// reads from its start as any other; one byte less lies within them. The files are sparse.
+TEST(LumenoStreamOpen, AFileOf2GiBOrMoreLiesBeyondThePositions) {
+  TempFolder folder;
+  const std::string path = folder.file("large.bin");
+  std::ofstream(path, std::ios::binary) << "head";
+  const struct {
+    off_t size;
+    bool beyond;
+  } cases[] = {{4, false}, {(off_t{1} << 31) - 1, false}, {off_t{1} << 31, true}, {off_t{5} << 31, true}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+    LumenoStreamIo stream(Velim::FileSpecifier::fromUtf8(path));
+    EXPECT_EQ(stream.isBeyondPositions(), c.beyond) << c.size;
+    char head[4];
+    int got = 0;
+    stream.read(4, head, got);
+    EXPECT_EQ(got, 4) << c.size;
+    EXPECT_EQ(std::string(head, 4), "head") << c.size;
+    stream.close();
+    EXPECT_FALSE(stream.isBeyondPositions());
+  }
+}
+
 TEST(LumenoStreamOpen, WritesThroughAWriteStream) {
   TempFolder folder;
   const std::string path = folder.file("out.bin");

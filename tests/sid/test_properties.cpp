@@ -33,7 +33,7 @@ TEST_P(Placement, IsTheOuterLowerLeftCorner) {
   EXPECT_DOUBLE_EQ(correlation.getResolution().getX(), c.resolutionX);
   EXPECT_DOUBLE_EQ(correlation.getResolution().getY(), c.resolutionY);
   EXPECT_DOUBLE_EQ(correlation.getRotation(), c.rotation);
-  // Scale and units stay the host's defaults.
+  // Scale stays the host's default, and so do the units without a coordinate-system text.
   EXPECT_DOUBLE_EQ(correlation.getScale().getX(), 1);
   EXPECT_EQ(correlation.getResolutionUnits(), Velim::UnitsUnknown);
   EXPECT_EQ(correlation.getIdentifier(), Velim::PropertyIdCorrelation);
@@ -77,6 +77,42 @@ TEST_F(Properties, CloneKeepsClassAndPlacement) {
   ASSERT_NE(same, nullptr);
   EXPECT_TRUE(same->isValid());
   EXPECT_DOUBLE_EQ(same->getInsertionPoint().getY(), 1801);
+}
+
+// The correlation has the frame's size, and metres as its units where the image's coordinate-system text
+// (the WKT the kit made for it) is projected or local with the metre as its own linear unit.
+TEST_F(Properties, SizeAndUnitsOfThePlacement) {
+  const char *const geographic = R"(GEOGCS["NAD83",DATUM["North_American_Datum_1983",SPHEROID["GRS 1980",6378137,)"
+                                 R"(298.257222101]],PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]])";
+  const std::string utm = std::string(R"(PROJCS["NAD83 / UTM zone 12N",)") + geographic +
+                          R"(,PROJECTION["Transverse_Mercator"],PARAMETER["central_meridian",-111],)";
+  const struct {
+    const char *name;
+    std::string wkt;
+    int units;
+  } cases[] = {
+      {"projected in metres", utm + R"(UNIT["metre",1,AUTHORITY["EPSG","9001"]],AXIS["Easting",EAST]])",
+       Velim::UnitsMeters},
+      {"projected in US feet", utm + R"(UNIT["US survey foot",0.304800609601219]])", Velim::UnitsUnknown},
+      {"geographic", geographic, Velim::UnitsUnknown},
+      {"local in metres", R"(LOCAL_CS["grid",LOCAL_DATUM["none",32767],UNIT["Meter",1.0],AXIS["X",EAST]])",
+       Velim::UnitsMeters},
+      {"names holding brackets and quotes", R"wkt(PROJCS["a [b] ""c,"" (d)",UNIT["metre",1]])wkt", Velim::UnitsMeters},
+      {"metres only inside the geographic system", R"(PROJCS["x",GEOGCS["y",UNIT["metre",1]],UNIT["foot",0.3048]])",
+       Velim::UnitsUnknown},
+      {"no unit", R"(PROJCS["x",PROJECTION["Mercator_1SP"]])", Velim::UnitsUnknown},
+      {"cut short", R"(PROJCS["x",UNIT["metre")", Velim::UnitsUnknown},
+  };
+  auto stage = makeStage(50, 40, kGrey8.space, kGrey8.bands, kGrey8.type, 0);
+  for (const auto &c : cases) {
+    stage->setGeoCoord(QVIGeoCoord(1000, 2000, 2, -2, 0, 0, c.wkt.c_str()));
+    const MrSidCorrelation correlation(stage.get());
+    EXPECT_EQ(correlation.getResolutionUnits(), c.units) << c.name;
+    EXPECT_EQ(correlation.getImageWidth(), 50) << c.name;
+    EXPECT_EQ(correlation.getImageHeight(), 40) << c.name;
+  }
+  place(*stage, 1000, 2000, 2, -2);
+  EXPECT_EQ(MrSidCorrelation(stage.get()).getResolutionUnits(), Velim::UnitsUnknown) << "no text";
 }
 
 TEST_F(Properties, SampleFormat) {

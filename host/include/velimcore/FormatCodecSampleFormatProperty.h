@@ -6,6 +6,9 @@
 
 namespace Velim {
 
+// Sample formats the host knows.
+enum SampleFormat { SampleFormatUnsignedInteger = 0 };
+
 class VELIM_API FormatCodecSampleFormatProperty : public FormatCodecPropertyInterface {
  public:
   explicit FormatCodecSampleFormatProperty(int format);

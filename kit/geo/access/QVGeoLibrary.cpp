@@ -4,6 +4,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -59,9 +60,10 @@ QVGeoMetadataToWkt open() {
     entry = dlsym(library, kGeoMetadataToWktSymbol);
     if (entry == nullptr) failure = lastError();
   }
+  // One line of the program's own, as a library's message to a user is: the program's name first.
   if (entry == nullptr)
-    fprintf(stderr, "%s: images get no coordinate-system text (WKT), a library could not be loaded: %s\n",
-            module.name.empty() ? "Quovane kit" : module.name.c_str(), failure.c_str());
+    fprintf(stderr, "%s: %s: images get no coordinate-system text (WKT), a library could not be loaded: %s\n",
+            program_invocation_short_name, module.name.empty() ? "Quovane kit" : module.name.c_str(), failure.c_str());
   return reinterpret_cast<QVGeoMetadataToWkt>(entry);
 }
 

@@ -151,37 +151,38 @@ QVStatusCode MG3ImageInfo::checkCrop() const {
   return inside ? QV_STATUS_SUCCESS : QV_STATUS_MG3_INCONSISTENT_DATA;
 }
 
+bool MG3ImageInfo::readFields(QVIOStreamInf &stream, Fields &f) {
+  using namespace MG3BigEndian;
+  return readU32(stream, f.width) && readU32(stream, f.height) && readU8(stream, f.levels) &&
+         readU16(stream, f.bands) && readU8(stream, f.planes) && readU16(stream, f.subblockSize) &&
+         readU8(stream, f.precision) && readU32(stream, f.minimum) && readU32(stream, f.maximum) &&
+         readU8(stream, f.colorSpace) && readU8(stream, f.reserved1) && readU8(stream, f.transform) &&
+         readU32(stream, f.reserved2) && readU8(stream, f.reserved3) && readU8(stream, f.reserved4);
+}
+
 QVStatusCode MG3ImageInfo::read(QVIOStreamInf &stream, uint8_t versionMajor, uint8_t versionMinor, uint32_t imageIndex,
                                 MG3ImageInfo *&out) {
   out = nullptr;
   if (versionMajor != 0 || versionMinor != 0) return QV_STATUS_MG3_READ_FAILED;
-  uint32_t width, height, minimum, maximum, reserved2;
-  uint8_t levels, planes, precision, colorSpace, reserved1, transform, reserved3, reserved4;
-  uint16_t bands, subblockSize;
-  using namespace MG3BigEndian;
-  const bool complete = readU32(stream, width) && readU32(stream, height) && readU8(stream, levels) &&
-                        readU16(stream, bands) && readU8(stream, planes) && readU16(stream, subblockSize) &&
-                        readU8(stream, precision) && readU32(stream, minimum) && readU32(stream, maximum) &&
-                        readU8(stream, colorSpace) && readU8(stream, reserved1) && readU8(stream, transform) &&
-                        readU32(stream, reserved2) && readU8(stream, reserved3) && readU8(stream, reserved4);
-  if (!complete || reserved4 < 1 || reserved4 > 5) return QV_STATUS_MG3_READ_FAILED;
-  const QVStatusCode status = checkGeometry(width, height, levels, bands, planes, subblockSize);
+  Fields f;
+  if (!readFields(stream, f) || f.reserved4 < 1 || f.reserved4 > 5) return QV_STATUS_MG3_READ_FAILED;
+  const QVStatusCode status = checkGeometry(f.width, f.height, f.levels, f.bands, f.planes, f.subblockSize);
   if (status != QV_STATUS_SUCCESS) return status;
   // Grey, RGB and CMYK have their own band counts; an image of another count could be opened but its
   // pixels never delivered.
-  const uint8_t colourBands = mg3ColorSpaceNumBands(colorSpace);
-  if (colourBands != 0 && colourBands != bands) return QV_STATUS_MG3_INCONSISTENT_DATA;
+  const uint8_t colourBands = mg3ColorSpaceNumBands(f.colorSpace);
+  if (colourBands != 0 && colourBands != f.bands) return QV_STATUS_MG3_INCONSISTENT_DATA;
   try {
-    out = new (std::nothrow)
-        MG3ImageInfo(imageIndex, width, height, levels, bands, planes, subblockSize, mg3SampleTypeFromBits(precision),
-                     static_cast<int32_t>(minimum), static_cast<int32_t>(maximum), colorSpace, reserved1, transform,
-                     reserved3, reserved4, reserved2);
+    out = new (std::nothrow) MG3ImageInfo(imageIndex, f.width, f.height, f.levels, f.bands, f.planes, f.subblockSize,
+                                          mg3SampleTypeFromBits(f.precision), static_cast<int32_t>(f.minimum),
+                                          static_cast<int32_t>(f.maximum), f.colorSpace, f.reserved1, f.transform,
+                                          f.reserved3, f.reserved4, f.reserved2);
   } catch (const QVUtilException &) {
     out = nullptr;
   }
   if (!out) return QV_STATUS_MG3_OUT_OF_MEMORY;
   // The stored byte stays as read, also for a byte that names no sample type.
-  out->precision_ = precision;
+  out->precision_ = f.precision;
   return QV_STATUS_SUCCESS;
 }
 

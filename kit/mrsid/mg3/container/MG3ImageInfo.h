@@ -37,6 +37,14 @@ class MG3ImageInfo {
   MG3ImageInfo &operator=(const MG3ImageInfo &) = delete;
   ~MG3ImageInfo();
 
+  // The fields as the payload stores them, before any check.
+  struct Fields {
+    uint32_t width, height, minimum, maximum, reserved2;
+    uint8_t levels, planes, precision, colorSpace, reserved1, transform, reserved3, reserved4;
+    uint16_t bands, subblockSize;
+  };
+  // Reads the fields in payload order, unchecked; false for a short read.
+  static bool readFields(QVIOStreamInf &stream, Fields &fields);
   // Reads the fields in payload order and makes a new record owned by the caller.
   // QV_STATUS_MG3_READ_FAILED for a short read, version bytes other than (0, 0) or reserved4 outside 1
   // to 5; QV_STATUS_MG3_UNSUPPORTED_FORMAT for a geometry the decoder cannot hold (see checkGeometry);

@@ -1,8 +1,8 @@
 #include "RefusalReason.h"
 
-#include "DoqHeaderRecords.h"
-#include "FastFolderLimit.h"
-#include "MrSidFile.h"
+#include "DoqExplanation.h"
+#include "FastExplanation.h"
+#include "MrSidExplanation.h"
 
 namespace {
 
@@ -11,14 +11,18 @@ const char fastPlugin[] = "fastcodec.so";
 const char doqPlugin[] = "doqcodec.so";
 const int notThisFormat = 2;
 const int samplesNotDelivered = 1;
+const int noBandFileRead = 1, someBandFilesUnread = 3;
 
 }  // namespace
 
 std::string identifyAnswerReason(const std::string &pluginFile, int answer, const std::string &path) {
   if (pluginFile == sidPlugin && answer == samplesNotDelivered) return mrsidSamplesReason(path);
+  if (pluginFile == fastPlugin && (answer == noBandFileRead || answer == someBandFilesUnread))
+    return fastBandFilesReason(path);
   if (answer != notThisFormat) return std::string();
-  if (pluginFile == sidPlugin) return mrsidNotRecognisedReason(path);
-  if (pluginFile == fastPlugin) return fastFolderTooLong(path);
+  if (pluginFile == sidPlugin) return mrsidNotTakenReason(path);
+  if (pluginFile == fastPlugin) return fastNotTakenReason(path);
+  if (pluginFile == doqPlugin) return doqNotTakenReason(path);
   return std::string();
 }
 
@@ -26,4 +30,8 @@ std::string noRowsReason(const std::string &pluginFile, const std::string &path)
   if (pluginFile == doqPlugin) return doqNoRowsReason(path);
   if (pluginFile == sidPlugin) return mrsidNoRowsReason(path);
   return std::string();
+}
+
+std::string rowsUnreadReason(const std::string &pluginFile, const std::string &path) {
+  return pluginFile == doqPlugin ? doqRowsCutReason(path) : std::string();
 }

@@ -6,5 +6,3 @@
 
 // Empty for an answer that has no meaning the tool knows.
 std::string identifyAnswerMeaning(const std::string &pluginFile, int answer);
-// Whether the answer says that the files a FAST header names are not as it describes them.
-bool isFastBandAnswer(const std::string &pluginFile, int answer);

@@ -1,0 +1,142 @@
+#include "DoqExplanation.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "DoqHeaderReader.h"
+#include "DoqPixelLayout.h"
+#include "LumenoStreamFunctions.h"
+#include "StreamLimit.h"
+#include "velimcore/ReadImageFileFrameInterface.h"
+
+namespace {
+
+const char plugin[] = "doqcodec.so";
+const char delivered[] = "DOQ frames are delivered ";
+
+struct StreamCloser {
+  void operator()(LumenoStreamIo *stream) const { closeStream(stream); }
+};
+using Stream = std::unique_ptr<LumenoStreamIo, StreamCloser>;
+
+Stream openDoq(const std::string &path) { return Stream(openReadStream(Velim::FileSpecifier::fromUtf8(path))); }
+
+// "a, b or c", or with `last` ", " throughout.
+std::string joined(const std::vector<std::string> &words, const char *last) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) text += (i == 0 ? "" : i + 1 == words.size() ? last : ", ") + words[i];
+  return text;
+}
+
+// The text values of every record of the keyword, in order.
+std::vector<std::string> texts(DoqHeaderReader &header, DoqKeywordId keyword) {
+  int count = 0;
+  std::vector<Velim::StringBuffer> values;
+  std::vector<std::string> found;
+  if (!header.countRecords(keyword, count)) return found;
+  header.collectTexts(keyword, values, count);
+  for (const Velim::StringBuffer &value : values) found.push_back(value.utf8());
+  return found;
+}
+
+std::string firstText(DoqHeaderReader &header, DoqKeywordId keyword) {
+  const std::vector<std::string> values = texts(header, keyword);
+  return values.empty() ? std::string() : values.front();
+}
+
+std::string bandContentReason(DoqHeaderReader &header) {
+  const std::vector<std::string> content = texts(header, DOQ_BAND_CONTENT);
+  return (content.empty() ? std::string("the header has no BAND_CONTENT record")
+                          : "the header's BAND_CONTENT says " + joined(content, ", ")) +
+         "; " + delivered + "as grey (BAND_CONTENT BLACK&WHITE) or RGB (RED, GREEN, BLUE) only";
+}
+
+std::string unreadReason(DoqHeaderReader &header, DoqKeywordId keyword) {
+  switch (keyword) {
+    case DOQ_SAMPLES_AND_LINES:
+      return "the header's SAMPLES_AND_LINES record does not give two numbers";
+    case DOQ_BITS_PER_PIXEL:
+      return "the header's BITS_PER_PIXEL record does not give a number";
+    case DOQ_BAND_CONTENT:
+      return bandContentReason(header);
+    case DOQ_BAND_ORGANIZATION: {
+      const std::string organization = firstText(header, DOQ_BAND_ORGANIZATION);
+      return (organization.empty() ? std::string("the header has no BAND_ORGANIZATION record")
+                                   : "the header's BAND_ORGANIZATION " + organization + " is not known") +
+             "; " + delivered + "from bands stored as BIP, BIL, BSQ or \"SINGLE FILE\" only";
+    }
+    default:
+      return std::string();
+  }
+}
+
+std::string bitsReason(const DoqPixelLayout &layout) {
+  const std::string bits = "the header says " + std::to_string(layout.bitsPerPixel) + " bits a pixel for ";
+  if (layout.colorModel == Velim::ColorModelRGB)
+    return bits + "RGB bands; DOQ RGB frames are delivered from 8 bits a sample (BITS_PER_PIXEL 8 or 24) only";
+  return bits + "grey bands; DOQ grey frames are delivered at 8 bits a pixel only";
+}
+
+}  // namespace
+
+std::string doqNotTakenReason(const std::string &path) {
+  Stream stream = openDoq(path);
+  struct stat info;
+  if (!stream || stat(path.c_str(), &info) != 0) return std::string();
+  const DoqHeaderReader::Scan seen = DoqHeaderReader(stream.get()).scanRecords();
+  if (!seen.begin) return std::string();
+  if (stream->isBeyondPositions())
+    return "the file has " + std::to_string(info.st_size) + " bytes; " + streamLimit(plugin);
+  const std::pair<bool, const char *> needed[] = {{seen.rasterOrder, "RASTER_ORDER"},
+                                                  {seen.bitsPerPixel, "BITS_PER_PIXEL"},
+                                                  {seen.samplesAndLines, "SAMPLES_AND_LINES"},
+                                                  {seen.end, "END_USGS_HEADER"}};
+  std::vector<std::string> missing;
+  for (const auto &record : needed)
+    if (!record.first) missing.push_back(record.second);
+  if (missing.empty()) return std::string();
+  return "the file begins as a DOQ header, but " + std::string(plugin) + " finds no " + joined(missing, " or ") +
+         " record in it";
+}
+
+std::string doqNoRowsReason(const std::string &path) {
+  Stream stream = openDoq(path);
+  if (!stream) return std::string();
+  const DoqPixelLayout layout(stream.get());
+  DoqHeaderReader header(stream.get());
+  switch (layout.refusal) {
+    case DoqPixelLayout::Unread:
+      return unreadReason(header, layout.unread);
+    case DoqPixelLayout::OtherBands:
+      return bandContentReason(header);
+    case DoqPixelLayout::BitsPerPixel:
+      return bitsReason(layout);
+    case DoqPixelLayout::Compressed:
+      return "the header says COMPRESSION " + firstText(header, DOQ_COMPRESSION) + "; " + delivered +
+             "from uncompressed pixels only (COMPRESSION NONE)";
+    case DoqPixelLayout::RowOrder:
+      return "the header says RASTER_ORDER " + firstText(header, DOQ_RASTER_ORDER) + "; " + delivered +
+             "from rows stored from the top, each from the left (LEFT_RIGHT/TOP_BOTTOM), only";
+    case DoqPixelLayout::NotInterleaved:
+      return "the header says BAND_ORGANIZATION " + firstText(header, DOQ_BAND_ORGANIZATION) + "; " + delivered +
+             "in RGB from pixel-interleaved bands (BIP) only";
+    case DoqPixelLayout::Delivered:
+      break;
+  }
+  return std::string();
+}
+
+std::string doqRowsCutReason(const std::string &path) {
+  Stream stream = openDoq(path);
+  struct stat info;
+  if (!stream || stat(path.c_str(), &info) != 0) return std::string();
+  const DoqPixelLayout layout(stream.get());
+  if (layout.refusal != DoqPixelLayout::Delivered || info.st_size >= layout.describedBytes()) return std::string();
+  return "the file ends after " + std::to_string(info.st_size) + " bytes, where its header of " +
+         std::to_string(layout.headerLength) + " bytes and " + std::to_string(layout.rows) + " rows of " +
+         std::to_string(int64_t{layout.columns} * layout.bytesPerPixel()) + " bytes need " +
+         std::to_string(layout.describedBytes()) + ": it is cut short, or its header claims more pixels than it holds";
+}
