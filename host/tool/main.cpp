@@ -8,7 +8,6 @@
 #include <new>
 
 #include "Commands.h"
-#include "DecodeThreadsSetting.h"
 #include "StandardDescriptors.h"
 #include "ToolUsage.h"
 #include "velimcore/VELIMException.h"
@@ -30,8 +29,6 @@ int runCommandLine(int argc, char **argv) {
     return fail("unknown command " + line.command + "; `velim --help` lists the commands", ExitUsage);
   if (line.help) return printOut(subcommand->usage, ExitSuccess);
   if (!checkCommandLine(line, subcommand->syntax, error)) return fail(error, ExitUsage);
-  const std::string threads = takeDecodeThreadsSetting();
-  if (!threads.empty()) warn(threads);
   return subcommand->run(line);
 }
 

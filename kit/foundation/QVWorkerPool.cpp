@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -64,7 +65,8 @@ const char settingName[] = "QV_DECODE_THREADS";
 uint32_t sharedThreadCount() {
   const uint32_t threads = QVWorkerPool::defaultThreadCount();
   const std::string refusal = QVWorkerPool::settingRefusal(std::getenv(settingName), threads);
-  if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
+  // One line of the program's own, as a library's message to a user is: the program's name first.
+  if (!refusal.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, refusal.c_str());
   return threads;
 }
 
@@ -77,7 +79,8 @@ uint32_t QVWorkerPool::defaultThreadCount() {
 }
 
 std::string QVWorkerPool::settingRefusal(const char *setting, uint32_t threads) {
-  if (setting == nullptr || parseCount(setting, kMaxThreads) != 0) return std::string();
+  // An empty value is how a shell unsets a variable for one command (QV_DECODE_THREADS= cmd): no setting.
+  if (setting == nullptr || *setting == '\0' || parseCount(setting, kMaxThreads) != 0) return std::string();
   return std::string(settingName) + " \"" + setting + "\" is refused (it takes a whole number from 1 to " +
          std::to_string(kMaxThreads) + "): " + std::to_string(threads) +
          (threads == 1 ? " thread decodes" : " threads decode") + " instead";

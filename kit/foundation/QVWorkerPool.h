@@ -46,7 +46,7 @@ class QVWorkerPool {
   static uint32_t defaultThreadCount();
   // What is said, once per process, when the process's pool is made while QV_DECODE_THREADS holds
   // something else than such a number: the value refused and the threads that decode instead. Empty
-  // when the setting is absent or taken.
+  // when the setting is absent, empty or taken.
   static std::string settingRefusal(const char *setting, uint32_t threads);
 
   // Decoding threads, the waiting one included, as asked (fewer may have started): worker numbers stay

@@ -344,7 +344,7 @@ TEST(WorkerPool, ARefusedSettingSaysWhatDecodesInstead) {
       {"abc", 2,
        "QV_DECODE_THREADS \"abc\" is refused (it takes a whole number from 1 to 64): 2 threads decode instead"},
       {"4x", 1, "QV_DECODE_THREADS \"4x\" is refused (it takes a whole number from 1 to 64): 1 thread decodes instead"},
-      {"", 8, "QV_DECODE_THREADS \"\" is refused (it takes a whole number from 1 to 64): 8 threads decode instead"},
+      {"", 8, ""},
       {"1000", 8,
        "QV_DECODE_THREADS \"1000\" is refused (it takes a whole number from 1 to 64): 8 threads decode instead"},
   };
