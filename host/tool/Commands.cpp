@@ -17,6 +17,7 @@
 #include "OneLine.h"
 #include "ReadCommand.h"
 #include "Recognition.h"
+#include "StandardDescriptors.h"
 #include "ToolUsage.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
 #include "velimcore/ReadImageFileInterface.h"
@@ -118,6 +119,10 @@ int fail(const std::string &message, int status) {
 }
 
 int printOut(const std::string &text, int status) {
+  // What velim prints is its answer: given to the /dev/null that stands in for a closed standard
+  // output, it would be lost with a status of success.
+  if (StandardDescriptors::closedAtStart(STDOUT_FILENO))
+    return fail(std::string("cannot write the standard output: ") + std::strerror(EBADF));
   errno = 0;
   std::cout << text << std::flush;
   if (std::cout) return status;

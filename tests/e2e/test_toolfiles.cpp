@@ -145,6 +145,10 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
       {"", readFast + "/dev/stdout >&-", 1, "cannot write /dev/stdout" + closed, {}},
       {"", readFast + "- >&-", 1, "cannot write the standard output" + closed, {}},
       {"", readGrey + "/dev/stdin <&-", 1, "cannot write /dev/stdin" + closed, {}},
+      // What velim prints is lost on a standard output closed at start: said, and a failure.
+      {"", "info " + grey + " >&-", 1, "cannot write the standard output" + closed, {}},
+      {"", "codecs >&-", 1, "cannot write the standard output" + closed, {}},
+      {"", "--help >&-", 1, "cannot write the standard output" + closed, {}},
       {"", readGrey + "/dev/stderr 2>&-", 1, "", {}},
       // Closed standard descriptors are opened on /dev/null: nothing velim says reaches OUT.
       {"", "read samples/sid/mg3grey.sid --frame 0 --out work/o.pgm 2>&-", 0, "", {equals("work/o.pgm", mg3Frame)}},
