@@ -60,12 +60,20 @@ errno_t _wsopen_s(int *fd, const WCHAR *path, int openFlags, int /*shareFlags*/,
   if (openFlags & _O_TRUNC) flags |= O_TRUNC;
   if (openFlags & _O_EXCL) flags |= O_EXCL;
   const mode_t mode = (permission & _S_IWRITE) ? 0666 : 0444;
-  const int opened = ::open(native.c_str(), flags, mode);
+  // A FIFO that no process writes (or reads) would hold the open forever, where a Windows open of a
+  // file never waits; opened without waiting, it reads as an empty file. Reads and writes wait again.
+  const int opened = ::open(native.c_str(), flags | O_NONBLOCK, mode);
   if (opened < 0) return errno;
   struct stat info;
   if (fstat(opened, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(opened);
     return errno = EACCES;
+  }
+  const int status = fcntl(opened, F_GETFL);
+  if (status == -1 || fcntl(opened, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    const int error = errno;
+    ::close(opened);
+    return errno = error;
   }
   *fd = opened;
   return 0;

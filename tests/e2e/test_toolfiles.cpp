@@ -69,6 +69,11 @@ class ToolFiles : public ::testing::Test {
     std::ofstream(at("work/log")) << "earlier\n";
     fs::create_symlink("/dev/fd/3", at("work/fd3"));
     ASSERT_EQ(mkfifo(at("work/fifo").c_str(), 0600), 0);
+    // A FAST product one of whose band files is a FIFO that nobody writes.
+    fs::create_directories(at("work/fifofast"));
+    for (const char *name : {"L71TEST_HRF.FST", "L71TEST_B10.FST", "L71TEST_B30.FST"})
+      fs::copy_file(at(std::string("samples/fast/") + name), at(std::string("work/fifofast/") + name));
+    ASSERT_EQ(mkfifo(at("work/fifofast/L71TEST_B20.FST").c_str(), 0600), 0);
     for (const std::string &entry : entriesUnder(work_.path()))
       if (fs::is_regular_file(fs::symlink_status(at(entry)))) bytes_[entry] = fileBytes(at(entry));
     initial_ = entriesUnder(work_.path());
@@ -201,6 +206,14 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
        "cannot read work/fifo: it is a FIFO, not a regular file",
        {}},
       {"", "info /dev/zero", 1, "cannot read /dev/zero: it is a device, not a regular file", {}},
+      // A band file that is a FIFO is opened without waiting for a writer, and is no band file.
+      {"",
+       "read work/fifofast/L71TEST_B10.FST --frame 0 --out work/o.pgm",
+       1,
+       "work/fifofast/L71TEST_B10.FST: not recognised by any codec (doqcodec.so answered 2: not this format; "
+       "fastcodec.so answered 3: the header is valid but some of its band files cannot be read: L71TEST_B20.FST "
+       "is not a regular file; sidcodec.so answered 2: not this format)",
+       {}},
       {"", "read /dev/stdin --frame 0 --out work/o.pgm <" + grey, 0, "", {equals("work/o.pgm", greyFrame)}},
       // The registry file too: a FIFO is not read, and the texts are English.
       {"VELIM_REGISTRY=work/fifo", "codecs", 0, "", {contains("-", "\"name\": \"MrSID\"")}},

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TempFolder.h"
@@ -69,6 +71,22 @@ TEST_F(LowIoFile, ExclusiveCreateWriteAndRemove) {
   EXPECT_NE(access(created.c_str(), F_OK), 0);
   EXPECT_EQ(_wsopen_s(&fd, widen(folder + "/missing").c_str(), _O_RDONLY, _SH_DENYWR, _S_IREAD), ENOENT);
   EXPECT_EQ(_wsopen_s(&fd, widen(folder).c_str(), _O_RDONLY, _SH_DENYWR, _S_IREAD), EACCES);
+}
+
+// A FIFO that no process holds open is opened at once, as a Windows open never waits: for reading it
+// reads as empty, for writing it is refused; what is opened waits again on its reads and writes.
+TEST_F(LowIoFile, AFifoIsOpenedWithoutWaiting) {
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int fd = -1;
+  ASSERT_EQ(_wsopen_s(&fd, widen(fifo).c_str(), _O_RDONLY | _O_BINARY, _SH_DENYWR, _S_IREAD), 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  char byte;
+  EXPECT_EQ(_read(fd, &byte, 1), 0);
+  _close(fd);
+  fd = -1;
+  EXPECT_EQ(_wsopen_s(&fd, widen(fifo).c_str(), _O_WRONLY | _O_BINARY, _SH_DENYWR, _S_IWRITE), ENXIO);
+  EXPECT_EQ(fd, -1);
 }
 
 struct SplitCase {

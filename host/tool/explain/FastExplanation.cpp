@@ -97,6 +97,11 @@ std::string fastBandFilesReason(const std::string &path) {
       list += (list.empty() ? "" : ", ") + name + " is not found";
       continue;
     }
+    // A FIFO or a device reads as an empty file to the codec, whose size check then refuses it.
+    if (!S_ISREG(info.st_mode)) {
+      list += (list.empty() ? "" : ", ") + name + " is not a regular file";
+      continue;
+    }
     const bool tooLarge = isBeyondStreamPositions(found);
     if (!tooLarge && adm.isExpectedBandSize(info.st_size)) continue;
     list += (list.empty() ? "" : ", ") + name + " has " + std::to_string(info.st_size) + " bytes";
