@@ -179,6 +179,30 @@ TEST(MG3FullMSPTable, FirstInsertWinsAndLaterPlanesAreNotFound) {
   EXPECT_EQ(first, 4999u);
 }
 
+// Every subband of a deep image numbers its subblocks from 0, so the same numbers come in each: every
+// one must find its own entry, through every growth of the index, and no other.
+TEST(MG3FullMSPTable, KeepsTheSameSubblockOfEverySubbandApart) {
+  const MG3ImageInfo info(0, 64, 64, 6, 1, 32, 8, 5, 0, 255, 1, 0, 1, 0, 1, 0);
+  MG3FullMSPTable table(info);
+  NoReader reader;
+  const auto positionOf = [](uint8_t subband, uint32_t subblock) { return uint64_t(subband) << 32 | subblock; };
+  for (uint32_t k = 0; k < 800; ++k)
+    for (uint8_t s = 0; s < 25; ++s) ASSERT_EQ(table.insert(MG3PlaneID(s, k, 0, 0), positionOf(s, k), k), 0);
+  EXPECT_EQ(table.getEntryCount(), 20000u);
+  bool found;
+  MG3PlaneID id;
+  uint64_t first, second;
+  for (uint8_t s = 0; s < 25; ++s)
+    for (uint32_t k = 0; k < 801; ++k) {
+      ASSERT_EQ(table.lookup(MG3PlaneID(s, k, 0xFFFF, 255), reader, found, id, first, second), QV_STATUS_SUCCESS);
+      ASSERT_EQ(found, k < 800) << int(s) << " " << k;
+      EXPECT_EQ(table.hasEntry(s, k), k < 800);
+      if (found) {
+        EXPECT_EQ(first, positionOf(s, k));
+      }
+    }
+}
+
 // Values at the edges of every continuation byte, in both forms: the size the writer gives them and the
 // value the parser reads back.
 TEST(MG3PackedInteger, ParsesShortAndLongForms) {

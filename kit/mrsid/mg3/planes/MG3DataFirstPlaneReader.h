@@ -10,8 +10,6 @@ namespace Quovane {
 
 class MG3DataFirstPlaneReader : public MG3FilePlaneReader {
  public:
-  static const uint32_t kTableSlotCapacity = 0x40000;
-
   MG3DataFirstPlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet, QVIOStreamInf *stream,
                           bool hasPlaneValues, bool keepOpen, bool useStreamBuffers);
 

@@ -19,6 +19,10 @@ namespace Quovane {
 
 class MG3FilePlaneReader : public MG3PlaneReader {
  public:
+  // What slot 0 holds while it walks the descriptors of a scan, so that the walk reads the file in a few
+  // large pieces, not a piece per descriptor.
+  static const uint32_t kScanSlotCapacity = 0x40000;
+
   ~MG3FilePlaneReader() override;
 
   QVStatusCode openStream() override;
