@@ -179,32 +179,39 @@ TEST(MG3FullMSPTable, FirstInsertWinsAndLaterPlanesAreNotFound) {
   EXPECT_EQ(first, 4999u);
 }
 
-// Every subband of a deep image numbers its subblocks from 0, so the same numbers come in each: every
-// one must find its own entry, through every growth of the index, and no other.
+// Every subband numbers its subblocks from 0, so the same numbers come in each: every one must find its
+// own entry and no other, in the subbands whose entries lie in dense arrays (the coarse ones here) and in
+// those too large for one, whose entries are indexed, through every growth of the index.
 TEST(MG3FullMSPTable, KeepsTheSameSubblockOfEverySubbandApart) {
-  const MG3ImageInfo info(0, 64, 64, 6, 1, 32, 8, 5, 0, 255, 1, 0, 1, 0, 1, 0);
+  const MG3ImageInfo info(0, 65536, 65536, 2, 1, 32, 16, 5, 0, 255, 1, 0, 1, 0, 1, 0);
+  ASSERT_LE(uint64_t(info.entry(1).rows) * info.entry(1).columns * 16, MG3FullMSPTable::kDenseArrayBytes);
+  ASSERT_GT(uint64_t(info.entry(5).rows) * info.entry(5).columns * 16, MG3FullMSPTable::kDenseArrayBytes);
   MG3FullMSPTable table(info);
   NoReader reader;
   const auto positionOf = [](uint8_t subband, uint32_t subblock) { return uint64_t(subband) << 32 | subblock; };
-  for (uint32_t k = 0; k < 800; ++k)
-    for (uint8_t s = 0; s < 25; ++s) ASSERT_EQ(table.insert(MG3PlaneID(s, k, 0, 0), positionOf(s, k), k), 0);
-  EXPECT_EQ(table.getEntryCount(), 20000u);
+  for (uint32_t k = 0; k < 3000; ++k)
+    for (uint8_t s = 0; s < 9; ++s) ASSERT_EQ(table.insert(MG3PlaneID(s, k, s, k % 32), positionOf(s, k), k), 0);
+  EXPECT_EQ(table.getEntryCount(), 27000u);
   bool found;
   MG3PlaneID id;
   uint64_t first, second;
-  for (uint8_t s = 0; s < 25; ++s)
-    for (uint32_t k = 0; k < 801; ++k) {
+  for (uint8_t s = 0; s < 9; ++s)
+    for (uint32_t k = 0; k < 3001; ++k) {
       ASSERT_EQ(table.lookup(MG3PlaneID(s, k, 0xFFFF, 255), reader, found, id, first, second), QV_STATUS_SUCCESS);
-      ASSERT_EQ(found, k < 800) << int(s) << " " << k;
-      EXPECT_EQ(table.hasEntry(s, k), k < 800);
+      ASSERT_EQ(found, k < 3000) << int(s) << " " << k;
+      EXPECT_EQ(table.hasEntry(s, k), k < 3000);
       if (found) {
-        EXPECT_EQ(first, positionOf(s, k));
+        EXPECT_EQ(id.getKey(), MG3PlaneID(s, k, s, k % 32).getKey());
+        EXPECT_EQ(std::make_pair(first, second), std::make_pair(positionOf(s, k), uint64_t(k)));
       }
     }
+  // Positions are kept in 48 bits, more than any file holds.
+  EXPECT_EQ(table.insert(MG3PlaneID(0, 5000, 0, 0), MG3FullMSPTable::kLargestPosition + 1, 1),
+            QV_STATUS_MG3_UNSUPPORTED_FORMAT);
+  EXPECT_EQ(table.insert(MG3PlaneID(0, 5000, 0, 0), 1, MG3FullMSPTable::kLargestPosition), QV_STATUS_SUCCESS);
+  EXPECT_TRUE(table.hasEntry(0, 5000));
 }
 
-// Values at the edges of every continuation byte, in both forms: the size the writer gives them and the
-// value the parser reads back.
 TEST(MG3PackedInteger, ParsesShortAndLongForms) {
   struct Case {
     uint64_t value;
