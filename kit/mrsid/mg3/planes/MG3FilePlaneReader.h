@@ -92,6 +92,29 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   uint64_t arenaCapacity_ = 0;
 };
 
+// Inline, with the walks below: a scan calls them for every descriptor of the planeset.
+inline QVStatusCode MG3FilePlaneReader::readDescriptor(MG3StreamBuffer &slot, MG3PackedInteger &out) {
+  const uint8_t *bytes;
+  uint32_t available;
+  QVStatusCode status = slot.peek(*stream_, 10, bytes, available);
+  if (status != QV_STATUS_SUCCESS) return status;
+  status = out.parse(bytes, available, longForm_);
+  // Running dry before the stream's end is a failed read, at its end inconsistent data.
+  if (status == QV_STATUS_MG3_INCONSISTENT_DATA && lengthKnown_ && slot.position() + available < streamLength_)
+    return QV_STATUS_MG3_READ_FAILED;
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (!out.present && out.value == 0) return QV_STATUS_MG3_READ_FAILED;
+  // A plane record holds 32-bit lengths; no plane of a planeset is that long.
+  if (out.present && out.value > UINT32_MAX) return QV_STATUS_MG3_INCONSISTENT_DATA;
+  slot.consume(out.size);
+  return QV_STATUS_SUCCESS;
+}
+
+inline QVStatusCode MG3FilePlaneReader::checkExtent(uint64_t position, uint64_t count) const {
+  if (!lengthKnown_ || position > streamLength_ || count > streamLength_ - position) return QV_STATUS_MG3_READ_FAILED;
+  return QV_STATUS_SUCCESS;
+}
+
 template <typename OnPresent>
 QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent) {
   MG3PlaneDescIter iter;
@@ -101,16 +124,17 @@ QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent
     return QV_STATUS_MG3_INCONSISTENT_DATA;
   uint64_t covered = 0;
   while (!iter.ended()) {
-    Descriptor d{iter.current(), iter.getRecord(), slot.position(), {}};
-    QVStatusCode status = readDescriptor(slot, d.integer);
+    const uint64_t position = slot.position();
+    MG3PackedInteger integer;
+    QVStatusCode status = readDescriptor(slot, integer);
     if (status != QV_STATUS_SUCCESS) return status;
-    if (!d.integer.present) {
-      iter.skip(d.integer.value);
+    if (!integer.present) {
+      iter.skip(integer.value);
       // A skip past the end stops the walk; the count below then fails.
-      covered = d.integer.value > total - covered ? total + 1 : covered + d.integer.value;
+      covered = integer.value > total - covered ? total + 1 : covered + integer.value;
       continue;
     }
-    status = onPresent(d);
+    status = onPresent(Descriptor{iter.current(), iter.getRecord(), position, integer});
     if (status != QV_STATUS_SUCCESS) return status;
     iter.next();
     ++covered;

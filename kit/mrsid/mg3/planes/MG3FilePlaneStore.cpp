@@ -36,8 +36,7 @@ QVStatusCode MG3FilePlaneStore::initialize(MG3PlaneReader &reader) {
   return status != QV_STATUS_SUCCESS ? status : closed;
 }
 
-QVStatusCode MG3FilePlaneStore::insertPlane(const MG3PlaneID &id, uint64_t first, uint64_t second) {
-  if (lastValid_ && id.subband == lastSubband_ && id.subblock == lastSubblock_) return QV_STATUS_SUCCESS;
+QVStatusCode MG3FilePlaneStore::insertFirstPlane(const MG3PlaneID &id, uint64_t first, uint64_t second) {
   lastValid_ = true;
   lastSubband_ = id.subband;
   lastSubblock_ = id.subblock;
