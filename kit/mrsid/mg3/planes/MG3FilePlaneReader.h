@@ -27,6 +27,7 @@ class MG3FilePlaneReader : public MG3PlaneReader {
 
   QVStatusCode openStream() override;
   QVStatusCode closeStream() override;
+  uint64_t getStreamLength() const override { return streamLength_; }
 
  protected:
   // A stored plane met by the walk: its slot, descriptor position and packed integer.

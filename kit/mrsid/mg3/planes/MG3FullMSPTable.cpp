@@ -30,12 +30,12 @@ bool MG3FullMSPTable::tryDense(uint8_t subband) {
   }
   decided_[subband] = true;
   const MG3LevelEntry &level = info_.entry(subband);
-  const uint64_t count = uint64_t(level.rows) * level.columns, bytes = count * sizeof(Entry);
-  if (count == 0 || bytes > kDenseArrayBytes || bytes > kDenseBytes - denseBytes_) return true;
+  const uint64_t count = uint64_t(level.rows) * level.columns;
+  if (count == 0 || count > kDenseArrayBytes / sizeof(Entry) || count > denseLeft_) return true;
   // Zeroed pages fresh from the system are paid for only where an entry lands; without them the subband
   // is indexed instead.
   dense_[subband].reset(static_cast<Entry *>(std::calloc(count, sizeof(Entry))));
-  if (dense_[subband]) denseBytes_ += bytes;
+  if (dense_[subband]) denseLeft_ -= count;
   return true;
 }
 

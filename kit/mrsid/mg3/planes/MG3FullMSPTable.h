@@ -1,9 +1,10 @@
 // The full MSP table: one entry for every subblock that has stored planes, the first insert winning.
 // Building it is part of every image's first read, so an entry takes 16 bytes, and a subband's entries lie
-// in a dense array made at the first insert into it, whose pages cost only where entries land. A subband
-// too large for the arrays' bounds, which only a very large, sparse or crafted file brings, keeps its
-// entries in an open-addressing index keyed by subband and subblock, so that memory follows the planes the
-// file stores, not the subblock count its header claims.
+// in a dense array made at the first insert into it, whose pages cost only where entries land. The dense
+// arrays together hold no more entries than the file has bytes (each subblock with stored planes takes
+// one at the least); a subband beyond that or the bound of one array, which only a very large, sparse or
+// crafted file brings, keeps its entries in an open-addressing index keyed by subband and subblock. So
+// memory follows the planes the file stores, not the subblock count its header claims.
 #pragma once
 
 #include <cstdlib>
@@ -15,13 +16,16 @@ namespace Quovane {
 
 class MG3FullMSPTable : public MG3MSPTable {
  public:
-  // Bounds of one dense array and of all of them together.
+  // The bound of one dense array; all of them together hold at most an entry for each byte of the file
+  // and kDenseFloor more.
   static constexpr uint64_t kDenseArrayBytes = 32ull << 20;
-  static constexpr uint64_t kDenseBytes = 128ull << 20;
+  static constexpr uint64_t kDenseFloor = 1u << 16;
   // An entry keeps positions in 48 bits.
   static constexpr uint64_t kLargestPosition = (1ull << 48) - 1;
 
-  explicit MG3FullMSPTable(const MG3ImageInfo &info) : MG3MSPTable(info) {}
+  // fileBytes: the length of the file the planes are stored in.
+  MG3FullMSPTable(const MG3ImageInfo &info, uint64_t fileBytes)
+      : MG3MSPTable(info), denseLeft_(fileBytes > UINT64_MAX - kDenseFloor ? UINT64_MAX : fileBytes + kDenseFloor) {}
 
   // QV_STATUS_MG3_UNSUPPORTED_FORMAT for a position beyond kLargestPosition.
   QVStatusCode insert(const MG3PlaneID &id, uint64_t first, uint64_t second) override;
@@ -62,7 +66,7 @@ class MG3FullMSPTable : public MG3MSPTable {
   // Per subband: its dense array, and whether its first insert has decided on one.
   std::unique_ptr<std::unique_ptr<Entry[], Free>[]> dense_;
   std::unique_ptr<bool[]> decided_;
-  uint64_t denseBytes_ = 0;
+  uint64_t denseLeft_;  // entries the dense arrays may still take
   std::unique_ptr<Hashed[], Free> hashed_;
   uint64_t hashedCount_ = 0;
   uint64_t capacity_ = 0;  // of the index: a power of two, or 0
