@@ -12,11 +12,8 @@ namespace Quovane {
 struct MG3MSPEntry {
   uint64_t first = 0;
   uint64_t second = 0;
-  // The subblock it stands for, which the full table's index compares.
-  uint32_t subblock = 0;
   uint16_t band = 0;
   uint8_t plane = 0;
-  uint8_t subband = 0;
 };
 
 class MG3MSPEntryPool {
@@ -30,8 +27,6 @@ class MG3MSPEntryPool {
   // A zeroed entry, or null when a new chunk cannot be allocated.
   MG3MSPEntry *allocate();
   uint64_t size() const { return count_; }
-  // The entry allocated as the index-th, counting from 0; index must lie below size().
-  const MG3MSPEntry &at(uint64_t index) const { return chunks_[index / kChunkEntries]->entries[index % kChunkEntries]; }
   // Bytes held by the chunks.
   uint64_t bytes() const { return uint64_t(chunks_.size()) * sizeof(Chunk); }
 
