@@ -124,18 +124,21 @@ QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent
   if (__builtin_mul_overflow(info_.getTotalSubblocks(), uint64_t(recordsPerSubblock()), &total))
     return QV_STATUS_MG3_INCONSISTENT_DATA;
   uint64_t covered = 0;
+  // One record for the whole walk: the integer is parsed into it, never copied.
+  Descriptor d;
   while (!iter.ended()) {
-    const uint64_t position = slot.position();
-    MG3PackedInteger integer;
-    QVStatusCode status = readDescriptor(slot, integer);
+    d.position = slot.position();
+    QVStatusCode status = readDescriptor(slot, d.integer);
     if (status != QV_STATUS_SUCCESS) return status;
-    if (!integer.present) {
-      iter.skip(integer.value);
+    if (!d.integer.present) {
+      iter.skip(d.integer.value);
       // A skip past the end stops the walk; the count below then fails.
-      covered = integer.value > total - covered ? total + 1 : covered + integer.value;
+      covered = d.integer.value > total - covered ? total + 1 : covered + d.integer.value;
       continue;
     }
-    status = onPresent(Descriptor{iter.current(), iter.getRecord(), position, integer});
+    d.id = iter.current();
+    d.record = iter.getRecord();
+    status = onPresent(d);
     if (status != QV_STATUS_SUCCESS) return status;
     iter.next();
     ++covered;
