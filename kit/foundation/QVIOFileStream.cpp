@@ -29,7 +29,7 @@ QVIOFileStream::QVIOFileStream() : path_(QVFilePath::Unbound{}) {}
 
 QVIOFileStream::~QVIOFileStream() { closeAndReset(); }
 
-bool QVIOFileStream::isAtEnd() { return file_ != nullptr && feof(file_) != 0; }
+bool QVIOFileStream::isAtEnd() { return file_ != nullptr && atEnd_; }
 
 bool QVIOFileStream::isOpen() { return file_ != nullptr; }
 
@@ -40,6 +40,14 @@ QVStatusCode QVIOFileStream::open() {
   file_ = path_.openFile(mode_);
   if (file_ == nullptr) return QV_STATUS_FAILURE;
   lastAccess_ = kNoAccess;
+  // Every read of a stream that only reads goes through the window, so a buffer of the C stream's own
+  // would only split the window's fills in two calls.
+  if (mode_[0] == 'r' && strchr(mode_, '+') == nullptr) setvbuf(file_, nullptr, _IONBF, 0);
+  appending_ = strchr(mode_, 'a') != nullptr;
+  // Where an appending stream starts is the C library's to say.
+  position_ = filePosition_ = appending_ ? kUnknown : 0;
+  windowFilled_ = 0;
+  atEnd_ = false;
   return QV_STATUS_SUCCESS;
 }
 
@@ -51,26 +59,68 @@ QVStatusCode QVIOFileStream::close() {
 }
 
 uint32_t QVIOFileStream::read(void *buffer, uint32_t count) {
-  if (file_ == nullptr) return 0;
-  switchAccess(kReading);
-  return static_cast<uint32_t>(fread(buffer, 1, count, file_));
+  if (file_ == nullptr || count == 0 || position() < 0) return 0;
+  uint8_t *out = static_cast<uint8_t *>(buffer);
+  uint32_t copied = readWindow(out, count);
+  if (copied < count) {
+    const uint32_t wanted = count - copied;
+    if (wanted < kReadAhead && !window_) window_.reset(new (std::nothrow) uint8_t[kReadAhead]);
+    if (wanted >= kReadAhead || !window_) {
+      copied += readFile(out + copied, wanted);
+    } else {
+      const int64_t start = position_;
+      windowFilled_ = readFile(window_.get(), kReadAhead);
+      windowStart_ = position_ = start;
+      copied += readWindow(out + copied, wanted);
+    }
+  }
+  // Only a read that comes back short has met the end, however far the window reached.
+  if (copied < count && feof(file_) != 0) atEnd_ = true;
+  return copied;
 }
 
 uint32_t QVIOFileStream::write(const void *data, uint32_t count) {
   if (file_ == nullptr) return 0;
-  switchAccess(kWriting);
-  return static_cast<uint32_t>(fwrite(data, 1, count, file_));
+  // The bytes written may lie in the window.
+  windowFilled_ = 0;
+  // Writing after a read takes a positioning call, which clears the end mark, and no write sets it.
+  atEnd_ = false;
+  if (!placeFile(kWriting)) return 0;
+  const uint32_t written = static_cast<uint32_t>(fwrite(data, 1, count, file_));
+  if (written == count && !appending_ && position_ != kUnknown)
+    position_ = filePosition_ = position_ + written;
+  else
+    position_ = filePosition_ = kUnknown;
+  return written;
 }
 
 QVStatusCode QVIOFileStream::seek(int64_t offset, QVIOSeekOrigin origin) {
   int whence;
   if (!stdioWhence(origin, whence)) return QV_STATUS_STREAM_BAD_ARGUMENT;
-  if (file_ == nullptr || _fseeki64(file_, offset, whence) != 0) return QV_STATUS_FAILURE;
-  lastAccess_ = kNoAccess;
+  if (file_ == nullptr) return QV_STATUS_FAILURE;
+  if (origin == QV_SEEK_FROM_END) {
+    // Only the C stream knows where the file ends now.
+    if (_fseeki64(file_, offset, SEEK_END) != 0) return QV_STATUS_FAILURE;
+    lastAccess_ = kNoAccess;
+    position_ = filePosition_ = kUnknown;
+    atEnd_ = false;
+    return QV_STATUS_SUCCESS;
+  }
+  const int64_t base = origin == QV_SEEK_FROM_START ? 0 : position();
+  int64_t target;
+  if (base < 0 || __builtin_add_overflow(base, offset, &target) || target < 0) return QV_STATUS_FAILURE;
+  // A seek clears the C stream's end mark, so that a read there asks the file again.
+  if (feof(file_) != 0) {
+    if (_fseeki64(file_, target, SEEK_SET) != 0) return QV_STATUS_FAILURE;
+    lastAccess_ = kNoAccess;
+    filePosition_ = target;
+  }
+  position_ = target;
+  atEnd_ = false;
   return QV_STATUS_SUCCESS;
 }
 
-int64_t QVIOFileStream::tell() { return file_ != nullptr ? _ftelli64(file_) : -1; }
+int64_t QVIOFileStream::tell() { return file_ != nullptr ? position() : -1; }
 
 QVIOStreamInf *QVIOFileStream::clone() {
   QVIOFileStream *copy = new (std::nothrow) QVIOFileStream;
@@ -141,13 +191,48 @@ int QVIOFileStream::setBuffer(char *buffer, int mode, size_t size) {
 int QVIOFileStream::error() { return file_ != nullptr ? ferror(file_) : 1; }
 
 void QVIOFileStream::clearError() {
-  if (file_ != nullptr) clearerr(file_);
+  if (file_ == nullptr) return;
+  clearerr(file_);
+  atEnd_ = false;
 }
 
-void QVIOFileStream::switchAccess(LastAccess access) {
+int64_t QVIOFileStream::position() {
+  if (position_ == kUnknown) {
+    const int64_t at = _ftelli64(file_);
+    position_ = filePosition_ = at >= 0 ? at : kUnknown;
+  }
+  return position_;
+}
+
+bool QVIOFileStream::placeFile(LastAccess access) {
   // The C library requires a positioning call between a write and a read, in either order.
-  if (lastAccess_ != kNoAccess && lastAccess_ != access) _fseeki64(file_, 0, SEEK_CUR);
+  const bool switching = lastAccess_ != kNoAccess && lastAccess_ != access;
+  if (position_ == kUnknown) {
+    if (switching && _fseeki64(file_, 0, SEEK_CUR) != 0) return false;
+  } else if (switching || filePosition_ != position_) {
+    if (_fseeki64(file_, position_, SEEK_SET) != 0) return false;
+    filePosition_ = position_;
+  }
   lastAccess_ = access;
+  return true;
+}
+
+uint32_t QVIOFileStream::readFile(uint8_t *out, uint32_t count) {
+  // The end mark holds until a seek, as the C library's buffered streams keep it, also on an unbuffered
+  // C stream, which would ask the file again.
+  if (feof(file_) != 0 || !placeFile(kReading)) return 0;
+  const uint32_t got = static_cast<uint32_t>(fread(out, 1, count, file_));
+  position_ = filePosition_ = position_ + got;
+  return got;
+}
+
+uint32_t QVIOFileStream::readWindow(uint8_t *out, uint32_t count) {
+  if (position_ < windowStart_ || position_ - windowStart_ >= windowFilled_) return 0;
+  const uint32_t offset = static_cast<uint32_t>(position_ - windowStart_);
+  const uint32_t copied = std::min(count, windowFilled_ - offset);
+  memcpy(out, window_.get() + offset, copied);
+  position_ += copied;
+  return copied;
 }
 
 }  // namespace Quovane

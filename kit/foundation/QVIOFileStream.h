@@ -1,8 +1,12 @@
 // A stream over a C runtime file opened from a kit path, with 64-bit positions; the MrSID readers open
 // their files through it. initialize names the file and mode; open and close may then alternate.
+// Reads are served from a read-ahead window of the file, and a seek only notes the new position: the C
+// stream is moved when a read or write needs it somewhere else, so that the many small reads and seeks
+// of an index scan cost no system call each.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "QVFilePath.h"
 #include "QVIOStreamInf.h"
@@ -41,11 +45,25 @@ class QVIOFileStream : public QVIOStreamInf {
   int error();
   void clearError();
 
+  // The bytes one fill of the read-ahead window asks of the file; a read at least this long goes
+  // straight into the caller's memory.
+  static constexpr uint32_t kReadAhead = 64 * 1024;
+
  private:
   // What the C stream did last: a switch between reading and writing needs a positioning call between.
   enum LastAccess : uint32_t { kNoAccess = 1, kReading = 2, kWriting = 3 };
+  // A position that only the C stream knows (after a write in append mode or a failed one).
+  static constexpr int64_t kUnknown = -1;
 
-  void switchAccess(LastAccess access);
+  // The caller's position, asking the C stream when it is unknown; negative when that fails.
+  int64_t position();
+  // Moves the C stream to the caller's position for the access, unless it stands there already and the
+  // access needs no positioning call; false when the seek fails.
+  bool placeFile(LastAccess access);
+  // Up to count bytes at the caller's position from the C stream; the caller's position moves on by them.
+  uint32_t readFile(uint8_t *out, uint32_t count);
+  // Copies what the window holds at the caller's position, up to count bytes, and moves past them.
+  uint32_t readWindow(uint8_t *out, uint32_t count);
   // Closes and drops path, mode and identifier.
   void forgetSource();
 
@@ -54,6 +72,17 @@ class QVIOFileStream : public QVIOStreamInf {
   QVFilePath path_;
   char *mode_ = nullptr;
   char *id_ = nullptr;
+  // The mode writes at the end of the file wherever the stream stands.
+  bool appending_ = false;
+  // window_[0, windowFilled_) holds the file's bytes from windowStart_ on; allocated at the first read.
+  std::unique_ptr<uint8_t[]> window_;
+  uint32_t windowFilled_ = 0;
+  int64_t windowStart_ = 0;
+  // Where the caller stands, and where the C stream does.
+  int64_t position_ = 0;
+  int64_t filePosition_ = 0;
+  // A read came back short at the end of the file; a seek clears it.
+  bool atEnd_ = false;
 };
 
 }  // namespace Quovane

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -673,6 +675,208 @@ TEST_F(FileStreamTest, PositionsBeyondFourGibibytes) {
   char got = 0;
   ASSERT_EQ(stream.read(&got, 1), 1u);
   EXPECT_EQ(got, 'z');
+}
+
+namespace {
+
+// The C library's stream doing what a file stream is asked, the way the file stream did before it read
+// ahead: a positioning call between reading and writing, every seek a seek. What a caller sees of the
+// file stream must be what it sees of this.
+struct PlainFile {
+  FILE *file;
+  int last = 0;  // 1 reading, 2 writing
+
+  void access(int kind) {
+    if (last != 0 && last != kind) fseeko(file, 0, SEEK_CUR);
+    last = kind;
+  }
+  uint32_t read(void *out, uint32_t count) {
+    access(1);
+    return static_cast<uint32_t>(fread(out, 1, count, file));
+  }
+  uint32_t write(const void *data, uint32_t count) {
+    access(2);
+    return static_cast<uint32_t>(fwrite(data, 1, count, file));
+  }
+  bool seek(int64_t offset, QVIOSeekOrigin origin) {
+    const int whence = origin == QV_SEEK_FROM_START ? SEEK_SET : origin == QV_SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
+    if (fseeko(file, offset, whence) != 0) return false;
+    last = 0;
+    return true;
+  }
+};
+
+}  // namespace
+
+// Reads after seeks inside the window, at its edge, past it and past the end of the file, and reads
+// longer than the window: each gives the file's bytes at the position asked, the position after them,
+// and the end mark only for a read that came back short.
+TEST_F(FileStreamTest, ReadsAfterSeeksInsideAtTheEdgeOfAndPastTheWindow) {
+  const int64_t window = QVIOFileStream::kReadAhead;
+  const std::vector<uint8_t> data = pattern(size_t(3 * window + 123));
+  const int64_t size = int64_t(data.size());
+  std::ofstream(file("f"), std::ios::binary).write(reinterpret_cast<const char *>(data.data()), size);
+  QVIOFileStream stream;
+  openStream(stream, "f", "rb");
+  const struct {
+    const char *name;
+    int64_t at;  // where the seek goes, -1 for no seek
+    QVIOSeekOrigin origin;
+    uint32_t count;
+  } steps[] = {
+      {"a small read at the start", -1, QV_SEEK_FROM_START, 10},
+      {"on from there", -1, QV_SEEK_FROM_START, 20},
+      {"forward inside the window", 1000, QV_SEEK_FROM_CURRENT, 100},
+      {"backward inside the window", 5, QV_SEEK_FROM_START, 5},
+      {"to where the stream stands", 10, QV_SEEK_FROM_CURRENT, 3},
+      {"the window's last bytes", window - 4, QV_SEEK_FROM_START, 4},
+      {"just past its edge", window, QV_SEEK_FROM_START, 8},
+      {"across the next window's edge", 2 * window - 3, QV_SEEK_FROM_START, 10},
+      {"behind the window", 7, QV_SEEK_FROM_START, 9},
+      {"longer than the window", 11, QV_SEEK_FROM_START, uint32_t(2 * window + 1)},
+      {"exactly up to the end", size - 10, QV_SEEK_FROM_END, 10},
+      {"at the end", -1, QV_SEEK_FROM_START, 1},
+      {"a seek clears the end mark", size - 1, QV_SEEK_FROM_START, 1},
+      {"across the end", size - 6, QV_SEEK_FROM_END, 20},
+      {"past the end", size + 100, QV_SEEK_FROM_START, 4},
+      {"back from past the end", window + 1, QV_SEEK_FROM_CURRENT, 3},
+  };
+  int64_t position = 0;
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.at >= 0) {
+      const int64_t offset = s.origin == QV_SEEK_FROM_START     ? s.at
+                             : s.origin == QV_SEEK_FROM_CURRENT ? s.at - position
+                                                                : s.at - size;
+      ASSERT_EQ(stream.seek(offset, s.origin), QV_STATUS_SUCCESS);
+      EXPECT_FALSE(stream.isAtEnd());
+      position = s.at;
+      EXPECT_EQ(stream.tell(), position);
+    }
+    std::vector<uint8_t> got(s.count);
+    const uint32_t n = stream.read(got.data(), s.count);
+    const int64_t expected = std::max<int64_t>(0, std::min<int64_t>(s.count, size - position));
+    ASSERT_EQ(n, uint32_t(expected));
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, data.begin() + (n ? position : 0)));
+    position += n;
+    EXPECT_EQ(stream.tell(), position);
+    EXPECT_EQ(stream.isAtEnd(), n < s.count);
+    EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+  }
+  // A failed seek leaves the position; a clone taken in the middle of the window starts where it stood.
+  EXPECT_EQ(stream.seek(-1, QV_SEEK_FROM_START), QV_STATUS_FAILURE);
+  EXPECT_EQ(stream.seek(INT64_MAX, QV_SEEK_FROM_CURRENT), QV_STATUS_FAILURE);
+  EXPECT_EQ(stream.tell(), position);
+  ASSERT_EQ(stream.seek(40, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  std::unique_ptr<QVIOStreamInf> copy(QVIOStreamUtils::cloneAtPosition(stream));
+  ASSERT_NE(copy, nullptr);
+  uint8_t byte = 0;
+  ASSERT_EQ(copy->read(&byte, 1), 1u);
+  EXPECT_EQ(byte, data[40]);
+}
+
+// What another writer changes is seen as the C library's stream would see it: bytes added at the end
+// after a read met it, once the stream seeks; any byte, once the stream is closed and opened again.
+TEST_F(FileStreamTest, SeesWhatAnotherWriterChangedAfterASeekOrAReopen) {
+  writeFile(file("g"), "abc");
+  QVIOFileStream stream;
+  openStream(stream, "g", "rb");
+  char got[8] = {};
+  ASSERT_EQ(stream.read(got, sizeof got), 3u);
+  EXPECT_TRUE(stream.isAtEnd());
+  std::ofstream(file("g"), std::ios::binary | std::ios::app) << "def";
+  ASSERT_EQ(stream.seek(3, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  ASSERT_EQ(stream.read(got, 3), 3u);
+  EXPECT_EQ(std::string(got, 3), "def");
+  writeFile(file("g"), "abcxyz");
+  ASSERT_EQ(stream.close(), QV_STATUS_SUCCESS);
+  ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  ASSERT_EQ(stream.seek(3, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  ASSERT_EQ(stream.read(got, 3), 3u);
+  EXPECT_EQ(std::string(got, 3), "xyz");
+}
+
+// Seeks and reads that stay inside the window are served from memory: walking the file in small steps,
+// now and then a little back, asks the system for each window once or twice, not for every read.
+TEST_F(FileStreamTest, SmallReadsAndSeeksAskTheSystemOncePerWindow) {
+  const auto readCalls = []() -> int64_t {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    int64_t value;
+    while (io >> name >> value)
+      if (name == "syscr:") return value;
+    return -1;
+  };
+  if (readCalls() < 0) GTEST_SKIP() << "the system does not count this process's read calls";
+  const int64_t windows = 8, size = windows * QVIOFileStream::kReadAhead;
+  const std::vector<uint8_t> data = pattern(size_t(size));
+  std::ofstream(file("f"), std::ios::binary).write(reinterpret_cast<const char *>(data.data()), size);
+  QVIOFileStream stream;
+  openStream(stream, "f", "rb");
+  const int64_t before = readCalls();
+  uint8_t got[10];
+  bool same = true;
+  for (int64_t at = 0; at + 10 <= size; at += 37) {
+    ASSERT_EQ(stream.seek(at, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+    ASSERT_EQ(stream.read(got, 10), 10u);
+    same = same && memcmp(got, data.data() + at, 10) == 0;
+    if (at >= 20 && at % 5 == 0) {
+      ASSERT_EQ(stream.seek(-30, QV_SEEK_FROM_CURRENT), QV_STATUS_SUCCESS);
+      ASSERT_EQ(stream.read(got, 3), 3u);
+      same = same && memcmp(got, data.data() + at - 20, 3) == 0;
+    }
+  }
+  EXPECT_TRUE(same);
+  // Reading the count takes a call or two of its own.
+  EXPECT_LE(readCalls() - before, 2 * windows + 4);
+}
+
+// Random reads, writes and seeks of every origin, on a file a few windows long in every mode: each
+// answer, position, end mark and error, and the file at the end, are those of the C library's stream.
+TEST_F(FileStreamTest, AnswersAsTheCLibrarysStreamInEveryMode) {
+  const uint32_t window = QVIOFileStream::kReadAhead;
+  const std::vector<uint8_t> start = pattern(3 * window + 123);
+  for (const char *mode : {"rb", "r+b", "w+b", "a+b", "wb"}) {
+    SCOPED_TRACE(mode);
+    for (const char *name : {"ours", "theirs"})
+      std::ofstream(file(name), std::ios::binary)
+          .write(reinterpret_cast<const char *>(start.data()), std::streamsize(start.size()));
+    QVIOFileStream ours;
+    openStream(ours, "ours", mode);
+    PlainFile theirs{fopen(file("theirs").c_str(), mode)};
+    ASSERT_NE(theirs.file, nullptr);
+    std::mt19937 random(7);
+    const auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+    const uint32_t counts[] = {1, 7, 100, window - 1, window, 2 * window + 5};
+    for (int step = 0; step < 3000; ++step) {
+      const uint32_t kind = pick(10);
+      if (kind < 4) {
+        const QVIOSeekOrigin origin = static_cast<QVIOSeekOrigin>(2 + pick(3));
+        const int64_t near = origin == QV_SEEK_FROM_END       ? 0
+                             : origin == QV_SEEK_FROM_CURRENT ? 0
+                                                              : int64_t(pick(4)) * window;
+        const int64_t offset = near + int64_t(pick(200)) - (pick(4) == 0 ? int64_t(window) : 100);
+        ASSERT_EQ(ours.seek(offset, origin) == QV_STATUS_SUCCESS, theirs.seek(offset, origin)) << step;
+      } else if (kind < 8) {
+        const uint32_t count = counts[pick(kind == 4 ? 6 : 3)];
+        std::vector<uint8_t> a(count), b(count);
+        const uint32_t n = ours.read(a.data(), count);
+        ASSERT_EQ(n, theirs.read(b.data(), count)) << step;
+        ASSERT_TRUE(std::equal(a.begin(), a.begin() + n, b.begin())) << step;
+      } else {
+        std::vector<uint8_t> bytes(pick(4) == 0 ? window + 7 : 1 + pick(50));
+        for (uint8_t &byte : bytes) byte = uint8_t(random());
+        ASSERT_EQ(ours.write(bytes.data(), uint32_t(bytes.size())), theirs.write(bytes.data(), uint32_t(bytes.size())))
+            << step;
+      }
+      ASSERT_EQ(ours.tell(), ftello(theirs.file)) << step;
+      ASSERT_EQ(ours.isAtEnd(), feof(theirs.file) != 0) << step;
+      ASSERT_EQ(ours.getErrorStatus() != 0, ferror(theirs.file) != 0) << step;
+    }
+    EXPECT_EQ(ours.close(), QV_STATUS_SUCCESS);
+    fclose(theirs.file);
+    EXPECT_TRUE(readFile(file("ours")) == readFile(file("theirs")));
+  }
 }
 
 TEST_F(FileStreamTest, OpenHelpersAndSaveToFile) {

@@ -146,13 +146,15 @@ class NoReader : public MG3PlaneReader {
   }
   QVStatusCode openStream() override { return 0; }
   QVStatusCode closeStream() override { return 0; }
+  uint64_t getStreamLength() const override { return 0; }
+  bool readsFromFirstPosition() const override { return true; }
 };
 
 }  // namespace
 
 TEST(MG3FullMSPTable, FirstInsertWinsAndLaterPlanesAreNotFound) {
   const MG3ImageInfo info(0, 64, 64, 1, 2, 32, 8, 5, 0, 255, 1, 0, 1, 0, 1, 0);
-  MG3FullMSPTable table(info);
+  MG3FullMSPTable table(info, 1000);
   NoReader reader;
   ASSERT_EQ(table.insert(MG3PlaneID(2, 5, 1, 7), 100, 90), QV_STATUS_SUCCESS);
   ASSERT_EQ(table.insert(MG3PlaneID(2, 5, 0, 3), 200, 190), QV_STATUS_SUCCESS);
@@ -179,8 +181,47 @@ TEST(MG3FullMSPTable, FirstInsertWinsAndLaterPlanesAreNotFound) {
   EXPECT_EQ(first, 4999u);
 }
 
-// Values at the edges of every continuation byte, in both forms: the size the writer gives them and the
-// value the parser reads back.
+// Every subband numbers its subblocks from 0, so the same numbers come in each: every one must find its
+// own entry and no other, whether its subband's entries lie in a dense array (the coarse subbands of a
+// large file) or are indexed (the fine subbands, too large for one array, and every subband of a file
+// too small to hold so many entries), through every growth of the index.
+TEST(MG3FullMSPTable, KeepsTheSameSubblockOfEverySubbandApart) {
+  const MG3ImageInfo info(0, 80000, 80000, 2, 1, 32, 16, 5, 0, 255, 1, 0, 1, 0, 1, 0);
+  ASSERT_LE(uint64_t(info.entry(4).rows) * info.entry(4).columns * 8, MG3FullMSPTable::kDenseArrayBytes);
+  ASSERT_GT(uint64_t(info.entry(5).rows) * info.entry(5).columns * 8, MG3FullMSPTable::kDenseArrayBytes);
+  const auto positionOf = [](uint8_t subband, uint32_t subblock) { return uint64_t(subband) << 32 | subblock; };
+  for (uint64_t fileBytes : {uint64_t(64) << 20, uint64_t(100)})
+    for (bool keepFirst : {true, false}) {
+      SCOPED_TRACE(std::to_string(fileBytes) + (keepFirst ? " keeping first positions" : ""));
+      MG3FullMSPTable table(info, fileBytes, keepFirst);
+      NoReader reader;
+      for (uint32_t k = 0; k < 3000; ++k)
+        for (uint8_t s = 0; s < 9; ++s) ASSERT_EQ(table.insert(MG3PlaneID(s, k, s, k % 32), positionOf(s, k), k), 0);
+      EXPECT_EQ(table.getEntryCount(), 27000u);
+      bool found;
+      MG3PlaneID id;
+      uint64_t first, second;
+      for (uint8_t s = 0; s < 9; ++s)
+        for (uint32_t k = 0; k < 3001; ++k) {
+          ASSERT_EQ(table.lookup(MG3PlaneID(s, k, 0xFFFF, 255), reader, found, id, first, second), QV_STATUS_SUCCESS);
+          ASSERT_EQ(found, k < 3000) << int(s) << " " << k;
+          EXPECT_EQ(table.hasEntry(s, k), k < 3000);
+          if (found) {
+            EXPECT_EQ(id.getKey(), MG3PlaneID(s, k, s, k % 32).getKey());
+            // Without first positions, a dense entry answers its second in their place.
+            const bool dense = fileBytes > 100 && s < 5;
+            EXPECT_EQ(first, keepFirst || !dense ? positionOf(s, k) : k);
+            EXPECT_EQ(second, uint64_t(k));
+          }
+        }
+      // Positions are kept in 48 bits, more than any file holds.
+      EXPECT_EQ(table.insert(MG3PlaneID(0, 5000, 0, 0), MG3FullMSPTable::kLargestPosition + 1, 1),
+                QV_STATUS_MG3_UNSUPPORTED_FORMAT);
+      EXPECT_EQ(table.insert(MG3PlaneID(0, 5000, 0, 0), 1, MG3FullMSPTable::kLargestPosition), QV_STATUS_SUCCESS);
+      EXPECT_TRUE(table.hasEntry(0, 5000));
+    }
+}
+
 TEST(MG3PackedInteger, ParsesShortAndLongForms) {
   struct Case {
     uint64_t value;

@@ -69,6 +69,7 @@ struct Image {
   std::unique_ptr<MG3FilePlaneStore> store;
   std::unique_ptr<MG3FilePlaneStoreClient> client;
   ScriptedStream *clientStream = nullptr;
+  int scanReads = 0;  // what the store's scan read of its stream
   QVStatusCode status = QV_STATUS_FAILURE;
 
   const MG3ImageInfo &info() const { return *planes->getImageInfo(); }
@@ -94,7 +95,9 @@ std::unique_ptr<Image> openImage(const Bytes &file, const Options &o = {}) {
     im->status = QV_STATUS_MG3_UNSUPPORTED_PLANE_READER;
     return im;
   }
-  if ((im->status = im->store->initialize(*scanner)) != 0) return im;
+  im->status = im->store->initialize(*scanner);
+  im->scanReads = static_cast<ScriptedStream *>(scanStream)->reads;
+  if (im->status != 0) return im;
   im->clientStream = static_cast<ScriptedStream *>(im->stream->clone());
   im->client.reset(new MG3FilePlaneStoreClient(
       im->store.get(),
@@ -300,6 +303,33 @@ TEST(MG3FilePlaneStore, ReadsPlanesLongerThanABufferSlot) {
     MG3PlaneDesc records[32];
     ASSERT_EQ(im->client->readSubblockPlanes(0, 0, records), QV_STATUS_SUCCESS);
     EXPECT_GT(records[31].length, MG3StreamBuffer::kDefaultCapacity);
+    checkEverySubblock(*im, expected, "layout " + std::to_string(layout));
+  }
+}
+
+// A planeset several scan windows long, with runs of absent planes among raw planes of all lengths: the
+// scan walks it in a few large reads of the stream, whichever layout, and every subblock reads back.
+TEST(MG3FilePlaneStore, ScansAPlanesetLongerThanItsWindowInAFewReads) {
+  mg3test::MG3ImageContent content;
+  content.header.width = content.header.height = 512;
+  content.header.levels = 1;
+  content.header.subblockSize = 16;
+  content.coefficients = mg3test::zeroCoefficients(content.header);
+  std::mt19937 rng(12);
+  for (auto &subband : content.coefficients)
+    for (size_t i = 0; i < subband[0].size(); ++i)
+      if ((i / 16 + i / (16 * 256)) % 7 != 0)
+        subband[0][i] = int32_t(rng() % (2u << (i % 21))) - int32_t(1u << (i % 21));
+  content.choice = [](uint8_t, uint32_t, uint16_t) { return mg3test::PlaneChoice{31, 0xFFFFFFFF}; };
+  const Expected expected = expectedOf(content);
+  for (uint8_t layout : {0, 2, 3}) {
+    content.planeset.layout = layout;
+    content.planeset.minor = layout == 3 ? 1 : 0;
+    const Bytes file = mg3test::writeMG3File(content);
+    ASSERT_GT(file.size(), 2 * MG3FilePlaneReader::kScanSlotCapacity);
+    std::unique_ptr<Image> im = openImage(file);
+    ASSERT_EQ(im->status, QV_STATUS_SUCCESS) << int(layout);
+    EXPECT_LE(im->scanReads, int(file.size() / MG3FilePlaneReader::kScanSlotCapacity) + 3) << int(layout);
     checkEverySubblock(*im, expected, "layout " + std::to_string(layout));
   }
 }

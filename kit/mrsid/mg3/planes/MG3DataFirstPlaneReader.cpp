@@ -16,7 +16,7 @@ QVStatusCode MG3DataFirstPlaneReader::scan(MG3FilePlaneStore &store) { return sc
 
 QVStatusCode MG3DataFirstPlaneReader::scanBlock(MG3FilePlaneStore &store, uint64_t start) {
   MG3StreamBuffer &slot = *slots_[0];
-  if (!slot.setCapacity(kTableSlotCapacity)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  if (!slot.setCapacity(kScanSlotCapacity)) return QV_STATUS_MG3_OUT_OF_MEMORY;
   slot.seek(start);
   // The table offset counts from 10 bytes before the block; the short offset of minor version 0 also
   // counts the packet header as the kit writes it.

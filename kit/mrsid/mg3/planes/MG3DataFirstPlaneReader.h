@@ -10,14 +10,13 @@ namespace Quovane {
 
 class MG3DataFirstPlaneReader : public MG3FilePlaneReader {
  public:
-  static const uint32_t kTableSlotCapacity = 0x40000;
-
   MG3DataFirstPlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet, QVIOStreamInf *stream,
                           bool hasPlaneValues, bool keepOpen, bool useStreamBuffers);
 
   QVStatusCode readPlanes(const MG3PlaneID &first, uint64_t firstPosition, uint64_t secondPosition,
                           MG3PlaneDesc *records) override;
   QVStatusCode scan(MG3FilePlaneStore &store) override;
+  bool readsFromFirstPosition() const override { return true; }
   QVStatusCode seekToSubblock(const MG3PlaneID &found, uint64_t descriptorPosition, uint64_t dataPosition,
                               uint32_t wanted, MG3PlaneID &id, uint64_t &first, uint64_t &second) override;
 

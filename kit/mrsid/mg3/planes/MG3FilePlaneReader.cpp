@@ -49,28 +49,6 @@ QVStatusCode MG3FilePlaneReader::closeStream() {
   return stream_->close();
 }
 
-QVStatusCode MG3FilePlaneReader::readDescriptor(MG3StreamBuffer &slot, MG3PackedInteger &out) {
-  const uint8_t *bytes;
-  uint32_t available;
-  QVStatusCode status = slot.peek(*stream_, 10, bytes, available);
-  if (status != QV_STATUS_SUCCESS) return status;
-  status = out.parse(bytes, available, longForm_);
-  // Running dry before the stream's end is a failed read, at its end inconsistent data.
-  if (status == QV_STATUS_MG3_INCONSISTENT_DATA && lengthKnown_ && slot.position() + available < streamLength_)
-    return QV_STATUS_MG3_READ_FAILED;
-  if (status != QV_STATUS_SUCCESS) return status;
-  if (!out.present && out.value == 0) return QV_STATUS_MG3_READ_FAILED;
-  // A plane record holds 32-bit lengths; no plane of a planeset is that long.
-  if (out.present && out.value > UINT32_MAX) return QV_STATUS_MG3_INCONSISTENT_DATA;
-  slot.consume(out.size);
-  return QV_STATUS_SUCCESS;
-}
-
-QVStatusCode MG3FilePlaneReader::checkExtent(uint64_t position, uint64_t count) const {
-  if (!lengthKnown_ || position > streamLength_ || count > streamLength_ - position) return QV_STATUS_MG3_READ_FAILED;
-  return QV_STATUS_SUCCESS;
-}
-
 uint8_t *MG3FilePlaneReader::arenaAt(uint64_t used, uint64_t count) {
   const uint64_t needed = used + count;
   // A subblock whose stored planes hold no bytes still gets a place: what a read answers must not hang

@@ -19,10 +19,15 @@ namespace Quovane {
 
 class MG3FilePlaneReader : public MG3PlaneReader {
  public:
+  // What slot 0 holds while it walks the descriptors of a scan, so that the walk reads the file in a few
+  // large pieces, not a piece per descriptor.
+  static const uint32_t kScanSlotCapacity = 0x40000;
+
   ~MG3FilePlaneReader() override;
 
   QVStatusCode openStream() override;
   QVStatusCode closeStream() override;
+  uint64_t getStreamLength() const override { return streamLength_; }
 
  protected:
   // A stored plane met by the walk: its slot, descriptor position and packed integer.
@@ -88,6 +93,29 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   uint64_t arenaCapacity_ = 0;
 };
 
+// Inline, with the walks below: a scan calls them for every descriptor of the planeset.
+inline QVStatusCode MG3FilePlaneReader::readDescriptor(MG3StreamBuffer &slot, MG3PackedInteger &out) {
+  const uint8_t *bytes;
+  uint32_t available;
+  QVStatusCode status = slot.peek(*stream_, 10, bytes, available);
+  if (status != QV_STATUS_SUCCESS) return status;
+  status = out.parse(bytes, available, longForm_);
+  // Running dry before the stream's end is a failed read, at its end inconsistent data.
+  if (status == QV_STATUS_MG3_INCONSISTENT_DATA && lengthKnown_ && slot.position() + available < streamLength_)
+    return QV_STATUS_MG3_READ_FAILED;
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (!out.present && out.value == 0) return QV_STATUS_MG3_READ_FAILED;
+  // A plane record holds 32-bit lengths; no plane of a planeset is that long.
+  if (out.present && out.value > UINT32_MAX) return QV_STATUS_MG3_INCONSISTENT_DATA;
+  slot.consume(out.size);
+  return QV_STATUS_SUCCESS;
+}
+
+inline QVStatusCode MG3FilePlaneReader::checkExtent(uint64_t position, uint64_t count) const {
+  if (!lengthKnown_ || position > streamLength_ || count > streamLength_ - position) return QV_STATUS_MG3_READ_FAILED;
+  return QV_STATUS_SUCCESS;
+}
+
 template <typename OnPresent>
 QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent) {
   MG3PlaneDescIter iter;
@@ -96,8 +124,10 @@ QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent
   if (__builtin_mul_overflow(info_.getTotalSubblocks(), uint64_t(recordsPerSubblock()), &total))
     return QV_STATUS_MG3_INCONSISTENT_DATA;
   uint64_t covered = 0;
+  // One record for the whole walk: the integer is parsed into it, never copied.
+  Descriptor d;
   while (!iter.ended()) {
-    Descriptor d{iter.current(), iter.getRecord(), slot.position(), {}};
+    d.position = slot.position();
     QVStatusCode status = readDescriptor(slot, d.integer);
     if (status != QV_STATUS_SUCCESS) return status;
     if (!d.integer.present) {
@@ -106,6 +136,8 @@ QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent
       covered = d.integer.value > total - covered ? total + 1 : covered + d.integer.value;
       continue;
     }
+    d.id = iter.current();
+    d.record = iter.getRecord();
     status = onPresent(d);
     if (status != QV_STATUS_SUCCESS) return status;
     iter.next();

@@ -18,26 +18,21 @@ QVStatusCode MG3FilePlaneStore::initialize(MG3PlaneReader &reader) {
   if (table_) return QV_STATUS_MG3_INVALID_STATE;
   // Subblocks are decoded from 32 plane records a band; no other count is coherent.
   if (info_.getPlanesPerBand() != MG3ImageInfo::kPlanesPerBand) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
-  switch (model_) {
-    case MG3_MEMORY_MODEL_FULL:
-      table_.reset(new (std::nothrow) MG3FullMSPTable(info_));
-      break;
-    case MG3_MEMORY_MODEL_PARTIAL:
-      table_.reset(new (std::nothrow) MG3PartialMSPTable(info_));
-      break;
-    default:
-      return QV_STATUS_MG3_UNSUPPORTED_PLANE_READER;
-  }
-  if (!table_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  if (model_ != MG3_MEMORY_MODEL_FULL && model_ != MG3_MEMORY_MODEL_PARTIAL)
+    return QV_STATUS_MG3_UNSUPPORTED_PLANE_READER;
   QVStatusCode status = reader.openStream();
   if (status != QV_STATUS_SUCCESS) return status;
-  status = reader.scan(*this);
+  // The full table's memory is bounded by the file's length, which the open measured.
+  if (model_ == MG3_MEMORY_MODEL_FULL)
+    table_.reset(new (std::nothrow) MG3FullMSPTable(info_, reader.getStreamLength(), reader.readsFromFirstPosition()));
+  else
+    table_.reset(new (std::nothrow) MG3PartialMSPTable(info_));
+  status = table_ ? reader.scan(*this) : QV_STATUS_MG3_OUT_OF_MEMORY;
   const QVStatusCode closed = reader.closeStream();
   return status != QV_STATUS_SUCCESS ? status : closed;
 }
 
-QVStatusCode MG3FilePlaneStore::insertPlane(const MG3PlaneID &id, uint64_t first, uint64_t second) {
-  if (lastValid_ && id.subband == lastSubband_ && id.subblock == lastSubblock_) return QV_STATUS_SUCCESS;
+QVStatusCode MG3FilePlaneStore::insertFirstPlane(const MG3PlaneID &id, uint64_t first, uint64_t second) {
   lastValid_ = true;
   lastSubband_ = id.subband;
   lastSubblock_ = id.subblock;

@@ -25,7 +25,11 @@ class MG3FilePlaneStore : public MG3PlaneStore {
   // reader, opening its stream around the scan. The scan's status wins over the closing's. Once only.
   QVStatusCode initialize(MG3PlaneReader &reader);
   // Records a subblock's first stored plane; further planes of the same subblock are ignored.
-  QVStatusCode insertPlane(const MG3PlaneID &id, uint64_t first, uint64_t second);
+  QVStatusCode insertPlane(const MG3PlaneID &id, uint64_t first, uint64_t second) {
+    // Inline: a scan calls it for every stored plane.
+    if (lastValid_ && id.subband == lastSubband_ && id.subblock == lastSubblock_) return QV_STATUS_SUCCESS;
+    return insertFirstPlane(id, first, second);
+  }
   QVStatusCode findPlane(const MG3PlaneID &wanted, MG3PlaneReader &reader, bool &found, MG3PlaneID &id, uint64_t &first,
                          uint64_t &second);
   // True when the subblock has an MSP entry: the scan met a stored plane of it.
@@ -37,6 +41,8 @@ class MG3FilePlaneStore : public MG3PlaneStore {
   MG3MemoryModel getMemoryModel() const { return model_; }
 
  private:
+  QVStatusCode insertFirstPlane(const MG3PlaneID &id, uint64_t first, uint64_t second);
+
   std::unique_ptr<MG3MSPTable> table_;
   MG3MemoryModel model_;
   // The last plane inserted: further planes of its subblock need no insert.

@@ -13,6 +13,7 @@ MG3InterleavedPlaneReader::MG3InterleavedPlaneReader(const MG3ImageInfo &info, c
 
 QVStatusCode MG3InterleavedPlaneReader::scan(MG3FilePlaneStore &store) {
   MG3StreamBuffer &slot = *slots_[0];
+  if (!slot.setCapacity(kScanSlotCapacity)) return QV_STATUS_MG3_OUT_OF_MEMORY;
   slot.seek(dataStart());
   const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
   return walk(slot, [&](const Descriptor &d) -> QVStatusCode {

@@ -14,6 +14,8 @@ class MG3InterleavedPlaneReader : public MG3FilePlaneReader {
   QVStatusCode readPlanes(const MG3PlaneID &first, uint64_t firstPosition, uint64_t secondPosition,
                           MG3PlaneDesc *records) override;
   QVStatusCode scan(MG3FilePlaneStore &store) override;
+  // The planes follow their descriptors, so the descriptor's position is enough.
+  bool readsFromFirstPosition() const override { return false; }
   // QV_STATUS_MG3_UNSUPPORTED_PLANE_READER: rows are not walked in this layout.
   QVStatusCode seekToSubblock(const MG3PlaneID &found, uint64_t descriptorPosition, uint64_t dataPosition,
                               uint32_t wanted, MG3PlaneID &id, uint64_t &first, uint64_t &second) override;

@@ -2,7 +2,7 @@
 
 namespace Quovane {
 
-QVStatusCode MG3PackedInteger::parse(const uint8_t *bytes, size_t available, bool longForm) {
+QVStatusCode MG3PackedInteger::parseLong(const uint8_t *bytes, size_t available, bool longForm) {
   if (available == 0) return QV_STATUS_MG3_INCONSISTENT_DATA;
   const uint8_t first = bytes[0];
   present = first & 0x80;

@@ -18,15 +18,21 @@ bool MG3PlaneDescIter::init(const MG3ImageInfo &info, int32_t orderCode) {
 
 void MG3PlaneDescIter::begin() {
   iter_->reset();
-  record_ = 0;
+  band_ = plane_ = 0;
 }
 
-void MG3PlaneDescIter::skip(uint64_t count) {
+void MG3PlaneDescIter::skipFar(uint64_t count) {
   if (ended()) return;
-  const uint64_t target = record_ + count;
-  iter_->advance(target / perSubblock_);
-  record_ = static_cast<uint32_t>(target % perSubblock_);
-  if (ended()) record_ = 0;
+  uint64_t target = getRecord() + count;
+  if (target >= perSubblock_) {
+    // Most of these steps reach the next subblock; only a longer skip divides.
+    const uint64_t subblocks = target < 2 * uint64_t(perSubblock_) ? 1 : target / perSubblock_;
+    iter_->advance(subblocks);
+    target -= subblocks * perSubblock_;
+  }
+  const uint32_t record = ended() ? 0 : static_cast<uint32_t>(target);
+  band_ = record < planes_ ? 0 : record / planes_;
+  plane_ = record - band_ * planes_;
 }
 
 }  // namespace Quovane

@@ -32,6 +32,10 @@ class MG3PlaneReader {
   virtual QVStatusCode openStream() = 0;
   // Leaves the stream open when it is to stay open between uses.
   virtual QVStatusCode closeStream() = 0;
+  // The stream's length as the first openStream measured it; 0 before.
+  virtual uint64_t getStreamLength() const = 0;
+  // Whether readPlanes needs the first of the MSP positions; without it, a table need not keep them.
+  virtual bool readsFromFirstPosition() const = 0;
 
   MG3MSPCache &getMSPCache() { return cache_; }
 

@@ -39,9 +39,8 @@ bool MG3StreamBuffer::setCapacity(uint32_t capacity) {
   return true;
 }
 
-void MG3StreamBuffer::seek(uint64_t position) { position_ = position; }
-
-QVStatusCode MG3StreamBuffer::peek(QVIOStreamInf &stream, uint32_t wanted, const uint8_t *&bytes, uint32_t &available) {
+QVStatusCode MG3StreamBuffer::refill(QVIOStreamInf &stream, uint32_t wanted, const uint8_t *&bytes,
+                                     uint32_t &available) {
   wanted = std::min(wanted, capacity_);
   uint32_t have = buffered();
   if (have < wanted && (lastFillComplete_ || have == 0)) {

@@ -27,18 +27,25 @@ class MG3StreamBuffer {
   void invalidate() { filled_ = 0; }
 
   uint64_t position() const { return position_; }
-  void seek(uint64_t position);
+  void seek(uint64_t position) { position_ = position; }
   void skip(uint64_t count) { seek(position_ + count); }
 
   // At least `wanted` (at most the capacity) readable bytes at the position, fewer only at the end of the
   // stream; `available` says how many. QV_STATUS_MG3_READ_FAILED when the stream cannot be positioned.
-  QVStatusCode peek(QVIOStreamInf &stream, uint32_t wanted, const uint8_t *&bytes, uint32_t &available);
+  QVStatusCode peek(QVIOStreamInf &stream, uint32_t wanted, const uint8_t *&bytes, uint32_t &available) {
+    available = buffered();
+    if (available < wanted && available < capacity_) return refill(stream, wanted, bytes, available);
+    bytes = buffer_.get() + (filled_ - available);
+    return QV_STATUS_SUCCESS;
+  }
   void consume(uint32_t count) { seek(position_ + count); }
   // count bytes into out: the buffered part is copied and the rest read straight from the stream.
   // QV_STATUS_MG3_READ_FAILED on a short read or failed seek.
   QVStatusCode read(QVIOStreamInf &stream, uint8_t *out, uint64_t count);
 
  private:
+  // peek's slow way: tops the window up from the stream when it holds fewer than wanted.
+  QVStatusCode refill(QVIOStreamInf &stream, uint32_t wanted, const uint8_t *&bytes, uint32_t &available);
   // Bytes of the window from the position on (0 when the position lies outside it).
   uint32_t buffered() const {
     return position_ >= windowStart_ && position_ - windowStart_ < filled_
