@@ -1,5 +1,6 @@
 #include "ReadCommand.h"
 
+#include <climits>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -21,15 +22,16 @@ using namespace Velim;
 
 namespace {
 
-// The option's integers, or why they are not what the option takes (`wanted`, read by `accepted`).
+// The option's integers, or why they are not what the option takes (`wanted`, read by `accepted`; numbers
+// from `lowest` to the host interface's largest).
 template <typename Accepted>
 bool optionIntegers(const CommandLine &line, const std::string &name, size_t count, const std::string &wanted,
-                    Accepted accepted, std::vector<int> &values, std::string &error) {
+                    int lowest, Accepted accepted, std::vector<int> &values, std::string &error) {
   const std::string given = line.option(name);
   const IntegerList read = parseIntegers(given, count, values);
   if (read == IntegerList::OutOfRange)
-    error = "--" + name + " " + given + " is out of range: the host interface takes numbers from -2147483648 to " +
-            "2147483647";
+    error = "--" + name + " " + given + " is out of range: it takes numbers from " + std::to_string(lowest) + " to " +
+            std::to_string(INT_MAX);
   else if (read == IntegerList::Malformed || !accepted(values))
     error = "--" + name + " needs " + wanted + ", not " + given;
   return error.empty();
@@ -43,7 +45,7 @@ bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::
   const auto positive = [](const std::vector<int> &v) { return v[0] > 0 && v[1] > 0; };
   if (!line.has("frame"))
     error = "read needs --frame N";
-  else if (!optionIntegers(line, "frame", 1, "a frame number (0 or more)", notNegative, values, error))
+  else if (!optionIntegers(line, "frame", 1, "a frame number (0 or more)", 0, notNegative, values, error))
     return false;
   else if (!line.has("out"))
     error = "read needs --out OUT";
@@ -52,7 +54,7 @@ bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::
   if (!error.empty()) return false;
   frame = values[0];
   if (line.has("region")) {
-    if (!optionIntegers(line, "region", 4, "ROW0,COL0,ROW1,COL1", any, values, error)) return false;
+    if (!optionIntegers(line, "region", 4, "ROW0,COL0,ROW1,COL1", INT_MIN, any, values, error)) return false;
     request.region = true;
     request.firstRow = values[0];
     request.firstColumn = values[1];
@@ -60,7 +62,7 @@ bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::
     request.lastColumn = values[3];
   }
   if (line.has("subsample")) {
-    if (!optionIntegers(line, "subsample", 2, "ROWS,COLS above 0", positive, values, error)) return false;
+    if (!optionIntegers(line, "subsample", 2, "ROWS,COLS above 0", 1, positive, values, error)) return false;
     request.subsample = true;
     request.rows = values[0];
     request.columns = values[1];

@@ -112,7 +112,7 @@ const std::string cutShort = ": it is cut short, or its header claims more pixel
                   renameIt = ": rename the file, or name it through a link";
 const std::string noRows = ": frame 0 gives no rows: ", doqOnly = "DOQ frames are delivered ",
                   greyOnly = "DOQ grey frames are delivered at 8 bits a pixel only";
-const std::string outOfRange = " is out of range: the host interface takes numbers from -2147483648 to 2147483647";
+const std::string outOfRange = " is out of range: it takes numbers from ";
 
 // A MrSID file that sidcodec.so does not open, and a frame that gives no rows, for the reason given.
 Case notOpened(const std::string &file, const std::string &reason) {
@@ -562,14 +562,14 @@ TEST_F(ToolCommands, ACommandLineNotUnderstoodIsRefusedFirst) {
       {"codecs --plugin-dir ''", 2, "--plugin-dir needs a folder name", {}},
       {"bogus", 2, "unknown command bogus; `velim --help` lists the commands", {}},
       // Numbers beyond the host interface's are out of range.
-      {"read " + grey + " --frame 4294967296" + out, 2, "--frame 4294967296" + outOfRange, {}},
+      {"read " + grey + " --frame 4294967296" + out, 2, "--frame 4294967296" + outOfRange + "0 to 2147483647", {}},
       {"read " + grey + " --frame 0" + out + " --subsample 99999999999,1",
        2,
-       "--subsample 99999999999,1" + outOfRange,
+       "--subsample 99999999999,1" + outOfRange + "1 to 2147483647",
        {}},
       {"read " + grey + " --frame 0" + out + " --region 0,0,1,-99999999999",
        2,
-       "--region 0,0,1,-99999999999" + outOfRange,
+       "--region 0,0,1,-99999999999" + outOfRange + "-2147483648 to 2147483647",
        {}},
       // "--" ends the options; a name that begins with "-" is an option before it.
       {"info -- -grey.doq", 0, "", {}},
