@@ -148,6 +148,7 @@ class NoReader : public MG3PlaneReader {
   QVStatusCode closeStream() override { return 0; }
   uint64_t getStreamLength() const override { return 0; }
   bool readsFromFirstPosition() const override { return true; }
+  bool readsAlongRows() const override { return false; }
 };
 
 }  // namespace
@@ -220,6 +221,52 @@ TEST(MG3FullMSPTable, KeepsTheSameSubblockOfEverySubbandApart) {
       EXPECT_EQ(table.insert(MG3PlaneID(0, 5000, 0, 0), 1, MG3FullMSPTable::kLargestPosition), QV_STATUS_SUCCESS);
       EXPECT_TRUE(table.hasEntry(0, 5000));
     }
+}
+
+// In groups of 16 columns, a group keeps its first insert and a bit for each later one, which a look-up
+// reads forward to through the reader. An insert before the group's first cannot be read forward to: it
+// keeps its own entry, and neither needs the reader.
+TEST(MG3FullMSPTable, KeepsTheFirstOfAGroupAndWhatComesBeforeIt) {
+  const MG3ImageInfo info(0, 256, 64, 1, 1, 32, 4, 5, 0, 255, 1, 0, 1, 0, 1, 0);
+  ASSERT_EQ(info.entry(1).columns, 32u);
+  MG3FullMSPTable table(info, 100000, false, MG3FullMSPTable::kMaxGroupColumns);
+  NoReader reader;
+  ASSERT_EQ(table.insert(MG3PlaneID(1, 37, 0, 4), 501, 500), QV_STATUS_SUCCESS);
+  ASSERT_EQ(table.insert(MG3PlaneID(1, 40, 0, 2), 601, 600), QV_STATUS_SUCCESS);
+  ASSERT_EQ(table.insert(MG3PlaneID(1, 33, 0, 9), 401, 400), QV_STATUS_SUCCESS);
+  ASSERT_EQ(table.insert(MG3PlaneID(1, 40, 0, 1), 701, 700), QV_STATUS_SUCCESS);
+  EXPECT_EQ(table.getEntryCount(), 3u);
+  const struct {
+    uint32_t subblock;
+    bool entry;
+    QVStatusCode status;
+    uint64_t first, second;
+    uint8_t plane;
+  } cases[] = {
+      // The group's first, whose first position is not kept.
+      {37, true, QV_STATUS_SUCCESS, 500, 500, 4},
+      // Before it: its own entry, all of it.
+      {33, true, QV_STATUS_SUCCESS, 401, 400, 9},
+      // After it: read forward, which this reader refuses.
+      {40, true, 1, 0, 0, 0},
+      {38, false, QV_STATUS_SUCCESS, 0, 0, 0},
+      {32, false, QV_STATUS_SUCCESS, 0, 0, 0},
+      {48, false, QV_STATUS_SUCCESS, 0, 0, 0},
+      {5, false, QV_STATUS_SUCCESS, 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    bool found = false;
+    MG3PlaneID id;
+    uint64_t first = 0, second = 0;
+    EXPECT_EQ(table.hasEntry(1, c.subblock), c.entry) << c.subblock;
+    EXPECT_EQ(table.lookup(MG3PlaneID(1, c.subblock, 0xFFFF, 255), reader, found, id, first, second), c.status)
+        << c.subblock;
+    EXPECT_EQ(found, c.entry && c.status == QV_STATUS_SUCCESS) << c.subblock;
+    if (found) {
+      EXPECT_EQ(id.getKey(), MG3PlaneID(1, c.subblock, 0, c.plane).getKey());
+      EXPECT_EQ(std::make_pair(first, second), std::make_pair(c.first, c.second));
+    }
+  }
 }
 
 TEST(MG3PackedInteger, ParsesShortAndLongForms) {

@@ -3,6 +3,7 @@
 // forward reads, and corrupt or hostile planesets (under the sanitizers with a small allocation cap).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -176,29 +177,45 @@ Expected expectedOf(const mg3test::MG3ImageContent &content) {
   return e;
 }
 
-// Reads and decodes every subblock; checks the records against the writer's and the coefficients against
-// what the writer coded.
-void checkEverySubblock(Image &im, const Expected &expected, const std::string &what) {
+// Every subblock of the image in subband order, with its place among the expected ones.
+struct SubblockAt {
+  uint8_t subband;
+  uint32_t subblock;
+  size_t expected;
+};
+
+std::vector<SubblockAt> everySubblock(const MG3ImageInfo &info) {
+  std::vector<SubblockAt> all;
+  for (uint8_t s = 0; s < info.getSubbandCount(); ++s)
+    for (uint32_t k = 0; k < uint32_t(info.entry(s).rows) * info.entry(s).columns; ++k) all.push_back({s, k, all.size()});
+  return all;
+}
+
+// Reads and decodes the subblocks in the order given (every one, in subband order, by default); checks the
+// records against the writer's and the coefficients against what the writer coded.
+void checkEverySubblock(Image &im, const Expected &expected, const std::string &what,
+                        std::vector<SubblockAt> order = {}) {
   const MG3ImageInfo &info = im.info();
   const uint16_t bands = info.getBands();
   std::unique_ptr<MG3PlaneDesc[]> records(new MG3PlaneDesc[bands * 32u]);
   SubblockDecode decoder;
-  size_t next = 0;
-  for (uint8_t s = 0; s < info.getSubbandCount(); ++s)
-    for (uint32_t k = 0; k < uint32_t(info.entry(s).rows) * info.entry(s).columns; ++k, ++next) {
-      ASSERT_EQ(im.client->readSubblockPlanes(s, k, records.get()), QV_STATUS_SUCCESS) << what;
-      ASSERT_EQ(snapshotOf(records.get(), bands * 32u), expected.records[next])
-          << what << " subband " << int(s) << " subblock " << k;
-      SubblockDesc d;
-      makeSubblockDesc(d, info, s, k);
-      std::vector<std::vector<int32_t>> out(bands, std::vector<int32_t>(size_t(d.width) * d.height));
-      std::vector<int32_t *> outputs;
-      for (auto &o : out) outputs.push_back(o.data());
-      decoder.setDesc(d);
-      ASSERT_EQ(decoder.decode(records.get(), outputs.data(), d.width), QV_STATUS_SUCCESS);
-      for (uint16_t b = 0; b < bands; ++b)
-        ASSERT_EQ(out[b], expected.coefficients[next][b]) << what << " " << int(s) << " " << k << " " << b;
-    }
+  if (order.empty()) order = everySubblock(info);
+  for (const SubblockAt &at : order) {
+    const uint8_t s = at.subband;
+    const uint32_t k = at.subblock;
+    ASSERT_EQ(im.client->readSubblockPlanes(s, k, records.get()), QV_STATUS_SUCCESS) << what;
+    ASSERT_EQ(snapshotOf(records.get(), bands * 32u), expected.records[at.expected])
+        << what << " subband " << int(s) << " subblock " << k;
+    SubblockDesc d;
+    makeSubblockDesc(d, info, s, k);
+    std::vector<std::vector<int32_t>> out(bands, std::vector<int32_t>(size_t(d.width) * d.height));
+    std::vector<int32_t *> outputs;
+    for (auto &o : out) outputs.push_back(o.data());
+    decoder.setDesc(d);
+    ASSERT_EQ(decoder.decode(records.get(), outputs.data(), d.width), QV_STATUS_SUCCESS);
+    for (uint16_t b = 0; b < bands; ++b)
+      ASSERT_EQ(out[b], expected.coefficients[at.expected][b]) << what << " " << int(s) << " " << k << " " << b;
+  }
 }
 
 // A 37 x 29 RGB-like image, two levels, S 8: random coefficients, some subblocks and bands all zero, raw
@@ -332,6 +349,80 @@ TEST(MG3FilePlaneStore, ScansAPlanesetLongerThanItsWindowInAFewReads) {
     EXPECT_LE(im->scanReads, int(file.size() / MG3FilePlaneReader::kScanSlotCapacity) + 3) << int(layout);
     checkEverySubblock(*im, expected, "layout " + std::to_string(layout));
   }
+}
+
+namespace {
+
+// A 162 x 42 grey image, one level, S 4: subbands of 81 x 21, in rows of 21 subblocks (a group of 16 and
+// one of 5 in the full MSP table), the last of them 1 wide, and 6 rows, the last 1 high, which the pipe
+// order stores after all full rows. Random coefficients, and subblocks without stored planes: the first
+// column of either group in every other row, and a scattering of others.
+mg3test::MG3ImageContent wideRowsContent() {
+  mg3test::MG3ImageContent content;
+  content.header.width = 162;
+  content.header.height = 42;
+  content.header.levels = 1;
+  content.header.subblockSize = 4;
+  content.coefficients = mg3test::zeroCoefficients(content.header);
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int32_t> value(-900, 900);
+  const mg3test::Geometry g = mg3test::Geometry::of(content.header);
+  for (size_t s = 0; s < content.coefficients.size(); ++s)
+    for (size_t i = 0; i < content.coefficients[s][0].size(); ++i) {
+      const uint32_t column = uint32_t(i % g.subbands[s].width) / 4, row = uint32_t(i / g.subbands[s].width) / 4;
+      const bool quiet = (column % 16 == 0 && (row + s) % 2 == 0) || (column * 7 + row * 3 + s) % 5 == 0;
+      content.coefficients[s][0][i] = quiet ? 0 : value(rng) >> (i % 4);
+    }
+  content.choice = [](uint8_t s, uint32_t k, uint16_t) {
+    mg3test::PlaneChoice c;
+    c.rawPlanes = (s + k) % 3 == 0 ? 0xFFFFFFFF : 0;
+    return c;
+  };
+  return content;
+}
+
+}  // namespace
+
+// The full table keeps the first subblock of a group and finds the others by reading forward from it, or
+// from the reader's last find: in whatever order the subblocks are read, each gets the planes the writer
+// stored, and one without stored planes is answered without reading.
+TEST(MG3FullMSPTable, FindsEverySubblockOfAGroupInAnyOrder) {
+  const mg3test::MG3ImageContent wide = wideRowsContent();
+  for (uint8_t layout : {0, 2, 3})
+    for (uint8_t order : {1, 5})
+      for (bool buffers : {false, true}) {
+        const mg3test::MG3ImageContent content = contentWith(wide, order, layout, layout == 3 ? 1 : 0, order == 1);
+        const Expected expected = expectedOf(content);
+        std::unique_ptr<Image> im = openImage(mg3test::writeMG3File(content), {MG3_MEMORY_MODEL_FULL, buffers, true});
+        const std::string what = "layout " + std::to_string(layout) + " order " + std::to_string(order) +
+                                 (buffers ? " buffers" : "");
+        ASSERT_EQ(im->status, QV_STATUS_SUCCESS) << what;
+        ASSERT_EQ(im->info().entry(1).columns, 21u);
+        ASSERT_EQ(im->info().entry(1).rows, 6u);
+        const std::vector<SubblockAt> all = everySubblock(im->info());
+        std::vector<SubblockAt> backwards(all.rbegin(), all.rend()), shuffled = all, windows;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(layout * 10 + order));
+        // Rows 1 to 3, and the partial last row, columns 5 to 20 of each subband: windows across both groups
+        // of a row.
+        for (const SubblockAt &at : all) {
+          const uint32_t row = at.subblock / 21, column = at.subblock % 21;
+          if (((row >= 1 && row <= 3) || row == 5) && column >= 5) windows.push_back(at);
+        }
+        checkEverySubblock(*im, expected, what + " forwards", all);
+        checkEverySubblock(*im, expected, what + " backwards", backwards);
+        checkEverySubblock(*im, expected, what + " shuffled", shuffled);
+        checkEverySubblock(*im, expected, what + " in windows", windows);
+        MG3PlaneDesc records[32];
+        unsigned quiet = 0;
+        for (const SubblockAt &at : shuffled) {
+          if (!expected.records[at.expected].planes.empty()) continue;
+          const int reads = im->clientStream->reads;
+          ASSERT_EQ(im->client->readSubblockPlanes(at.subband, at.subblock, records), QV_STATUS_SUCCESS);
+          EXPECT_EQ(im->clientStream->reads, reads) << what << " " << int(at.subband) << " " << at.subblock;
+          ++quiet;
+        }
+        EXPECT_GT(quiet, 40u) << what;
+      }
 }
 
 namespace {

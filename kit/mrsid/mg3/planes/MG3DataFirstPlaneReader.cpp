@@ -36,11 +36,13 @@ QVStatusCode MG3DataFirstPlaneReader::scanBlock(MG3FilePlaneStore &store, uint64
   slot.seek(table);
   uint64_t data = dataStart;
   const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
-  return walk(slot, [&](const Descriptor &d) -> QVStatusCode {
+  return walk(slot, [&](uint64_t position, const MG3PackedInteger &integer, const MG3PlaneID *first,
+                        uint64_t &follow) -> QVStatusCode {
+    follow = 0;
     // Every plane's value and data must lie in the data area, before the table.
-    const uint64_t extent = valueBytes + d.integer.value;
+    const uint64_t extent = valueBytes + integer.value;
     if (extent > table - data) return QV_STATUS_MG3_READ_FAILED;
-    const QVStatusCode inserted = store.insertPlane(d.id, data, d.position);
+    const QVStatusCode inserted = first ? store.insertPlane(*first, data, position) : QV_STATUS_SUCCESS;
     data += extent;
     return inserted;
   });
@@ -83,40 +85,22 @@ QVStatusCode MG3DataFirstPlaneReader::seekToSubblock(const MG3PlaneID &found, ui
     second = descriptorPosition;
     return QV_STATUS_SUCCESS;
   }
-  const uint32_t across = info_.entry(found.subband).columns;
-  if (across == 0) return QV_STATUS_MG3_BAD_REQUEST;
-  // The subblocks of one row follow each other in storage order; the walk ends with the row.
-  const uint64_t rowEnd = (uint64_t(found.subblock) / across + 1) * across;
-  const uint64_t perSubblock = recordsPerSubblock();
   const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
   MG3StreamBuffer &table = *slots_[0];
   table.seek(descriptorPosition);
-  uint64_t subblock = found.subblock, record = recordOf(found), data = dataPosition;
-  bool atFound = true;
-  while (subblock < rowEnd && subblock <= wanted) {
-    const uint64_t position = table.position();
-    MG3PackedInteger integer;
-    const QVStatusCode status = readDescriptor(table, integer);
-    if (status != QV_STATUS_SUCCESS) return status;
-    if (!integer.present && atFound) return QV_STATUS_MG3_INCONSISTENT_DATA;
-    if (integer.present && subblock == wanted && !atFound) {
-      id = MG3PlaneID(found.subband, static_cast<uint32_t>(subblock), static_cast<uint16_t>(record / planesPerBand_),
-                      static_cast<uint8_t>(record % planesPerBand_));
-      first = data;
-      second = position;
-      return QV_STATUS_SUCCESS;
-    }
-    atFound = false;
-    uint64_t step = 1;
-    if (integer.present)
-      data += valueBytes + integer.value;
-    else
-      step = integer.value;
-    // Records and subblocks move on together; a skip of any length is one division.
-    const uint64_t moved = record + step;
-    subblock += moved / perSubblock;
-    record = moved % perSubblock;
+  uint64_t data = dataPosition;
+  bool reached;
+  MG3PackedInteger integer;
+  const QVStatusCode status =
+      walkRow(table, found, wanted, reached, id, second, integer, [&](const MG3PackedInteger &passed) {
+        data += valueBytes + passed.value;
+        return QV_STATUS_SUCCESS;
+      });
+  if (status != QV_STATUS_SUCCESS || !reached) {
+    second = 0;
+    return status;
   }
+  first = data;
   return QV_STATUS_SUCCESS;
 }
 

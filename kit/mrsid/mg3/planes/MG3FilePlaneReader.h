@@ -30,13 +30,6 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   uint64_t getStreamLength() const override { return streamLength_; }
 
  protected:
-  // A stored plane met by the walk: its slot, descriptor position and packed integer.
-  struct Descriptor {
-    MG3PlaneID id;
-    uint32_t record;
-    uint64_t position;
-    MG3PackedInteger integer;
-  };
   // Where one plane's bytes lie in the arena after a read.
   struct Placed {
     uint32_t record;
@@ -56,8 +49,10 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   // anything gives QV_STATUS_MG3_READ_FAILED.
   QVStatusCode readDescriptor(MG3StreamBuffer &slot, MG3PackedInteger &out);
   // Walks the storage order from the slot's position: skips move the walk, and every stored plane is
-  // handed to onPresent (which returns a status). Ends with QV_STATUS_MG3_READ_FAILED unless the slots
-  // add up to the image's.
+  // handed to onPresent(position of its descriptor, its packed integer, the plane's id when it is the first
+  // stored plane of its subblock or else null, out: the bytes that follow the integer before the next
+  // descriptor), which returns a status. Ends with QV_STATUS_MG3_READ_FAILED unless the slots add up to
+  // the image's.
   template <typename OnPresent>
   QVStatusCode walk(MG3StreamBuffer &slot, OnPresent onPresent);
   // Reads one subblock's descriptors from the slot's position on, from the first plane's record to the
@@ -65,6 +60,13 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   // which returns a status.
   template <typename OnPlane>
   QVStatusCode walkSubblock(MG3StreamBuffer &slot, const MG3PlaneID &first, OnPlane onPlane);
+  // From the stored plane found, whose descriptor stands at the slot's position, reads descriptors forward
+  // along found's row of subblocks to the first stored plane of subblock wanted: its id, the position of
+  // its descriptor and the descriptor itself (consumed) when reached; reached false when the row ends
+  // first. onPassed(integer) is handed every stored plane passed, found's among them, and returns a status.
+  template <typename OnPassed>
+  QVStatusCode walkRow(MG3StreamBuffer &slot, const MG3PlaneID &found, uint32_t wanted, bool &reached, MG3PlaneID &id,
+                       uint64_t &position, MG3PackedInteger &integer, OnPassed onPassed);
   // QV_STATUS_MG3_READ_FAILED unless [position, position + count) lies inside the stream.
   QVStatusCode checkExtent(uint64_t position, uint64_t count) const;
   // Room for count bytes (any count, 0 too) at the arena's offset `used`, keeping the bytes before it;
@@ -120,28 +122,65 @@ template <typename OnPresent>
 QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent) {
   MG3PlaneDescIter iter;
   if (!iter.init(info_, packet_.getOrderCode())) return QV_STATUS_MG3_BAD_REQUEST;
+  const uint64_t perSubblock = recordsPerSubblock();
   uint64_t total;
-  if (__builtin_mul_overflow(info_.getTotalSubblocks(), uint64_t(recordsPerSubblock()), &total))
-    return QV_STATUS_MG3_INCONSISTENT_DATA;
-  uint64_t covered = 0;
-  // One record for the whole walk: the integer is parsed into it, never copied.
-  Descriptor d;
-  while (!iter.ended()) {
-    d.position = slot.position();
-    QVStatusCode status = readDescriptor(slot, d.integer);
-    if (status != QV_STATUS_SUCCESS) return status;
-    if (!d.integer.present) {
-      iter.skip(d.integer.value);
+  if (__builtin_mul_overflow(info_.getTotalSubblocks(), perSubblock, &total)) return QV_STATUS_MG3_INCONSISTENT_DATA;
+  // The walk counts the slots of the storage order it has passed; the iterator is moved only to name the
+  // first stored plane of a subblock, once a subblock, which keeps the walk of each descriptor short.
+  uint64_t covered = 0, iterated = 0, nextSubblock = 0;
+  MG3PlaneID first;
+  // One descriptor at position: false once the walk must stop, with status set.
+  const auto step = [&](uint64_t position, const MG3PackedInteger &integer, uint64_t &follow,
+                        QVStatusCode &status) -> bool {
+    if (!integer.present) {
       // A skip past the end stops the walk; the count below then fails.
-      covered = d.integer.value > total - covered ? total + 1 : covered + d.integer.value;
+      covered = integer.value > total - covered ? total + 1 : covered + integer.value;
+      follow = 0;
+      return true;
+    }
+    const MG3PlaneID *named = nullptr;
+    if (covered >= nextSubblock) {
+      iter.skip(covered - iterated);
+      iterated = covered;
+      first = iter.current();
+      named = &first;
+      nextSubblock = covered - iter.getRecord() + perSubblock;
+    }
+    status = onPresent(position, integer, named, follow);
+    ++covered;
+    return status == QV_STATUS_SUCCESS;
+  };
+  QVStatusCode status = QV_STATUS_SUCCESS;
+  const uint32_t margin = MG3PackedInteger::kMaxBytes + 2;
+  while (covered < total) {
+    const uint8_t *bytes;
+    uint32_t available;
+    status = slot.peek(*stream_, margin, bytes, available);
+    if (status != QV_STATUS_SUCCESS) return status;
+    const uint64_t base = slot.position();
+    uint64_t follow = 0;
+    if (available < margin) {
+      // The last few bytes of the stream: one descriptor at a time, with the end in view.
+      MG3PackedInteger integer;
+      status = readDescriptor(slot, integer);
+      if (status != QV_STATUS_SUCCESS) return status;
+      if (!step(base, integer, follow, status)) return status;
+      slot.skip(follow);
       continue;
     }
-    d.id = iter.current();
-    d.record = iter.getRecord();
-    status = onPresent(d);
-    if (status != QV_STATUS_SUCCESS) return status;
-    iter.next();
-    ++covered;
+    // Every descriptor that starts far enough from the window's end to lie in it whole is parsed in place.
+    uint64_t at = 0;
+    MG3PackedInteger integer;
+    while (at + margin <= available && covered < total) {
+      status = integer.parse(bytes + at, available - at, longForm_);
+      if (status != QV_STATUS_SUCCESS) return status;
+      if (!integer.present && integer.value == 0) return QV_STATUS_MG3_READ_FAILED;
+      // A plane record holds 32-bit lengths; no plane of a planeset is that long.
+      if (integer.present && integer.value > UINT32_MAX) return QV_STATUS_MG3_INCONSISTENT_DATA;
+      if (!step(base + at, integer, follow, status)) return status;
+      at += integer.size + follow;
+    }
+    slot.seek(base + at);
   }
   return covered == total ? QV_STATUS_SUCCESS : QV_STATUS_MG3_READ_FAILED;
 }
@@ -160,6 +199,47 @@ QVStatusCode MG3FilePlaneReader::walkSubblock(MG3StreamBuffer &slot, const MG3Pl
     status = onPlane(record, integer);
     if (status != QV_STATUS_SUCCESS) return status;
     ++record;
+  }
+  return QV_STATUS_SUCCESS;
+}
+
+template <typename OnPassed>
+QVStatusCode MG3FilePlaneReader::walkRow(MG3StreamBuffer &slot, const MG3PlaneID &found, uint32_t wanted,
+                                         bool &reached, MG3PlaneID &id, uint64_t &position,
+                                         MG3PackedInteger &integer, OnPassed onPassed) {
+  reached = false;
+  if (found.subband >= info_.getSubbandCount()) return QV_STATUS_MG3_BAD_REQUEST;
+  const uint32_t across = info_.entry(found.subband).columns;
+  if (across == 0) return QV_STATUS_MG3_BAD_REQUEST;
+  // The subblocks of one row follow each other in storage order; the walk ends with the row.
+  const uint64_t rowEnd = (uint64_t(found.subblock) / across + 1) * across;
+  const uint64_t perSubblock = recordsPerSubblock();
+  uint64_t subblock = found.subblock, record = recordOf(found);
+  bool atFound = true;
+  while (subblock < rowEnd && subblock <= wanted) {
+    const uint64_t at = slot.position();
+    QVStatusCode status = readDescriptor(slot, integer);
+    if (status != QV_STATUS_SUCCESS) return status;
+    if (!integer.present && atFound) return QV_STATUS_MG3_INCONSISTENT_DATA;
+    if (integer.present && subblock == wanted && !atFound) {
+      reached = true;
+      id = MG3PlaneID(found.subband, static_cast<uint32_t>(subblock), static_cast<uint16_t>(record / planesPerBand_),
+                      static_cast<uint8_t>(record % planesPerBand_));
+      position = at;
+      return QV_STATUS_SUCCESS;
+    }
+    atFound = false;
+    uint64_t step = 1;
+    if (integer.present) {
+      status = onPassed(integer);
+      if (status != QV_STATUS_SUCCESS) return status;
+    } else {
+      step = integer.value;
+    }
+    // Records and subblocks move on together; a skip of any length is one division.
+    const uint64_t moved = record + step;
+    subblock += moved / perSubblock;
+    record = moved % perSubblock;
   }
   return QV_STATUS_SUCCESS;
 }

@@ -24,7 +24,8 @@ QVStatusCode MG3FilePlaneStore::initialize(MG3PlaneReader &reader) {
   if (status != QV_STATUS_SUCCESS) return status;
   // The full table's memory is bounded by the file's length, which the open measured.
   if (model_ == MG3_MEMORY_MODEL_FULL)
-    table_.reset(new (std::nothrow) MG3FullMSPTable(info_, reader.getStreamLength(), reader.readsFromFirstPosition()));
+    table_.reset(new (std::nothrow) MG3FullMSPTable(info_, reader.getStreamLength(), reader.readsFromFirstPosition(),
+                                                    reader.readsAlongRows() ? MG3FullMSPTable::kMaxGroupColumns : 1));
   else
     table_.reset(new (std::nothrow) MG3PartialMSPTable(info_));
   status = table_ ? reader.scan(*this) : QV_STATUS_MG3_OUT_OF_MEMORY;

@@ -3,23 +3,37 @@
 #include <new>
 
 #include "mg3/container/MG3ImageInfo.h"
+#include "mg3/planes/MG3PlaneReader.h"
 
 namespace Quovane {
 
 namespace {
 
-// A dense word: the second position, then 5 bits of plane, 8 of band, and the top bit for "there".
+// A dense word: the second position, then 5 bits of plane and 8 of band.
 constexpr unsigned kPlaneShift = 48, kBandShift = 53;
-constexpr uint64_t kThere = 1ull << 63;
 
 uint64_t keyOf(uint8_t subband, uint32_t subblock) { return (uint64_t(subband) << 32 | subblock) + 1; }
 
+unsigned log2Of(unsigned groupColumns) {
+  unsigned shift = 0;
+  while ((2u << shift) <= groupColumns && (2u << shift) <= MG3FullMSPTable::kMaxGroupColumns) ++shift;
+  return shift;
+}
+
 }  // namespace
 
-int64_t MG3FullMSPTable::denseIndex(uint8_t subband, uint32_t subblock) const {
-  if (!dense_ || subband >= info_.getSubbandCount() || !dense_[subband].seconds) return -1;
-  const MG3LevelEntry &level = info_.entry(subband);
-  return subblock < uint64_t(level.rows) * level.columns ? int64_t(subblock) : -1;
+MG3FullMSPTable::MG3FullMSPTable(const MG3ImageInfo &info, uint64_t fileBytes, bool keepFirst, unsigned groupColumns)
+    : MG3MSPTable(info),
+      keepFirst_(keepFirst),
+      groupShift_(log2Of(groupColumns)),
+      denseLeft_(fileBytes > UINT64_MAX - kDenseFloor ? UINT64_MAX : fileBytes + kDenseFloor) {}
+
+bool MG3FullMSPTable::densePlace(uint8_t subband, uint32_t subblock, Place &place) const {
+  if (!dense_ || subband >= info_.getSubbandCount() || !dense_[subband].seconds) return false;
+  const Dense &dense = dense_[subband];
+  if (subblock >= uint64_t(dense.rows) * dense.columns) return false;
+  place = placeAt(dense, subblock / dense.columns, subblock % dense.columns);
+  return true;
 }
 
 bool MG3FullMSPTable::tryDense(uint8_t subband) {
@@ -34,16 +48,21 @@ bool MG3FullMSPTable::tryDense(uint8_t subband) {
   }
   decided_[subband] = true;
   const MG3LevelEntry &level = info_.entry(subband);
-  const uint64_t count = uint64_t(level.rows) * level.columns;
+  const uint32_t groupsAcross = (uint32_t(level.columns) + (1u << groupShift_) - 1) >> groupShift_;
+  const uint64_t count = uint64_t(level.rows) * groupsAcross;
   if (count == 0 || count > kDenseArrayBytes / sizeof(uint64_t) || count > denseLeft_ ||
       info_.getPlanesPerBand() > 32 || info_.getBands() > 256)
     return true;
   // Zeroed pages fresh from the system are paid for only where an entry lands; without them the subband
   // is indexed instead.
   Dense made;
+  made.groupsAcross = groupsAcross;
+  made.rows = level.rows;
+  made.columns = level.columns;
   made.seconds.reset(static_cast<uint64_t *>(std::calloc(count, sizeof(uint64_t))));
-  if (keepFirst_ && made.seconds) made.firsts.reset(static_cast<uint64_t *>(std::calloc(count, sizeof(uint64_t))));
-  if (made.seconds && (made.firsts || !keepFirst_)) {
+  made.bits.reset(static_cast<uint16_t *>(std::calloc(count, sizeof(uint16_t))));
+  if (keepFirst_) made.firsts.reset(static_cast<uint64_t *>(std::calloc(count, sizeof(uint64_t))));
+  if (made.seconds && made.bits && (made.firsts || !keepFirst_)) {
     dense_[subband] = std::move(made);
     denseLeft_ -= count;
   }
@@ -62,7 +81,7 @@ MG3FullMSPTable::Hashed *MG3FullMSPTable::hashedSlot(uint64_t key) const {
 
 bool MG3FullMSPTable::growHashed() {
   const uint64_t capacity = capacity_ ? capacity_ * 2 : 1024;
-  std::unique_ptr<Hashed[], Free> old(static_cast<Hashed *>(std::calloc(capacity, sizeof(Hashed))));
+  Array<Hashed> old(static_cast<Hashed *>(std::calloc(capacity, sizeof(Hashed))));
   if (!old) return false;
   old.swap(hashed_);
   const uint64_t oldCapacity = capacity_;
@@ -73,57 +92,124 @@ bool MG3FullMSPTable::growHashed() {
   return true;
 }
 
+QVStatusCode MG3FullMSPTable::insertHashed(const MG3PlaneID &id, uint64_t first, uint64_t second) {
+  if (capacity_ && hashedSlot(keyOf(id.subband, id.subblock))->key) return QV_STATUS_SUCCESS;
+  // Kept at most half full, so that every probe sequence meets an empty slot soon.
+  if ((hashedCount_ + 1) * 2 > capacity_ && !growHashed()) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  const uint64_t key = keyOf(id.subband, id.subblock);
+  *hashedSlot(key) = Hashed{key, first, second, id.band, id.plane};
+  ++hashedCount_;
+  ++count_;
+  return QV_STATUS_SUCCESS;
+}
+
 bool MG3FullMSPTable::find(uint8_t subband, uint32_t subblock, Found &found) const {
-  const int64_t index = denseIndex(subband, subblock);
-  if (index >= 0 && (dense_[subband].seconds[index] & kThere)) {
-    const uint64_t word = dense_[subband].seconds[index];
-    found.second = word & kLargestPosition;
-    found.first = keepFirst_ ? dense_[subband].firsts[index] : found.second;
-    found.plane = uint8_t(word >> kPlaneShift & 31);
-    found.band = uint16_t(word >> kBandShift & 255);
-    return true;
+  Place place;
+  if (densePlace(subband, subblock, place)) {
+    const Dense &dense = dense_[subband];
+    const uint16_t bits = dense.bits[place.group];
+    if (bits & (1u << place.column)) {
+      const uint64_t word = dense.seconds[place.group];
+      found.subblock = subblock - place.column + unsigned(__builtin_ctz(bits));
+      found.second = word & kLargestPosition;
+      found.first = keepFirst_ ? dense.firsts[place.group] : found.second;
+      found.plane = uint8_t(word >> kPlaneShift & 31);
+      found.band = uint16_t(word >> kBandShift & 255);
+      return true;
+    }
   }
   if (!capacity_) return false;
   const Hashed *slot = hashedSlot(keyOf(subband, subblock));
   if (!slot->key) return false;
-  found = Found{slot->first, slot->second, slot->band, slot->plane};
+  found = Found{subblock, slot->first, slot->second, slot->band, slot->plane};
   return true;
 }
 
 QVStatusCode MG3FullMSPTable::insert(const MG3PlaneID &id, uint64_t first, uint64_t second) {
   if (first > kLargestPosition || second > kLargestPosition) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
-  if (id.subband < info_.getSubbandCount() && (!decided_ || !decided_[id.subband]) && !tryDense(id.subband))
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  Found existing;
-  if (find(id.subband, id.subblock, existing)) return QV_STATUS_SUCCESS;
-  const int64_t index = denseIndex(id.subband, id.subblock);
-  // A band or plane the image does not have goes to the index, which keeps any.
-  if (index >= 0 && id.plane < 32 && id.band < 256) {
-    Dense &dense = dense_[id.subband];
-    dense.seconds[index] = second | uint64_t(id.plane) << kPlaneShift | uint64_t(id.band) << kBandShift | kThere;
-    if (keepFirst_) dense.firsts[index] = first;
+  Place place;
+  Dense *dense;
+  if (lastValid_ && id.subband == lastSubband_ && id.subblock == lastSubblock_ + 1 && id.plane < 32 && id.band < 256) {
+    // The scan's way: the subblock after the last one inserted, in the same subband and dense arrays.
+    dense = &dense_[id.subband];
+    if (++lastColumn_ == dense->columns) {
+      lastColumn_ = 0;
+      if (++lastRow_ == dense->rows) {
+        lastValid_ = false;
+        return insertHashed(id, first, second);
+      }
+    }
+    place = placeAt(*dense, lastRow_, lastColumn_);
   } else {
-    // Kept at most half full, so that every probe sequence meets an empty slot soon.
-    if ((hashedCount_ + 1) * 2 > capacity_ && !growHashed()) return QV_STATUS_MG3_OUT_OF_MEMORY;
-    const uint64_t key = keyOf(id.subband, id.subblock);
-    *hashedSlot(key) = Hashed{key, first, second, id.band, id.plane};
-    ++hashedCount_;
+    lastValid_ = false;
+    if (id.subband >= info_.getSubbandCount()) return insertHashed(id, first, second);
+    if ((!decided_ || !decided_[id.subband]) && !tryDense(id.subband)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    dense = &dense_[id.subband];
+    // A band the image does not have goes to the index, which keeps any.
+    if (!dense->seconds || id.subblock >= uint64_t(dense->rows) * dense->columns || id.plane >= 32 || id.band >= 256)
+      return insertHashed(id, first, second);
+    lastValid_ = true;
+    lastSubband_ = id.subband;
+    lastRow_ = id.subblock / dense->columns;
+    lastColumn_ = id.subblock % dense->columns;
+    place = placeAt(*dense, lastRow_, lastColumn_);
   }
+  lastSubblock_ = id.subblock;
+  uint16_t &bits = dense->bits[place.group];
+  const uint16_t bit = uint16_t(1u << place.column);
+  if (bits & bit) return QV_STATUS_SUCCESS;
+  if (bits == 0) {
+    dense->seconds[place.group] = second | uint64_t(id.plane) << kPlaneShift | uint64_t(id.band) << kBandShift;
+    if (keepFirst_) dense->firsts[place.group] = first;
+  } else if (bit < (bits & -bits)) {
+    // Before the group's first entry: reading forward from that entry cannot reach it.
+    return insertHashed(id, first, second);
+  }
+  bits |= bit;
   ++count_;
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode MG3FullMSPTable::lookup(const MG3PlaneID &wanted, MG3PlaneReader &, bool &found, MG3PlaneID &id,
+QVStatusCode MG3FullMSPTable::lookup(const MG3PlaneID &wanted, MG3PlaneReader &reader, bool &found, MG3PlaneID &id,
                                      uint64_t &first, uint64_t &second) {
   found = false;
   Found entry;
   if (!find(wanted.subband, wanted.subblock, entry)) return QV_STATUS_SUCCESS;
-  const MG3PlaneID candidate(wanted.subband, wanted.subblock, entry.band, entry.plane);
-  if (!candidate.precedesOrEquals(wanted.band, wanted.plane)) return QV_STATUS_SUCCESS;
+  MG3PlaneID start(wanted.subband, entry.subblock, entry.band, entry.plane);
+  uint64_t startFirst = entry.first, startSecond = entry.second;
+  if (entry.subblock != wanted.subblock) {
+    // The reader's last find is nearer when it lies between the group's first entry and the wanted one.
+    MG3MSPCache &cache = reader.getMSPCache();
+    if (cache.valid && cache.subband == wanted.subband && cache.subblock > entry.subblock &&
+        cache.subblock <= wanted.subblock) {
+      start = MG3PlaneID(cache.subband, cache.subblock, cache.band, cache.plane);
+      startFirst = cache.first;
+      startSecond = cache.second;
+    }
+    if (start.subblock != wanted.subblock) {
+      MG3PlaneID next;
+      const QVStatusCode status =
+          reader.seekToSubblock(start, startSecond, startFirst, wanted.subblock, next, startFirst, startSecond);
+      if (status != QV_STATUS_SUCCESS) return status;
+      if ((startFirst == 0 && startSecond == 0) || next.subblock != wanted.subblock) return QV_STATUS_SUCCESS;
+      start = next;
+      const uint16_t columns = info_.entry(wanted.subband).columns;
+      cache.valid = true;
+      cache.subband = next.subband;
+      cache.subblock = next.subblock;
+      cache.band = next.band;
+      cache.plane = next.plane;
+      cache.first = startFirst;
+      cache.second = startSecond;
+      cache.row = next.subblock / columns;
+      cache.column = next.subblock % columns;
+    }
+  }
+  if (!start.precedesOrEquals(wanted.band, wanted.plane)) return QV_STATUS_SUCCESS;
   found = true;
-  id = candidate;
-  first = entry.first;
-  second = entry.second;
+  id = start;
+  first = startFirst;
+  second = startSecond;
   return QV_STATUS_SUCCESS;
 }
 

@@ -16,12 +16,13 @@ QVStatusCode MG3InterleavedPlaneReader::scan(MG3FilePlaneStore &store) {
   if (!slot.setCapacity(kScanSlotCapacity)) return QV_STATUS_MG3_OUT_OF_MEMORY;
   slot.seek(dataStart());
   const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
-  return walk(slot, [&](const Descriptor &d) -> QVStatusCode {
-    const uint64_t after = d.position + d.integer.size;
+  return walk(slot, [&](uint64_t position, const MG3PackedInteger &integer, const MG3PlaneID *first,
+                        uint64_t &follow) -> QVStatusCode {
+    const uint64_t after = position + integer.size;
+    follow = valueBytes + integer.value;
     // The plane's value and data must lie inside the file before anything relies on them.
-    QVStatusCode status = checkExtent(after, valueBytes + d.integer.value);
-    if (status == QV_STATUS_SUCCESS) status = store.insertPlane(d.id, after, d.position);
-    slot.seek(after + valueBytes + d.integer.value);
+    QVStatusCode status = checkExtent(after, follow);
+    if (status == QV_STATUS_SUCCESS && first) status = store.insertPlane(*first, after, position);
     return status;
   });
 }
@@ -53,9 +54,36 @@ QVStatusCode MG3InterleavedPlaneReader::readPlanes(const MG3PlaneID &first, uint
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode MG3InterleavedPlaneReader::seekToSubblock(const MG3PlaneID &, uint64_t, uint64_t, uint32_t, MG3PlaneID &,
-                                                       uint64_t &, uint64_t &) {
-  return QV_STATUS_MG3_UNSUPPORTED_PLANE_READER;
+QVStatusCode MG3InterleavedPlaneReader::seekToSubblock(const MG3PlaneID &found, uint64_t descriptorPosition,
+                                                       uint64_t, uint32_t wanted, MG3PlaneID &id, uint64_t &first,
+                                                       uint64_t &second) {
+  first = second = 0;
+  if (found.subband >= info_.getSubbandCount()) return QV_STATUS_MG3_BAD_REQUEST;
+  // The slot readPlanes then reads the wanted subblock's planes through.
+  MG3StreamBuffer &slot = slotFor(found.subband);
+  slot.seek(descriptorPosition);
+  const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
+  bool reached = false;
+  MG3PackedInteger integer;
+  QVStatusCode status;
+  if (wanted == found.subblock) {
+    status = readDescriptor(slot, integer);
+    reached = status == QV_STATUS_SUCCESS;
+    id = found;
+    second = descriptorPosition;
+  } else {
+    status = walkRow(slot, found, wanted, reached, id, second, integer, [&](const MG3PackedInteger &passed) {
+      const QVStatusCode inside = checkExtent(slot.position(), valueBytes + passed.value);
+      slot.skip(valueBytes + passed.value);
+      return inside;
+    });
+  }
+  if (status != QV_STATUS_SUCCESS || !reached) {
+    second = 0;
+    return status;
+  }
+  first = second + integer.size;
+  return QV_STATUS_SUCCESS;
 }
 
 }  // namespace Quovane

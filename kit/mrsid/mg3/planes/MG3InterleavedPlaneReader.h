@@ -16,7 +16,9 @@ class MG3InterleavedPlaneReader : public MG3FilePlaneReader {
   QVStatusCode scan(MG3FilePlaneStore &store) override;
   // The planes follow their descriptors, so the descriptor's position is enough.
   bool readsFromFirstPosition() const override { return false; }
-  // QV_STATUS_MG3_UNSUPPORTED_PLANE_READER: rows are not walked in this layout.
+  bool readsAlongRows() const override { return true; }
+  // Reads forward through the row's descriptors in the slot of the subband, skipping their planes; the
+  // data position is not used.
   QVStatusCode seekToSubblock(const MG3PlaneID &found, uint64_t descriptorPosition, uint64_t dataPosition,
                               uint32_t wanted, MG3PlaneID &id, uint64_t &first, uint64_t &second) override;
 

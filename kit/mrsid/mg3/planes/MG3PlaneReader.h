@@ -36,6 +36,8 @@ class MG3PlaneReader {
   virtual uint64_t getStreamLength() const = 0;
   // Whether readPlanes needs the first of the MSP positions; without it, a table need not keep them.
   virtual bool readsFromFirstPosition() const = 0;
+  // Whether seekToSubblock serves: a table may then keep fewer entries than one a subblock.
+  virtual bool readsAlongRows() const = 0;
 
   MG3MSPCache &getMSPCache() { return cache_; }
 

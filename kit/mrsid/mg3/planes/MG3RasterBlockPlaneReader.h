@@ -15,6 +15,8 @@ class MG3RasterBlockPlaneReader : public MG3DataFirstPlaneReader {
       : MG3DataFirstPlaneReader(info, packet, stream, hasPlaneValues, keepOpen, true) {}
 
   QVStatusCode scan(MG3FilePlaneStore &store) override;
+  // A row's subblocks may take their planes from different blocks.
+  bool readsAlongRows() const override { return false; }
   // QV_STATUS_MG3_UNSUPPORTED_PLANE_READER: rows are not walked in this layout.
   QVStatusCode seekToSubblock(const MG3PlaneID &found, uint64_t descriptorPosition, uint64_t dataPosition,
                               uint32_t wanted, MG3PlaneID &id, uint64_t &first, uint64_t &second) override;
