@@ -178,32 +178,10 @@ QVStatusCode MG3FullMSPTable::lookup(const MG3PlaneID &wanted, MG3PlaneReader &r
   MG3PlaneID start(wanted.subband, entry.subblock, entry.band, entry.plane);
   uint64_t startFirst = entry.first, startSecond = entry.second;
   if (entry.subblock != wanted.subblock) {
-    // The reader's last find is nearer when it lies between the group's first entry and the wanted one.
-    MG3MSPCache &cache = reader.getMSPCache();
-    if (cache.valid && cache.subband == wanted.subband && cache.subblock > entry.subblock &&
-        cache.subblock <= wanted.subblock) {
-      start = MG3PlaneID(cache.subband, cache.subblock, cache.band, cache.plane);
-      startFirst = cache.first;
-      startSecond = cache.second;
-    }
-    if (start.subblock != wanted.subblock) {
-      MG3PlaneID next;
-      const QVStatusCode status =
-          reader.seekToSubblock(start, startSecond, startFirst, wanted.subblock, next, startFirst, startSecond);
-      if (status != QV_STATUS_SUCCESS) return status;
-      if ((startFirst == 0 && startSecond == 0) || next.subblock != wanted.subblock) return QV_STATUS_SUCCESS;
-      start = next;
-      const uint16_t columns = info_.entry(wanted.subband).columns;
-      cache.valid = true;
-      cache.subband = next.subband;
-      cache.subblock = next.subblock;
-      cache.band = next.band;
-      cache.plane = next.plane;
-      cache.first = startFirst;
-      cache.second = startSecond;
-      cache.row = next.subblock / columns;
-      cache.column = next.subblock % columns;
-    }
+    bool reached;
+    const QVStatusCode status = readForward(reader, dense_[wanted.subband].columns, wanted.subblock, start, startFirst,
+                                            startSecond, reached);
+    if (status != QV_STATUS_SUCCESS || !reached) return status;
   }
   if (!start.precedesOrEquals(wanted.band, wanted.plane)) return QV_STATUS_SUCCESS;
   found = true;

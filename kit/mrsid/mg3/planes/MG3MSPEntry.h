@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "mg3/planes/MG3PlaneID.h"
+
 namespace Quovane {
 
 struct MG3MSPEntry {
@@ -39,8 +41,8 @@ class MG3MSPEntryPool {
   uint64_t count_ = 0;
 };
 
-// One plane reader's memory of its last partial-table look-up, so that walking a row of subblocks left to
-// right reads every descriptor once.
+// One plane reader's memory of the last subblock an MSP table found by reading forward, so that walking a
+// row of subblocks left to right reads every descriptor once.
 struct MG3MSPCache {
   bool valid = false;
   uint8_t subband = 0;
@@ -49,6 +51,20 @@ struct MG3MSPCache {
   uint8_t plane = 0;
   uint64_t first = 0, second = 0;
   uint32_t row = 0, column = 0;
+
+  // The first stored plane found, and where it lies; columns: the subblocks across its subband.
+  void remember(const MG3PlaneID &found, uint64_t firstPosition, uint64_t secondPosition, uint32_t columns) {
+    valid = true;
+    subband = found.subband;
+    subblock = found.subblock;
+    band = found.band;
+    plane = found.plane;
+    first = firstPosition;
+    second = secondPosition;
+    row = found.subblock / columns;
+    column = found.subblock % columns;
+  }
+  MG3PlaneID id() const { return MG3PlaneID(subband, subblock, band, plane); }
 };
 
 }  // namespace Quovane

@@ -83,31 +83,10 @@ QVStatusCode MG3PartialMSPTable::lookup(const MG3PlaneID &wanted, MG3PlaneReader
   const uint32_t rowStart = row * level.columns;
   MG3PlaneID start(wanted.subband, rowStart + rowEntry->column, rowEntry->entry->band, rowEntry->entry->plane);
   uint64_t startFirst = rowEntry->entry->first, startSecond = rowEntry->entry->second;
-  MG3MSPCache &cache = reader.getMSPCache();
-  if (cache.valid && cache.subband == wanted.subband && cache.row == row && cache.column <= column &&
-      cache.column >= rowEntry->column) {
-    start = MG3PlaneID(cache.subband, cache.subblock, cache.band, cache.plane);
-    startFirst = cache.first;
-    startSecond = cache.second;
-  }
-  if (start.subblock != wanted.subblock) {
-    MG3PlaneID next;
-    const QVStatusCode status =
-        reader.seekToSubblock(start, startSecond, startFirst, wanted.subblock, next, startFirst, startSecond);
-    if (status != QV_STATUS_SUCCESS) return status;
-    if (startFirst == 0 && startSecond == 0) return QV_STATUS_SUCCESS;
-    start = next;
-    cache.valid = true;
-    cache.subband = next.subband;
-    cache.subblock = next.subblock;
-    cache.band = next.band;
-    cache.plane = next.plane;
-    cache.first = startFirst;
-    cache.second = startSecond;
-    cache.row = next.subblock / level.columns;
-    cache.column = next.subblock % level.columns;
-    if (next.subblock != wanted.subblock) return QV_STATUS_SUCCESS;
-  }
+  bool reached;
+  const QVStatusCode status =
+      readForward(reader, level.columns, wanted.subblock, start, startFirst, startSecond, reached);
+  if (status != QV_STATUS_SUCCESS || !reached) return status;
   if (!start.precedesOrEquals(wanted.band, wanted.plane)) return QV_STATUS_SUCCESS;
   found = true;
   id = start;
