@@ -6,10 +6,10 @@
 # those of the host tool's samples (their ramp with texture, interleaved planesets subband by subband,
 # 6 levels, 16 x 16 subblocks: 19.5 MB at 8192); and two of 2048 x 2048 in 16 x 16 subblocks with 4
 # levels, interleaved, of either pixels. For each: the file's size; the time to read its bytes once (one
-# pass of 1 MiB reads inside this script, from the page cache); the median wall time of RUNS runs of
-# each command; from one traced run of each, the read and seek calls on the image file and the system
-# calls of the whole process; and what the one-pixel read costs beyond `velim info`, to set beside
-# reading the bytes once as the file grows.
+# pass of 1 MiB reads from the page cache inside this script, and dd doing the same as a whole process);
+# the median wall time of RUNS runs of each command; from one traced run of each, the read and seek
+# calls on the image file and the system calls of the whole process; and what the one-pixel read costs
+# beyond `velim info`, to set beside reading the bytes once as the file grows.
 # With BASE (another Release build folder), whole reads of the images of the peer comparisons (grey
 # 2048 x 2048, RGB 1024 x 1024) and the one-pixel reads above are also timed against that build in
 # PAIRS alternating pairs (A B A B ...): the median ratio this / BASE (below 1 this build is faster),
@@ -89,7 +89,7 @@ def read_once(path):
             pass
     return time.perf_counter() - start
 
-print(f"{'image':>6} {'MB':>6} {'once ms':>7} | {'info s':>7} {'calls':>6} {'all':>6} | {'1 px s':>7} {'calls':>6}"
+print(f"{'image':>6} {'MB':>6} {'once ms':>7} {'dd s':>6} | {'info s':>7} {'calls':>6} {'all':>6} | {'1 px s':>7} {'calls':>6}"
       f" {'all':>6} | {'512^2 s':>7} {'calls':>6} {'all':>6} | {'1 px - info ms':>14}")
 singles = []
 for title, side, fmt in forms:
@@ -97,7 +97,9 @@ for title, side, fmt in forms:
     if title:
         print(title)
     once = statistics.median(read_once(sid) for _ in range(runs))
-    row = f"{side:>6} {os.path.getsize(sid) / 1e6:6.2f} {once * 1e3:7.1f}"
+    # Reading the bytes once as a whole process, to set beside the commands' whole processes.
+    dd = statistics.median(timed(["dd", f"if={sid}", "of=/dev/null", "bs=1M", "status=none"]) for _ in range(runs))
+    row = f"{side:>6} {os.path.getsize(sid) / 1e6:6.2f} {once * 1e3:7.1f} {dd:6.3f}"
     seconds = {}
     for name, args in commands(velim, sid, side, f"{work}/a.pgm").items():
         seconds[name] = statistics.median(timed(args) for _ in range(runs))
