@@ -69,6 +69,12 @@ class MG3FilePlaneReader : public MG3PlaneReader {
                        uint64_t &position, MG3PackedInteger &integer, OnPassed onPassed);
   // QV_STATUS_MG3_READ_FAILED unless [position, position + count) lies inside the stream.
   QVStatusCode checkExtent(uint64_t position, uint64_t count) const;
+  // Whether [position, position + count) lies inside the first `length` bytes.
+  static bool isInside(uint64_t position, uint64_t count, uint64_t length) {
+    return position <= length && count <= length - position;
+  }
+  // The stream's length as far as it is known: 0 before it is measured, when nothing lies inside it.
+  uint64_t knownLength() const { return lengthKnown_ ? streamLength_ : 0; }
   // Room for count bytes (any count, 0 too) at the arena's offset `used`, keeping the bytes before it;
   // null only when out of memory.
   uint8_t *arenaAt(uint64_t used, uint64_t count);
@@ -114,8 +120,7 @@ inline QVStatusCode MG3FilePlaneReader::readDescriptor(MG3StreamBuffer &slot, MG
 }
 
 inline QVStatusCode MG3FilePlaneReader::checkExtent(uint64_t position, uint64_t count) const {
-  if (!lengthKnown_ || position > streamLength_ || count > streamLength_ - position) return QV_STATUS_MG3_READ_FAILED;
-  return QV_STATUS_SUCCESS;
+  return lengthKnown_ && isInside(position, count, streamLength_) ? QV_STATUS_SUCCESS : QV_STATUS_MG3_READ_FAILED;
 }
 
 template <typename OnPresent>
@@ -169,11 +174,18 @@ QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent
       continue;
     }
     // Every descriptor that starts far enough from the window's end to lie in it whole is parsed in place.
+    const uint64_t last = available - margin;
     uint64_t at = 0;
-    MG3PackedInteger integer;
-    while (at + margin <= available && covered < total) {
-      status = integer.parse(bytes + at, available - at, longForm_);
-      if (status != QV_STATUS_SUCCESS) return status;
+    while (at <= last && covered < total) {
+      // A longer integer is parsed into a record of its own, so that this one, whose address never leaves
+      // the loop, stays in registers.
+      MG3PackedInteger integer;
+      if (!integer.parseShort(bytes + at)) {
+        MG3PackedInteger longer;
+        status = longer.parse(bytes + at, available - at, longForm_);
+        if (status != QV_STATUS_SUCCESS) return status;
+        integer = longer;
+      }
       if (!integer.present && integer.value == 0) return QV_STATUS_MG3_READ_FAILED;
       // A plane record holds 32-bit lengths; no plane of a planeset is that long.
       if (integer.present && integer.value > UINT32_MAX) return QV_STATUS_MG3_INCONSISTENT_DATA;

@@ -16,14 +16,15 @@ QVStatusCode MG3InterleavedPlaneReader::scan(MG3FilePlaneStore &store) {
   if (!slot.setCapacity(kScanSlotCapacity)) return QV_STATUS_MG3_OUT_OF_MEMORY;
   slot.seek(dataStart());
   const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
-  return walk(slot, [&](uint64_t position, const MG3PackedInteger &integer, const MG3PlaneID *first,
-                        uint64_t &follow) -> QVStatusCode {
+  // A copy the walk keeps in a register, where the field would be read again after every insert.
+  const uint64_t length = knownLength();
+  return walk(slot, [&, length](uint64_t position, const MG3PackedInteger &integer, const MG3PlaneID *first,
+                                uint64_t &follow) -> QVStatusCode {
     const uint64_t after = position + integer.size;
     follow = valueBytes + integer.value;
     // The plane's value and data must lie inside the file before anything relies on them.
-    QVStatusCode status = checkExtent(after, follow);
-    if (status == QV_STATUS_SUCCESS && first) status = store.insertPlane(*first, after, position);
-    return status;
+    if (!isInside(after, follow, length)) return QV_STATUS_MG3_READ_FAILED;
+    return first ? store.insertPlane(*first, after, position) : QV_STATUS_SUCCESS;
   });
 }
 
