@@ -187,7 +187,8 @@ struct SubblockAt {
 std::vector<SubblockAt> everySubblock(const MG3ImageInfo &info) {
   std::vector<SubblockAt> all;
   for (uint8_t s = 0; s < info.getSubbandCount(); ++s)
-    for (uint32_t k = 0; k < uint32_t(info.entry(s).rows) * info.entry(s).columns; ++k) all.push_back({s, k, all.size()});
+    for (uint32_t k = 0; k < uint32_t(info.entry(s).rows) * info.entry(s).columns; ++k)
+      all.push_back({s, k, all.size()});
   return all;
 }
 
@@ -394,8 +395,8 @@ TEST(MG3FullMSPTable, FindsEverySubblockOfAGroupInAnyOrder) {
         const mg3test::MG3ImageContent content = contentWith(wide, order, layout, layout == 3 ? 1 : 0, order == 1);
         const Expected expected = expectedOf(content);
         std::unique_ptr<Image> im = openImage(mg3test::writeMG3File(content), {MG3_MEMORY_MODEL_FULL, buffers, true});
-        const std::string what = "layout " + std::to_string(layout) + " order " + std::to_string(order) +
-                                 (buffers ? " buffers" : "");
+        const std::string what =
+            "layout " + std::to_string(layout) + " order " + std::to_string(order) + (buffers ? " buffers" : "");
         ASSERT_EQ(im->status, QV_STATUS_SUCCESS) << what;
         ASSERT_EQ(im->info().entry(1).columns, 21u);
         ASSERT_EQ(im->info().entry(1).rows, 6u);

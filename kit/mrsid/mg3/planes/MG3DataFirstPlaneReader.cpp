@@ -36,8 +36,8 @@ QVStatusCode MG3DataFirstPlaneReader::scanBlock(MG3FilePlaneStore &store, uint64
   slot.seek(table);
   uint64_t data = dataStart;
   const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
-  return walk(slot, [&](uint64_t position, const MG3PackedInteger &integer, const MG3PlaneID *first,
-                        uint64_t &follow) -> QVStatusCode {
+  const auto onPresent = [&](uint64_t position, const MG3PackedInteger &integer, const MG3PlaneID *first,
+                             uint64_t &follow) -> QVStatusCode {
     follow = 0;
     // Every plane's value and data must lie in the data area, before the table.
     const uint64_t extent = valueBytes + integer.value;
@@ -45,7 +45,8 @@ QVStatusCode MG3DataFirstPlaneReader::scanBlock(MG3FilePlaneStore &store, uint64
     const QVStatusCode inserted = first ? store.insertPlane(*first, data, position) : QV_STATUS_SUCCESS;
     data += extent;
     return inserted;
-  });
+  };
+  return walk(slot, onPresent);
 }
 
 QVStatusCode MG3DataFirstPlaneReader::readPlanes(const MG3PlaneID &first, uint64_t firstPosition,

@@ -216,9 +216,9 @@ QVStatusCode MG3FilePlaneReader::walkSubblock(MG3StreamBuffer &slot, const MG3Pl
 }
 
 template <typename OnPassed>
-QVStatusCode MG3FilePlaneReader::walkRow(MG3StreamBuffer &slot, const MG3PlaneID &found, uint32_t wanted,
-                                         bool &reached, MG3PlaneID &id, uint64_t &position,
-                                         MG3PackedInteger &integer, OnPassed onPassed) {
+QVStatusCode MG3FilePlaneReader::walkRow(MG3StreamBuffer &slot, const MG3PlaneID &found, uint32_t wanted, bool &reached,
+                                         MG3PlaneID &id, uint64_t &position, MG3PackedInteger &integer,
+                                         OnPassed onPassed) {
   reached = false;
   if (found.subband >= info_.getSubbandCount()) return QV_STATUS_MG3_BAD_REQUEST;
   const uint32_t across = info_.entry(found.subband).columns;

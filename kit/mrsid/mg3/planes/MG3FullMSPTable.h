@@ -83,8 +83,7 @@ class MG3FullMSPTable : public MG3MSPTable {
   // lies outside them. row and column: of the subblock in its subband.
   bool densePlace(uint8_t subband, uint32_t subblock, Place &place) const;
   Place placeAt(const Dense &dense, uint32_t row, uint32_t column) const {
-    return Place{uint64_t(row) * dense.groupsAcross + (column >> groupShift_),
-                 column & ((1u << groupShift_) - 1)};
+    return Place{uint64_t(row) * dense.groupsAcross + (column >> groupShift_), column & ((1u << groupShift_) - 1)};
   }
   // Makes the subband's dense arrays when they fit the bounds and hold every band and plane of the image;
   // false only when out of memory.

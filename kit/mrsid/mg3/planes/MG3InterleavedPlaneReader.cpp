@@ -18,14 +18,15 @@ QVStatusCode MG3InterleavedPlaneReader::scan(MG3FilePlaneStore &store) {
   const uint64_t valueBytes = hasPlaneValues_ ? 2 : 0;
   // A copy the walk keeps in a register, where the field would be read again after every insert.
   const uint64_t length = knownLength();
-  return walk(slot, [&, length](uint64_t position, const MG3PackedInteger &integer, const MG3PlaneID *first,
-                                uint64_t &follow) -> QVStatusCode {
+  const auto onPresent = [&, length](uint64_t position, const MG3PackedInteger &integer, const MG3PlaneID *first,
+                                     uint64_t &follow) -> QVStatusCode {
     const uint64_t after = position + integer.size;
     follow = valueBytes + integer.value;
     // The plane's value and data must lie inside the file before anything relies on them.
     if (!isInside(after, follow, length)) return QV_STATUS_MG3_READ_FAILED;
     return first ? store.insertPlane(*first, after, position) : QV_STATUS_SUCCESS;
-  });
+  };
+  return walk(slot, onPresent);
 }
 
 QVStatusCode MG3InterleavedPlaneReader::readPlanes(const MG3PlaneID &first, uint64_t, uint64_t secondPosition,
@@ -55,8 +56,8 @@ QVStatusCode MG3InterleavedPlaneReader::readPlanes(const MG3PlaneID &first, uint
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode MG3InterleavedPlaneReader::seekToSubblock(const MG3PlaneID &found, uint64_t descriptorPosition,
-                                                       uint64_t, uint32_t wanted, MG3PlaneID &id, uint64_t &first,
+QVStatusCode MG3InterleavedPlaneReader::seekToSubblock(const MG3PlaneID &found, uint64_t descriptorPosition, uint64_t,
+                                                       uint32_t wanted, MG3PlaneID &id, uint64_t &first,
                                                        uint64_t &second) {
   first = second = 0;
   if (found.subband >= info_.getSubbandCount()) return QV_STATUS_MG3_BAD_REQUEST;
