@@ -23,31 +23,25 @@ struct MG3PackedInteger {
   // runs past the available bytes.
   QVStatusCode parse(const uint8_t *bytes, size_t available, bool longForm) {
     // A scan parses millions, nearly all of one or two bytes; the rest take the general way.
-    if (available >= 2 ? parseShort(bytes) : available == 1 && parseOne(bytes[0])) return QV_STATUS_SUCCESS;
+    if (available >= 2 ? parseShort(bytes) : available == 1 && !(bytes[0] & 0x20) && parseShort(bytes))
+      return QV_STATUS_SUCCESS;
     return parseLong(bytes, available, longForm);
   }
-  // The integer at bytes[0] when it takes one byte or two, of which two are readable; false (nothing
-  // parsed) for a longer one. Either form.
+  // The integer at bytes[0] when it takes one byte or two, of which two are readable when it continues;
+  // false (nothing parsed) for a longer one. Either form. Reads no byte past the integer's own.
   bool parseShort(const uint8_t *bytes) {
     // The bytes are read once into locals: a store to a field could otherwise alias them.
-    const uint8_t lead = bytes[0], next = bytes[1];
-    if (lead & 0x20 && next & 0x80) return false;
+    const uint8_t lead = bytes[0];
+    const uint8_t next = lead & 0x20 ? bytes[1] : 0;
+    if (next & 0x80) return false;
     present = lead & 0x80;
     raw = lead & 0x40;
-    value = lead & 0x20 ? (lead & 0x1Fu) | (next & 0x7Fu) << 5 : lead & 0x1Fu;
+    value = (lead & 0x1Fu) | (next & 0x7Fu) << 5;
     size = lead & 0x20 ? 2 : 1;
     return true;
   }
 
  private:
-  bool parseOne(uint8_t lead) {
-    if (lead & 0x20) return false;
-    present = lead & 0x80;
-    raw = lead & 0x40;
-    value = lead & 0x1Fu;
-    size = 1;
-    return true;
-  }
   QVStatusCode parseLong(const uint8_t *bytes, size_t available, bool longForm);
 };
 
