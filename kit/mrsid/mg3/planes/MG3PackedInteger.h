@@ -23,8 +23,7 @@ struct MG3PackedInteger {
   // runs past the available bytes.
   QVStatusCode parse(const uint8_t *bytes, size_t available, bool longForm) {
     // A scan parses millions, nearly all of one or two bytes; the rest take the general way.
-    if (available >= 2 ? parseShort(bytes) : available == 1 && !(bytes[0] & 0x20) && parseShort(bytes))
-      return QV_STATUS_SUCCESS;
+    if (available > 0 && (available > 1 || !(bytes[0] & 0x20)) && parseShort(bytes)) return QV_STATUS_SUCCESS;
     return parseLong(bytes, available, longForm);
   }
   // The integer at bytes[0] when it takes one byte or two, of which two are readable when it continues;
