@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,9 @@
 #include "LoadedPlugin.h"
 #include "MG3GoldenFile.h"
 #include "MG3ImageWriter.h"
+#include "MG3LosslessImage.h"
 #include "MrSIDSamples.h"
+#include "RefusalReason.h"
 #include "RowReader.h"
 #include "velimcore/velimcore.h"
 
@@ -42,10 +47,11 @@ void *operator new(size_t size) {
 void *operator new[](size_t size) { return operator new(size); }
 void *operator new(size_t size, const std::nothrow_t &) noexcept { return cappedAllocation(size); }
 void *operator new[](size_t size, const std::nothrow_t &) noexcept { return cappedAllocation(size); }
-void operator delete(void *memory) noexcept { std::free(memory); }
-void operator delete[](void *memory) noexcept { std::free(memory); }
-void operator delete(void *memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void *memory, size_t) noexcept { std::free(memory); }
+// Not inlined: a compiler that sees free() where a new-expression's memory goes takes it for a mismatch.
+__attribute__((noinline)) void operator delete(void *memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete[](void *memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void *memory, size_t) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete[](void *memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -134,6 +140,15 @@ TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
       {"mg2-broken-block-marker.sid", mg2WithBrokenBlockMarker(), 48},
       {"mg2-last-eighth-zero.sid", mg2WithLastEighthZero(), 48},
   };
+  // What velim adds of the planes that a file does not hold: more levels are more subblocks, whose
+  // descriptors would go on past the end.
+  const std::string tail = ": it is cut short, or its header or planes claim more than it holds";
+  const std::map<std::string, std::string> cut = {
+      {"golden-less-its-last-byte.sid",
+       ": the file ends after 94 bytes, where a coded plane of 3 bytes at byte 92 needs 95" + tail},
+      {"golden-of-31-levels.sid",
+       ": the file ends after 95 bytes, where a plane descriptor at byte 95 needs at least 96" + tail},
+  };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = write(c.name, c.bytes);
@@ -146,7 +161,8 @@ TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
     EXPECT_EQ(runCommand(std::string(VELIM_TOOL) + " read " + path + " --frame 0 --out " + folder_.path() + "/out.pnm",
                          output, true),
               1);
-    EXPECT_EQ(output, "velim: " + path + ": " + error + "\n");
+    const auto said = cut.find(c.name);
+    EXPECT_EQ(output, "velim: " + path + ": " + error + (said == cut.end() ? "" : said->second) + "\n");
   }
 }
 
@@ -172,6 +188,68 @@ TEST_F(SidFailures, EveryTruncationOfTheGoldenFileThatOpensIsRefused) {
     opened += opens;
   }
   EXPECT_GT(opened, 0);
+}
+
+// The sample of make-samples cut at every length: each cut that opens fails its first row, and velim's
+// reason says where the file ends and which bytes the read needed, checked against where the writer
+// put every byte of the planes' descriptors: a plane's value and data run from just after a descriptor
+// to the next one, or to the end of the planes. The whole file reads, and no reason is given for it.
+TEST_F(SidFailures, EveryCutOfTheSampleInsideItsPlanesIsSaidToBeCut) {
+  std::vector<std::string> samples;
+  ASSERT_TRUE(makeSamples(folder_.path() + "/samples", samples));
+  const std::string sample = fileBytes(folder_.path() + "/samples/sid/mg3grey.sid");
+  // The sample as make-samples writes it, with where its descriptors lie.
+  mg3test::LosslessImage image = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+  image.record = mg3test::PropertiesRecord{};
+  image.record->geo = std::vector<double>{440720, 3751320, 0, 0, 30, -30};
+  std::vector<size_t> descriptors;
+  const Bytes whole = mg3test::writeLosslessFile(image, &descriptors);
+  ASSERT_EQ(std::string(whole.begin(), whole.end()), sample);
+  ASSERT_FALSE(descriptors.empty());
+  const std::set<size_t> descriptor(descriptors.begin(), descriptors.end());
+  const size_t planesStart = descriptors.front();
+  const std::string tail = ": it is cut short, or its header or planes claim more than it holds";
+  int saidCut = 0;
+  for (size_t length = 0; length < whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::string path = write("cut.sid", Bytes(whole.begin(), whole.begin() + long(length)));
+    bool opens = false;
+    std::string error;
+    EXPECT_FALSE(readWhole(path, opens, error));
+    if (!opens) {
+      // Only a cut before the planes keeps the file from opening.
+      EXPECT_LT(length, planesStart);
+      continue;
+    }
+    EXPECT_EQ(error, "row 0 of 48 cannot be read");
+    const std::string reason = rowsUnreadReason("sidcodec.so", path);
+    const std::string ends = "the file ends after " + std::to_string(length) + " bytes, where ";
+    if (!descriptor.count(length)) {
+      // The cut falls in a plane's value and data: from just after a descriptor to the next one.
+      const size_t at = *std::prev(descriptor.lower_bound(length)) + 1;
+      const auto next = descriptor.upper_bound(length);
+      const size_t needs = next == descriptor.end() ? whole.size() : *next;
+      EXPECT_EQ(reason, ends + "a coded plane of " + std::to_string(needs - at) + " bytes at byte " +
+                            std::to_string(at) + " needs " + std::to_string(needs) + tail);
+    } else {
+      // The cut falls in a descriptor, or just before it: the descriptor begins at or before the cut and
+      // takes every byte up to it.
+      const std::string descriptorAt = ends + "a plane descriptor at byte ";
+      ASSERT_EQ(reason.substr(0, descriptorAt.size()), descriptorAt) << reason;
+      size_t digits = 0;
+      const size_t at = std::stoul(reason.substr(descriptorAt.size()), &digits);
+      EXPECT_EQ(reason.substr(descriptorAt.size() + digits), " needs at least " + std::to_string(length + 1) + tail);
+      EXPECT_LE(at, length);
+      for (size_t b = at; b <= length; ++b) EXPECT_TRUE(descriptor.count(b)) << b;
+    }
+    ++saidCut;
+  }
+  EXPECT_EQ(saidCut, int(whole.size() - planesStart));
+  const std::string path = write("whole.sid", whole);
+  bool opens = false;
+  std::string error;
+  EXPECT_TRUE(readWhole(path, opens, error)) << error;
+  EXPECT_EQ(rowsUnreadReason("sidcodec.so", path), "");
 }
 
 // A 512 x 32 grey image: the strip of its rows (16 KiB) can be had, its decoder's coefficient planes

@@ -7,6 +7,8 @@
 #include "MrSidFileName.h"
 #include "QVFilePath.h"
 #include "QVIOStreamUtils.h"
+#include "QVIRef.h"
+#include "mg3/MG3SingleImageReader.h"
 #include "mg2/format/MG2FileHeader.h"
 #include "mg3/container/DBObjectProxyImpStream.h"
 #include "mg3/container/MG3BigEndian.h"
@@ -109,6 +111,46 @@ std::string sampleTypeName(QVISampleType type) {
   return std::string();
 }
 
+// Where the first of the file's images whose planes the kit's first decode cannot scan met the end of
+// the file, as the adapter opens it.
+MG3Shortfall firstShortfall(const std::string &path) {
+  QVIRef<MrSIDImageStageManager> manager;
+  manager.adopt(MrSIDImageStageManager::create());
+  if (!manager || manager->initialize(QVFilePath(path.c_str()), MrSIDImageReaderInterface::kMemoryAutomatic,
+                                      MrSIDImageReaderInterface::kStreamOpenedPerUse) != QV_STATUS_SUCCESS)
+    return MG3Shortfall();
+  for (uint32_t i = 0; i < manager->getNumStages(); ++i) {
+    QVIImageStage *stage = nullptr;
+    if (manager->createStage(i, stage) != QV_STATUS_SUCCESS || !stage) continue;
+    QVIRef<QVIImageStage> held;
+    held.adopt(stage);
+    auto *image = dynamic_cast<MG3SingleImageReader *>(stage);
+    const MG3Shortfall shortfall = image ? image->findShortfall() : MG3Shortfall();
+    if (shortfall.found()) return shortfall;
+  }
+  return MG3Shortfall();
+}
+
+// "a coded plane of 40 bytes at byte 1090 needs 1130"
+std::string shortfallNeed(const MG3Shortfall &s) {
+  const std::string at = " at byte " + std::to_string(s.offset);
+  const std::string needs = " needs " + std::to_string(s.end());
+  switch (s.need) {
+    case MG3Shortfall::kBlockCount:
+      return "the planeset's count of blocks" + at + needs;
+    case MG3Shortfall::kPlane:
+      return "a coded plane of " + std::to_string(s.length) + " bytes" + at + needs;
+    case MG3Shortfall::kDescriptor:
+      return "a plane descriptor" + at + " needs at least " + std::to_string(s.end());
+    case MG3Shortfall::kTableOffset:
+      return "the offset of the planes' descriptor table" + at + needs;
+    case MG3Shortfall::kDescriptorTable:
+      return "the planes' descriptor table begins" + at;
+    default:
+      return std::string();
+  }
+}
+
 }  // namespace
 
 std::string mrsidNotTakenReason(const std::string &path) {
@@ -168,4 +210,13 @@ std::string mrsidNoRowsReason(const std::string &path) {
   if (space == QVI_COLORSPACE_CMYK) return notGreyNorRgb("is CMYK (" + count + ")");
   if (space == QVI_COLORSPACE_MULTIBAND) return notGreyNorRgb("is multiband (" + count + ")");
   return bands == 1 || bands == 3 ? std::string() : notGreyNorRgb("has " + count);
+}
+
+std::string mrsidRowsCutReason(const std::string &path) {
+  MrSidFile file(path);
+  if (!file.isMrSid() || file.generation() != 3) return std::string();
+  const MG3Shortfall shortfall = firstShortfall(path);
+  if (!shortfall.found()) return std::string();
+  return "the file ends after " + std::to_string(shortfall.fileLength) + " bytes, where " + shortfallNeed(shortfall) +
+         ": it is cut short, or its header or planes claim more than it holds";
 }

@@ -13,3 +13,7 @@ std::string mrsidNotTakenReason(const std::string &path);
 std::string mrsidSamplesReason(const std::string &path);
 // Why a MrSID frame gives no rows ("the image is CMYK (4 bands); ..."); empty when the file does not say.
 std::string mrsidNoRowsReason(const std::string &path);
+// Why a MrSID frame's rows cannot all be read: the file ends before the planes the kit's first decode
+// scans ("the file ends after 1100 bytes, where a coded plane of 40 bytes at byte 1090 needs 1130: ...");
+// empty when it does not.
+std::string mrsidRowsCutReason(const std::string &path);

@@ -33,5 +33,7 @@ std::string noRowsReason(const std::string &pluginFile, const std::string &path)
 }
 
 std::string rowsUnreadReason(const std::string &pluginFile, const std::string &path) {
-  return pluginFile == doqPlugin ? doqRowsCutReason(path) : std::string();
+  if (pluginFile == doqPlugin) return doqRowsCutReason(path);
+  if (pluginFile == sidPlugin) return mrsidRowsCutReason(path);
+  return std::string();
 }

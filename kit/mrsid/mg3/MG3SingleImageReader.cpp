@@ -248,7 +248,10 @@ QVStatusCode MG3SingleImageReader::createDecoderTool() {
                                                        MG3FileSimplePlaneSource(imageSource_.get(), model));
   if (!planes) return QV_STATUS_OUT_OF_MEMORY;
   status = planes->initialize();
-  if (status != QV_STATUS_SUCCESS) return status;
+  if (status != QV_STATUS_SUCCESS) {
+    shortfall_ = planes->getShortfall();
+    return status;
+  }
   QVIRef<MG3FileSimpleDecoderTool> tool;
   tool.adopt(MG3FileSimpleDecoderTool::create());
   if (!tool) return QV_STATUS_OUT_OF_MEMORY;
@@ -282,6 +285,11 @@ QVStatusCode MG3SingleImageReader::decodeNextStrip(QVIRasterBuffer &buffer, cons
 QVStatusCode MG3SingleImageReader::endDecode() {
   if (!decoderTool_) return QV_STATUS_SUCCESS;
   return qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode { return decoderTool_->endRead(); });
+}
+
+MG3Shortfall MG3SingleImageReader::findShortfall() {
+  if (!decoderTool_) qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, [&]() -> QVStatusCode { return createDecoderTool(); });
+  return shortfall_;
 }
 
 const MG3ImageInfo *MG3SingleImageReader::getImageInfo() const {

@@ -59,6 +59,10 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
   // Null until the first decode made them.
   MG3FileSimplePlaneSource *getPlaneSource() const { return planeSource_.get(); }
   MG3FileSimpleDecoderTool *getDecoderTool() const { return decoderTool_.get(); }
+  // Where the decoder's set-up (the one scan of the planes, which the first decode runs) met the end of
+  // the file; runs that set-up when no decode has made it yet. Nothing found when the planes lie inside
+  // the file, or the set-up failed for another reason.
+  MG3Shortfall findShortfall();
   // The plane store's memory model for a reader's memory usage: automatic the default model (which the
   // image's size decides), partial the partial one, full and keep-all the full one;
   // QV_STATUS_BAD_MEMORY_USAGE for any other value.
@@ -86,6 +90,7 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
   uint32_t imageIndex_;
   std::unique_ptr<MG3FileSimpleImageSource> imageSource_;
   std::unique_ptr<MG3FileSimplePlaneSource> planeSource_;
+  MG3Shortfall shortfall_;
   // One counted reference.
   QVIRef<MG3FileSimpleDecoderTool> decoderTool_;
   QVIOStreamInf *stream_;

@@ -48,7 +48,9 @@ QVStatusCode MG3FileSimplePlaneSource::buildStore() {
   if (status != QV_STATUS_SUCCESS) return status;
   store_.reset(new (std::nothrow) MG3FilePlaneStore(*getImageInfo(), model_));
   if (!store_) return QV_STATUS_MG3_OUT_OF_MEMORY;
-  return store_->initialize(*reader);
+  status = store_->initialize(*reader);
+  if (status != QV_STATUS_SUCCESS) shortfall_ = reader->getShortfall();
+  return status;
 }
 
 MG3FilePlaneStoreClient *MG3FileSimplePlaneSource::createPlaneStoreClient() {

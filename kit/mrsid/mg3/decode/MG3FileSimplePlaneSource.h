@@ -30,6 +30,8 @@ class MG3FileSimplePlaneSource : public MG3PlaneSource {
   MG3FileSimpleContainer *getContainer() const { return fileImageSource_->getFileContainer(); }
   // The model the store was built with, once initialised.
   MG3MemoryModel getMemoryModel() const { return model_; }
+  // Where a failed initialize's scan of the planes met the end of the file; nothing when it did not.
+  const MG3Shortfall &getShortfall() const { return shortfall_; }
 
  private:
   QVStatusCode buildStore();
@@ -39,6 +41,7 @@ class MG3FileSimplePlaneSource : public MG3PlaneSource {
   MG3FileSimpleImageSource *fileImageSource_;
   MG3MemoryModel model_;
   std::unique_ptr<MG3FilePlaneStore> store_;
+  MG3Shortfall shortfall_;
 };
 
 }  // namespace Quovane

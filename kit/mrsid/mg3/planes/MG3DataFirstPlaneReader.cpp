@@ -22,7 +22,8 @@ QVStatusCode MG3DataFirstPlaneReader::scanBlock(MG3FilePlaneStore &store, uint64
   // counts the packet header as the kit writes it.
   const unsigned offsetBytes = packet_.getVersionMinor() != 0 ? 8 : 4;
   uint8_t raw[8];
-  QVStatusCode status = slot.read(*stream_, raw, offsetBytes);
+  QVStatusCode status = checkExtent(start, offsetBytes, MG3Shortfall::kTableOffset);
+  if (status == QV_STATUS_SUCCESS) status = slot.read(*stream_, raw, offsetBytes);
   if (status != QV_STATUS_SUCCESS) return status;
   uint64_t offset = 0;
   for (unsigned i = 0; i < offsetBytes; ++i) offset = offset << 8 | raw[i];
@@ -31,7 +32,8 @@ QVStatusCode MG3DataFirstPlaneReader::scanBlock(MG3FilePlaneStore &store, uint64
   if (start < 10 || offset < headerBytes || offset - headerBytes > UINT64_MAX - (start - 10))
     return QV_STATUS_MG3_READ_FAILED;
   const uint64_t table = start - 10 + (offset - headerBytes);
-  if (table < dataStart || checkExtent(table, 0) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
+  if (table < dataStart || checkExtent(table, 0, MG3Shortfall::kDescriptorTable) != QV_STATUS_SUCCESS)
+    return QV_STATUS_MG3_READ_FAILED;
 
   slot.seek(table);
   uint64_t data = dataStart;
@@ -60,7 +62,7 @@ QVStatusCode MG3DataFirstPlaneReader::readPlanes(const MG3PlaneID &first, uint64
       walkSubblock(table, first, [&](uint32_t record, const MG3PackedInteger &integer) -> QVStatusCode {
         placed_.push_back({record, total + valueBytes, static_cast<uint32_t>(integer.value), 0, integer.raw});
         total += valueBytes + integer.value;
-        return checkExtent(firstPosition, total);
+        return checkExtent(firstPosition, total, MG3Shortfall::kPlane);
       });
   if (walked != QV_STATUS_SUCCESS) return walked;
   uint8_t *bytes = arenaAt(0, total);

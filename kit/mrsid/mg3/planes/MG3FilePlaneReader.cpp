@@ -49,6 +49,14 @@ QVStatusCode MG3FilePlaneReader::closeStream() {
   return stream_->close();
 }
 
+QVStatusCode MG3FilePlaneReader::pastEnd(MG3Shortfall::Need need, uint64_t position, uint64_t count) {
+  shortfall_.need = need;
+  shortfall_.fileLength = streamLength_;
+  shortfall_.offset = position;
+  shortfall_.length = count;
+  return QV_STATUS_MG3_READ_FAILED;
+}
+
 uint8_t *MG3FilePlaneReader::arenaAt(uint64_t used, uint64_t count) {
   const uint64_t needed = used + count;
   // A subblock whose stored planes hold no bytes still gets a place: what a read answers must not hang

@@ -13,6 +13,7 @@
 #include "mg3/planes/MG3PackedInteger.h"
 #include "mg3/planes/MG3PlaneDescIter.h"
 #include "mg3/planes/MG3PlaneReader.h"
+#include "mg3/planes/MG3Shortfall.h"
 #include "mg3/planes/MG3StreamBuffer.h"
 
 namespace Quovane {
@@ -28,6 +29,8 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   QVStatusCode openStream() override;
   QVStatusCode closeStream() override;
   uint64_t getStreamLength() const override { return streamLength_; }
+  // Where the last read that failed met the end of the stream; nothing when none did.
+  const MG3Shortfall &getShortfall() const { return shortfall_; }
 
  protected:
   // Where one plane's bytes lie in the arena after a read.
@@ -67,8 +70,12 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   template <typename OnPassed>
   QVStatusCode walkRow(MG3StreamBuffer &slot, const MG3PlaneID &found, uint32_t wanted, bool &reached, MG3PlaneID &id,
                        uint64_t &position, MG3PackedInteger &integer, OnPassed onPassed);
-  // QV_STATUS_MG3_READ_FAILED unless [position, position + count) lies inside the stream.
-  QVStatusCode checkExtent(uint64_t position, uint64_t count) const;
+  // QV_STATUS_MG3_READ_FAILED unless [position, position + count) lies inside the stream; the bytes
+  // past its end are noted as needed for `need`.
+  QVStatusCode checkExtent(uint64_t position, uint64_t count, MG3Shortfall::Need need);
+  // Notes that the read needed count bytes from position for `need`, past the end of the stream;
+  // QV_STATUS_MG3_READ_FAILED.
+  QVStatusCode pastEnd(MG3Shortfall::Need need, uint64_t position, uint64_t count);
   // Whether [position, position + count) lies inside the first `length` bytes.
   static bool isInside(uint64_t position, uint64_t count, uint64_t length) {
     return position <= length && count <= length - position;
@@ -96,6 +103,7 @@ class MG3FilePlaneReader : public MG3PlaneReader {
   std::vector<std::unique_ptr<MG3StreamBuffer>> slots_;
   uint64_t streamLength_ = 0;
   bool lengthKnown_ = false;
+  MG3Shortfall shortfall_;
   std::vector<Placed> placed_;
   std::unique_ptr<uint8_t[]> arena_;
   uint64_t arenaCapacity_ = 0;
@@ -108,9 +116,11 @@ inline QVStatusCode MG3FilePlaneReader::readDescriptor(MG3StreamBuffer &slot, MG
   QVStatusCode status = slot.peek(*stream_, 10, bytes, available);
   if (status != QV_STATUS_SUCCESS) return status;
   status = out.parse(bytes, available, longForm_);
-  // Running dry before the stream's end is a failed read, at its end inconsistent data.
-  if (status == QV_STATUS_MG3_INCONSISTENT_DATA && lengthKnown_ && slot.position() + available < streamLength_)
-    return QV_STATUS_MG3_READ_FAILED;
+  if (status == QV_STATUS_MG3_INCONSISTENT_DATA && lengthKnown_) {
+    // Running dry before the stream's end is a failed read; at its end the descriptor is cut.
+    if (slot.position() + available < streamLength_) return QV_STATUS_MG3_READ_FAILED;
+    pastEnd(MG3Shortfall::kDescriptor, slot.position(), uint64_t(available) + 1);
+  }
   if (status != QV_STATUS_SUCCESS) return status;
   if (!out.present && out.value == 0) return QV_STATUS_MG3_READ_FAILED;
   // A plane record holds 32-bit lengths; no plane of a planeset is that long.
@@ -119,8 +129,9 @@ inline QVStatusCode MG3FilePlaneReader::readDescriptor(MG3StreamBuffer &slot, MG
   return QV_STATUS_SUCCESS;
 }
 
-inline QVStatusCode MG3FilePlaneReader::checkExtent(uint64_t position, uint64_t count) const {
-  return lengthKnown_ && isInside(position, count, streamLength_) ? QV_STATUS_SUCCESS : QV_STATUS_MG3_READ_FAILED;
+inline QVStatusCode MG3FilePlaneReader::checkExtent(uint64_t position, uint64_t count, MG3Shortfall::Need need) {
+  if (!lengthKnown_) return QV_STATUS_MG3_READ_FAILED;
+  return isInside(position, count, streamLength_) ? QV_STATUS_SUCCESS : pastEnd(need, position, count);
 }
 
 template <typename OnPresent>

@@ -23,7 +23,7 @@ QVStatusCode MG3InterleavedPlaneReader::scan(MG3FilePlaneStore &store) {
     const uint64_t after = position + integer.size;
     follow = valueBytes + integer.value;
     // The plane's value and data must lie inside the file before anything relies on them.
-    if (!isInside(after, follow, length)) return QV_STATUS_MG3_READ_FAILED;
+    if (!isInside(after, follow, length)) return pastEnd(MG3Shortfall::kPlane, after, follow);
     return first ? store.insertPlane(*first, after, position) : QV_STATUS_SUCCESS;
   };
   return walk(slot, onPresent);
@@ -39,7 +39,7 @@ QVStatusCode MG3InterleavedPlaneReader::readPlanes(const MG3PlaneID &first, uint
       walkSubblock(slot, first, [&](uint32_t record, const MG3PackedInteger &integer) -> QVStatusCode {
         uint8_t valueBytes[2] = {0, 0};
         const uint64_t extent = (hasPlaneValues_ ? 2 : 0) + integer.value;
-        QVStatusCode status = checkExtent(slot.position(), extent);
+        QVStatusCode status = checkExtent(slot.position(), extent, MG3Shortfall::kPlane);
         if (status == QV_STATUS_SUCCESS && hasPlaneValues_) status = slot.read(*stream_, valueBytes, 2);
         if (status != QV_STATUS_SUCCESS) return status;
         uint8_t *data = arenaAt(used, integer.value);
@@ -75,7 +75,7 @@ QVStatusCode MG3InterleavedPlaneReader::seekToSubblock(const MG3PlaneID &found, 
     second = descriptorPosition;
   } else {
     status = walkRow(slot, found, wanted, reached, id, second, integer, [&](const MG3PackedInteger &passed) {
-      const QVStatusCode inside = checkExtent(slot.position(), valueBytes + passed.value);
+      const QVStatusCode inside = checkExtent(slot.position(), valueBytes + passed.value, MG3Shortfall::kPlane);
       slot.skip(valueBytes + passed.value);
       return inside;
     });

@@ -6,7 +6,8 @@ QVStatusCode MG3RasterBlockPlaneReader::scan(MG3FilePlaneStore &store) {
   MG3StreamBuffer &slot = *slots_[0];
   slot.seek(dataStart());
   uint8_t raw[8];
-  QVStatusCode status = slot.read(*stream_, raw, 8);
+  QVStatusCode status = checkExtent(dataStart(), sizeof raw, MG3Shortfall::kBlockCount);
+  if (status == QV_STATUS_SUCCESS) status = slot.read(*stream_, raw, sizeof raw);
   if (status != QV_STATUS_SUCCESS) return status;
   uint64_t blocks = 0;
   for (uint8_t b : raw) blocks = blocks << 8 | b;
