@@ -10,14 +10,9 @@
 #include "QVIRef.h"
 #include "mg3/MG3SingleImageReader.h"
 #include "mg2/format/MG2FileHeader.h"
-#include "mg3/container/DBObjectProxyImpStream.h"
-#include "mg3/container/MG3BigEndian.h"
+#include "QVIImageStage.h"
 #include "mg3/container/MG3FileVersion.h"
-#include "mg3/container/MG3HeaderPacket.h"
-#include "mg3/container/MG3ImageInfo.h"
-#include "mg3/container/MG3PacketDB.h"
-#include "mg3/container/MG3PacketType.h"
-#include "mg3/container/MG3SampleType.h"
+#include "mg3/container/MG3HeaderRefusal.h"
 
 using namespace Quovane;
 
@@ -45,52 +40,26 @@ class MrSidFile {
   bool isMrSid_ = false;
 };
 
-// The first Header packet of a generation-3 file: how its load by the packet database ended and, when
-// it was found, its flag word and image fields as stored.
-struct HeaderPacket {
-  bool found = false;
-  QVStatusCode load = QV_STATUS_FAILURE;
-  uint64_t flags = 0;
-  MG3ImageInfo::Fields info = {};
-  bool fieldsRead = false;
-};
-
-HeaderPacket firstHeaderPacket(QVIOStreamInf &stream) {
-  HeaderPacket header;
-  MG3PacketDB db;
-  // A scan that fails keeps the packets before the failure.
-  db.read(stream);
-  MG3List<DBObjectProxy *> proxies;
-  if (db.findProxies(MG3PacketType::ofKind(MG3PacketType::kHeader), proxies) != QV_STATUS_SUCCESS ||
-      proxies.count() == 0)
-    return header;
-  DBObjectProxy *proxy = *proxies.begin();
-  header.found = true;
-  // A loaded proxy holds the object instead of the payload's place: the fields are read first.
-  const auto *payload = dynamic_cast<const DBObjectProxyImpStream *>(proxy->getImp());
-  header.fieldsRead = payload && stream.seek(payload->getOffset(), QV_SEEK_FROM_START) == QV_STATUS_SUCCESS &&
-                      MG3BigEndian::readU64(stream, header.flags) && MG3ImageInfo::readFields(stream, header.info);
-  DBObject *object = nullptr;
-  header.load = proxy->getObject(object);
-  return header;
-}
-
 std::string versionText(const MrSidFile &file, int fields) {
   std::string text;
   for (int i = 0; i < fields; ++i) text += (i ? "." : "") + std::to_string(file.versionByte(i));
   return text;
 }
 
-// Why the kit refuses a generation-3 file it can read the Header packet of.
-std::string headerRefusal(const HeaderPacket &header) {
-  if (!header.found || header.load != QV_STATUS_MG3_UNSUPPORTED_FORMAT || !header.fieldsRead) return std::string();
-  if (header.flags & MG3HeaderPacket::kFlagWidening)
-    return "the MG3 image is stored with the output-widening flag, which is not read";
-  if (header.flags & MG3HeaderPacket::kRejectedFlags) return "the MG3 image's header has flags that are not read";
-  if (header.info.planes != MG3ImageInfo::kPlanesPerBand)
-    return "the MG3 image has " + std::to_string(header.info.planes) + " planes a band; MG3 images are read with " +
-           std::to_string(MG3ImageInfo::kPlanesPerBand) + " planes a band only";
-  return std::string();
+// Why the kit refuses the Header packet of a generation-3 file, in the kit's words where the tool has them.
+std::string headerRefusal(const MG3HeaderRefusal &why) {
+  switch (why.reason) {
+    case MG3HeaderRefusal::kRejectedFlags:
+      return "the MG3 image's header has flags that are not read";
+    case MG3HeaderRefusal::kWidening:
+      return "the MG3 image is stored with the output-widening flag, which is not read";
+    case MG3HeaderRefusal::kImageFields:
+      if (why.fields != MG3ImageInfo::kOtherPlanesPerBand) return std::string();
+      return "the MG3 image has " + std::to_string(why.values.planes) + " planes a band; MG3 images are read with " +
+             std::to_string(MG3ImageInfo::kPlanesPerBand) + " planes a band only";
+    default:
+      return std::string();
+  }
 }
 
 std::string notGreyNorRgb(const std::string &holds) {
@@ -111,24 +80,50 @@ std::string sampleTypeName(QVISampleType type) {
   return std::string();
 }
 
-// Where the first of the file's images whose planes the kit's first decode cannot scan met the end of
-// the file, as the adapter opens it.
-MG3Shortfall firstShortfall(const std::string &path) {
+// The file's images as the adapter opens them; null when the kit does not open the file.
+QVIRef<MrSIDImageStageManager> openImages(const std::string &path) {
   QVIRef<MrSIDImageStageManager> manager;
   manager.adopt(MrSIDImageStageManager::create());
-  if (!manager || manager->initialize(QVFilePath(path.c_str()), MrSIDImageReaderInterface::kMemoryAutomatic,
-                                      MrSIDImageReaderInterface::kStreamOpenedPerUse) != QV_STATUS_SUCCESS)
-    return MG3Shortfall();
-  for (uint32_t i = 0; i < manager->getNumStages(); ++i) {
-    QVIImageStage *stage = nullptr;
-    if (manager->createStage(i, stage) != QV_STATUS_SUCCESS || !stage) continue;
-    QVIRef<QVIImageStage> held;
-    held.adopt(stage);
-    auto *image = dynamic_cast<MG3SingleImageReader *>(stage);
+  if (manager && manager->initialize(QVFilePath(path.c_str()), MrSIDImageReaderInterface::kMemoryAutomatic,
+                                     MrSIDImageReaderInterface::kStreamOpenedPerUse) != QV_STATUS_SUCCESS)
+    manager = QVIRef<MrSIDImageStageManager>();
+  return manager;
+}
+
+// Image `index` of the file, as the adapter reads it; null when the kit cannot make it.
+QVIRef<QVIImageStage> openImage(MrSIDImageStageManager &manager, uint32_t index) {
+  QVIImageStage *stage = nullptr;
+  QVIRef<QVIImageStage> held;
+  if (manager.createStage(index, stage) == QV_STATUS_SUCCESS) held.adopt(stage);
+  return held;
+}
+
+// Where the first of the file's images whose planes the kit's first decode cannot scan met the end of
+// the file.
+MG3Shortfall firstShortfall(const std::string &path) {
+  QVIRef<MrSIDImageStageManager> manager = openImages(path);
+  for (uint32_t i = 0; manager && i < manager->getNumStages(); ++i) {
+    QVIRef<QVIImageStage> stage = openImage(*manager, i);
+    auto *image = dynamic_cast<MG3SingleImageReader *>(stage.get());
     const MG3Shortfall shortfall = image ? image->findShortfall() : MG3Shortfall();
     if (shortfall.found()) return shortfall;
   }
   return MG3Shortfall();
+}
+
+// The pixels of the file's first image as the kit describes them; null when it does not open.
+struct FirstPixel {
+  QVIRef<MrSIDImageStageManager> manager;
+  QVIRef<QVIImageStage> stage;
+  const QVIPixel *pixel = nullptr;
+};
+FirstPixel firstPixel(const std::string &path) {
+  FirstPixel first;
+  first.manager = openImages(path);
+  if (!first.manager || first.manager->getNumStages() == 0) return first;
+  first.stage = openImage(*first.manager, 0);
+  if (first.stage) first.pixel = first.stage->getPixelProps();
+  return first;
 }
 
 // "a coded plane of 40 bytes at byte 1090 needs 1130"
@@ -173,7 +168,7 @@ std::string mrsidNotTakenReason(const std::string &path) {
       std::unique_ptr<char[]> text(version.toText());
       reason = "MG3 file version " + std::string(text ? text.get() : "") + " is not one the kit reads";
     } else if (file.stream().seek(0, QV_SEEK_FROM_START) == QV_STATUS_SUCCESS) {
-      reason = headerRefusal(firstHeaderPacket(file.stream()));
+      reason = headerRefusal(MG3HeaderRefusal::ofFirstImage(file.stream()));
     }
   }
   if (!reason.empty()) return reason;
@@ -182,33 +177,20 @@ std::string mrsidNotTakenReason(const std::string &path) {
 }
 
 std::string mrsidSamplesReason(const std::string &path) {
-  MrSidFile file(path);
-  if (!file.isMrSid() || file.generation() != 3) return std::string();
-  const HeaderPacket header = firstHeaderPacket(file.stream());
-  if (!header.fieldsRead) return std::string();
-  const std::string type = sampleTypeName(mg3SampleTypeToQVI(mg3SampleTypeFromBits(header.info.precision)));
+  const FirstPixel first = firstPixel(path);
+  if (!first.pixel) return std::string();
+  const std::string type = sampleTypeName(first.pixel->getDataType());
   if (type.empty()) return std::string();
   return "the image's samples are " + type + "; MrSID frames are delivered from unsigned 8- and 16-bit samples only";
 }
 
 std::string mrsidNoRowsReason(const std::string &path) {
-  MrSidFile file(path);
-  if (!file.isMrSid()) return std::string();
-  uint32_t bands = 0;
-  QVIColorSpace space = QVI_COLORSPACE_INVALID;
-  if (file.generation() == 2) {
-    MG2FileHeader header;
-    if (header.read(file.stream()) != QV_STATUS_SUCCESS) return std::string();
-    bands = header.getNumBands();
-  } else {
-    const HeaderPacket header = firstHeaderPacket(file.stream());
-    if (!header.fieldsRead) return std::string();
-    bands = header.info.bands;
-    space = mg3ColorSpaceToQVI(header.info.colorSpace);
-  }
+  const FirstPixel first = firstPixel(path);
+  if (!first.pixel) return std::string();
+  const uint16_t bands = first.pixel->getNumBands();
   const std::string count = std::to_string(bands) + " bands";
-  if (space == QVI_COLORSPACE_CMYK) return notGreyNorRgb("is CMYK (" + count + ")");
-  if (space == QVI_COLORSPACE_MULTIBAND) return notGreyNorRgb("is multiband (" + count + ")");
+  if (first.pixel->getColorSpace() == QVI_COLORSPACE_CMYK) return notGreyNorRgb("is CMYK (" + count + ")");
+  if (first.pixel->getColorSpace() == QVI_COLORSPACE_MULTIBAND) return notGreyNorRgb("is multiband (" + count + ")");
   return bands == 1 || bands == 3 ? std::string() : notGreyNorRgb("has " + count);
 }
 

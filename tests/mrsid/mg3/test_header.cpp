@@ -485,3 +485,76 @@ TEST(MG3SampleType, ConvertsColourSpaces) {
   }
   EXPECT_EQ(mg3ColorSpaceFromQVI(QVI_COLORSPACE_CMY), 0);
 }
+
+// Why a read refuses the packet is the first of its checks that fails, in the order it reads: flags it
+// does not read before the fields, the fields' own checks in theirs, the widening flag last. The file's
+// first Header packet is found and read as the container's open does.
+TEST(MG3HeaderPacket, SaysWhichCheckRefusesIt) {
+  const auto with = [](void (*change)(ImageHeader &)) {
+    ImageHeader h;
+    change(h);
+    return h;
+  };
+  const struct {
+    const char *what;
+    ImageHeader h;
+    MG3HeaderRefusal::Reason reason;
+    MG3ImageInfo::Refusal fields;
+  } cases[] = {
+      {"a whole header", ImageHeader(), MG3HeaderRefusal::kNone, MG3ImageInfo::kAccepted},
+      {"flags not read and widening", with([](ImageHeader &h) { h.flags = (uint64_t(1) << 17) | (uint64_t(1) << 20); }),
+       MG3HeaderRefusal::kRejectedFlags, MG3ImageInfo::kAccepted},
+      {"widening and 16 planes", with([](ImageHeader &h) {
+         h.flags = uint64_t(1) << 17;
+         h.planesPerBand = 16;
+       }),
+       MG3HeaderRefusal::kImageFields, MG3ImageInfo::kOtherPlanesPerBand},
+      {"widening alone", with([](ImageHeader &h) { h.flags = uint64_t(1) << 17; }), MG3HeaderRefusal::kWidening,
+       MG3ImageInfo::kAccepted},
+      {"no bands and 16 planes", with([](ImageHeader &h) {
+         h.bands = 0;
+         h.planesPerBand = 16;
+       }),
+       MG3HeaderRefusal::kImageFields, MG3ImageInfo::kNoBands},
+      {"reserved4 0 and 16 planes", with([](ImageHeader &h) {
+         h.reserved4 = 0;
+         h.planesPerBand = 16;
+       }),
+       MG3HeaderRefusal::kImageFields, MG3ImageInfo::kReserved4},
+      {"three bands of grey", with([](ImageHeader &h) { h.bands = 3; }), MG3HeaderRefusal::kImageFields,
+       MG3ImageInfo::kColourBands},
+      {"a crop region outside", with([](ImageHeader &h) {
+         h.crop = ImageHeader::Crop{0, 0, 9, 9, 0};
+       }),
+       MG3HeaderRefusal::kCrop, MG3ImageInfo::kAccepted},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes payload = mg3test::headerPayload(c.h);
+    ScriptedStream s(payload);
+    std::unique_ptr<MG3HeaderPacket> packet(MG3HeaderPacket::create(MG3PacketType(1, 0, 0, 0, 0, 0)));
+    MG3HeaderRefusal why;
+    const QVStatusCode status = packet->read(s, static_cast<int64_t>(payload.size()), why);
+    EXPECT_EQ(status == QV_STATUS_SUCCESS, c.reason == MG3HeaderRefusal::kNone);
+    EXPECT_EQ(why.reason, c.reason);
+    EXPECT_EQ(why.fields, c.fields);
+    // The writer sets the crop flag for a crop region.
+    EXPECT_EQ(why.flags, c.h.flags | (c.h.crop ? MG3HeaderPacket::kFlagCrop : 0));
+    if (c.reason == MG3HeaderRefusal::kImageFields) {
+      EXPECT_EQ(why.values.planes, c.h.planesPerBand);
+    }
+    // The same of the file's first Header packet.
+    mg3test::FileBuilder file;
+    file.packet(mg3test::headerPacket(0), payload);
+    ScriptedStream whole(file.bytes());
+    EXPECT_EQ(MG3HeaderRefusal::ofFirstImage(whole).reason, c.reason);
+  }
+  // A payload that ends inside the fields.
+  const Bytes payload = mg3test::headerPayload({});
+  ScriptedStream s(Bytes(payload.begin(), payload.begin() + 20));
+  std::unique_ptr<MG3HeaderPacket> packet(MG3HeaderPacket::create(MG3PacketType(1, 0, 0, 0, 0, 0)));
+  MG3HeaderRefusal why;
+  EXPECT_EQ(packet->read(s, -1, why), QV_STATUS_MG3_READ_FAILED);
+  EXPECT_EQ(why.reason, MG3HeaderRefusal::kImageFields);
+  EXPECT_EQ(why.fields, MG3ImageInfo::kShortFields);
+}

@@ -43,16 +43,27 @@ DBObject *MG3HeaderPacket::clone() const {
 }
 
 QVStatusCode MG3HeaderPacket::read(QVIOStreamInf &stream, int64_t payloadLength) {
+  MG3HeaderRefusal why;
+  return read(stream, payloadLength, why);
+}
+
+QVStatusCode MG3HeaderPacket::read(QVIOStreamInf &stream, int64_t payloadLength, MG3HeaderRefusal &why) {
+  why = MG3HeaderRefusal();
+  why.reason = MG3HeaderRefusal::kShortPayload;
   uint64_t flags;
   if (!MG3BigEndian::readU64(stream, flags)) return QV_STATUS_MG3_READ_FAILED;
+  why.flags = flags;
+  why.reason = MG3HeaderRefusal::kRejectedFlags;
   if (flags & kRejectedFlags) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
   // The head has a fixed size; a shorter payload would read on into the next packet.
   const int64_t needed = kHeadBytes + ((flags & kFlagCrop) ? kCropBytes : 0);
+  why.reason = MG3HeaderRefusal::kShortPayload;
   if (payloadLength != -1 && payloadLength < needed) return QV_STATUS_MG3_READ_FAILED;
 
   MG3ImageInfo *info;
+  why.reason = MG3HeaderRefusal::kImageFields;
   QVStatusCode status = MG3ImageInfo::read(stream, getVersionMajor(), getVersionMinor(),
-                                           static_cast<uint32_t>(getPacketType().getC()), info);
+                                           static_cast<uint32_t>(getPacketType().getC()), info, why.values, why.fields);
   if (status != QV_STATUS_SUCCESS) return status;
   releaseInfo();
   info_ = info;
@@ -62,6 +73,7 @@ QVStatusCode MG3HeaderPacket::read(QVIOStreamInf &stream, int64_t payloadLength)
     uint32_t x0, y0, x1, y1;
     uint8_t level;
     using namespace MG3BigEndian;
+    why.reason = MG3HeaderRefusal::kShortPayload;
     if (!readU32(stream, x0) || !readU32(stream, y0) || !readU32(stream, x1) || !readU32(stream, y1) ||
         !readU8(stream, level))
       return QV_STATUS_MG3_READ_FAILED;
@@ -69,11 +81,14 @@ QVStatusCode MG3HeaderPacket::read(QVIOStreamInf &stream, int64_t payloadLength)
                                  static_cast<int32_t>(y1)));
     info_->setCropLevel(level);
     // The presented size and every later rectangle come from this region.
+    why.reason = MG3HeaderRefusal::kCrop;
     status = info_->checkCrop();
     if (status != QV_STATUS_SUCCESS) return status;
   }
   info_->setHasPlaneValues((flags & kFlagPlaneValues) != 0);
+  why.reason = MG3HeaderRefusal::kWidening;
   if (flags & kFlagWidening) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
+  why.reason = MG3HeaderRefusal::kNone;
   widening_ = false;
   flags_ = flags;
   return QV_STATUS_SUCCESS;

@@ -2,6 +2,7 @@
 // crop region of one MG3 image.
 #pragma once
 
+#include "mg3/container/MG3HeaderRefusal.h"
 #include "mg3/container/MG3ImageInfo.h"
 #include "mg3/container/MG3Packet.h"
 
@@ -22,6 +23,8 @@ class MG3HeaderPacket : public MG3Packet {
 
   DBObject *clone() const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;
+  // The same, saying why the packet is refused.
+  QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength, MG3HeaderRefusal &why);
   QVStatusCode write(QVIOStreamInf &stream) override;
   bool equals(const MG3Packet &other) const override;
 

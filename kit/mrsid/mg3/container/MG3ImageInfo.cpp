@@ -128,17 +128,30 @@ void MG3ImageInfo::buildLevelTable() {
 
 QVStatusCode MG3ImageInfo::checkGeometry(uint32_t width, uint32_t height, uint8_t levels, uint16_t bands,
                                          uint8_t planesPerBand, uint16_t subblockSize) {
+  Fields f = {};
+  f.width = width;
+  f.height = height;
+  f.levels = levels;
+  f.bands = bands;
+  f.planes = planesPerBand;
+  f.subblockSize = subblockSize;
+  return geometryRefusal(f) == kAccepted ? QV_STATUS_SUCCESS : QV_STATUS_MG3_UNSUPPORTED_FORMAT;
+}
+
+MG3ImageInfo::Refusal MG3ImageInfo::geometryRefusal(const Fields &f) {
   const uint32_t maxSide = std::numeric_limits<int32_t>::max();
-  if (width == 0 || height == 0 || width > maxSide || height > maxSide || levels > kMaxLevels || bands == 0 ||
-      subblockSize == 0 || planesPerBand != kPlanesPerBand)
-    return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
+  if (f.width == 0 || f.height == 0 || f.width > maxSide || f.height > maxSide) return kImageSize;
+  if (f.levels > kMaxLevels) return kTooManyLevels;
+  if (f.bands == 0) return kNoBands;
+  if (f.subblockSize == 0) return kNoSubblockSize;
+  if (f.planes != kPlanesPerBand) return kOtherPlanesPerBand;
   // The largest subbands are the finest level's low band (or the image itself without levels).
-  const uint64_t widest = levels ? (uint64_t(width) + 1) >> 1 : width;
-  const uint64_t tallest = levels ? (uint64_t(height) + 1) >> 1 : height;
-  if ((widest + subblockSize - 1) / subblockSize > kMaxSubblocksAcross ||
-      (tallest + subblockSize - 1) / subblockSize > kMaxSubblocksAcross)
-    return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
-  return QV_STATUS_SUCCESS;
+  const uint64_t widest = f.levels ? (uint64_t(f.width) + 1) >> 1 : f.width;
+  const uint64_t tallest = f.levels ? (uint64_t(f.height) + 1) >> 1 : f.height;
+  if ((widest + f.subblockSize - 1) / f.subblockSize > kMaxSubblocksAcross ||
+      (tallest + f.subblockSize - 1) / f.subblockSize > kMaxSubblocksAcross)
+    return kTooManySubblocks;
+  return kAccepted;
 }
 
 QVStatusCode MG3ImageInfo::checkCrop() const {
@@ -162,15 +175,27 @@ bool MG3ImageInfo::readFields(QVIOStreamInf &stream, Fields &f) {
 
 QVStatusCode MG3ImageInfo::read(QVIOStreamInf &stream, uint8_t versionMajor, uint8_t versionMinor, uint32_t imageIndex,
                                 MG3ImageInfo *&out) {
+  Fields fields;
+  Refusal why;
+  return read(stream, versionMajor, versionMinor, imageIndex, out, fields, why);
+}
+
+QVStatusCode MG3ImageInfo::read(QVIOStreamInf &stream, uint8_t versionMajor, uint8_t versionMinor, uint32_t imageIndex,
+                                MG3ImageInfo *&out, Fields &f, Refusal &why) {
   out = nullptr;
+  f = Fields();
+  why = kVersion;
   if (versionMajor != 0 || versionMinor != 0) return QV_STATUS_MG3_READ_FAILED;
-  Fields f;
-  if (!readFields(stream, f) || f.reserved4 < 1 || f.reserved4 > 5) return QV_STATUS_MG3_READ_FAILED;
-  const QVStatusCode status = checkGeometry(f.width, f.height, f.levels, f.bands, f.planes, f.subblockSize);
-  if (status != QV_STATUS_SUCCESS) return status;
+  why = kShortFields;
+  if (!readFields(stream, f)) return QV_STATUS_MG3_READ_FAILED;
+  why = kReserved4;
+  if (f.reserved4 < 1 || f.reserved4 > 5) return QV_STATUS_MG3_READ_FAILED;
+  why = geometryRefusal(f);
+  if (why != kAccepted) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
   // Grey, RGB and CMYK have their own band counts; an image of another count could be opened but its
   // pixels never delivered.
   const uint8_t colourBands = mg3ColorSpaceNumBands(f.colorSpace);
+  why = kColourBands;
   if (colourBands != 0 && colourBands != f.bands) return QV_STATUS_MG3_INCONSISTENT_DATA;
   try {
     out = new (std::nothrow) MG3ImageInfo(imageIndex, f.width, f.height, f.levels, f.bands, f.planes, f.subblockSize,
@@ -180,7 +205,9 @@ QVStatusCode MG3ImageInfo::read(QVIOStreamInf &stream, uint8_t versionMajor, uin
   } catch (const QVUtilException &) {
     out = nullptr;
   }
+  why = kNoMemory;
   if (!out) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  why = kAccepted;
   // The stored byte stays as read, also for a byte that names no sample type.
   out->precision_ = f.precision;
   return QV_STATUS_SUCCESS;

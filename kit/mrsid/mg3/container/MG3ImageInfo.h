@@ -45,12 +45,30 @@ class MG3ImageInfo {
   };
   // Reads the fields in payload order, unchecked; false for a short read.
   static bool readFields(QVIOStreamInf &stream, Fields &fields);
+  // Which of read's checks refuses the fields, in the order read makes them.
+  enum Refusal {
+    kAccepted,
+    kVersion,
+    kShortFields,
+    kReserved4,
+    kImageSize,
+    kTooManyLevels,
+    kNoBands,
+    kNoSubblockSize,
+    kOtherPlanesPerBand,
+    kTooManySubblocks,
+    kColourBands,
+    kNoMemory
+  };
   // Reads the fields in payload order and makes a new record owned by the caller.
   // QV_STATUS_MG3_READ_FAILED for a short read, version bytes other than (0, 0) or reserved4 outside 1
   // to 5; QV_STATUS_MG3_UNSUPPORTED_FORMAT for a geometry the decoder cannot hold (see checkGeometry);
   // QV_STATUS_MG3_OUT_OF_MEMORY when the record cannot be allocated.
   static QVStatusCode read(QVIOStreamInf &stream, uint8_t versionMajor, uint8_t versionMinor, uint32_t imageIndex,
                            MG3ImageInfo *&out);
+  // The same, saying which check refused the fields and what they hold, as far as they were read.
+  static QVStatusCode read(QVIOStreamInf &stream, uint8_t versionMajor, uint8_t versionMinor, uint32_t imageIndex,
+                           MG3ImageInfo *&out, Fields &fields, Refusal &why);
   bool write(QVIOStreamInf &stream) const;
   bool equals(const MG3ImageInfo &other) const;
 
@@ -59,6 +77,8 @@ class MG3ImageInfo {
   // every subband.
   static QVStatusCode checkGeometry(uint32_t width, uint32_t height, uint8_t levels, uint16_t bands,
                                     uint8_t planesPerBand, uint16_t subblockSize);
+  // The first of checkGeometry's checks that refuses the fields; kAccepted when none does.
+  static Refusal geometryRefusal(const Fields &fields);
   // QV_STATUS_MG3_INCONSISTENT_DATA unless the crop region is a non-empty rectangle inside the image at
   // its crop level, and the crop level is at most the image's levels.
   QVStatusCode checkCrop() const;
