@@ -31,3 +31,25 @@ FASTFileName::Role FASTFileName::classify(const std::u16string &stem, int &kind,
 std::u16string FASTFileName::withSuffix(const std::u16string &stem, const char16_t *suffix) {
   return stem.substr(0, stem.size() - 3) + suffix;
 }
+
+std::u16string FASTFileName::suffixOf(const std::u16string &stem) {
+  return stem.substr(stem.size() < 4 ? 0 : stem.size() - 4);
+}
+
+std::u16string FASTFileName::withUpperCaseSuffix(const std::u16string &stem) {
+  std::u16string upper = stem;
+  for (size_t i = stem.size() - suffixOf(stem).size(); i < upper.size(); ++i)
+    if (upper[i] >= u'a' && upper[i] <= u'z') upper[i] = static_cast<char16_t>(upper[i] - u'a' + u'A');
+  return upper;
+}
+
+std::vector<std::u16string> FASTFileName::headerNames(const std::u16string &stem, const char16_t *headerSuffix) {
+  std::u16string header = withSuffix(stem, headerSuffix);
+  const std::u16string extension = std::u16string(u".") + kHeaderExtension;
+  std::vector<std::u16string> names{header + extension};
+  if (header.size() > 2 && (header[2] == u'1' || header[2] == u'2')) {
+    header[2] = header[2] == u'1' ? u'2' : u'1';
+    names.push_back(header + extension);
+  }
+  return names;
+}

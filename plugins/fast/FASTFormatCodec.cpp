@@ -148,20 +148,12 @@ bool FASTFormatCodec::locateHeader(const Velim::FileSpecifier &given, Velim::Fil
     header = given;
     return true;
   }
-  std::u16string stem = FASTFileName::withSuffix(givenStem, headerSuffix);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1) {
-      if (stem[2] == u'1')
-        stem[2] = u'2';
-      else if (stem[2] == u'2')
-        stem[2] = u'1';
-    }
-    const std::u16string name = stem + u".FST";
+  for (const std::u16string &name : FASTFileName::headerNames(givenStem, headerSuffix)) {
     if (finder_ && finder_->findFile(this, given, Velim::FileSpecifier(name.c_str()), header) &&
         opensForReading(header))
       return true;
     Velim::FileSpecifier built;
-    if (parts.join(stem.c_str(), u"FST", built) && opensForReading(built)) {
+    if (parts.join(name.c_str(), nullptr, built) && opensForReading(built)) {
       header = built;
       return true;
     }

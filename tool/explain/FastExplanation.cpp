@@ -1,9 +1,11 @@
 #include "FastExplanation.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "FASTDataSet.h"
 #include "FASTFileName.h"
@@ -46,6 +48,30 @@ class RecordingLocator : public FASTBandLocator {
   std::map<std::string, std::string> found_;
 };
 
+// "link/", or "the current folder" for a file named without one: where the codec looks for the files a
+// file names.
+std::string folderText(const FASTPath &parts) {
+  const std::string folder = narrow(std::u16string(parts.drive) + parts.dir);
+  return folder.empty() ? "the current folder" : folder;
+}
+
+// Why a band or _MTL file's product is not found: its header is not in its folder, or is there with an
+// extension in another case.
+std::string headerNotFound(const FASTPath &parts, const std::u16string &stem, const char16_t *headerSuffix) {
+  const std::vector<std::u16string> names = FASTFileName::headerNames(stem, headerSuffix);
+  std::string text = "its header " + narrow(names.front()) + " is not found in " + folderText(parts);
+  const std::string folder = narrow(std::u16string(parts.drive) + parts.dir);
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string there = entry.path().filename().string();
+    for (const std::u16string &name : names)
+      if (there != narrow(name) && strcasecmp(there.c_str(), narrow(name).c_str()) == 0)
+        return text + ", where there is " + there + ": " + plugin + " finds a header by the upper-case extension ." +
+               narrow(FASTFileName::kHeaderExtension) + " only";
+  }
+  return text;
+}
+
 std::string expectedText(long long smallest, long long largest) {
   const std::string upTo = largest == smallest ? std::string() : " to " + std::to_string(largest);
   return " (" + std::to_string(smallest) + upTo + " bytes are expected)";
@@ -64,14 +90,19 @@ std::string fastNotTakenReason(const std::string &path) {
            "folders of up to " + std::to_string(FASTPath::kLongestFolder);
   }
   const std::u16string stem(parts.fname);
-  if (stem.size() < 4 || namesFastFile(stem)) return std::string();
-  const std::u16string suffix = stem.substr(stem.size() - 4);
-  std::u16string upper = suffix;
-  for (char16_t &c : upper)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  if (!namesFastFile(stem.substr(0, stem.size() - 4) + upper)) return std::string();
-  return "the name ends in " + narrow(suffix) + ", and " + plugin + " takes FAST files by upper-case suffixes only (" +
-         narrow(upper) + ")";
+  int kind = 0;
+  const char16_t *headerSuffix = nullptr;
+  const FASTFileName::Role role = FASTFileName::classify(stem, kind, headerSuffix);
+  if (role == FASTFileName::PointsToHeader) return headerNotFound(parts, stem, headerSuffix);
+  if (role != FASTFileName::NotFast) return std::string();
+  const std::u16string upper = FASTFileName::withUpperCaseSuffix(stem);
+  if (namesFastFile(upper))
+    return "the name ends in " + narrow(FASTFileName::suffixOf(stem)) + ", and " + plugin +
+           " takes FAST files by upper-case suffixes only (" + narrow(FASTFileName::suffixOf(upper)) + ")";
+  FASTFormatCodec codec;
+  if (FASTDataSet(&codec, given, FASTFormatCodec::KindHRF).getStatus() == FASTDataSet::BadHeader) return std::string();
+  return std::string("the file holds a FAST header, but ") + plugin +
+         " takes a header only by a name that ends in _HRF, _HTM or _HPN (upper case)";
 }
 
 std::string fastBandFilesReason(const std::string &path) {
@@ -85,6 +116,8 @@ std::string fastBandFilesReason(const std::string &path) {
   if (!codec.locateHeader(given, header, kind)) return std::string();
   RecordingLocator locator(codec);
   const FASTDataSet data(&locator, header, kind);
+  FASTPath headerParts;
+  if (!headerParts.split(header)) return std::string();
   const AdmHeader &adm = data.adm();
   long long smallest = 0, largest = 0;
   adm.expectedBandSizes(smallest, largest);
@@ -94,7 +127,7 @@ std::string fastBandFilesReason(const std::string &path) {
     const std::string name = adm.band(i).file.utf8(), found = locator.found(name);
     struct stat info;
     if (found.empty() || stat(found.c_str(), &info) != 0) {
-      list += (list.empty() ? "" : ", ") + name + " is not found";
+      list += (list.empty() ? "" : ", ") + name + " is not found in " + folderText(headerParts);
       continue;
     }
     // A FIFO or a device reads as an empty file to the codec, whose size check then refuses it.
