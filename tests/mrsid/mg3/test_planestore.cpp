@@ -18,6 +18,7 @@
 #include "mg3/coding/SubblockDecode.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 #include "mg3/container/MG3FileSimpleImageSource.h"
+#include "mg3/decode/MG3FileSimplePlaneSource.h"
 #include "mg3/planes/MG3FilePlaneReader.h"
 #include "mg3/planes/MG3FilePlaneStore.h"
 #include "mg3/planes/MG3FilePlaneStoreClient.h"
@@ -616,6 +617,52 @@ TEST(MG3FilePlaneStore, RefusesCorruptPlanesets) {
   EXPECT_EQ(openImage(tinyFile(skip32, 5, 4))->status, QV_STATUS_MG3_UNSUPPORTED_PLANE_READER);
   EXPECT_EQ(openImage(tinyFile(skip32), {MG3_MEMORY_MODEL_DEFAULT, false, true})->status,
             QV_STATUS_MG3_UNSUPPORTED_PLANE_READER);
+}
+
+// A planeset that its file does not hold whole is said to be cut where the scan met the file's end: what
+// the bytes past it were to hold, from where and how many. One that is damaged inside the file is not,
+// and neither is one that reads.
+TEST(MG3FilePlaneStore, TellsWhereAPlanesetMeetsTheEndOfItsFile) {
+  const Bytes skip31 = {0x1F}, skip32 = {0x20, 0x01};
+  const Bytes plane = {0xC2, 0xAA, 0x55};  // present, raw, 2 bytes
+  const struct {
+    const char *name;
+    Bytes planeData;
+    uint8_t layout, minor;
+    MG3Shortfall::Need need;
+    uint64_t offset, length;  // the offset from the planes' start
+  } cases[] = {
+      {"a plane of 8 bytes cut after 1", cat({skip31, {0xC8, 0x01}}), 0, 0, MG3Shortfall::kPlane, 2, 8},
+      {"the end where a descriptor is due", cat({{0x1E}, plane}), 0, 0, MG3Shortfall::kDescriptor, 4, 1},
+      {"a descriptor of two bytes cut after one", cat({{0x1E}, plane, {0xA1}}), 0, 0, MG3Shortfall::kDescriptor, 4, 2},
+      {"the table offset cut", {0x00, 0x00}, 2, 0, MG3Shortfall::kTableOffset, 0, 4},
+      {"a table beyond the end", cat({u64(1000), skip32}), 2, 1, MG3Shortfall::kDescriptorTable, 990, 0},
+      {"the count of raster blocks cut", {0x00, 0x00, 0x00}, 3, 1, MG3Shortfall::kBlockCount, 0, 8},
+      {"a descriptor that describes nothing", cat({{0x00}, skip32}), 0, 0, MG3Shortfall::kNothing, 0, 0},
+      {"data running into the table", cat({u64(10 + 8 + 2), {0xAA, 0x55}, skip31, {0xC3}}), 2, 1,
+       MG3Shortfall::kNothing, 0, 0},
+      {"a whole planeset", skip32, 0, 0, MG3Shortfall::kNothing, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = tinyFile(c.planeData, 5, c.layout, c.minor);
+    const uint64_t start = file.size() - c.planeData.size();
+    ScriptedStream stream(file);
+    MG3FileSimpleContainer container(&stream, true);
+    ASSERT_EQ(container.open(), QV_STATUS_SUCCESS);
+    MG3FileSimpleImageSource source(&container, 0);
+    ASSERT_EQ(source.initialize(), QV_STATUS_SUCCESS);
+    MG3FileSimplePlaneSource planes(&source, MG3_MEMORY_MODEL_FULL);
+    const QVStatusCode status = planes.initialize();
+    const MG3Shortfall &said = planes.getShortfall();
+    EXPECT_EQ(said.need, c.need);
+    EXPECT_EQ(status == QV_STATUS_SUCCESS, c.planeData == skip32);
+    if (c.need == MG3Shortfall::kNothing) continue;
+    EXPECT_EQ(said.fileLength, file.size());
+    EXPECT_EQ(said.offset, start + c.offset);
+    EXPECT_EQ(said.length, c.length);
+    EXPECT_GT(said.end() + (c.length == 0), file.size());
+  }
 }
 
 // A plane stored with no bytes is present and empty, also in the first read of a reader, whose arena is
