@@ -35,6 +35,12 @@ class MrSIDImageReader : public QVIImageFilter, public MrSIDImageReaderInterface
   QVStatusCode initializeFromStream(QVIOStreamInf *stream, QVIOStreamInf *worldFile, int32_t memoryUsage,
                                     int32_t streamUsage);
 
+  // The host's reads come through these; one that fails for want of memory is told to the host
+  // (MrSIDMemoryFailure), as a failed initialize is.
+  QVStatusCode beginDecode(const QVIScene &scene) override;
+  QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) override;
+  QVStatusCode endDecode() override;
+
   // The largest level count of the file's images.
   uint8_t getNumLevels() const override;
   // The four bytes after the file's magic; nothing is written without a manager.

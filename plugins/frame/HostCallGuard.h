@@ -4,10 +4,14 @@
 // exception by pointer, which is deleted here, a kit QVUtilException, std::bad_alloc or anything else)
 // ends as that answer; nothing propagates into the host, which has no way to catch our exceptions,
 // apart from the host's own exception where the host expects it (guardHostCallPassingHostException).
+// Memory that ran out is told to the host as a Windows library tells it: the thread's last error becomes
+// ERROR_NOT_ENOUGH_MEMORY.
 #pragma once
 
 #include "velimcore/VELIMException.h"
+#include "win32layer.h"
 
+#include <new>
 #include <utility>
 
 namespace PluginFrame {
@@ -18,6 +22,8 @@ Result guardHostCall(Result onFailure, Body &&body) noexcept {
     return std::forward<Body>(body)();
   } catch (Velim::VELIMException *error) {
     delete error;
+  } catch (const std::bad_alloc &) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
   }
   return onFailure;
@@ -32,6 +38,8 @@ Result guardHostCallPassingHostException(Result onFailure, Body &&body) {
     return std::forward<Body>(body)();
   } catch (Velim::VELIMException *) {
     throw;
+  } catch (const std::bad_alloc &) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
   }
   return onFailure;
@@ -44,6 +52,8 @@ void guardHostCall(Body &&body) noexcept {
     std::forward<Body>(body)();
   } catch (Velim::VELIMException *error) {
     delete error;
+  } catch (const std::bad_alloc &) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
   }
 }

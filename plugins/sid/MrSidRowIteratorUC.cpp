@@ -113,8 +113,8 @@ bool MrSidRowIteratorUC::allocateStrip() {
   const uint64_t rows = std::min(std::max(stripBudgetBytes_ / rowBytes_, kLeastStripRows), uint64_t(deliveredRows_));
   uint64_t bytes = 0;
   if (__builtin_mul_overflow(uint64_t(rowBytes_), rows, &bytes) || bytes > SIZE_MAX) return false;
-  strip_.reset(new (std::nothrow) uint8_t[size_t(bytes)]);
-  if (!strip_) return false;
+  // A strip that cannot be had throws, so that the guard tells the host memory ran out.
+  strip_.reset(new uint8_t[size_t(bytes)]);
   stripBytes_ = size_t(bytes);
   std::memset(strip_.get(), 0xFF, stripBytes_);
   stripRows_ = int(rows);

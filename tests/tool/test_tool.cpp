@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "RowReader.h"
 #include "TempFolder.h"
 #include "velimcore/velimcore.h"
+#include "win32layer.h"
 
 using namespace Velim;
 
@@ -25,14 +27,20 @@ namespace {
 // through a sub-sampling iterator that takes every n-th pixel for a reduction by n.
 class FakeIterator : public SubSamplingRowIteratorInterface {
  public:
-  FakeIterator(int rows, int columns, std::vector<std::string> &log, int failingRow = -1)
-      : rows_(rows), columns_(columns), failingRow_(failingRow), log_(log) {
+  // The failing row fails as after an allocation that failed and was recovered from (errno ENOMEM),
+  // and, when memoryTold, as after one that was not (the plug-ins' last error).
+  FakeIterator(int rows, int columns, std::vector<std::string> &log, int failingRow = -1, bool memoryTold = false)
+      : rows_(rows), columns_(columns), failingRow_(failingRow), memoryTold_(memoryTold), log_(log) {
     setFullRegion();
   }
   ~FakeIterator() override { log_.push_back("delete iterator"); }
   int bytesPerRow() override { return columns_; }
   bool readRow(RowBuffer &row) override {
-    if (current_ == failingRow_) return false;
+    if (current_ == failingRow_) {
+      errno = ENOMEM;
+      if (memoryTold_) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return false;
+    }
     for (int c = 0; c < numColumns(); ++c)
       row.data()[c] = static_cast<unsigned char>((r0_ + current_ * step_) * 16 + c0_ + c * step_);
     return true;
@@ -77,6 +85,7 @@ class FakeIterator : public SubSamplingRowIteratorInterface {
 
  private:
   int rows_, columns_, failingRow_;
+  bool memoryTold_;
   int r0_ = 0, c0_ = 0, r1_ = 0, c1_ = 0, current_ = 0, step_ = 1;
   Size wanted_{0, 0};
   std::vector<std::string> &log_;
@@ -103,13 +112,14 @@ class FakeFrame : public ReadImageFileFrameInterface {
   int getReservedCount() override { return 0; }
   void *getReservedPointer() override { return nullptr; }
   void resetReserved() override {}
-  RowIteratorInterface *createRowIterator() override { return new FakeIterator(4, 6, log, failingRow); }
+  RowIteratorInterface *createRowIterator() override { return new FakeIterator(4, 6, log, failingRow, memoryTold); }
   bool isReservedSet() override { return false; }
   FormatCodecPropertySetIterator *getPropertySet() override { return new FormatCodecPropertySetIterator(); }
   FormatCodecPropertyInterface *openPropertyByName(const StringBuffer &) override { return nullptr; }
   FormatCodecPropertyInterface *openPropertyById(int) override { return nullptr; }
   std::vector<std::string> log;
   int failingRow = -1;
+  bool memoryTold = false;
 
  private:
   int bits_;
@@ -189,6 +199,10 @@ TEST(RowReader, RefusesWhatTheFrameCannotDo) {
   EXPECT_FALSE(readRows(failing, RowRequest(), sink, error));
   EXPECT_EQ(error, "row 2 of 4 cannot be read");
   EXPECT_EQ(sink.values.size(), 2u * 6);
+  // Memory is said only where the plug-in tells it ran out, never from what an allocator left in errno.
+  failing.memoryTold = true;
+  EXPECT_FALSE(readRows(failing, RowRequest(), sink, error));
+  EXPECT_EQ(error, "row 2 of 4 cannot be read: out of memory");
 }
 
 std::string fileBytes(const std::string &path) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace Quovane {
@@ -45,6 +46,19 @@ std::string lastError() {
   return error != nullptr ? error : "the loader gives no reason";
 }
 
+// Whether the loader's message says that memory ran out: it names ENOMEM, or it could not map a library's
+// segments and gives no other cause (it names the cause, "Operation not permitted" say, when there is
+// one), which is how an exhausted address space shows.
+bool saysOutOfMemory(const std::string &message) {
+  const std::string noMemory = std::string(": ") + std::strerror(ENOMEM);
+  if (message.size() >= noMemory.size() &&
+      message.compare(message.size() - noMemory.size(), noMemory.size(), noMemory) == 0)
+    return true;
+  const std::string unmapped = "failed to map segment from shared object";
+  const size_t at = message.find(unmapped);
+  return at != std::string::npos && at + unmapped.size() == message.size();
+}
+
 QVGeoMetadataToWkt open() {
   const Module module = kitModule();
   std::string failure = "the folder of the module that holds the kit is not known";
@@ -62,8 +76,9 @@ QVGeoMetadataToWkt open() {
   }
   // One line of the program's own, as a library's message to a user is: the program's name first.
   if (entry == nullptr)
-    fprintf(stderr, "%s: %s: images get no coordinate-system text (WKT), a library could not be loaded: %s\n",
-            program_invocation_short_name, module.name.empty() ? "Quovane kit" : module.name.c_str(), failure.c_str());
+    fprintf(stderr, "%s: %s: images get no coordinate-system text (WKT), a library could not be loaded: %s%s\n",
+            program_invocation_short_name, module.name.empty() ? "Quovane kit" : module.name.c_str(),
+            saysOutOfMemory(failure) ? "out of memory: " : "", failure.c_str());
   return reinterpret_cast<QVGeoMetadataToWkt>(entry);
 }
 
