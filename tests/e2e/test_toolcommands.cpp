@@ -415,7 +415,8 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
       // A failed read leaves an earlier output as it was; a whole one replaces it, keeping its permissions.
       {"read samples/sid/cut.sid --frame 0 --out work/good.pgm",
        1,
-       "samples/sid/cut.sid: row 0 of 4 cannot be read",
+       "samples/sid/cut.sid: row 0 of 4 cannot be read: the file ends after 94 bytes, where a coded plane of 3 "
+       "bytes at byte 92 needs 95: it is cut short, or its header or planes claim more than it holds",
        {unchanged("work/good.pgm")}},
       {"read " + grey + " --frame 0 --out work/replaced.pgm", 0, "", {pnm("work/replaced.pgm", 48, 64, 0640)}},
       {"read " + grey + " --frame 0 --out work/to-target.pgm",
@@ -525,7 +526,8 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
       {"info samples/sid/signed.sid",
        1,
        "samples/sid/signed.sid: not recognised by any codec (doqcodec.so answered 2: not this format; fastcodec.so "
-       "answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not delivered)",
+       "answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not delivered: the "
+       "image's samples are signed 8-bit; MrSID frames are delivered from unsigned 8- and 16-bit samples only)",
        {}},
   };
   for (const Case &c : cases) run(c);
@@ -595,7 +597,7 @@ TEST_F(ToolCommands, EachRefusalSaysWhatTheFileHolds) {
        "samples/fastbad/L71TEST_HRF.FST: not recognised by any codec (" + noDoq +
            "fastcodec.so answered 3: the header is valid but some of its band files cannot be read: L71TEST_B20.FST "
            "has "
-           "287 bytes, L71TEST_B40.FST is not found (288 to 299 bytes are expected)" +
+           "287 bytes, L71TEST_B40.FST is not found in samples/fastbad/ (288 to 299 bytes are expected)" +
            noSid + ")",
        {}},
       {"read samples/fastnone/L71TEST_B20.FST --frame 0" + out,
@@ -731,6 +733,66 @@ TEST_F(ToolCommands, EachRefusalSaysWhatTheFileHolds) {
   for (const Case &c : cases) run(c);
 }
 
+// Where the kit and the codecs know why they refuse a file, velim says it in their terms: where a cut
+// MG3 file ends and what its planes need there, the kit's own first refusal of a Header packet, the
+// samples a MrSID image holds, the folder a FAST file is looked for in and the names the codec takes.
+TEST_F(ToolCommands, TheKitAndTheCodecsSayWhyTheyRefuse) {
+  const std::string whole = fileBytes(at(mg3));
+  std::ofstream(at("samples/sid/cut1100.sid"), std::ios::binary) << whole.substr(0, 1100);
+  mg3test::LosslessImage flagged = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+  flagged.header.flags |= uint64_t(1) << 17 | uint64_t(1) << 20;
+  ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/flagged.sid"), mg3test::writeLosslessFile(flagged)));
+  ASSERT_TRUE(sidsamples::writeFile(at("samples/sid/float.sid"), sidsamples::writeMG2Sample({64, 48, 1, 2, 1})));
+  // A header reached through a link in another folder; one without its suffix; bands whose header has a
+  // lower-case extension.
+  fs::create_directories(at("samples/link"));
+  fs::create_symlink("../fast/L71TEST_HRF.FST", at("samples/link/L71TEST_HRF.FST"));
+  for (const char *folder : {"samples/nosuffix", "samples/lcheader"}) fs::copy(at("samples/fast"), at(folder));
+  fs::rename(at("samples/nosuffix/L71TEST_HRF.FST"), at("samples/nosuffix/L71TEST.FST"));
+  fs::rename(at("samples/lcheader/L71TEST_HRF.FST"), at("samples/lcheader/L71TEST_HRF.fst"));
+  keepWhatIsThere();
+  const std::string fastNo = "not recognised by any codec (" + noDoq + "fastcodec.so answered ";
+  const Case cases[] = {
+      {"read samples/sid/cut1100.sid --frame 0" + out,
+       1,
+       "samples/sid/cut1100.sid: row 0 of 48 cannot be read: the file ends after 1100 bytes, where a coded plane of "
+       "19 bytes at byte 1092 needs 1111: it is cut short, or its header or planes claim more than it holds",
+       {absent("work/o.pgm")}},
+      // The flags the kit does not read are refused before the widening flag.
+      notOpened("samples/sid/flagged.sid", "the MG3 image's header has flags that are not read"),
+      {"info samples/sid/float.sid",
+       1,
+       "samples/sid/float.sid: not recognised by any codec (" + noDoq +
+           "fastcodec.so answered 2: not this format; sidcodec.so answered 1: a MrSID file whose samples are not "
+           "delivered: the image's samples are 32-bit floating-point; MrSID frames are delivered from unsigned 8- "
+           "and 16-bit samples only)",
+       {}},
+      {"info samples/link/L71TEST_HRF.FST",
+       1,
+       "samples/link/L71TEST_HRF.FST: " + fastNo +
+           "1: the header is valid but none of its band files can be read: L71TEST_B10.FST is not found in "
+           "samples/link/, L71TEST_B20.FST is not found in samples/link/, L71TEST_B30.FST is not found in "
+           "samples/link/" +
+           noSid + ")",
+       {}},
+      {"info samples/nosuffix/L71TEST.FST",
+       1,
+       "samples/nosuffix/L71TEST.FST: " + fastNo +
+           "2: not this format: the file holds a FAST header, but fastcodec.so takes a header only by a name that "
+           "ends in _HRF, _HTM or _HPN (upper case)" +
+           noSid + ")",
+       {}},
+      {"info samples/lcheader/L71TEST_B20.FST",
+       1,
+       "samples/lcheader/L71TEST_B20.FST: " + fastNo +
+           "2: not this format: its header L71TEST_HRF.FST is not found in samples/lcheader/, where there is "
+           "L71TEST_HRF.fst: fastcodec.so finds a header by the upper-case extension .FST only" +
+           noSid + ")",
+       {}},
+  };
+  for (const Case &c : cases) run(c);
+}
+
 // FAST and DOQ files of 2 GiB or more lie beyond the codecs' 32-bit file positions: they are refused when
 // they are opened, before any row is read, in words that name the limit, and a file one byte smaller reads.
 // The files are sparse.
@@ -799,6 +861,13 @@ TEST_F(ToolCommands, MemoryThatRunsOutIsSaidAsSuch) {
                                  1,
                                  wide + ": the frame's row iterator cannot begin: out of memory",
                                  {absent("work/o.ppm")}}));
+  // GDAL, which the kit loads for the image's coordinate system, does not fit in the address space left:
+  // the rows are still read, and what is lost is said as memory.
+  run(after("ulimit -v 20000", {"read " + utm + " --frame 0" + out,
+                                0,
+                                "sidcodec.so: images get no coordinate-system text (WKT), a library could not be "
+                                "loaded: out of memory: libgdal.so.32: failed to map segment from shared object",
+                                {pnm("work/o.pgm", 48, 64)}}));
 }
 
 // What `--out /dev/stdout` writes onto a socket or a terminal (as raw as a pipe), read from the other
