@@ -6,11 +6,11 @@
 #include "MrSIDImageStageManager.h"
 #include "MrSidFileName.h"
 #include "QVFilePath.h"
+#include "QVIImageStage.h"
 #include "QVIOStreamUtils.h"
 #include "QVIRef.h"
-#include "mg3/MG3SingleImageReader.h"
 #include "mg2/format/MG2FileHeader.h"
-#include "QVIImageStage.h"
+#include "mg3/MG3SingleImageReader.h"
 #include "mg3/container/MG3FileVersion.h"
 #include "mg3/container/MG3HeaderRefusal.h"
 
@@ -111,7 +111,8 @@ MG3Shortfall firstShortfall(const std::string &path) {
   return MG3Shortfall();
 }
 
-// The pixels of the file's first image as the kit describes them; null when it does not open.
+// The pixels of the file's first image as the kit describes them (held with what holds them); no pixel
+// when the kit does not open the image.
 struct FirstPixel {
   QVIRef<MrSIDImageStageManager> manager;
   QVIRef<QVIImageStage> stage;
