@@ -48,6 +48,8 @@ QVStatusCode QVIOFileStream::open() {
   position_ = filePosition_ = appending_ ? kUnknown : 0;
   windowFilled_ = 0;
   atEnd_ = false;
+  reached_ = 0;
+  failure_ = QV_STATUS_SUCCESS;
   return QV_STATUS_SUCCESS;
 }
 
@@ -59,6 +61,7 @@ QVStatusCode QVIOFileStream::close() {
 }
 
 uint32_t QVIOFileStream::read(void *buffer, uint32_t count) {
+  failure_ = QV_STATUS_SUCCESS;
   if (file_ == nullptr || count == 0 || position() < 0) return 0;
   uint8_t *out = static_cast<uint8_t *>(buffer);
   uint32_t copied = readWindow(out, count);
@@ -80,6 +83,7 @@ uint32_t QVIOFileStream::read(void *buffer, uint32_t count) {
 }
 
 uint32_t QVIOFileStream::write(const void *data, uint32_t count) {
+  failure_ = QV_STATUS_SUCCESS;
   if (file_ == nullptr) return 0;
   // The bytes written may lie in the window.
   windowFilled_ = 0;
@@ -87,10 +91,12 @@ uint32_t QVIOFileStream::write(const void *data, uint32_t count) {
   atEnd_ = false;
   if (!placeFile(kWriting)) return 0;
   const uint32_t written = static_cast<uint32_t>(fwrite(data, 1, count, file_));
-  if (written == count && !appending_ && position_ != kUnknown)
+  if (written == count && !appending_ && position_ != kUnknown) {
     position_ = filePosition_ = position_ + written;
-  else
+    noteReached();
+  } else {
     position_ = filePosition_ = kUnknown;
+  }
   return written;
 }
 
@@ -98,23 +104,24 @@ QVStatusCode QVIOFileStream::seek(int64_t offset, QVIOSeekOrigin origin) {
   int whence;
   if (!stdioWhence(origin, whence)) return QV_STATUS_STREAM_BAD_ARGUMENT;
   if (file_ == nullptr) return QV_STATUS_FAILURE;
+  failure_ = QV_STATUS_SUCCESS;
   if (origin == QV_SEEK_FROM_END) {
     // Only the C stream knows where the file ends now.
-    if (_fseeki64(file_, offset, SEEK_END) != 0) return QV_STATUS_FAILURE;
-    lastAccess_ = kNoAccess;
+    if (!seekFile(offset, SEEK_END)) return QV_STATUS_FAILURE;
     position_ = filePosition_ = kUnknown;
     atEnd_ = false;
     return QV_STATUS_SUCCESS;
   }
   const int64_t base = origin == QV_SEEK_FROM_START ? 0 : position();
   int64_t target;
-  if (base < 0 || __builtin_add_overflow(base, offset, &target) || target < 0) return QV_STATUS_FAILURE;
-  // A seek clears the C stream's end mark, so that a read there asks the file again.
-  if (feof(file_) != 0) {
-    if (_fseeki64(file_, target, SEEK_SET) != 0) return QV_STATUS_FAILURE;
-    lastAccess_ = kNoAccess;
-    filePosition_ = target;
+  if (base < 0 || __builtin_add_overflow(base, offset, &target) || target < 0) {
+    failure_ = QV_STATUS_FAILURE;
+    return QV_STATUS_FAILURE;
   }
+  // A position past what the file has reached may be one the file system refuses (ext4 refuses 2^44 and
+  // more), which only the seek itself tells. A seek also clears the C stream's end mark, so that a read
+  // there asks the file again.
+  if ((target > reached_ || feof(file_) != 0) && !seekFile(target, SEEK_SET)) return QV_STATUS_FAILURE;
   position_ = target;
   atEnd_ = false;
   return QV_STATUS_SUCCESS;
@@ -134,7 +141,8 @@ QVIOStreamInf *QVIOFileStream::clone() {
 
 QVStatusCode QVIOFileStream::getErrorStatus() {
   // A closed stream has moved nothing, which must not read as success.
-  return file_ != nullptr ? static_cast<QVStatusCode>(ferror(file_)) : QV_STATUS_FAILURE;
+  if (file_ == nullptr) return QV_STATUS_FAILURE;
+  return failure_ != QV_STATUS_SUCCESS ? failure_ : static_cast<QVStatusCode>(ferror(file_));
 }
 
 const char *QVIOFileStream::getStreamId() {
@@ -194,12 +202,18 @@ void QVIOFileStream::clearError() {
   if (file_ == nullptr) return;
   clearerr(file_);
   atEnd_ = false;
+  failure_ = QV_STATUS_SUCCESS;
 }
 
 int64_t QVIOFileStream::position() {
   if (position_ == kUnknown) {
     const int64_t at = _ftelli64(file_);
-    position_ = filePosition_ = at >= 0 ? at : kUnknown;
+    if (at < 0) {
+      failure_ = QV_STATUS_FAILURE;
+      return kUnknown;
+    }
+    position_ = filePosition_ = at;
+    noteReached();
   }
   return position_;
 }
@@ -208,12 +222,24 @@ bool QVIOFileStream::placeFile(LastAccess access) {
   // The C library requires a positioning call between a write and a read, in either order.
   const bool switching = lastAccess_ != kNoAccess && lastAccess_ != access;
   if (position_ == kUnknown) {
-    if (switching && _fseeki64(file_, 0, SEEK_CUR) != 0) return false;
+    if (switching && !seekFile(0, SEEK_CUR)) return false;
   } else if (switching || filePosition_ != position_) {
-    if (_fseeki64(file_, position_, SEEK_SET) != 0) return false;
-    filePosition_ = position_;
+    if (!seekFile(position_, SEEK_SET)) return false;
   }
   lastAccess_ = access;
+  return true;
+}
+
+bool QVIOFileStream::seekFile(int64_t target, int whence) {
+  if (_fseeki64(file_, target, whence) != 0) {
+    failure_ = QV_STATUS_FAILURE;
+    return false;
+  }
+  lastAccess_ = kNoAccess;
+  if (whence == SEEK_SET) {
+    filePosition_ = target;
+    noteReached();
+  }
   return true;
 }
 
@@ -223,6 +249,7 @@ uint32_t QVIOFileStream::readFile(uint8_t *out, uint32_t count) {
   if (feof(file_) != 0 || !placeFile(kReading)) return 0;
   const uint32_t got = static_cast<uint32_t>(fread(out, 1, count, file_));
   position_ = filePosition_ = position_ + got;
+  noteReached();
   return got;
 }
 

@@ -1,10 +1,14 @@
 // A stream over a C runtime file opened from a kit path, with 64-bit positions; the MrSID readers open
 // their files through it. initialize names the file and mode; open and close may then alternate.
-// Reads are served from a read-ahead window of the file, and a seek only notes the new position: the C
-// stream is moved when a read or write needs it somewhere else, so that the many small reads and seeks
-// of an index scan cost no system call each.
+// Reads are served from a read-ahead window of the file, and a seek within what the file has been seen
+// to reach only notes the new position: the C stream is moved when a read or write needs it somewhere
+// else, so that the many small reads and seeks of an index scan cost no system call each. A seek further
+// on is made at once, so that the file system's refusal is the seek's answer. A seek, read or write
+// whose positioning fails keeps that as the stream's own status until the next of them, and
+// getErrorStatus answers it before the C stream's error indicator.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -43,6 +47,7 @@ class QVIOFileStream : public QVIOStreamInf {
   void closeAndReset();
   int setBuffer(char *buffer, int mode, size_t size);
   int error();
+  // Clears the C stream's error and end marks and the stream's own status.
   void clearError();
 
   // The bytes one fill of the read-ahead window asks of the file; a read at least this long goes
@@ -58,8 +63,12 @@ class QVIOFileStream : public QVIOStreamInf {
   // The caller's position, asking the C stream when it is unknown; negative when that fails.
   int64_t position();
   // Moves the C stream to the caller's position for the access, unless it stands there already and the
-  // access needs no positioning call; false when the seek fails.
+  // access needs no positioning call; false, with the failure kept, when the seek fails.
   bool placeFile(LastAccess access);
+  // Moves the C stream to the target now; false, with the failure kept, when that is refused.
+  bool seekFile(int64_t target, int whence);
+  // The C stream stands at a position it took: the file reaches that far.
+  void noteReached() { reached_ = std::max(reached_, filePosition_); }
   // Up to count bytes at the caller's position from the C stream; the caller's position moves on by them.
   uint32_t readFile(uint8_t *out, uint32_t count);
   // Copies what the window holds at the caller's position, up to count bytes, and moves past them.
@@ -83,6 +92,10 @@ class QVIOFileStream : public QVIOStreamInf {
   int64_t filePosition_ = 0;
   // A read came back short at the end of the file; a seek clears it.
   bool atEnd_ = false;
+  // The furthest position the C stream has stood at: seeks up to it cannot be refused.
+  int64_t reached_ = 0;
+  // The failed positioning of the last seek, read or write, or a failed position query since.
+  QVStatusCode failure_ = QV_STATUS_SUCCESS;
 };
 
 }  // namespace Quovane

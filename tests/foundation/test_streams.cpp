@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QVIODynamicMemStream.h"
@@ -677,16 +679,94 @@ TEST_F(FileStreamTest, PositionsBeyondFourGibibytes) {
   EXPECT_EQ(got, 'z');
 }
 
+// ext4 refuses positions from 2^44 on, and other file systems other positions: whatever this one takes,
+// the stream takes, as the C library's stream does, and a position it refuses is a failed seek that
+// leaves the stream where it stood, with a status to report until the next seek, read or write.
+TEST_F(FileStreamTest, AFarSeekTheFileSystemRefusesIsAFailure) {
+  writeFile(file("far"), "abcdef");
+  const int64_t far = INT64_C(1) << 44;
+  const struct {
+    const char *name;
+    int64_t offset;
+    QVIOSeekOrigin origin;
+    int64_t target;
+  } seeks[] = {{"from the start", far, QV_SEEK_FROM_START, far},
+               {"from where the stream stands", far - 2, QV_SEEK_FROM_CURRENT, far},
+               {"to the furthest position there is", INT64_MAX, QV_SEEK_FROM_START, INT64_MAX}};
+  for (const char *mode : {"rb", "r+b"})
+    for (const auto &s : seeks) {
+      SCOPED_TRACE(std::string(mode) + ", " + s.name);
+      QVIOFileStream stream;
+      openStream(stream, "far", mode);
+      FILE *plain = fopen(file("far").c_str(), mode);
+      ASSERT_NE(plain, nullptr);
+      const bool taken = fseeko(plain, s.target, SEEK_SET) == 0;
+      fclose(plain);
+      ASSERT_EQ(stream.seek(2, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+      EXPECT_EQ(stream.seek(s.offset, s.origin) == QV_STATUS_SUCCESS, taken);
+      char got[4] = {};
+      if (taken) {
+        EXPECT_EQ(stream.tell(), s.target);
+        EXPECT_EQ(stream.read(got, 4), 0u);
+        EXPECT_TRUE(stream.isAtEnd());
+        EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+        continue;
+      }
+      EXPECT_EQ(stream.tell(), 2);
+      EXPECT_NE(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+      ASSERT_EQ(stream.read(got, 4), 4u);
+      EXPECT_EQ(std::string(got, 4), "cdef");
+      EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+    }
+}
+
+// A pipe takes no positioning at all. A seek back to where it has been only notes the position, so the
+// read there is what the pipe refuses: no bytes, no end, and a status to report. A seek further on is
+// refused at once.
+TEST_F(FileStreamTest, APositioningRefusedAtAReadIsNoCleanEnd) {
+  const uint32_t window = QVIOFileStream::kReadAhead;
+  const std::vector<uint8_t> data = pattern(3 * window + 100);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  QVIOFileStream stream;
+  ASSERT_EQ(stream.initialize(QVFilePath(("/proc/self/fd/" + std::to_string(ends[0])).c_str()), "rb"),
+            QV_STATUS_SUCCESS);
+  ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+  std::thread writer([&] {
+    for (size_t at = 0; at < data.size();) {
+      const ssize_t n = ::write(ends[1], data.data() + at, data.size() - at);
+      if (n <= 0) break;
+      at += size_t(n);
+    }
+    ::close(ends[1]);
+  });
+  std::vector<uint8_t> got(3 * window);
+  EXPECT_EQ(stream.read(got.data(), 3 * window), 3 * window);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin()));
+  EXPECT_EQ(stream.seek(10, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.read(got.data(), 1), 0u);
+  EXPECT_FALSE(stream.isAtEnd());
+  EXPECT_NE(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.seek(4 * window, QV_SEEK_FROM_START), QV_STATUS_FAILURE);
+  EXPECT_NE(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(stream.close(), QV_STATUS_SUCCESS);
+  writer.join();
+  ::close(ends[0]);
+}
+
 namespace {
 
 // The C library's stream doing what a file stream is asked, the way the file stream did before it read
 // ahead: a positioning call between reading and writing, every seek a seek. What a caller sees of the
-// file stream must be what it sees of this.
+// file stream must be what it sees of this; its error is the C stream's, or a refused seek until the
+// next seek, read or write.
 struct PlainFile {
   FILE *file;
   int last = 0;  // 1 reading, 2 writing
+  bool refused = false;
 
   void access(int kind) {
+    refused = false;
     if (last != 0 && last != kind) fseeko(file, 0, SEEK_CUR);
     last = kind;
   }
@@ -700,10 +780,12 @@ struct PlainFile {
   }
   bool seek(int64_t offset, QVIOSeekOrigin origin) {
     const int whence = origin == QV_SEEK_FROM_START ? SEEK_SET : origin == QV_SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
-    if (fseeko(file, offset, whence) != 0) return false;
+    refused = fseeko(file, offset, whence) != 0;
+    if (refused) return false;
     last = 0;
     return true;
   }
+  bool error() const { return refused || ferror(file) != 0; }
 };
 
 }  // namespace
@@ -871,7 +953,7 @@ TEST_F(FileStreamTest, AnswersAsTheCLibrarysStreamInEveryMode) {
       }
       ASSERT_EQ(ours.tell(), ftello(theirs.file)) << step;
       ASSERT_EQ(ours.isAtEnd(), feof(theirs.file) != 0) << step;
-      ASSERT_EQ(ours.getErrorStatus() != 0, ferror(theirs.file) != 0) << step;
+      ASSERT_EQ(ours.getErrorStatus() != 0, theirs.error()) << step;
     }
     EXPECT_EQ(ours.close(), QV_STATUS_SUCCESS);
     fclose(theirs.file);
