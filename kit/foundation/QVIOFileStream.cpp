@@ -1,6 +1,9 @@
 #include "QVIOFileStream.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -143,6 +146,24 @@ QVStatusCode QVIOFileStream::getErrorStatus() {
   // A closed stream has moved nothing, which must not read as success.
   if (file_ == nullptr) return QV_STATUS_FAILURE;
   return failure_ != QV_STATUS_SUCCESS ? failure_ : static_cast<QVStatusCode>(ferror(file_));
+}
+
+int64_t QVIOFileStream::skipHole(int64_t position) {
+#ifdef SEEK_DATA
+  // Bytes written through the C stream may not have reached the file yet, so only a stream that reads
+  // alone asks. The query moves the descriptor's offset, which the C stream relies on: it is put back.
+  if (file_ == nullptr || position < 0 || mode_[0] != 'r' || strchr(mode_, '+') != nullptr) return position;
+  const int descriptor = fileno(file_);
+  const off_t offset = lseek(descriptor, 0, SEEK_CUR);
+  if (offset < 0) return position;
+  off_t data = lseek(descriptor, off_t(position), SEEK_DATA);
+  // No data from there on: the hole runs to the end.
+  if (data < 0 && errno == ENXIO) data = lseek(descriptor, 0, SEEK_END);
+  if (lseek(descriptor, offset, SEEK_SET) != offset) failure_ = QV_STATUS_FAILURE;
+  return data > position ? int64_t(data) : position;
+#else
+  return position;
+#endif
 }
 
 const char *QVIOFileStream::getStreamId() {

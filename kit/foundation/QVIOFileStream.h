@@ -37,6 +37,8 @@ class QVIOFileStream : public QVIOStreamInf {
   QVStatusCode getErrorStatus() override;
   // "file://" and the path for an absolute path, the path alone otherwise, with forward slashes.
   const char *getStreamId() override;
+  // Asks the file system, for a stream that only reads.
+  int64_t skipHole(int64_t position) override;
 
   // Names the file and the C mode ("rb", "wb", "ab" and the like), closing an open file first. A failed
   // call leaves no file named, so a later open cannot reach the one named before.

@@ -38,6 +38,11 @@ class QVIOStreamInf {
   virtual QVStatusCode getErrorStatus() = 0;
   // A text owned by the stream that identifies it.
   virtual const char *getStreamId() = 0;
+  // Where the stream next stores a byte at or after position: position itself, unless the bytes from
+  // there on are a hole (zero bytes that a sparse file does not store), and then the hole's end, which
+  // is the stream's end for a hole that runs to it. A stream that knows of no holes answers position;
+  // so does a failed query. The stream's position does not move.
+  virtual int64_t skipHole(int64_t position) { return position; }
 };
 
 }  // namespace Quovane

@@ -754,6 +754,45 @@ TEST_F(FileStreamTest, APositioningRefusedAtAReadIsNoCleanEnd) {
   ::close(ends[0]);
 }
 
+// A sparse file's holes are zero bytes it does not store: skipHole passes over them and never over a
+// stored byte, wherever it is asked, and leaves the stream where it stood. A stream that writes does not
+// ask the file, whose bytes may still be in the C stream's buffer.
+TEST_F(FileStreamTest, SkipHolePassesOverUnstoredZerosOnly) {
+  const int64_t kMiB = int64_t(1) << 20, size = 4 * kMiB;
+  {
+    std::ofstream out(file("sparse"), std::ios::binary);
+    for (const int64_t at : {int64_t(0), kMiB, 3 * kMiB}) {
+      out.seekp(at);
+      out.write("data", 4);
+    }
+  }
+  std::filesystem::resize_file(file("sparse"), uintmax_t(size));
+  const std::string bytes = readFile(file("sparse"));
+  QVIOFileStream stream;
+  openStream(stream, "sparse", "rb");
+  ASSERT_EQ(stream.seek(2, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  int64_t skipped = 0;
+  for (const int64_t at : {int64_t(0), int64_t(4), int64_t(5000), kMiB - 1, kMiB, kMiB + 4, 2 * kMiB, 3 * kMiB + 3,
+                           3 * kMiB + 4096, size - 1, size, size + 10}) {
+    const int64_t next = stream.skipHole(at);
+    // Not before the position asked, nor past a byte that is not zero or past the end.
+    const size_t stored = bytes.find_first_not_of('\0', size_t(std::min(at, size)));
+    const int64_t bound = stored == std::string::npos ? std::max(at, size) : std::max(at, int64_t(stored));
+    EXPECT_GE(next, at) << at;
+    EXPECT_LE(next, bound) << at;
+    skipped += next - at;
+  }
+  EXPECT_EQ(stream.tell(), 2);
+  char got[2] = {};
+  ASSERT_EQ(stream.read(got, 2), 2u);
+  EXPECT_EQ(std::string(got, 2), "ta");
+
+  QVIOFileStream writing;
+  openStream(writing, "sparse", "r+b");
+  EXPECT_EQ(writing.skipHole(5000), 5000);
+  if (skipped == 0) GTEST_SKIP() << "this file system shows no holes";
+}
+
 namespace {
 
 // The C library's stream doing what a file stream is asked, the way the file stream did before it read
