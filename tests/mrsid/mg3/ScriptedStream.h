@@ -1,5 +1,5 @@
-// A kit stream over bytes in memory whose reads, seeks and tells fail where a test says, and that
-// counts what is done to it. Seeks past the end succeed, as a file stream's do.
+// A kit stream over bytes in memory whose reads, seeks and tells fail, and which holds holes, where a test
+// says, and that counts what is done to it. Seeks past the end succeed, as a file stream's do.
 #pragma once
 
 #include <algorithm>
@@ -20,8 +20,9 @@ class ScriptedStream : public Quovane::QVIOStreamInf {
 
   // The script. A read that would deliver any byte of a failing range delivers only the bytes before it.
   std::vector<std::pair<int64_t, int64_t>> failReads;
-  std::set<int64_t> failTellAt;  // tell answers -1 while the stream stands there
-  std::set<int64_t> failSeekTo;  // a seek to that target fails and leaves the position
+  std::set<int64_t> failTellAt;                    // tell answers -1 while the stream stands there
+  std::set<int64_t> failSeekTo;                    // a seek to that target fails and leaves the position
+  std::vector<std::pair<int64_t, int64_t>> holes;  // ranges that skipHole passes over
   Quovane::QVStatusCode errorStatus = Quovane::QV_STATUS_SUCCESS;  // a file stream's status after a failed ftell
 
   // What happened.
@@ -81,6 +82,11 @@ class ScriptedStream : public Quovane::QVIOStreamInf {
   }
   Quovane::QVStatusCode getErrorStatus() override { return errorStatus; }
   const char *getStreamId() override { return "scripted:"; }
+  int64_t skipHole(int64_t position) override {
+    for (const auto &hole : holes)
+      if (position >= hole.first && position < hole.second) return hole.second;
+    return position;
+  }
 
   const std::vector<uint8_t> &bytes() const { return *data_; }
 

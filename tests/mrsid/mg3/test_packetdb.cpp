@@ -116,9 +116,8 @@ TEST(MG3PacketDB, ReservedBitsEndTheScanKeepingEarlierProxies) {
   EXPECT_EQ(db.getProxies().count(), 2u);
 }
 
-TEST(MG3PacketDB, EmptyPacketsAreListedAndOnlyZeroPaddingEndsThePackets) {
+TEST(MG3PacketDB, EmptyPacketsAreListedExceptThoseOfZeroBytes) {
   const auto empty = mg3test::packetOfType;
-  const PacketHeader padding = empty(0, 1, false);
   PacketHeader reserved;
   reserved.reservedBits = 0x10;
   const struct {
@@ -128,7 +127,7 @@ TEST(MG3PacketDB, EmptyPacketsAreListedAndOnlyZeroPaddingEndsThePackets) {
     // Header, the empty packet when it is listed, Planeset.
     std::vector<int32_t> types;
   } cases[] = {
-      {"00 00 00, zero padding", padding, QV_STATUS_SUCCESS, {1}},
+      {"00 00 00", empty(0, 1, false), QV_STATUS_SUCCESS, {1, 4}},
       {"type 0, eight-byte length", empty(0, 8, false), QV_STATUS_SUCCESS, {1, 0, 4}},
       {"type 0 with identifiers", empty(0, 1, true), QV_STATUS_SUCCESS, {1, 0, 4}},
       {"Header, eight-byte length", empty(1, 8, false), QV_STATUS_SUCCESS, {1, 1, 4}},
@@ -144,10 +143,9 @@ TEST(MG3PacketDB, EmptyPacketsAreListedAndOnlyZeroPaddingEndsThePackets) {
     f.raw(mg3test::packetHeader(c.header, 0));
     const int64_t after = int64_t(f.bytes().size());
     f.packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {}));
-    f.raw(Bytes(4096, 0));
     ScriptedStream s(f.bytes());
-    // Zero padding and refused headers end the scan: nothing after them is read.
-    if (c.types.size() == 1) s.failReads.push_back({after, int64_t(f.bytes().size())});
+    // A refused header ends the scan: nothing after it is read.
+    if (c.status != QV_STATUS_SUCCESS) s.failReads.push_back({after, int64_t(f.bytes().size())});
     MG3PacketDB db;
     EXPECT_EQ(db.read(s), c.status) << c.name;
     std::vector<int32_t> types;
@@ -158,6 +156,93 @@ TEST(MG3PacketDB, EmptyPacketsAreListedAndOnlyZeroPaddingEndsThePackets) {
       EXPECT_EQ(proxiesOf(db)[1].payload, after) << c.name;
       EXPECT_EQ(proxiesOf(db)[1].length, 0) << c.name;
     }
+    if (c.types.size() == 2) {
+      EXPECT_EQ(proxiesOf(db)[1].headerStart, after) << c.name;
+    }
+  }
+}
+
+namespace {
+
+// A Header packet, then `zeros` zero bytes, then `rest`.
+Bytes withZeros(int64_t zeros, const Bytes &rest) {
+  FileBuilder f;
+  f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  f.raw(Bytes(size_t(zeros), 0));
+  f.raw(rest);
+  return f.bytes();
+}
+
+Bytes planeset() {
+  return FileBuilder(Bytes()).packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {})).bytes();
+}
+
+}  // namespace
+
+// Zero bytes read as an empty packet every three bytes, which get no proxy: a run of them that anything
+// follows is skipped, and the scan reads on where it ends, the zero bytes left over (one or two) beginning
+// the next header; a run that lasts to the end is zero padding, after which there is no packet. Either
+// way the scan costs what the run's bytes cost to read, never a proxy per three of them.
+TEST(MG3PacketDB, ZeroBytesAreSkippedAndEndThePacketsOnlyAtTheEnd) {
+  // 00 00 and a one-byte length: a packet of type 0 holding four bytes.
+  const Bytes typeZeroOfFour = {0x04, 1, 2, 3, 4};
+  const struct {
+    const char *name;
+    int64_t zeros;
+    Bytes rest;
+    std::vector<int32_t> types;
+  } cases[] = {
+      {"one zero triple before a packet", 3, planeset(), {1, 4}},
+      {"two", 6, planeset(), {1, 4}},
+      {"five", 15, planeset(), {1, 4}},
+      {"a run longer than every piece it is read in", 3 * 100000, planeset(), {1, 4}},
+      {"a run two bytes past its last triple, then a length", 3 * 7 + 2, typeZeroOfFour, {1, 0}},
+      {"the same, long", 3 * 50000 + 2, typeZeroOfFour, {1, 0}},
+      {"three zero bytes at the end", 3, {}, {1}},
+      {"four", 4, {}, {1}},
+      {"five", 5, {}, {1}},
+      {"a long run to the end", 3 * 100000 + 1, {}, {1}},
+  };
+  for (const auto &c : cases) {
+    const Bytes bytes = withZeros(c.zeros, c.rest);
+    ScriptedStream s(bytes);
+    MG3PacketDB db;
+    EXPECT_EQ(db.read(s), QV_STATUS_SUCCESS) << c.name;
+    const std::vector<Scanned> got = proxiesOf(db);
+    std::vector<int32_t> types;
+    for (const Scanned &p : got) types.push_back(p.type);
+    EXPECT_EQ(types, c.types) << c.name;
+    if (got.size() == 2) {
+      const int64_t rest = int64_t(bytes.size() - c.rest.size());
+      EXPECT_EQ(got[1].headerStart, rest - c.zeros % 3) << c.name;
+      EXPECT_EQ(got[1].payload + got[1].length, int64_t(bytes.size())) << c.name;
+    }
+  }
+
+  // A read that fails inside the run fails the scan, with the packets before it kept.
+  const Bytes bytes = withZeros(3 * 1000, planeset());
+  ScriptedStream s(bytes);
+  const int64_t run = int64_t(bytes.size() - planeset().size()) - 3 * 1000;
+  s.failReads.push_back({run + 2000, run + 2001});
+  MG3PacketDB db;
+  EXPECT_EQ(db.read(s), QV_STATUS_MG3_READ_FAILED);
+  EXPECT_EQ(db.getProxies().count(), 1u);
+}
+
+// Where the stream knows that zero bytes are a hole (a sparse file's), the scan passes over it: nothing
+// of it is read past the piece of the run that reached into it.
+TEST(MG3PacketDB, ALongRunOfZerosIsPassedOverWhereTheStreamKnowsItAHole) {
+  const int64_t zeros = 3 * 1000000;
+  for (bool last : {false, true}) {
+    const Bytes bytes = withZeros(zeros, last ? Bytes() : planeset());
+    ScriptedStream s(bytes);
+    const int64_t run = int64_t(bytes.size()) - (last ? 0 : int64_t(planeset().size())) - zeros;
+    const std::pair<int64_t, int64_t> hole = {run + 16384, run + zeros - 4096};
+    s.holes.push_back(hole);
+    s.failReads.push_back({hole.first + 65536, hole.second});
+    MG3PacketDB db;
+    EXPECT_EQ(db.read(s), QV_STATUS_SUCCESS) << last;
+    EXPECT_EQ(db.getProxies().count(), last ? 1u : 2u) << last;
   }
 }
 

@@ -4,25 +4,15 @@
 #include <memory>
 #include <ogr_spatialref.h>
 
+#include "GdalData.h"
 #include "MrSIDImageReaderInterface.h"
 #include "QVIGeoCoord.h"
-#include "QVIGeoUtils.h"
 #include "QVIMetadataDatabase.h"
 #include "QVIMetadataItem.h"
-#include "cpl_conv.h"
 
 using namespace Quovane;
 
 namespace {
-
-class GdalData : public ::testing::Environment {
- public:
-  void SetUp() override {
-    const char *file = CPLFindFile("gdal", "gdalvrt.xsd");
-    QVIGeoUtils::setGdalData(file != nullptr ? CPLGetPath(file) : "/usr/share/gdal");
-  }
-};
-const ::testing::Environment *const gdalData = ::testing::AddGlobalTestEnvironment(new GdalData);
 
 void u16(QVIMetadataDatabase &db, const char *name, uint16_t value) {
   ASSERT_EQ(db.addItem(QVIMetadataItem(name, QVI_METADATA_UINT16, &value)), QV_STATUS_SUCCESS);

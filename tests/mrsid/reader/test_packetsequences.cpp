@@ -1,12 +1,15 @@
 // Packets a reader lists and skips: empty packets of every type without a payload class and empty
-// Metadata packets, at every boundary of an MG3 file, and trailers after its last packet. Each file reads
+// Metadata packets, at every boundary of an MG3 file, and trailers after its last packet; runs of the
+// empty packets that zero bytes read as (00 00 00) at every boundary of the sample files. Each file reads
 // as the file without them: pixels, placement, metadata (the coordinate system's among them) and
-// no-data pixel alike. Two images with an empty packet between them read as their mosaic.
+// no-data pixel alike. Two images with empty packets between them read as their mosaic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "GdalData.h"
 #include "MG3TestWriter.h"
 #include "MrSIDImageStageManager.h"
 #include "QVIGeoCoord.h"
@@ -104,8 +107,6 @@ std::vector<Named> emptyPackets() {
   for (int type : {0, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15})
     for (int lengthWidth : {1, 8})
       for (bool identifiers : {false, true}) {
-        // 00 00 00 is zero padding, which ends the packets (the trailers below).
-        if (type == 0 && lengthWidth == 1 && !identifiers) continue;
         out.push_back({"type " + std::to_string(type) + ", " + std::to_string(lengthWidth) + "-byte length" +
                            (identifiers ? ", identifiers" : ""),
                        mg3test::packetHeader(mg3test::packetOfType(type, lengthWidth, identifiers), 0)});
@@ -187,18 +188,27 @@ TEST(MG3PacketSequences, AnEmptyBlockOrRecordIsAnItemOfNoBytes) {
   }
 }
 
-// The second image (index 1) lies one width east of the first; empty packets between and inside the
-// images leave the mosaic whole.
-TEST(MG3PacketSequences, TwoImagesWithEmptyPacketsBetweenThemReadAsTheirMosaic) {
+namespace {
+
+// The second image (index 1) lies one width east of the first.
+std::vector<Bytes> twoImages() {
   mg3test::LosslessImage left = placedImage(), right = placedImage();
   left.classical.reset();
   right.classical.reset();
   right.planeset.image = 1;
   right.record->geo = std::vector<double>{440720 + 64 * 30, 3751320, 0, 0, 30, -30};
-  const std::vector<Bytes> first = mg3test::splitPackets(mg3test::writeMG3Packets(mg3test::losslessContent(left)));
+  std::vector<Bytes> both = mg3test::splitPackets(mg3test::writeMG3Packets(mg3test::losslessContent(left)));
   const std::vector<Bytes> second = mg3test::splitPackets(mg3test::writeMG3Packets(mg3test::losslessContent(right)));
-  std::vector<Bytes> both = first;
   both.insert(both.end(), second.begin(), second.end());
+  return both;
+}
+
+}  // namespace
+
+// Empty packets between and inside the images leave the mosaic whole.
+TEST(MG3PacketSequences, TwoImagesWithEmptyPacketsBetweenThemReadAsTheirMosaic) {
+  const std::vector<Bytes> both = twoImages();
+  const size_t perImage = both.size() / 2;
   TempFolder folder;
   const Reading expected = readFile(folder, fileOf(both));
   ASSERT_EQ(expected.status, QV_STATUS_SUCCESS);
@@ -206,9 +216,64 @@ TEST(MG3PacketSequences, TwoImagesWithEmptyPacketsBetweenThemReadAsTheirMosaic) 
   ASSERT_EQ(expected.full.status, QV_STATUS_SUCCESS);
 
   const Bytes index = {3, 0, 0}, contents = mg3test::packetHeader(mg3test::PacketHeader{6}, 0);
-  std::vector<Bytes> spaced = first;
+  std::vector<Bytes> spaced(both.begin(), both.begin() + long(perImage));
   spaced.push_back(index);
-  spaced.insert(spaced.end(), second.begin(), second.end());
+  spaced.insert(spaced.end(), both.begin() + long(perImage), both.end());
   spaced.insert(spaced.end() - 1, contents);
   EXPECT_TRUE(readFile(folder, fileOf(spaced)) == expected);
+}
+
+namespace {
+
+// The sample files as make-samples writes them: grey, placed by its properties record; the same named in
+// a coordinate system by its classical block, and that with its Planeset before its Metadata packets.
+mg3test::LosslessImage sampleImage(bool utm) {
+  mg3test::LosslessImage image = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+  image.record = mg3test::PropertiesRecord{};
+  image.record->geo = std::vector<double>{440720, 3751320, 0, 0, 30, -30};
+  if (utm) image.classical = sidsamples::epsgPlacementBlock(32611, 440720, 3751320, 30);
+  return image;
+}
+
+std::vector<Bytes> packetsOf(const mg3test::LosslessImage &image) {
+  return mg3test::splitPackets(mg3test::writeMG3Packets(mg3test::losslessContent(image)));
+}
+
+std::vector<Bytes> planesetFirst(std::vector<Bytes> packets) {
+  std::rotate(packets.begin() + 1, packets.end() - 1, packets.end());
+  return packets;
+}
+
+}  // namespace
+
+// One, two and five zero triples at every boundary of the samples, their planeset-first form and two
+// images in one file: each zero triple an empty packet that anything after it follows, or zero padding
+// when nothing does. Either way the file reads as it does without them, with its placement and
+// coordinate system.
+TEST(MG3PacketSequences, ZeroTriplesAtEveryBoundaryReadAsTheFileWithoutThem) {
+  const struct {
+    const char *name;
+    std::vector<Bytes> packets;
+    bool named;  // in a coordinate system
+  } forms[] = {
+      {"mg3grey.sid", packetsOf(sampleImage(false)), false},
+      {"mg3utm.sid", packetsOf(sampleImage(true)), true},
+      {"mg3utm.sid, Planeset first", planesetFirst(packetsOf(sampleImage(true))), true},
+      {"two images", twoImages(), false},
+  };
+  TempFolder folder;
+  for (const auto &form : forms) {
+    const Reading expected = readFile(folder, fileOf(form.packets));
+    ASSERT_EQ(expected.status, QV_STATUS_SUCCESS) << form.name;
+    ASSERT_EQ(expected.full.status, QV_STATUS_SUCCESS) << form.name;
+    ASSERT_FALSE(expected.defaultGeo) << form.name;
+    ASSERT_EQ(expected.geo.getWKT() != nullptr, form.named) << form.name;
+    for (size_t at = 0; at <= form.packets.size(); ++at)
+      for (size_t triples : {1, 2, 5}) {
+        std::vector<Bytes> sequence = form.packets;
+        sequence.insert(sequence.begin() + long(at), Bytes(3 * triples, 0));
+        EXPECT_TRUE(readFile(folder, fileOf(sequence)) == expected)
+            << form.name << ": " << triples << " before packet " << at;
+      }
+  }
 }

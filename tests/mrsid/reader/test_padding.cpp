@@ -1,6 +1,7 @@
 // What opening a MrSID file costs when its bytes outrun its structure: files padded with zeros (sparse,
-// so a gigabyte takes no disk), or holding a packet of a gigabyte of them, open or are refused within a
-// bound of memory counted by the heap accounting, and read as the same file without the zeros. Files of
+// so a gigabyte takes no disk), holding a packet of a gigabyte of them or a run of them between packets,
+// open or are refused within a bound of memory counted by the heap accounting, and read as the same file
+// without the zeros. Files of
 // many small packets, and a file cut short after its headers, open as they always did.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -151,6 +152,14 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
   // A packet of type 0 whose payload, a gigabyte of zeros, comes before the image's packets: one seek.
   const Bytes longPacket = mg3test::packetHeader(mg3test::PacketHeader{}, uint64_t(kGiB));
   const Bytes inContainer = concat(magic, mg3test::packetHeader(mg3test::mg2ImagePacket(0), mg3test::kLengthToEnd));
+  // Zero bytes after the Header packet that the rest of the packets follow: zero triples, each an empty
+  // packet, written or a hole.
+  const std::vector<Bytes> packets = mg3test::splitPackets(packetsOf(mg3));
+  const Bytes head = concat(magic, packets[0]);
+  Bytes rest;
+  for (size_t i = 1; i < packets.size(); ++i) rest = concat(rest, packets[i]);
+  const int64_t headSize = int64_t(head.size()), restSize = int64_t(rest.size());
+  const int64_t mebibyteOfTriples = 3 * (kMiB / 3), gigabyteOfTriples = 3 * (kGiB / 3);
   const struct {
     const char *name;
     std::vector<Piece> pieces;
@@ -166,6 +175,16 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
       {"MG3 image padded to 256 MiB", {{0, mg3}}, 256 * kMiB, QV_STATUS_SUCCESS, &mg3},
       {"MG3 image padded to a gigabyte", {{0, mg3}}, kGiB, QV_STATUS_SUCCESS, &mg3},
       {"MG3 image padded to 20 GB", {{0, mg3}}, 20 * kGB, QV_STATUS_SUCCESS, &mg3},
+      {"MG3 image with a mebibyte of zero triples written after its Header",
+       {{0, head}, {headSize, Bytes(size_t(mebibyteOfTriples), 0)}, {headSize + mebibyteOfTriples, rest}},
+       headSize + mebibyteOfTriples + restSize,
+       QV_STATUS_SUCCESS,
+       &mg3},
+      {"MG3 image with a gigabyte of zero triples after its Header",
+       {{0, head}, {headSize + gigabyteOfTriples, rest}},
+       headSize + gigabyteOfTriples + restSize,
+       QV_STATUS_SUCCESS,
+       &mg3},
       {"MG3 image behind a packet of a gigabyte of zeros",
        {{0, concat(magic, longPacket)}, {8 + int64_t(longPacket.size()) + kGiB, packetsOf(mg3)}},
        8 + int64_t(longPacket.size()) + kGiB + int64_t(mg3.size()) - 8,
@@ -288,4 +307,17 @@ TEST(PaddedFiles, FilesOfManySmallPacketsOrCutAfterTheirHeadersOpenAsBefore) {
   EXPECT_EQ(cut.status, QV_STATUS_SUCCESS);
   ASSERT_TRUE(cut.whole);
   EXPECT_NE(cut.whole->status, QV_STATUS_SUCCESS);
+  // A last packet whose length runs past any position the file system takes (ext4 refuses 2^44 and
+  // more) is not seeked over: the file opens and reads whole.
+  const std::vector<Bytes> packets = mg3test::splitPackets(packetsOf(mg3));
+  const Bytes &planeset = packets.back();
+  const size_t planesetHeader = mg3test::packetHeader(mg3test::planesetPacket(0), planeset.size()).size();
+  mg3test::FileBuilder far;
+  for (size_t i = 0; i + 1 < packets.size(); ++i) far.raw(packets[i]);
+  far.packet(mg3test::planesetPacket(0), Bytes(planeset.begin() + long(planesetHeader), planeset.end()),
+             uint64_t(1) << 50);
+  const Opening farOpened = openCounted(writeFile(folder, "far.sid", far.bytes()), true);
+  EXPECT_EQ(farOpened.status, QV_STATUS_SUCCESS);
+  ASSERT_TRUE(farOpened.whole);
+  EXPECT_TRUE(*farOpened.whole == *plain.whole);
 }

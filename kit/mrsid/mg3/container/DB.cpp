@@ -9,6 +9,7 @@
 #include "mg3/container/DBObjectProxyImpIndirectStream.h"
 #include "mg3/container/DBObjectProxyImpObject.h"
 #include "mg3/container/DBObjectProxyImpStream.h"
+#include "mg3/container/DBZeroRun.h"
 
 namespace Quovane {
 
@@ -72,25 +73,42 @@ QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t remaining, int64_t &cons
   if (status != QV_STATUS_SUCCESS) return status;
   const int64_t payload = stream.tell();
   if (payload < 0) return positionFailure(stream);
+  if (type->isZeroHeader(length)) return skipZeros(stream, start, remaining, consumed, last);
   // Lengths of 2^63 and more (other than all ones) have no meaning; as seek distances they would move
   // the scan backwards, round and round.
   if (length < -1 || (length >= 0 && length > std::numeric_limits<int64_t>::max() - payload))
     return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
-  // Zero padding would read as one empty packet every three bytes: its first three bytes end the packets,
-  // and nothing after them is scanned, so the scan costs what the packets before them are, whatever the
-  // file's size. Every other empty packet is a packet, listed and skipped.
-  if (type->isPadding(length)) {
+  DBObjectProxyImpStream *imp = new (std::nothrow) DBObjectProxyImpStream(&stream, payload, length);
+  if (!imp || !addProxy(*type, imp)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  // A payload that runs past the end is the last packet (a file cut short); it is not seeked over, as
+  // the position past the end may be one the file system refuses.
+  const int64_t header = payload - start;
+  if (length > remaining - header) {
     last = true;
     return QV_STATUS_SUCCESS;
   }
-  DBObjectProxyImpStream *imp = new (std::nothrow) DBObjectProxyImpStream(&stream, payload, length);
-  if (!imp || !addProxy(*type, imp)) return QV_STATUS_MG3_OUT_OF_MEMORY;
   status = length == -1 ? stream.seek(0, QV_SEEK_FROM_END) : stream.seek(length, QV_SEEK_FROM_CURRENT);
   if (status != QV_STATUS_SUCCESS) return status;
   const int64_t end = stream.tell();
   if (end < 0) return positionFailure(stream);
   consumed = end - start;
   return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode DB::skipZeros(QVIOStreamInf &stream, int64_t start, int64_t remaining, int64_t &consumed, bool &last) {
+  // Zero bytes read as one empty packet every three bytes. Where they run to the end they are zero
+  // padding, and the packets end; where anything follows them, the empty packets are skipped without a
+  // proxy each, which would make memory follow their count: they hold nothing, and no query asks for
+  // them. The next header begins with the zero bytes that are left over, up to two.
+  int64_t nonZero;
+  const QVStatusCode status = DBZeroRun::findEnd(stream, start + 3, start + remaining, nonZero);
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (nonZero >= start + remaining) {
+    last = true;
+    return QV_STATUS_SUCCESS;
+  }
+  consumed = (nonZero - start) / 3 * 3;
+  return stream.seek(start + consumed, QV_SEEK_FROM_START);
 }
 
 QVStatusCode DB::write(QVIOStreamInf &stream) {

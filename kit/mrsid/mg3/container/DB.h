@@ -34,8 +34,9 @@ class DB {
   virtual DBObject *newObject(const DBObjectType &type) = 0;
 
   // Scans packet headers over count bytes from the stream's position (to the end when negative),
-  // appending one proxy per packet. The header of zero padding ends the packets, and so do bytes too few
-  // for the header they begin. A failure keeps the proxies made before it.
+  // appending one proxy per packet. Zero bytes that run to the end end the packets, and so do bytes too
+  // few for the header they begin and a packet that runs past the end. The empty packets that zero bytes
+  // read as get no proxy. A failure keeps the proxies made before it.
   QVStatusCode readPackets(QVIOStreamInf &stream, int64_t count);
 
   // Queries never fail for want of matches: none, or several for a single-match query, is a null result.
@@ -68,6 +69,8 @@ class DB {
   // One packet header and its proxy, of the `remaining` bytes to scan; `last` when the header ends the
   // packets instead.
   QVStatusCode scanOne(QVIOStreamInf &stream, int64_t remaining, int64_t &consumed, bool &last);
+  // After a header of zero bytes at start: the run of them, to the end (`last`) or up to the next header.
+  QVStatusCode skipZeros(QVIOStreamInf &stream, int64_t start, int64_t remaining, int64_t &consumed, bool &last);
 
   MG3List<DBObjectProxy *> proxies_;
   QVIProgressDelegate *progress_ = nullptr;

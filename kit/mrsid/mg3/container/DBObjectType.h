@@ -17,8 +17,9 @@ class DBObjectType {
   virtual bool matches(const DBObjectType &other) const = 0;
   // Reads the type's header at the stream's position; -1 in the payload length means to the end.
   virtual QVStatusCode read(QVIOStreamInf &stream, int64_t &payloadLength) = 0;
-  // After a read: true for the header that zero padding reads as, after which no object follows.
-  virtual bool isPadding(int64_t payloadLength) const = 0;
+  // After a read: true for the shortest header, made of zero bytes only, which each three zero bytes of
+  // a run of them read as.
+  virtual bool isZeroHeader(int64_t payloadLength) const = 0;
   virtual QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const = 0;
   virtual QVStatusCode write(QVIOStreamInf &stream, int64_t &lengthPosition) const = 0;
 };

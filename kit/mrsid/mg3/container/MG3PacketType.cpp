@@ -93,7 +93,7 @@ QVStatusCode MG3PacketType::read(QVIOStreamInf &stream, int64_t &payloadLength) 
   return (byte0 & kReservedBits) ? QV_STATUS_MG3_UNSUPPORTED_FORMAT : QV_STATUS_SUCCESS;
 }
 
-bool MG3PacketType::isPadding(int64_t payloadLength) const {
+bool MG3PacketType::isZeroHeader(int64_t payloadLength) const {
   // With the reserved bits refused, a header of three bytes and type 0 is 00 00 and a one-byte length.
   return positionKnown_ && type_ == kNone && headerSize_ == 3 && payloadLength == 0;
 }

@@ -24,7 +24,7 @@ class MG3PacketType : public DBObjectType {
   bool matches(const DBObjectType &other) const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t &payloadLength) override;
   // The three zero bytes 00 00 00: type 0, no identifier, no version, a one-byte length of 0.
-  bool isPadding(int64_t payloadLength) const override;
+  bool isZeroHeader(int64_t payloadLength) const override;
   QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const override;
   QVStatusCode write(QVIOStreamInf &stream, int64_t &lengthPosition) const override;
 
