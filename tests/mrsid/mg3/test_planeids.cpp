@@ -288,10 +288,15 @@ TEST(MG3PackedInteger, ParsesShortAndLongForms) {
       const Bytes b = mg3test::packedInteger(true, true, c.value, longForm);
       ASSERT_EQ(b.size(), size) << c.value;
       MG3PackedInteger p;
-      ASSERT_EQ(p.parse(b.data(), b.size() + 2, longForm), QV_STATUS_SUCCESS);
+      ASSERT_EQ(p.parse(b.data(), b.size(), longForm), QV_STATUS_SUCCESS);
       EXPECT_TRUE(p.present && p.raw);
       EXPECT_EQ(p.value, c.value);
       EXPECT_EQ(p.size, size);
+      // In a buffer that ends a byte short, the integer runs past what is readable.
+      const Bytes cut(b.begin(), b.end() - 1);
+      if (!cut.empty()) {
+        EXPECT_EQ(p.parse(cut.data(), cut.size(), longForm), QV_STATUS_MG3_INCONSISTENT_DATA) << c.value;
+      }
     }
 
   // Literal bytes: 2^26 takes four short bytes, the fourth with eight value bits.
@@ -305,6 +310,12 @@ TEST(MG3PackedInteger, ParsesShortAndLongForms) {
   EXPECT_FALSE(p.present);
   EXPECT_TRUE(p.raw);
   EXPECT_EQ(p.value, 31u);
+
+  // A first byte that says the integer continues, as the last readable one: the byte after it, which
+  // would end a two-byte integer, is not the integer's.
+  const Bytes continues = {0xA0, 0x01};
+  for (bool longForm : {false, true})
+    EXPECT_EQ(p.parse(continues.data(), 1, longForm), QV_STATUS_MG3_INCONSISTENT_DATA) << longForm;
 
   // An eighth long-form byte that still continues; an integer cut off by the end of the data.
   const Bytes nine = {0xBF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01};
