@@ -12,6 +12,7 @@
 #include "MG2SymbolCoder.h"
 #include "QVUtilException.h"
 #include "mg2/coding/MG2BlockDecoder.h"
+#include "mg2/coding/MG2HuffmanTree.h"
 #include "mg2/format/MG2Band.h"
 #include "mg2/transform/MG2CodeBlock.h"
 
@@ -167,4 +168,35 @@ TEST(MG2CodeBlockReads, DecodingThatAsksForMoreGetsWhatDecodingAllTheBytesGives)
     const Outcome second = readAndDecode(band, tree, rect, below, &first.state);
     ASSERT_TRUE(second == decodeAll(coded.bytes, tree, rect, below, &first.state)) << "trial " << trial;
   }
+}
+
+// A hand-made code block whose first read ends just after an FF inside which decoding of the top row
+// stops. With all the bytes, the 00 stuffed after the FF is passed over when the FF is loaded, so decoding
+// stops a byte further on than the first read alone can tell, and the rows below go on from there. The
+// code: 0 a value of +1, 10 no zeros, 11 one zero. A column of nine coefficients is read 80 bytes first:
+// FF A3, 77 bytes AA (four runs of no zeros each), then FF (four zeros, the first coefficient 0's), the
+// stuffed 00, DB (zero, +1, zero, +1, zero) and the FF D9 that follow the data.
+TEST(MG2CodeBlockReads, ADecodingThatStopsInAnFFAtTheEndOfWhatWasReadGoesOnPastItsStuffing) {
+  const uint8_t counts[16] = {1, 2};
+  const uint8_t symbols[] = {181, 0, 1};
+  const MG2HuffmanTree tree(counts, symbols);
+  std::vector<uint8_t> bytes = {0xFF, 0xA3};
+  bytes.insert(bytes.end(), 77, 0xAA);
+  bytes.insert(bytes.end(), {0xFF, 0x00, 0xDB, 0xFF, 0xD9});
+  const MG2Rect rect{0, 0, 0, 8}, top{0, 0, 0, 0}, below{0, 1, 0, 8};
+  HeldBand band(bytes);
+  const Outcome first = readAndDecode(band, tree, rect, top, nullptr);
+  ASSERT_EQ(first.status, QV_STATUS_SUCCESS);
+  EXPECT_EQ(band.furthest, uint32_t(bytes.size()));
+  EXPECT_TRUE(first.unfinished);
+  EXPECT_EQ(first.values, std::vector<int32_t>{0});
+  EXPECT_EQ(first.state.byteOffset, 81u);
+  EXPECT_EQ(first.state.currentByte, 0xFF);
+  EXPECT_EQ(first.state.bitIndex, 2u);
+  const Outcome second = readAndDecode(band, tree, rect, below, &first.state);
+  ASSERT_EQ(second.status, QV_STATUS_SUCCESS);
+  EXPECT_FALSE(second.unfinished);
+  EXPECT_EQ(second.values, (std::vector<int32_t>{0, 0, 0, 0, 1, 0, 1, 0}));
+  const Outcome whole = readAndDecode(band, tree, rect, rect, nullptr);
+  EXPECT_EQ(whole.values, (std::vector<int32_t>{0, 0, 0, 0, 0, 1, 0, 1, 0}));
 }
