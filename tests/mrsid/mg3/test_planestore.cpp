@@ -22,6 +22,7 @@
 #include "mg3/planes/MG3FilePlaneReader.h"
 #include "mg3/planes/MG3FilePlaneStore.h"
 #include "mg3/planes/MG3FilePlaneStoreClient.h"
+#include "mg3/planes/MG3PlaneReaderFactory.h"
 #include "mg3/planes/MG3PlaneSource.h"
 
 using namespace Quovane;

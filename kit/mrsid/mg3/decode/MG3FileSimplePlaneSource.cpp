@@ -3,6 +3,7 @@
 #include <new>
 
 #include "mg3/decode/MG3MemoryModelChoice.h"
+#include "mg3/planes/MG3PlaneReaderFactory.h"
 
 namespace Quovane {
 

@@ -3,10 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "mg3/planes/MG3DataFirstPlaneReader.h"
-#include "mg3/planes/MG3InterleavedPlaneReader.h"
-#include "mg3/planes/MG3RasterBlockPlaneReader.h"
-
 namespace Quovane {
 
 MG3FilePlaneReader::MG3FilePlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet, QVIOStreamInf *stream,
@@ -78,25 +74,6 @@ void MG3FilePlaneReader::publish(MG3PlaneDesc *records) {
     MG3PlaneDesc &record = records[p.record];
     record.set(arena_.get() + p.offset, p.length, false, p.raw);
     if (hasPlaneValues_) record.setValue(p.value);
-  }
-}
-
-MG3FilePlaneReader *createPlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet, QVIOStreamInf *stream,
-                                      bool hasPlaneValues, bool keepOpen, bool useStreamBuffers) {
-  if (!stream) return nullptr;
-  try {
-    switch (packet.getLayout()) {
-      case MG3PlanesetPacket::kInterleaved:
-        return new MG3InterleavedPlaneReader(info, packet, stream, hasPlaneValues, keepOpen, useStreamBuffers);
-      case MG3PlanesetPacket::kDataFirst:
-        return new MG3DataFirstPlaneReader(info, packet, stream, hasPlaneValues, keepOpen, useStreamBuffers);
-      case MG3PlanesetPacket::kRasterBlock:
-        return new MG3RasterBlockPlaneReader(info, packet, stream, hasPlaneValues, keepOpen);
-      default:
-        return nullptr;
-    }
-  } catch (const std::bad_alloc &) {
-    return nullptr;
   }
 }
 

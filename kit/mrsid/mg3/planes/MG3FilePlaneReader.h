@@ -267,10 +267,4 @@ QVStatusCode MG3FilePlaneReader::walkRow(MG3StreamBuffer &slot, const MG3PlaneID
   return QV_STATUS_SUCCESS;
 }
 
-// The reader of the planeset's layout (0 interleaved, 2 data-first, 3 raster-block) over the stream, which
-// it then owns; null (the caller keeps the stream) for any other layout or when out of memory. Raster-block
-// readers always use stream buffers.
-MG3FilePlaneReader *createPlaneReader(const MG3ImageInfo &info, const MG3PlanesetPacket &packet, QVIOStreamInf *stream,
-                                      bool hasPlaneValues, bool keepOpen, bool useStreamBuffers);
-
 }  // namespace Quovane
