@@ -482,8 +482,7 @@ TEST(MG3PartialMSPTable, ReadsForwardAlongARow) {
     const MG3MSPCache &cache = reader.getMSPCache();
     if (column != 3) {
       EXPECT_TRUE(cache.valid);
-      EXPECT_EQ(cache.column, column);
-      EXPECT_EQ(cache.row, 1u);
+      EXPECT_EQ(cache.subblock, wanted.subblock);
     }
   }
   checkEverySubblock(*partial, expectedOf(content), "partial");

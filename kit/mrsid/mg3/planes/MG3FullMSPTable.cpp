@@ -179,8 +179,7 @@ QVStatusCode MG3FullMSPTable::lookup(const MG3PlaneID &wanted, MG3PlaneReader &r
   uint64_t startFirst = entry.first, startSecond = entry.second;
   if (entry.subblock != wanted.subblock) {
     bool reached;
-    const QVStatusCode status =
-        readForward(reader, dense_[wanted.subband].columns, wanted.subblock, start, startFirst, startSecond, reached);
+    const QVStatusCode status = readForward(reader, wanted.subblock, start, startFirst, startSecond, reached);
     if (status != QV_STATUS_SUCCESS || !reached) return status;
   }
   if (!start.precedesOrEquals(wanted.band, wanted.plane)) return QV_STATUS_SUCCESS;

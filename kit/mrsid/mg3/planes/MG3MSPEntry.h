@@ -50,10 +50,9 @@ struct MG3MSPCache {
   uint16_t band = 0;
   uint8_t plane = 0;
   uint64_t first = 0, second = 0;
-  uint32_t row = 0, column = 0;
 
-  // The first stored plane found, and where it lies; columns: the subblocks across its subband.
-  void remember(const MG3PlaneID &found, uint64_t firstPosition, uint64_t secondPosition, uint32_t columns) {
+  // The first stored plane found, and where it lies.
+  void remember(const MG3PlaneID &found, uint64_t firstPosition, uint64_t secondPosition) {
     valid = true;
     subband = found.subband;
     subblock = found.subblock;
@@ -61,8 +60,6 @@ struct MG3MSPCache {
     plane = found.plane;
     first = firstPosition;
     second = secondPosition;
-    row = found.subblock / columns;
-    column = found.subblock % columns;
   }
   MG3PlaneID id() const { return MG3PlaneID(subband, subblock, band, plane); }
 };

@@ -34,8 +34,8 @@ class MG3MSPTable {
   // reads forward through the reader, from start or from the reader's last find when that lies between,
   // and has the reader remember what it finds. start and the positions then are the wanted subblock's
   // first stored plane; reached is false when it has none.
-  static QVStatusCode readForward(MG3PlaneReader &reader, uint32_t columns, uint32_t wanted, MG3PlaneID &start,
-                                  uint64_t &first, uint64_t &second, bool &reached);
+  static QVStatusCode readForward(MG3PlaneReader &reader, uint32_t wanted, MG3PlaneID &start, uint64_t &first,
+                                  uint64_t &second, bool &reached);
 
   const MG3ImageInfo &info_;
 };

@@ -84,8 +84,7 @@ QVStatusCode MG3PartialMSPTable::lookup(const MG3PlaneID &wanted, MG3PlaneReader
   MG3PlaneID start(wanted.subband, rowStart + rowEntry->column, rowEntry->entry->band, rowEntry->entry->plane);
   uint64_t startFirst = rowEntry->entry->first, startSecond = rowEntry->entry->second;
   bool reached;
-  const QVStatusCode status =
-      readForward(reader, level.columns, wanted.subblock, start, startFirst, startSecond, reached);
+  const QVStatusCode status = readForward(reader, wanted.subblock, start, startFirst, startSecond, reached);
   if (status != QV_STATUS_SUCCESS || !reached) return status;
   if (!start.precedesOrEquals(wanted.band, wanted.plane)) return QV_STATUS_SUCCESS;
   found = true;
