@@ -30,9 +30,9 @@ class MG3FullMSPTable : public MG3MSPTable {
   // The widest group: what a look-up may read forward.
   static constexpr unsigned kMaxGroupColumns = 16;
 
-  // fileBytes: the length of the file the planes are stored in. Without keepFirst, a look-up answers the
-  // second position in place of the first, which is not kept: the reader of an interleaved planeset finds
-  // a subblock's planes from the descriptor's position alone. groupColumns (a power of two up to
+  // fileBytes: the length of the file the planes are stored in. Without keepFirst, the first position is
+  // not kept and a look-up answers the second for both: the reader of an interleaved planeset, whose two
+  // positions are its descriptor's, needs no other. groupColumns (a power of two up to
   // kMaxGroupColumns) above 1 needs a reader that reads forward along rows of subblocks.
   MG3FullMSPTable(const MG3ImageInfo &info, uint64_t fileBytes, bool keepFirst = true, unsigned groupColumns = 1);
 

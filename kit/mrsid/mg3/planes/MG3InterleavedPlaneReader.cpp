@@ -24,7 +24,7 @@ QVStatusCode MG3InterleavedPlaneReader::scan(MG3FilePlaneStore &store) {
     follow = valueBytes + integer.value;
     // The plane's value and data must lie inside the file before anything relies on them.
     if (!isInside(after, follow, length)) return pastEnd(MG3Shortfall::kPlane, after, follow);
-    return first ? store.insertPlane(*first, after, position) : QV_STATUS_SUCCESS;
+    return first ? store.insertPlane(*first, position, position) : QV_STATUS_SUCCESS;
   };
   return walk(slot, onPresent);
 }
@@ -84,7 +84,7 @@ QVStatusCode MG3InterleavedPlaneReader::seekToSubblock(const MG3PlaneID &found, 
     second = 0;
     return status;
   }
-  first = second + integer.size;
+  first = second;
   return QV_STATUS_SUCCESS;
 }
 

@@ -1,5 +1,5 @@
 // Where the first stored plane of a subblock lies in the file, as the plane reader defines the two
-// positions (interleaved: just after and at its descriptor; data-first: its data and its descriptor), and
+// positions (interleaved: its descriptor's, both; data-first: its data's and its descriptor's), and
 // which band and plane it is. Entries come from a pool of fixed chunks and are freed with the pool.
 #pragma once
 
