@@ -197,10 +197,21 @@ std::vector<Bytes> mg3Seeds() {
   cropped.packet(planesetPacket(0, 1), planesetPayload(1, 2, Bytes(8, 0)));
   cropped.packet(headerPacket(1), headerPayload(ImageHeader()));
   cropped.packet(planesetPacket(1), planesetPayload(5, 3, Bytes(8, 0)), kLengthToEnd);
+
+  // Empty packets of zero bytes between the packets, zero bytes after the last.
+  FileBuilder spaced;
+  spaced.raw(Bytes(6, 0));
+  spaced.packet(headerPacket(0), headerPayload(ImageHeader()));
+  spaced.raw(Bytes(3, 0));
+  spaced.packet(metadataPacket(1, 0), metadataPayload(metadataSeeds()[1]));
+  spaced.raw(Bytes(3, 0));
+  spaced.packet(planesetPacket(0), planesetPayload(5, 3, Bytes(8, 0)));
+  spaced.raw(Bytes(64, 0));
   return {kGolden,
           described.bytes(),
           embedded.bytes(),
           cropped.bytes(),
+          spaced.bytes(),
           mg3LosslessSeed(1, 1, 1, 1, PlanesetFormat{5, 0, 0, false}),
           mg3LosslessSeed(3, 10, 10, 2, PlanesetFormat{1, 2, 0, false}),
           mg3LosslessSeed(4, 11, 13, 1, PlanesetFormat{5, 3, 1, true})};
