@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -58,15 +60,19 @@ json describeCodec(const LoadedPlugin &plugin) {
               {"formatStrings", formats}};
 }
 
+// Every plug-in of the folder in name order, each that does not load or makes no codec with its error.
 int runCodecs(const CommandLine &line) {
   HostSession session(pluginFolder(line));
   if (!session.folderProblem().empty()) return fail(session.folderProblem());
+  std::map<std::string, json> byName;
+  for (const PluginLoadError &error : session.loadErrors())
+    byName[error.fileName] = json{{"plugin", error.fileName}, {"error", error.message}};
+  for (const auto &plugin : session.plugins()) byName[plugin->fileName()] = describeCodec(*plugin);
   int status = ExitSuccess;
-  for (const std::string &error : session.loadErrors()) status = fail(error);
   json list = json::array();
-  for (const auto &plugin : session.plugins()) {
-    list.push_back(describeCodec(*plugin));
-    if (plugin->codec() == nullptr) status = fail(plugin->noCodecReason());
+  for (const auto &entry : byName) {
+    if (entry.second.contains("error")) status = fail(entry.second["error"].get<std::string>());
+    list.push_back(entry.second);
   }
   return print(list, status);
 }

@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include <filesystem>
+
 #include "MemoryWatch.h"
 #include "velimcore/VELIMException.h"
 
@@ -10,7 +12,7 @@ HostSession::HostSession(const std::string &pluginFolder) {
     if (plugin)
       plugins_.push_back(std::move(plugin));
     else
-      loadErrors_.push_back(error);
+      loadErrors_.push_back(PluginLoadError{std::filesystem::path(path).filename().string(), error});
   }
 }
 

@@ -9,6 +9,12 @@
 #include "LoadedPlugin.h"
 #include "RecordingFinder.h"
 
+// A plug-in that could not be loaded: its file name and why.
+struct PluginLoadError {
+  std::string fileName;
+  std::string message;
+};
+
 class HostSession {
  public:
   explicit HostSession(const std::string &pluginFolder);
@@ -18,7 +24,7 @@ class HostSession {
   const std::string &folderProblem() const { return folderProblem_; }
   const std::vector<std::unique_ptr<LoadedPlugin>> &plugins() const { return plugins_; }
   // Plug-ins that could not be loaded, one message each.
-  const std::vector<std::string> &loadErrors() const { return loadErrors_; }
+  const std::vector<PluginLoadError> &loadErrors() const { return loadErrors_; }
   Velim::FindFileInterface *finder() { return &finder_; }
 
   // Every codec's identifyFile answer (-1 for a plug-in without a codec), in plug-in order.
@@ -35,7 +41,7 @@ class HostSession {
   RecordingFinder finder_;
   std::string folderProblem_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
-  std::vector<std::string> loadErrors_;
+  std::vector<PluginLoadError> loadErrors_;
   std::vector<std::vector<FileLookup>> identifyLookups_;
   std::vector<bool> identifyOutOfMemory_;
 };

@@ -32,7 +32,7 @@ std::string notRecognised(const HostSession &session, const std::string &path, c
   std::string list;
   for (size_t i = 0; i < answers.size(); ++i)
     list += (list.empty() ? "" : "; ") + describeAnswer(session, i, path, answers[i]);
-  for (const std::string &loadError : session.loadErrors()) list += (list.empty() ? "" : "; ") + loadError;
+  for (const PluginLoadError &loadError : session.loadErrors()) list += (list.empty() ? "" : "; ") + loadError.message;
   return "not recognised by any codec (" + list + ")";
 }
 
