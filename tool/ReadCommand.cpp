@@ -95,9 +95,12 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   if (!frame) return fail(frameName + " cannot be opened" + (opening.ranOut() ? ": out of memory" : ""));
   int rows = 0, columns = 0;
   frame->getSize(rows, columns);
-  if (rows <= 0 || columns <= 0)
-    return fail(frameName + " gives no rows: it has " + std::to_string(rows) + " rows and " + std::to_string(columns) +
-                " columns");
+  if (rows <= 0 || columns <= 0) {
+    const std::string reason = noRowsReason(plugin, path);
+    return fail(frameName + " gives no rows: " +
+                (reason.empty() ? "it has " + std::to_string(rows) + " rows and " + std::to_string(columns) + " columns"
+                                : reason));
+  }
   std::string error = request.region ? regionProblem(request, rows, columns) : std::string();
   if (!error.empty() || !checkSubSampledSize(*frame, request, error)) return fail(path + ": " + error);
   if (!output.open()) return fail(output.error());

@@ -47,6 +47,7 @@ DoqHeaderReader::Scan DoqHeaderReader::scanRecords() {
   DoqRecord record;
   while (!walk.ended) {
     const std::uint32_t start = walk.offset;
+    seen.last = start;
     if (++walk.records > kMaxRecords || !readRecord(walk.offset, record)) return seen;
     switch (classify(record.text)) {
       case DOQ_BEGIN_USGS_DOQ_HEADER:

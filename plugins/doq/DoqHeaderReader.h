@@ -28,6 +28,8 @@ class DoqHeaderReader {
   // The records a scan met before the walk ended: those that recognition needs, and the END record.
   struct Scan {
     bool begin = false, rasterOrder = false, bitsPerPixel = false, samplesAndLines = false, end = false;
+    // The offset of the record at which the walk ended: END_USGS_HEADER, or one it could not read.
+    std::uint32_t last = 0;
     bool recognised() const { return begin && rasterOrder && bitsPerPixel && samplesAndLines && end; }
   };
   // Walks the records up to END_USGS_HEADER, and sets the header length when it gets there.

@@ -11,11 +11,19 @@ constexpr int kBandContentGrey = 1;
 constexpr int kBandContentRgb = 14;
 constexpr int kPixelInterleaved = 1;
 
+std::uint32_t scannedLength(Velim::SeekableDataStreamInterface *stream) {
+  DoqHeaderReader header(stream);
+  return header.scan() ? header.getHeaderLength() : 0;
+}
+
 }  // namespace
 
-DoqPixelLayout::DoqPixelLayout(Velim::SeekableDataStreamInterface *stream) {
+DoqPixelLayout::DoqPixelLayout(Velim::SeekableDataStreamInterface *stream)
+    : DoqPixelLayout(stream, scannedLength(stream)) {}
+
+DoqPixelLayout::DoqPixelLayout(Velim::SeekableDataStreamInterface *stream, std::uint32_t headerEnd) {
   DoqHeaderReader header(stream);
-  if (!header.scan())
+  if (headerEnd == 0)
     unread = DOQ_END_USGS_HEADER;
   else if (!header.getSamplesAndLines(rows, columns))
     unread = DOQ_SAMPLES_AND_LINES;
@@ -37,7 +45,7 @@ DoqPixelLayout::DoqPixelLayout(Velim::SeekableDataStreamInterface *stream) {
   } else {
     colorModel = Velim::ColorModelOther;
   }
-  headerLength = header.getHeaderLength();
+  headerLength = headerEnd;
   // One byte a sample: BITS_PER_PIXEL counts the bits of a sample, or of all three of an RGB pixel.
   const bool byteSamples = bitsPerPixel == 8 || (colorModel == Velim::ColorModelRGB && bitsPerPixel == 24);
   std::string order, compression;

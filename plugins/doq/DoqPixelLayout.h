@@ -3,12 +3,16 @@
 // whether the row iterators can deliver the rows, with the first thing that keeps them from it.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "DoqKeywordTable.h"
 #include "velimcore/SeekableDataStreamInterface.h"
 
 struct DoqPixelLayout {
+  // The widest frame whose rows are delivered: a row of the host's 4-byte pixels must fit an int.
+  static constexpr int kMostColumns = INT_MAX / 4;
+
   enum Refusal {
     Delivered,
     // A record the layout needs is missing or does not parse (`unread` says which).
@@ -26,6 +30,9 @@ struct DoqPixelLayout {
 
   // Scans the header on the stream and reads what the layout needs from it.
   explicit DoqPixelLayout(Velim::SeekableDataStreamInterface *stream);
+  // Reads the layout of a header that ends at `headerEnd`, found by the caller; 0 for a header that the
+  // scan does not recognise.
+  DoqPixelLayout(Velim::SeekableDataStreamInterface *stream, std::uint32_t headerEnd);
 
   // 3 for RGB, else 1.
   int bytesPerPixel() const;

@@ -1,6 +1,5 @@
 #include "DoqReadFileFrame.h"
 
-#include <climits>
 #include <memory>
 #include <string>
 
@@ -48,7 +47,8 @@ int DoqReadFileFrame::getBitsPerPixel() {
 Velim::RowIteratorInterface *DoqReadFileFrame::createRowIterator() {
   // Sizes come from the file: an iterator exists only for a frame whose rows can be delivered.
   const int rows = layout_.rows, columns = layout_.columns;
-  if (layout_.refusal != DoqPixelLayout::Delivered || rows <= 0 || columns <= 0 || columns > INT_MAX / 4)
+  if (layout_.refusal != DoqPixelLayout::Delivered || rows <= 0 || columns <= 0 ||
+      columns > DoqPixelLayout::kMostColumns)
     return nullptr;
   return PluginFrame::guardHostCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
     if (layout_.colorModel == Velim::ColorModelGrey)

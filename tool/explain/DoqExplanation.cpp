@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "DoqHeaderReader.h"
 #include "DoqPixelLayout.h"
+#include "DoqRecord.h"
 #include "LumenoStreamFunctions.h"
 #include "StreamLimit.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
@@ -57,7 +60,9 @@ std::string bandContentReason(DoqHeaderReader &header) {
 std::string unreadReason(DoqHeaderReader &header, DoqKeywordId keyword) {
   switch (keyword) {
     case DOQ_SAMPLES_AND_LINES:
-      return "the header's SAMPLES_AND_LINES record does not give two numbers";
+      return "the header's SAMPLES_AND_LINES record does not give the size as two whole numbers (columns, then "
+             "rows) of at most " +
+             std::to_string(INT_MAX) + ", the largest " + plugin + " reads";
     case DOQ_BITS_PER_PIXEL:
       return "the header's BITS_PER_PIXEL record does not give a number";
     case DOQ_BAND_CONTENT:
@@ -71,6 +76,41 @@ std::string unreadReason(DoqHeaderReader &header, DoqKeywordId keyword) {
     default:
       return std::string();
   }
+}
+
+// The header length of a whole END_USGS_HEADER record at `offset` that the codec could not read for
+// want of bytes after it (it reads each record as kDoqRecordWindow bytes); 0 for anything else there.
+std::uint32_t unreadEndRecord(LumenoStreamIo *stream, std::uint32_t offset) {
+  unsigned char window[kDoqRecordWindow] = {};
+  int got = -1;
+  const int at = static_cast<int>(offset);
+  if (offset > static_cast<std::uint32_t>(INT32_MAX) || stream->seek(at, LumenoStreamIo::FromStart) != at) return 0;
+  stream->read(kDoqRecordWindow, window, got);
+  DoqRecord record;
+  if (got < 0 || got >= kDoqRecordWindow || !frameDoqRecord(window, kDoqRecordWindow, record) ||
+      DoqHeaderReader::classify(record.text) != DOQ_END_USGS_HEADER || record.oneLineEnd > got)
+    return 0;
+  return offset + static_cast<std::uint32_t>(record.oneLineEnd);
+}
+
+// A whole header, ending at `headerEnd`, followed by fewer bytes than the codec reads its END record with.
+std::string fewBytesAfterHeaderReason(LumenoStreamIo *stream, std::uint32_t endRecord, std::uint32_t headerEnd,
+                                      std::int64_t fileBytes) {
+  const DoqPixelLayout layout(stream, headerEnd);
+  const std::int64_t after = fileBytes - headerEnd;
+  const std::string rule = std::string(plugin) + " reads each header record as " + std::to_string(kDoqRecordWindow) +
+                           " bytes, so it takes a header only when at least " +
+                           std::to_string(endRecord + kDoqRecordWindow - headerEnd) + " bytes follow it";
+  const std::string header = "the header (" + std::to_string(headerEnd) + " bytes, to its END_USGS_HEADER record)";
+  if (layout.refusal != DoqPixelLayout::Delivered || layout.rows == 0)
+    return header + " is whole, but " + std::to_string(after) + " bytes follow it, and " + rule;
+  const std::string pixels = std::to_string(layout.rows) + " rows of " +
+                             std::to_string(std::int64_t{layout.columns} * layout.bytesPerPixel()) + " bytes";
+  if (fileBytes < layout.describedBytes())
+    return header + " is whole, but its pixels are cut short: the file ends after " + std::to_string(fileBytes) +
+           " bytes, where the header and its " + pixels + " need " + std::to_string(layout.describedBytes()) + "; " +
+           rule;
+  return header + " and its " + pixels + " are whole, but " + rule + ", and " + std::to_string(after) + " do";
 }
 
 std::string bitsReason(const DoqPixelLayout &layout) {
@@ -90,16 +130,18 @@ std::string doqNotTakenReason(const std::string &path) {
   if (!seen.begin) return std::string();
   if (stream->isBeyondPositions())
     return "the file has " + std::to_string(info.st_size) + " bytes; " + streamLimit(plugin);
+  const std::uint32_t headerEnd = seen.end ? 0 : unreadEndRecord(stream.get(), seen.last);
   const std::pair<bool, const char *> needed[] = {{seen.rasterOrder, "RASTER_ORDER"},
                                                   {seen.bitsPerPixel, "BITS_PER_PIXEL"},
                                                   {seen.samplesAndLines, "SAMPLES_AND_LINES"},
-                                                  {seen.end, "END_USGS_HEADER"}};
+                                                  {seen.end || headerEnd != 0, "END_USGS_HEADER"}};
   std::vector<std::string> missing;
   for (const auto &record : needed)
     if (!record.first) missing.push_back(record.second);
-  if (missing.empty()) return std::string();
-  return "the file begins as a DOQ header, but " + std::string(plugin) + " finds no " + joined(missing, " or ") +
-         " record in it";
+  if (!missing.empty())
+    return "the file begins as a DOQ header, but " + std::string(plugin) + " finds no " + joined(missing, " or ") +
+           " record in it";
+  return headerEnd == 0 ? std::string() : fewBytesAfterHeaderReason(stream.get(), seen.last, headerEnd, info.st_size);
 }
 
 std::string doqNoRowsReason(const std::string &path) {
@@ -124,6 +166,10 @@ std::string doqNoRowsReason(const std::string &path) {
       return "the header says BAND_ORGANIZATION " + firstText(header, DOQ_BAND_ORGANIZATION) + "; " + delivered +
              "in RGB from pixel-interleaved bands (BIP) only";
     case DoqPixelLayout::Delivered:
+      if (layout.columns > DoqPixelLayout::kMostColumns)
+        return "the header's SAMPLES_AND_LINES gives it " + std::to_string(layout.columns) + " columns; " + plugin +
+               " delivers rows of at most " + std::to_string(DoqPixelLayout::kMostColumns) +
+               " pixels (4 bytes each to the host)";
       break;
   }
   return std::string();
