@@ -26,6 +26,9 @@ bool optionName(const std::string &word, std::string &name, std::string &error) 
   }
   if (!isKnown(name)) {
     error = "unknown option " + word;
+    // Every option but -h begins with "--": a word with one dash is more likely a file's name.
+    if (word.rfind("--", 0) != 0)
+      error += "; a FILE whose name begins with - is written after -- (-- " + word + ") or as ./" + word;
     return false;
   }
   return true;

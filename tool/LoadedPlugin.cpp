@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "NameCause.h"
 #include "Utf16Length.h"
 
 namespace {
@@ -85,6 +86,8 @@ std::string LoadedPlugin::noCodecReason() const {
   const std::string prefix = fileName_ + " makes no codec: its language resource library ";
   std::error_code failure;
   if (!std::filesystem::exists(library, failure)) return prefix + "(" + name + " for English) is missing beside it";
+  const std::string cause = pluginFolderCause(std::filesystem::path(path_).parent_path().string());
+  if (!cause.empty()) return prefix + name + " is beside it, but " + cause;
   const size_t length = utf16Length(library);
   if (length > longestResourcePath)
     return prefix + name + " is beside it, but its path has " + std::to_string(length) +

@@ -23,8 +23,9 @@ class LoadedPlugin {
 
   const std::string &fileName() const { return fileName_; }
   Velim::ImageFormatCodec *codec() const { return codec_; }
-  // Why the plug-in made no codec: its language resource library is missing, lies beyond the path
-  // length the plug-ins accept, or does not load.
+  // Why the plug-in made no codec: its language resource library is missing, lies in a folder whose
+  // name the plug-ins read as another's, lies beyond the path length the plug-ins accept, or does not
+  // load.
   std::string noCodecReason() const;
 
  private:

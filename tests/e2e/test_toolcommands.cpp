@@ -173,6 +173,7 @@ class ToolCommands : public ::testing::Test {
     wide.set("SAMPLES_AND_LINES", "300000000 1");
     ASSERT_TRUE(wide.write(at("samples/doq/wide.doq"), doqtest::patternPixels(1, 8, doqtest::PixelKind::Rgb)));
     writeShortDoq();
+    writeMisreadFiles();
     // Names the codecs would read as another file's: a folder separator, a drive, bytes that are no text.
     for (const char *name : {"samples/doq/a\\b.doq", "c:x.doq", "samples/doq/n\xFFm.doq"})
       fs::copy_file(at("samples/doq/grey.doq"), at(name));
@@ -202,6 +203,40 @@ class ToolCommands : public ::testing::Test {
     claims.set("SAMPLES_AND_LINES", "100000 100000");
     claimsHeader_ = claims.headerLength();
     ASSERT_TRUE(claims.write(at("samples/doq/claims.doq"), doqtest::patternPixels(48, 64, doqtest::PixelKind::Grey)));
+  }
+
+  // Files whose codec's answer alone would mislead: DOQ files with a whole header followed by fewer bytes
+  // than doqcodec reads its END record with (5 of 48 x 64 pixels, with LF and CR LF line ends; all 16 of a
+  // 4 x 4 image) beside one with just enough (4 x 5), DOQ sizes beyond what the codec reads or delivers;
+  // plug-in folders holding a library that is none, and one whose name holds \.
+  void writeMisreadFiles() {
+    const auto grey = doqtest::PixelKind::Grey;
+    for (const auto &[name, lineEnd] :
+         {std::make_pair("short", doqtest::LineEnd::LF), std::make_pair("shortcrlf", doqtest::LineEnd::CRLF)}) {
+      const doqtest::DoqFileWriter writer = doqtest::DoqFileWriter::full(48, 64, grey, doqtest::Layout::BIP, lineEnd);
+      std::vector<std::uint8_t> pixels = doqtest::patternPixels(48, 64, grey);
+      pixels.resize(5);
+      ASSERT_TRUE(writer.write(at(std::string("samples/doq/") + name + ".doq"), pixels));
+      shortHeaders_.push_back(writer.headerLength());
+    }
+    for (const auto &[name, columns] : {std::make_pair("tiny", 4), std::make_pair("tiny20", 5)}) {
+      const doqtest::DoqFileWriter writer = doqtest::DoqFileWriter::minimal(4, columns, grey);
+      ASSERT_TRUE(
+          writer.write(at(std::string("samples/doq/") + name + ".doq"), doqtest::patternPixels(4, columns, grey)));
+      tinyHeader_ = writer.headerLength();
+    }
+    for (const auto &[name, size] :
+         {std::make_pair("huge", "2147483647 2147483647"), std::make_pair("tall", "64 4000000000")}) {
+      doqtest::DoqFileWriter writer = doqtest::DoqFileWriter::full(48, 64, grey);
+      writer.set("SAMPLES_AND_LINES", size);
+      ASSERT_TRUE(writer.write(at(std::string("samples/doq/") + name + ".doq"), doqtest::patternPixels(48, 64, grey)));
+    }
+    for (const char *folder : {"plugins/junkplug", "plugins/a\\b"}) {
+      fs::create_directories(at(folder));
+      for (const char *name : {"doqcodec.so", "doqcodecenu.dll"})
+        fs::copy_file(binFolder() + "/" + name, at(std::string(folder) + "/" + name));
+    }
+    std::ofstream(at("plugins/junkplug/junkcodec.so")) << "not a library\n";
   }
 
   // What the work folder holds now is what every command must leave there.
@@ -353,7 +388,8 @@ class ToolCommands : public ::testing::Test {
 
   TempFolder work_, captures_;
   std::string longPlugins_, longFast_;
-  std::uint32_t greyHeader_ = 0, claimsHeader_ = 0;
+  std::uint32_t greyHeader_ = 0, claimsHeader_ = 0, tinyHeader_ = 0;
+  std::vector<std::uint32_t> shortHeaders_;
   std::set<std::string> initial_;
   std::map<std::string, std::string> bytes_;
 };
@@ -576,7 +612,12 @@ TEST_F(ToolCommands, ACommandLineNotUnderstoodIsRefusedFirst) {
       // "--" ends the options; a name that begins with "-" is an option before it.
       {"info -- -grey.doq", 0, "", {}},
       {"read --frame 0" + out + " -- -grey.doq", 0, "", {pnm("work/o.pgm", 48, 64)}},
-      {"info -grey.doq", 2, "unknown option -grey.doq", {}},
+      {"info -grey.doq",
+       2,
+       "unknown option -grey.doq; a FILE whose name begins with - is written after -- (-- -grey.doq) or as "
+       "./-grey.doq",
+       {}},
+      {"info ./-grey.doq", 0, "", {}},
       // Control characters of a name are written as escapes: every message is one line.
       {"info \"$(printf 'samples/a\\nb\\033.doq')\"",
        1,
@@ -729,6 +770,61 @@ TEST_F(ToolCommands, EachRefusalSaysWhatTheFileHolds) {
                 R"({"sampleFormat": 0, "sampleFormatName": "unsigned integer", "delivered": 0,
                     "deliveredName": "unsigned integer"})"),
         printed("/frames/0/correlation/imageSize", R"({"width": 64, "height": 48})")}},
+      // A whole DOQ header followed by fewer bytes than doqcodec reads its END record with is said as such,
+      // with where the file ends and what its pixels need, or that they are all there; a size the codec
+      // does not read or deliver is said as the header gives it.
+      {"read samples/doq/short.doq --frame 0" + out,
+       1,
+       "samples/doq/short.doq: not recognised by any codec (doqcodec.so answered 2: not this format: the header (" +
+           std::to_string(shortHeaders_[0]) +
+           " bytes, to its END_USGS_HEADER record) is whole, but its pixels are cut short: the file ends after " +
+           std::to_string(shortHeaders_[0] + 5) + " bytes, where the header and its 48 rows of 64 bytes need " +
+           std::to_string(shortHeaders_[0] + 48 * 64) +
+           "; doqcodec.so reads each header record as 100 bytes, so it takes a header only when at least 20 bytes "
+           "follow it; fastcodec.so answered 2: not this format" +
+           noSid + ")",
+       {absent("work/o.pgm")}},
+      {"info samples/doq/shortcrlf.doq",
+       1,
+       "samples/doq/shortcrlf.doq: not recognised by any codec (doqcodec.so answered 2: not this format: the header "
+       "(" +
+           std::to_string(shortHeaders_[1]) +
+           " bytes, to its END_USGS_HEADER record) is whole, but its pixels are cut short: the file ends after " +
+           std::to_string(shortHeaders_[1] + 5) + " bytes, where the header and its 48 rows of 64 bytes need " +
+           std::to_string(shortHeaders_[1] + 48 * 64) +
+           "; doqcodec.so reads each header record as 100 bytes, so it takes a header only when at least 19 bytes "
+           "follow it; fastcodec.so answered 2: not this format" +
+           noSid + ")",
+       {}},
+      {"info samples/doq/tiny.doq",
+       1,
+       "samples/doq/tiny.doq: not recognised by any codec (doqcodec.so answered 2: not this format: the header (" +
+           std::to_string(tinyHeader_) +
+           " bytes, to its END_USGS_HEADER record) and its 4 rows of 4 bytes are whole, but doqcodec.so reads each "
+           "header record as 100 bytes, so it takes a header only when at least 20 bytes follow it, and 16 do; "
+           "fastcodec.so answered 2: not this format" +
+           noSid + ")",
+       {}},
+      {"read samples/doq/tiny20.doq --frame 0" + out, 0, "", {pnm("work/o.pgm", 4, 5)}},
+      refusedRows("samples/doq/huge.doq",
+                  "the header's SAMPLES_AND_LINES gives it 2147483647 columns; doqcodec.so delivers rows of at most "
+                  "536870911 pixels (4 bytes each to the host)"),
+      refusedRows("samples/doq/tall.doq",
+                  "the header's SAMPLES_AND_LINES record does not give the size as two whole numbers (columns, then "
+                  "rows) of at most 2147483647, the largest doqcodec.so reads"),
+      // A plug-in that does not load is listed with its error, as one that makes no codec is; a plug-in
+      // folder whose name holds \ is said to hide the language libraries from the plug-ins.
+      {"codecs --plugin-dir plugins/junkplug",
+       1,
+       "plugins/junkplug/junkcodec.so: file too short",
+       {printed("/0/name", R"("USGS DOQ")"),
+        printed("/1", R"({"plugin": "junkcodec.so", "error": "plugins/junkplug/junkcodec.so: file too short"})")}},
+      {"codecs --plugin-dir 'plugins/a\\b'",
+       1,
+       "doqcodec.so makes no codec: its language resource library doqcodecenu.dll is beside it, but the plug-ins "
+       "read \\ in their folder's name as a folder separator, so they look for it in plugins/a/b: rename the "
+       "folder, or name it through a link",
+       {printed("/0/plugin", R"("doqcodec.so")")}},
   };
   for (const Case &c : cases) run(c);
 }
