@@ -17,6 +17,7 @@
 #include "JsonText.h"
 #include "MemoryWatch.h"
 #include "OneLine.h"
+#include "ProtectedFiles.h"
 #include "ReadCommand.h"
 #include "Recognition.h"
 #include "StandardDescriptors.h"
@@ -137,4 +138,15 @@ int printOut(const std::string &text, int status) {
 
 std::string pluginFolder(const CommandLine &line) {
   return line.has("plugin-dir") ? line.option("plugin-dir") : toolFolder();
+}
+
+std::string logFileProblem(const CommandLine &line) {
+  const char *log = std::getenv("CPL_LOG");
+  if (log == nullptr || *log == '\0') return std::string();
+  ProtectedFiles files;
+  for (const std::string &file : line.arguments) files.addRead(file);
+  files.addRegistry();
+  files.addDataFolders();
+  files.addLoaded(pluginFolder(line));
+  return files.logRefusal(log);
 }

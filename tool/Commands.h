@@ -27,3 +27,6 @@ int fail(const std::string &message, int status = ExitFileFailure);
 int printOut(const std::string &text, int status);
 // The plug-in folder the command line names, or the tool's own.
 std::string pluginFolder(const CommandLine &line);
+// Why the file CPL_LOG names may not be GDAL's log, which GDAL empties at its first message: it is FILE
+// or another file velim must keep; empty when it may be, or when CPL_LOG is not set.
+std::string logFileProblem(const CommandLine &line);

@@ -34,6 +34,9 @@ class OutputFile {
   bool reachedPlace(FilePlace &place) const;
   // Creates the temporary file (or takes the descriptor or the direct target); false with error() set.
   bool open();
+  // After open: whether a temporary file is written, to take OUT's name at commit (rather than the
+  // bytes going straight to the file OUT reaches).
+  bool renamesAtCommit() const { return !temporary_.empty(); }
   bool write(const void *data, size_t size);
   // Writes what is buffered, closes and renames the temporary file over the path; false with error()
   // set, and the temporary file removed, when any of it fails.

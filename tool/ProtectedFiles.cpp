@@ -3,7 +3,11 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+
+#include "DataFolders.h"
+#include "ProcessFiles.h"
 
 namespace {
 
@@ -20,14 +24,22 @@ std::string programPath() {
                                                                  : std::string();
 }
 
+std::string environment(const char *name) {
+  const char *value = std::getenv(name);
+  return value != nullptr ? value : std::string();
+}
+
 }  // namespace
 
-void ProtectedFiles::addRead(const std::string &path) { files_.push_back(File{path, Role::Read, std::string()}); }
+void ProtectedFiles::add(const std::string &path, Role role, const std::string &namedBy) {
+  if (!path.empty()) files_.push_back(File{path, role, namedBy});
+}
+
+void ProtectedFiles::addRead(const std::string &path) { add(path, Role::Read); }
 
 void ProtectedFiles::addLookup(const FileLookup &lookup) {
   if (!lookup.found.empty()) return addRead(lookup.found);
-  for (const std::string &candidate : lookup.candidates)
-    files_.push_back(File{candidate, Role::Named, lookup.referencing});
+  for (const std::string &candidate : lookup.candidates) add(candidate, Role::Named, lookup.referencing);
 }
 
 void ProtectedFiles::addLoaded(const std::string &pluginFolder) {
@@ -39,30 +51,71 @@ void ProtectedFiles::addLoaded(const std::string &pluginFolder) {
     const std::filesystem::path extension = entry->path().extension();
     if (extension == ".so" || extension == ".dll") paths.push_back(entry->path().string());
   }
-  for (const std::string &path : paths) files_.push_back(File{path, Role::Loaded, std::string()});
+  for (const std::string &path : paths) add(path, Role::Loaded);
+}
+
+void ProtectedFiles::addRegistry() { add(environment("VELIM_REGISTRY"), Role::Registry); }
+
+void ProtectedFiles::addLog() { add(environment("CPL_LOG"), Role::Log); }
+
+void ProtectedFiles::addDataFolders() {
+  for (const DataFolder &folder : dataFolders()) {
+    const std::string owner = folder.library + "'s data folder " + folder.path;
+    std::error_code failure;
+    for (std::filesystem::directory_iterator entry(folder.path, failure), end; !failure && entry != end;
+         entry.increment(failure))
+      add(entry->path().string(), Role::DataFile, owner);
+    add(folder.path, Role::DataFolder, owner);
+  }
 }
 
 std::string ProtectedFiles::refusal(const OutputFile &output) const {
-  FileIdentity out;
-  const bool exists = output.existingIdentity(out);
-  FilePlace place;
-  const bool placed = !exists && output.reachedPlace(place);
-  for (const File &file : files_) {
-    FileIdentity identity;
-    FilePlace filePlace;
-    // Only a file that is named, not read or loaded, may be missing and then be reached under its name.
-    const bool same = identityOf(file.path, identity)
-                          ? exists && identity == out
-                          : file.role == Role::Named && placed && placeOf(file.path, filePlace) && filePlace == place;
-    if (same) return describe(file, output) + "; choose another --out";
-  }
+  Target target;
+  target.name = output.name();
+  target.path = output.path();
+  target.exists = output.existingIdentity(target.identity);
+  target.placed = output.reachedPlace(target.place);
+  const std::string taken = takenBy(target);
+  return taken.empty() ? taken : taken + "; choose another --out";
+}
+
+std::string ProtectedFiles::logRefusal(const std::string &log) const {
+  Target target;
+  target.name = "CPL_LOG's file " + log;
+  target.path = log;
+  target.exists = identityOf(log, target.identity);
+  target.placed = placeOf(log, target.place);
+  const std::string taken = takenBy(target);
+  return taken.empty() ? taken : taken + "; GDAL would empty it at its first message: let CPL_LOG name another file";
+}
+
+std::string ProtectedFiles::takenBy(const Target &target) const {
+  for (const File &file : files_)
+    if (reaches(file, target)) return describe(file, target);
+  // What velim has open or mapped at this moment.
+  for (const ProcessFile &open : ProcessFiles::opened())
+    if (target.exists && open.identity == target.identity) return describe(File{open.path, Role::Open}, target);
+  for (const ProcessFile &mapped : ProcessFiles::mapped())
+    if (target.exists && mapped.identity == target.identity) return describe(File{mapped.path, Role::Mapped}, target);
   return std::string();
 }
 
-std::string ProtectedFiles::describe(const File &file, const OutputFile &output) const {
-  const std::string name = output.name();
-  const bool sameName =
-      std::filesystem::path(file.path).lexically_normal() == std::filesystem::path(output.path()).lexically_normal();
+bool ProtectedFiles::reaches(const File &file, const Target &target) {
+  FileIdentity identity;
+  FilePlace place;
+  if (file.role == Role::DataFolder)
+    return target.placed && identityOf(file.path, identity) && identity == target.place.folder;
+  if (identityOf(file.path, identity)) return target.exists && identity == target.identity;
+  // A file known by its name alone may be missing, and then be made under it.
+  const bool byName = file.role == Role::Named || file.role == Role::Registry || file.role == Role::Log;
+  return byName && !target.exists && target.placed && placeOf(file.path, place) && place == target.place;
+}
+
+std::string ProtectedFiles::describe(const File &file, const Target &target) {
+  const std::string &name = target.name;
+  std::error_code failure;
+  const bool sameName = std::filesystem::absolute(file.path, failure).lexically_normal() ==
+                        std::filesystem::absolute(target.path, failure).lexically_normal();
   const std::string alias = name + " is the same file as " + file.path;
   switch (file.role) {
     case Role::Read:
@@ -70,8 +123,20 @@ std::string ProtectedFiles::describe(const File &file, const OutputFile &output)
     case Role::Named:
       return sameName ? name + " is named by " + file.namedBy + ", which this command reads"
                       : alias + ", which " + file.namedBy + " names";
+    case Role::Registry:
+      return (sameName ? name + " is" : alias + ",") + " the registry file (VELIM_REGISTRY)";
+    case Role::Log:
+      return (sameName ? name + " is" : alias + ",") + " GDAL's log file (CPL_LOG)";
+    case Role::DataFile:
+      return (sameName ? name + " is" : alias + ",") + " a file of " + file.namedBy;
+    case Role::DataFolder:
+      return name + " lies in " + file.namedBy;
     case Role::Loaded:
+      return sameName ? name + " is loaded by velim" : alias + ", which velim loads";
+    case Role::Open:
+      return sameName ? name + " is open in velim" : alias + ", which velim has open";
+    case Role::Mapped:
       break;
   }
-  return sameName ? name + " is loaded by velim" : alias + ", which velim loads";
+  return sameName ? name + " is mapped by velim" : alias + ", which velim has mapped";
 }

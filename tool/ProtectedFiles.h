@@ -1,13 +1,17 @@
-// The files `velim read` may not write over, whatever name OUT gives them: the files the read opens
-// (FILE, the files its read file names, every file a codec looked up through the finder, found or not)
-// and the files velim loads (itself, every library mapped into the process, and the libraries of the
-// plug-in folder: the plug-ins, their language libraries and qvgeo.so, which a plug-in loads when an
-// image first needs it).
+// The files that `velim read` may not write over, and that GDAL's log may not name, whatever name gives
+// them: the files the read opens (FILE, the files its read file names, every file a codec looked up
+// through the finder, found or not), the files velim loads (itself, every library mapped into the
+// process, and the libraries of the plug-in folder: the plug-ins, their language libraries and qvgeo.so,
+// which a plug-in loads when an image first needs it), the files its environment names for the registry
+// (VELIM_REGISTRY) and for GDAL's log (CPL_LOG), every file of GDAL's and PROJ's data folders and any
+// file made in them, and, at the moment of the question, every regular file velim has open (but those
+// it was started with) or mapped.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "FileAccess.h"
 #include "OutputFile.h"
 #include "RecordingFinder.h"
 
@@ -18,19 +22,37 @@ class ProtectedFiles {
   // when not.
   void addLookup(const FileLookup &lookup);
   void addLoaded(const std::string &pluginFolder);
+  // The files VELIM_REGISTRY and CPL_LOG name, whether they exist yet or not.
+  void addRegistry();
+  void addLog();
+  void addDataFolders();
 
   // Why OUT may not be written, e.g. "o.pgm is read by this command; choose another --out"; empty when
   // it may.
   std::string refusal(const OutputFile &output) const;
+  // Why CPL_LOG may not name the file `log`, which GDAL empties at its first message; empty when it may.
+  std::string logRefusal(const std::string &log) const;
 
  private:
-  enum class Role { Read, Named, Loaded };
+  enum class Role { Read, Named, Registry, Log, DataFile, DataFolder, Loaded, Open, Mapped };
   struct File {
     std::string path;
     Role role;
-    std::string namedBy;
+    // The file that names it (Named), or the data folder it lies in (DataFile, DataFolder).
+    std::string namedBy = std::string();
   };
-  std::string describe(const File &file, const OutputFile &output) const;
+  // What a name reaches now: a file that exists, or a place where one would be made.
+  struct Target {
+    std::string name, path;
+    bool exists = false;
+    FileIdentity identity;
+    bool placed = false;
+    FilePlace place;
+  };
+  void add(const std::string &path, Role role, const std::string &namedBy = std::string());
+  std::string takenBy(const Target &target) const;
+  static bool reaches(const File &file, const Target &target);
+  static std::string describe(const File &file, const Target &target);
 
   std::vector<File> files_;
 };

@@ -1,6 +1,7 @@
 #include "ReadCommand.h"
 
 #include <climits>
+#include <functional>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -70,13 +71,17 @@ bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::
   return true;
 }
 
-// Why the output may not be written: it is a file the read opens or velim loads, under any name.
+// Why the output may not be written: under any name, it is a file the read opens, the environment
+// names or velim loads, has open or has mapped now, or a file of GDAL's or PROJ's data.
 std::string outputTakenBy(const OutputFile &output, const std::string &path, ReadImageFileInterface &readFile,
                           const HostSession &session, const std::string &pluginFolder) {
   ProtectedFiles files;
   files.addRead(path);
   for (int i = 0; i < readFile.numFiles(); ++i) files.addRead(readFile.getFileSpecifierAt(i).utf8());
   for (const FileLookup &lookup : session.lookups()) files.addLookup(lookup);
+  files.addRegistry();
+  files.addLog();
+  files.addDataFolders();
   files.addLoaded(pluginFolder);
   return files.refusal(output);
 }
@@ -86,9 +91,11 @@ std::string frameCount(int frames) {
 }
 
 // Reads the frame into the output; answers the exit status. A frame that gives no rows is reported with
-// what its file says of it where the tool can read that.
+// what its file says of it where the tool can read that. Whether OUT may be written is asked just before
+// anything reaches it, and again before a temporary file takes its name, the read having opened and
+// mapped files since.
 int readFrame(ReadImageFileInterface &readFile, const std::string &path, const std::string &plugin, int index,
-              RowRequest request, OutputFile &output) {
+              RowRequest request, OutputFile &output, const std::function<std::string()> &outputTaken) {
   const std::string frameName = path + ": frame " + std::to_string(index);
   const MemoryWatch opening;
   std::unique_ptr<ReadImageFileFrameInterface> frame(readFile.openFrame(index));
@@ -103,10 +110,13 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   }
   std::string error = request.region ? regionProblem(request, rows, columns) : std::string();
   if (!error.empty() || !checkSubSampledSize(*frame, request, error)) return fail(path + ": " + error);
+  std::string taken = outputTaken();
+  if (!taken.empty()) return fail(taken);
   if (!output.open()) return fail(output.error());
   PnmWriter writer(output);
   RowsFailure failure;
   const bool read = readRows(*frame, request, writer, error, &failure);
+  if (read && output.renamesAtCommit() && !(taken = outputTaken()).empty()) return fail(taken);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
   if (failure.noRows) {
     const std::string reason = noRowsReason(plugin, path);
@@ -135,9 +145,8 @@ int runRead(const CommandLine &line) {
     const int frames = readFile->numFrames();
     if (index >= frames)
       return fail(path + ": frame " + std::to_string(index) + " is out of range: the file has " + frameCount(frames));
-    const std::string taken = outputTakenBy(output, path, *readFile, session, pluginFolder(line));
-    if (!taken.empty()) return fail(taken);
-    return readFrame(*readFile, path, report["plugin"].get<std::string>(), index, request, output);
+    const auto outputTaken = [&] { return outputTakenBy(output, path, *readFile, session, pluginFolder(line)); };
+    return readFrame(*readFile, path, report["plugin"].get<std::string>(), index, request, output, outputTaken);
   } catch (VELIMException *e) {
     error = e->message().utf8();
     delete e;

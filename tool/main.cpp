@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Commands.h"
+#include "ProcessFiles.h"
 #include "StandardDescriptors.h"
 #include "ToolUsage.h"
 #include "velimcore/VELIMException.h"
@@ -29,12 +30,15 @@ int runCommandLine(int argc, char **argv) {
     return fail("unknown command " + line.command + "; `velim --help` lists the commands", ExitUsage);
   if (line.help) return printOut(subcommand->usage, ExitSuccess);
   if (!checkCommandLine(line, subcommand->syntax, error)) return fail(error, ExitUsage);
+  const std::string log = logFileProblem(line);
+  if (!log.empty()) return fail(log);
   return subcommand->run(line);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  ProcessFiles::recordInherited();
   if (!StandardDescriptors::secure()) return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
 #ifdef VELIM_GDAL_DATA
   setenv("GDAL_DATA", VELIM_GDAL_DATA, 0);

@@ -4,6 +4,7 @@
 // table of shell lines, each with velim's exit status, the line it prints on stderr and what the files
 // hold afterwards; every other file stays as it was, and nothing else is made.
 #include <gtest/gtest.h>
+#include <proj.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -74,12 +75,41 @@ class ToolFiles : public ::testing::Test {
     for (const char *name : {"L71TEST_HRF.FST", "L71TEST_B10.FST", "L71TEST_B30.FST"})
       fs::copy_file(at(std::string("samples/fast/") + name), at(std::string("work/fifofast/") + name));
     ASSERT_EQ(mkfifo(at("work/fifofast/L71TEST_B20.FST").c_str(), 0600), 0);
+    writeEnvironmentFiles();
     for (const std::string &entry : entriesUnder(work_.path()))
       if (fs::is_regular_file(fs::symlink_status(at(entry)))) bytes_[entry] = fileBytes(at(entry));
     initial_ = entriesUnder(work_.path());
   }
 
   std::string at(const std::string &path) const { return work_.path() + "/" + path; }
+
+  // The files velim's environment may name: a registry file and a link to it; a data folder of PROJ's
+  // database and proj.ini (stand-ins: which files they are counts, not what they hold), with another name
+  // of the database; a GDAL data folder; another name of a sample. PROJ's own database and a file of the
+  // GDAL folder velim is built with are found as well.
+  void writeEnvironmentFiles() {
+    std::ofstream(at("work/reg.txt")) << "Software\\Morvane\\Enablers\\Morvane Kestrin|LangAbbrev|enu\n";
+    fs::create_symlink("reg.txt", at("work/reglink.txt"));
+    const std::string search = proj_info().searchpath;
+    for (size_t start = 0; projDatabase_.empty() && start < search.size();) {
+      const size_t colon = std::min(search.find(':', start), search.size());
+      const std::string database = search.substr(start, colon - start) + "/proj.db";
+      if (fs::is_regular_file(database)) projDatabase_ = database;
+      start = colon + 1;
+    }
+    ASSERT_FALSE(projDatabase_.empty()) << "PROJ names no folder that holds proj.db: " << search;
+    fs::create_directories(at("work/proj"));
+    for (const char *name : {"proj.db", "proj.ini"})
+      std::ofstream(at(std::string("work/proj/") + name)) << name << "\n";
+    fs::create_hard_link(at("work/proj/proj.db"), at("work/db-link"));
+    fs::create_directories(at("work/gdal"));
+    std::ofstream(at("work/gdal/data.csv")) << "code,name\n";
+    for (const auto &entry : fs::directory_iterator(GDAL_DATA_DIR))
+      if (entry.is_regular_file() && (gdalFile_.empty() || entry.path().string() < gdalFile_))
+        gdalFile_ = entry.path().string();
+    ASSERT_FALSE(gdalFile_.empty()) << GDAL_DATA_DIR << " holds no file";
+    fs::create_hard_link(at("samples/sid/unknownepsg.sid"), at("work/epsg-link.sid"));
+  }
 
   // What velim writes for frame 0 of the file onto a plain OUT.
   std::string frameBytes(const std::string &file) {
@@ -128,6 +158,7 @@ class ToolFiles : public ::testing::Test {
   }
 
   TempFolder work_, captures_;
+  std::string projDatabase_, gdalFile_;
   std::set<std::string> initial_;
   std::map<std::string, std::string> bytes_;
 };
@@ -137,7 +168,9 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
                     band1 = "samples/fast/L71TEST_B10.FST";
   const std::string readGrey = "read " + grey + " --frame 0 --out ", readFast = "read " + fast + " --frame 0 --out ";
   const std::string greyFrame = frameBytes(grey), mg3Frame = frameBytes("samples/sid/mg3grey.sid");
-  const std::string closed = ": Bad file descriptor", choose = "; choose another --out";
+  const std::string closed = ": Bad file descriptor", choose = "; choose another --out",
+                    emptied = "; GDAL would empty it at its first message: let CPL_LOG name another file",
+                    readUtm = "read samples/sid/mg3utm.sid --frame 0 --out ";
   const std::string name247(247, 'n'), name255(255, 'n');
   std::string wide;
   for (int i = 0; i < 127; ++i) wide += "\xc3\xa9";
@@ -225,6 +258,103 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
       {"", readGrey + "work/" + name255 + "n", 1, "cannot write work/" + name255 + "n: File name too long", {}},
       // With CPL_LOG set, GDAL's messages go to that log, as GDAL sends them, and still not to stderr.
       {"CPL_LOG=work/gdal.log", "info samples/sid/unknownepsg.sid", 0, "", {contains("work/gdal.log", "ERROR")}},
+      // OUT is never a file that velim's environment names or whose folder GDAL and PROJ read from: the
+      // registry file and GDAL's log, there or not yet, a file of GDAL's or PROJ's data folders or a new one
+      // in them, under any name. A descriptor onto PROJ's or GDAL's own files is opened for reading only.
+      {"VELIM_REGISTRY=work/reg.txt",
+       readGrey + "work/reg.txt",
+       1,
+       "work/reg.txt is the registry file (VELIM_REGISTRY)" + choose,
+       {}},
+      {"VELIM_REGISTRY=work/reg.txt",
+       readGrey + "work/reglink.txt",
+       1,
+       "work/reglink.txt is the same file as work/reg.txt, the registry file (VELIM_REGISTRY)" + choose,
+       {}},
+      {"VELIM_REGISTRY=work/none.txt",
+       readGrey + "work/none.txt",
+       1,
+       "work/none.txt is the registry file (VELIM_REGISTRY)" + choose,
+       {}},
+      {"PROJ_DATA=work/proj",
+       readUtm + "work/proj/proj.db",
+       1,
+       "work/proj/proj.db is a file of PROJ's data folder work/proj" + choose,
+       {}},
+      {"PROJ_DATA=work/proj",
+       readUtm + "work/proj/proj.ini",
+       1,
+       "work/proj/proj.ini is a file of PROJ's data folder work/proj" + choose,
+       {}},
+      {"PROJ_DATA=work/proj",
+       readUtm + "work/db-link",
+       1,
+       "work/db-link is the same file as work/proj/proj.db, a file of PROJ's data folder work/proj" + choose,
+       {}},
+      {"PROJ_DATA=work/proj",
+       readUtm + "work/proj/new.pgm",
+       1,
+       "work/proj/new.pgm lies in PROJ's data folder work/proj" + choose,
+       {}},
+      {"PROJ_LIB=work/proj",
+       readGrey + "work/proj/proj.ini",
+       1,
+       "work/proj/proj.ini is a file of PROJ's data folder work/proj" + choose,
+       {}},
+      {"",
+       readUtm + "/dev/fd/3 3<" + projDatabase_,
+       1,
+       "/dev/fd/3 is the same file as " + projDatabase_ + ", a file of PROJ's data folder " +
+           fs::path(projDatabase_).parent_path().string() + choose,
+       {}},
+      {"GDAL_DATA=work/gdal",
+       readGrey + "work/gdal/data.csv",
+       1,
+       "work/gdal/data.csv is a file of GDAL's data folder work/gdal" + choose,
+       {}},
+      {"GDAL_DATA=work/gdal",
+       readGrey + "work/gdal/new.pgm",
+       1,
+       "work/gdal/new.pgm lies in GDAL's data folder work/gdal" + choose,
+       {}},
+      {"env -u GDAL_DATA",
+       readGrey + "/dev/fd/3 3<" + gdalFile_,
+       1,
+       "/dev/fd/3 is the same file as " + gdalFile_ + ", a file of GDAL's data folder " + GDAL_DATA_DIR + choose,
+       {}},
+      {"CPL_LOG=work/gdal.log",
+       "read samples/sid/unknownepsg.sid --frame 0 --out work/gdal.log",
+       1,
+       "work/gdal.log is GDAL's log file (CPL_LOG)" + choose,
+       {contains("work/gdal.log", "ERROR")}},
+      // GDAL empties its log at its first message: a log that is FILE, a file velim loads, the registry file
+      // or a file of GDAL's or PROJ's data is refused before anything is read.
+      {"CPL_LOG=samples/sid/unknownepsg.sid",
+       "read samples/sid/unknownepsg.sid --frame 0 --out work/o.pgm",
+       1,
+       "CPL_LOG's file samples/sid/unknownepsg.sid is read by this command" + emptied,
+       {}},
+      {"CPL_LOG=work/epsg-link.sid",
+       "info samples/sid/unknownepsg.sid",
+       1,
+       "CPL_LOG's file work/epsg-link.sid is the same file as samples/sid/unknownepsg.sid, which this command reads" +
+           emptied,
+       {}},
+      {"CPL_LOG=plugins/doqcodec.so",
+       "info " + grey + " --plugin-dir plugins",
+       1,
+       "CPL_LOG's file plugins/doqcodec.so is loaded by velim" + emptied,
+       {}},
+      {"CPL_LOG=work/reg.txt VELIM_REGISTRY=work/reg.txt",
+       "codecs",
+       1,
+       "CPL_LOG's file work/reg.txt is the registry file (VELIM_REGISTRY)" + emptied,
+       {}},
+      {"CPL_LOG=work/proj/proj.db PROJ_DATA=work/proj",
+       "info samples/sid/unknownepsg.sid",
+       1,
+       "CPL_LOG's file work/proj/proj.db is a file of PROJ's data folder work/proj" + emptied,
+       {}},
   };
   for (const Case &c : cases) run(c);
 }

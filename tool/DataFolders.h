@@ -1,0 +1,16 @@
+// The folders whose files GDAL and PROJ read while the kit makes coordinate-system texts: GDAL's
+// (GDAL_DATA, and the one velim was built with) and PROJ's (those PROJ_DATA and PROJ_LIB name, and
+// PROJ's own search path, as PROJ gives it now).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct DataFolder {
+  std::string path;
+  // "GDAL" or "PROJ".
+  std::string library;
+};
+
+// Each folder once, as named; folders that do not exist are left out by the caller's checks.
+std::vector<DataFolder> dataFolders();

@@ -1,0 +1,83 @@
+#include "ProcessFiles.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::vector<FileIdentity> inheritedFiles;
+
+std::string descriptorTarget(int descriptor) {
+  char path[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t length = readlink(link.c_str(), path, sizeof path);
+  return length > 0 && static_cast<size_t>(length) < sizeof path ? std::string(path, static_cast<size_t>(length))
+                                                                 : link;
+}
+
+// Every regular file open on a descriptor of the process now.
+std::vector<ProcessFile> openRegularFiles() {
+  std::vector<ProcessFile> files;
+  DIR *folder = opendir("/proc/self/fd");
+  if (folder == nullptr) return files;
+  const int own = dirfd(folder);
+  for (const dirent *entry; (entry = readdir(folder)) != nullptr;) {
+    char *end = nullptr;
+    const long descriptor = std::strtol(entry->d_name, &end, 10);
+    struct stat info;
+    if (end == entry->d_name || *end != '\0' || descriptor == own || fstat(static_cast<int>(descriptor), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+      continue;
+    files.push_back(
+        ProcessFile{descriptorTarget(static_cast<int>(descriptor)), FileIdentity{info.st_dev, info.st_ino}});
+  }
+  closedir(folder);
+  return files;
+}
+
+}  // namespace
+
+void ProcessFiles::recordInherited() {
+  for (const ProcessFile &file : openRegularFiles()) inheritedFiles.push_back(file.identity);
+}
+
+std::vector<ProcessFile> ProcessFiles::opened() {
+  std::vector<ProcessFile> files = openRegularFiles();
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [](const ProcessFile &file) {
+                               return std::find(inheritedFiles.begin(), inheritedFiles.end(), file.identity) !=
+                                      inheritedFiles.end();
+                             }),
+              files.end());
+  return files;
+}
+
+std::vector<ProcessFile> ProcessFiles::mapped() {
+  std::vector<ProcessFile> files;
+  std::set<std::string> seen;
+  std::ifstream maps("/proc/self/maps");
+  // address, permissions, offset, device, inode, then the path of a mapped file.
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    std::string skipped, path;
+    for (int field = 0; field < 5; ++field) fields >> skipped;
+    std::getline(fields >> std::ws, path);
+    // A file deleted since it was mapped has no name that OUT could give.
+    const std::string deleted = " (deleted)";
+    if (path.empty() || path[0] != '/' ||
+        (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) ||
+        !seen.insert(path).second)
+      continue;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      files.push_back(ProcessFile{path, FileIdentity{info.st_dev, info.st_ino}});
+  }
+  return files;
+}

@@ -1,0 +1,23 @@
+// The regular files the process has open or mapped now, each under the name the system gives it, and
+// those it was started with open, which are the caller's and not velim's own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FileAccess.h"
+
+struct ProcessFile {
+  std::string path;
+  FileIdentity identity;
+};
+
+class ProcessFiles {
+ public:
+  // Notes the files open now as the ones velim was started with; called once, before velim opens any.
+  static void recordInherited();
+  // The regular files open on a descriptor now, apart from those velim was started with.
+  static std::vector<ProcessFile> opened();
+  // The regular files mapped into the process now (velim, its libraries, data it maps), each once.
+  static std::vector<ProcessFile> mapped();
+};
