@@ -21,11 +21,11 @@ const char tool[] =
 
 const char codecs[] =
     "usage: velim codecs [--plugin-dir DIR]\n"
-    "Prints a JSON array with one object per plug-in: file, format name, description, remark, codec\n"
-    "version, API version and format strings. A plug-in that makes no codec (its language resource\n"
-    "library is missing, does not load, or lies at a path longer than the plug-ins take) is listed with an\n"
-    "error; it and any plug-in that does not load are also reported on stderr, and the exit status is\n"
-    "then 1.\n";
+    "Prints a JSON array with one object per plug-in, by file name: file, format name, description,\n"
+    "remark, codec version, API version and format strings. A plug-in that does not load, or makes no\n"
+    "codec (its language resource library is missing, does not load, lies at a path longer than the\n"
+    "plug-ins take, or in a folder whose name holds \\ or is not UTF-8), is listed with an error, also\n"
+    "reported on stderr, and the exit status is then 1.\n";
 
 const char info[] =
     "usage: velim info [--plugin-dir DIR] FILE\n"
@@ -48,9 +48,11 @@ const char read[] =
     "  written directly. -, /dev/stdout, /dev/fd/N and /proc/self/fd/N mean descriptor 1 or N as velim\n"
     "  was started with it: whatever it leads to is written through it, at its end where it was opened to\n"
     "  append (>>), and one that was not open is refused. OUT may not be, under any name, FILE, a file the\n"
-    "  read opens or names (a FAST product's header and band files, present or not) or a file velim loads\n"
+    "  read opens or names (a FAST product's header and band files, present or not), a file velim loads\n"
     "  (the plug-ins, their language libraries, qvgeo.so and the other libraries of the plug-in folder or\n"
-    "  of the process).\n"
+    "  of the process), the registry file or GDAL's log (VELIM_REGISTRY, CPL_LOG), a file of GDAL's or\n"
+    "  PROJ's data folders or a new one in them, or a regular file velim has open (but those it was\n"
+    "  started with) or mapped just before OUT is written or takes its name.\n"
     "--region: the rectangle to read, row first, both corners inclusive; it must lie inside the frame.\n"
     "--subsample: the size, rows first, to deliver the frame (or the region) at: its own size, or that\n"
     "  size halved once or more as far as the frame's levels go, the remainder dropped on both or kept\n"
