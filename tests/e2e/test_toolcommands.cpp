@@ -631,6 +631,17 @@ TEST_F(ToolCommands, ACommandLineNotUnderstoodIsRefusedFirst) {
 // read, velim says what the file holds, as the codecs' own code finds it; and `velim info` says what a
 // frame is, by name as well as by number.
 TEST_F(ToolCommands, EachRefusalSaysWhatTheFileHolds) {
+  // A whole DOQ header of `header` bytes followed by 5 of the 3072 bytes of its pixels, where doqcodec reads
+  // its END record with `needed` bytes after it.
+  const auto pixelsCut = [&](const std::string &file, std::uint32_t header, int needed) {
+    return file + ": not recognised by any codec (doqcodec.so answered 2: not this format: the header (" +
+           std::to_string(header) +
+           " bytes, to its END_USGS_HEADER record) is whole, but its pixels are cut short: the file ends after " +
+           std::to_string(header + 5) + " bytes, where the header and its 48 rows of 64 bytes need " +
+           std::to_string(header + 48 * 64) +
+           "; doqcodec.so reads each header record as 100 bytes, so it takes a header only when at least " +
+           std::to_string(needed) + " bytes follow it; fastcodec.so answered 2: not this format" + noSid + ")";
+  };
   const Case cases[] = {
       // What each codec's answer means, and which band files keep a FAST product from opening.
       {"info samples/fastbad/L71TEST_HRF.FST",
@@ -775,27 +786,9 @@ TEST_F(ToolCommands, EachRefusalSaysWhatTheFileHolds) {
       // does not read or deliver is said as the header gives it.
       {"read samples/doq/short.doq --frame 0" + out,
        1,
-       "samples/doq/short.doq: not recognised by any codec (doqcodec.so answered 2: not this format: the header (" +
-           std::to_string(shortHeaders_[0]) +
-           " bytes, to its END_USGS_HEADER record) is whole, but its pixels are cut short: the file ends after " +
-           std::to_string(shortHeaders_[0] + 5) + " bytes, where the header and its 48 rows of 64 bytes need " +
-           std::to_string(shortHeaders_[0] + 48 * 64) +
-           "; doqcodec.so reads each header record as 100 bytes, so it takes a header only when at least 20 bytes "
-           "follow it; fastcodec.so answered 2: not this format" +
-           noSid + ")",
+       pixelsCut("samples/doq/short.doq", shortHeaders_[0], 20),
        {absent("work/o.pgm")}},
-      {"info samples/doq/shortcrlf.doq",
-       1,
-       "samples/doq/shortcrlf.doq: not recognised by any codec (doqcodec.so answered 2: not this format: the header "
-       "(" +
-           std::to_string(shortHeaders_[1]) +
-           " bytes, to its END_USGS_HEADER record) is whole, but its pixels are cut short: the file ends after " +
-           std::to_string(shortHeaders_[1] + 5) + " bytes, where the header and its 48 rows of 64 bytes need " +
-           std::to_string(shortHeaders_[1] + 48 * 64) +
-           "; doqcodec.so reads each header record as 100 bytes, so it takes a header only when at least 19 bytes "
-           "follow it; fastcodec.so answered 2: not this format" +
-           noSid + ")",
-       {}},
+      {"info samples/doq/shortcrlf.doq", 1, pixelsCut("samples/doq/shortcrlf.doq", shortHeaders_[1], 19), {}},
       {"info samples/doq/tiny.doq",
        1,
        "samples/doq/tiny.doq: not recognised by any codec (doqcodec.so answered 2: not this format: the header (" +
