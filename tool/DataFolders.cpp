@@ -1,8 +1,11 @@
 #include "DataFolders.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <proj.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -13,15 +16,39 @@ void addFolder(const std::string &folder, const std::string &library, std::vecto
 }
 
 // The folders of a list in PROJ's form, "a:b:c".
-void addList(const char *list, const std::string &library, std::vector<DataFolder> &folders) {
-  if (list == nullptr) return;
-  const std::string text = list;
+void addList(const std::string &text, const std::string &library, std::vector<DataFolder> &folders) {
   for (size_t start = 0;;) {
     const size_t colon = text.find(':', start);
     addFolder(text.substr(start, colon == std::string::npos ? std::string::npos : colon - start), library, folders);
     if (colon == std::string::npos) return;
     start = colon + 1;
   }
+}
+
+void addEnvironmentList(const char *name, const std::string &library, std::vector<DataFolder> &folders) {
+  const char *list = std::getenv(name);
+  if (list != nullptr) addList(list, library, folders);
+}
+
+int findProj(struct dl_phdr_info *info, size_t, void *name) {
+  const char *file = info->dlpi_name != nullptr ? std::strrchr(info->dlpi_name, '/') : nullptr;
+  if (file == nullptr || std::strncmp(file + 1, "libproj.so", 10) != 0) return 0;
+  *static_cast<std::string *>(name) = info->dlpi_name;
+  return 1;
+}
+
+// PROJ's search path as PROJ gives it, when the process has loaded PROJ (GDAL does, for a coordinate-system
+// text): with its own folder for downloads, which it reads too. Empty when PROJ is not loaded.
+std::string loadedProjSearchPath() {
+  std::string name;
+  dl_iterate_phdr(findProj, &name);
+  void *library = name.empty() ? nullptr : dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return std::string();
+  const auto info = reinterpret_cast<PJ_INFO (*)()>(dlsym(library, "proj_info"));
+  const char *path = info != nullptr ? info().searchpath : nullptr;
+  const std::string searchPath = path != nullptr ? path : "";
+  dlclose(library);
+  return searchPath;
 }
 
 }  // namespace
@@ -33,9 +60,11 @@ std::vector<DataFolder> dataFolders() {
 #ifdef VELIM_GDAL_DATA
   addFolder(VELIM_GDAL_DATA, "GDAL", folders);
 #endif
-  addList(std::getenv("PROJ_DATA"), "PROJ", folders);
-  addList(std::getenv("PROJ_LIB"), "PROJ", folders);
-  // Where PROJ looks when neither is set, and the folder of its own downloads, which it reads too.
-  addList(proj_info().searchpath, "PROJ", folders);
+  addEnvironmentList("PROJ_DATA", "PROJ", folders);
+  addEnvironmentList("PROJ_LIB", "PROJ", folders);
+#ifdef VELIM_PROJ_DATA
+  addFolder(VELIM_PROJ_DATA, "PROJ", folders);
+#endif
+  addList(loadedProjSearchPath(), "PROJ", folders);
   return folders;
 }

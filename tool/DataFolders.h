@@ -1,6 +1,6 @@
 // The folders whose files GDAL and PROJ read while the kit makes coordinate-system texts: GDAL's
-// (GDAL_DATA, and the one velim was built with) and PROJ's (those PROJ_DATA and PROJ_LIB name, and
-// PROJ's own search path, as PROJ gives it now).
+// (GDAL_DATA, and the one velim was built with) and PROJ's (those PROJ_DATA and PROJ_LIB name, the one
+// PROJ was installed with, and, once the process has loaded PROJ, its search path as PROJ gives it).
 #pragma once
 
 #include <string>
