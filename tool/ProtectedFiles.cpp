@@ -105,9 +105,10 @@ bool ProtectedFiles::reaches(const File &file, const Target &target) {
   FilePlace place;
   if (file.role == Role::DataFolder)
     return target.placed && identityOf(file.path, identity) && identity == target.place.folder;
-  if (identityOf(file.path, identity)) return target.exists && identity == target.identity;
   // A file known by its name alone may be missing, and then be made under it.
   const bool byName = file.role == Role::Named || file.role == Role::Registry || file.role == Role::Log;
+  if (!target.exists && !byName) return false;
+  if (identityOf(file.path, identity)) return target.exists && identity == target.identity;
   return byName && !target.exists && target.placed && placeOf(file.path, place) && place == target.place;
 }
 
