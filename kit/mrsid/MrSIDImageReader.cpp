@@ -96,6 +96,12 @@ QVStatusCode MrSIDImageReader::buildPipeline(QVIOStreamInf *worldFile, bool rele
   levels_ = 0;
   for (uint32_t index = 0; index < manager_->getNumStages(); ++index)
     levels_ = std::max(levels_, manager_->getImageRecord(index)->levels);
+  // An image whose decoder stops short of its own levels stops every read of the file there.
+  decodedLevels_ = levels_;
+  for (uint32_t index = 0; index < manager_->getNumStages(); ++index) {
+    const MrSIDImageStageManager::ImageRecord &record = *manager_->getImageRecord(index);
+    if (record.decodedLevels < record.levels) decodedLevels_ = std::min(decodedLevels_, record.decodedLevels);
+  }
   if (worldFile) applyWorldFile(*worldFile);
   return QV_STATUS_SUCCESS;
 }
@@ -108,6 +114,8 @@ void MrSIDImageReader::applyWorldFile(QVIOStreamInf &worldFile) {
 }
 
 uint8_t MrSIDImageReader::getNumLevels() const { return levels_; }
+
+uint8_t MrSIDImageReader::getNumDecodedLevels() const { return decodedLevels_; }
 
 void MrSIDImageReader::getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const {
   if (manager_) manager_->getVersion(major, minor, revision, extra);

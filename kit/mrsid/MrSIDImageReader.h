@@ -43,6 +43,8 @@ class MrSIDImageReader : public QVIImageFilter, public MrSIDImageReaderInterface
 
   // The largest level count of the file's images.
   uint8_t getNumLevels() const override;
+  // Those levels, down to the first that the decoder of one of the file's images does not make.
+  uint8_t getNumDecodedLevels() const override;
   // The four bytes after the file's magic; nothing is written without a manager.
   void getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const override;
 
@@ -75,6 +77,7 @@ class MrSIDImageReader : public QVIImageFilter, public MrSIDImageReaderInterface
   QVIRef<QVIMosaicFilter> mosaic_;
   QVIRef<QVIImageStage> single_;
   uint8_t levels_ = 0;
+  uint8_t decodedLevels_ = 0;
 };
 
 }  // namespace Quovane

@@ -22,6 +22,9 @@ class MrSIDImageReaderInterface {
   virtual ~MrSIDImageReaderInterface() = default;
   // Resolution levels below full size.
   virtual uint8_t getNumLevels() const = 0;
+  // The levels below full size that the decoder makes, from the finest: all of them unless the coarsest
+  // are too small for it.
+  virtual uint8_t getNumDecodedLevels() const { return getNumLevels(); }
   virtual void getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const = 0;
 
   QVStatusCode setUsage(int32_t memoryUsage, int32_t streamUsage) {

@@ -195,6 +195,7 @@ QVStatusCode MrSIDImageStageManager::createStage(uint32_t index, QVIImageStage *
       record.hasPlaneValues = reader->hasPlaneValues();
       record.subblockSize = reader->getSubblockSize();
       record.levels = reader->getNumLevels();
+      record.decodedLevels = reader->getNumDecodedLevels();
       stage = reader;
     } else if (record.kind == kKindMG2) {
       MG2ImageReader *reader = nullptr;
@@ -202,6 +203,7 @@ QVStatusCode MrSIDImageStageManager::createStage(uint32_t index, QVIImageStage *
       record.hasPlaneValues = false;
       record.subblockSize = 0;
       record.levels = reader->getNumLevels();
+      record.decodedLevels = reader->getNumDecodedLevels();
       stage = reader;
     } else {
       return QV_STATUS_UNKNOWN_IMAGE_KIND;

@@ -27,8 +27,9 @@ class MrSIDImageStageManager : public QVIImageStageManager {
   struct ImageRecord {
     int32_t imageId = 0;
     int32_t kind = 0;
-    // Filled when the image's stage is made.
+    // Filled when the image's stage is made: its levels, and those of them that its decoder makes.
     uint8_t levels = 0;
+    uint8_t decodedLevels = 0;
     // Generation-3 images only; both 0 for generation 2.
     bool hasPlaneValues = false;
     uint32_t subblockSize = 0;

@@ -184,6 +184,11 @@ QVStatusCode MG3SingleImageReader::initializeFromFile(const QVFilePath &path, ui
 
 uint8_t MG3SingleImageReader::getNumLevels() const { return imageSource_ ? imageSource_->getNumLevels() : 0; }
 
+uint8_t MG3SingleImageReader::getNumDecodedLevels() const {
+  const MG3ImageInfo *info = getImageInfo();
+  return info ? MG3DecoderTool::decodedLevels(*info, getNumLevels()) : 0;
+}
+
 void MG3SingleImageReader::getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const {
   const MG3FileVersion version = container_ ? container_->getVersion() : MG3FileVersion();
   major = version.getMajor();

@@ -38,6 +38,8 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
                                   int32_t streamUsage);
 
   uint8_t getNumLevels() const override;
+  // The levels whose scenes the decoder tool decodes as far as the image's size goes.
+  uint8_t getNumDecodedLevels() const override;
   void getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const override;
 
   // The presented size at the level nearest the magnification; no range is checked here.

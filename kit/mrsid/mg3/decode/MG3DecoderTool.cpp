@@ -8,6 +8,7 @@
 #include "QVIPixel.h"
 #include "QVMath.h"
 #include "mg3/container/MG3ImageDescription.h"
+#include "mg3/transform/Pipe.h"
 
 namespace Quovane {
 
@@ -153,6 +154,19 @@ QVStatusCode MG3DecoderTool::levelRegion(const QVIScene &scene) {
   const bool inside = !(levelRect_.x1 < levelRect_.x0) && levelRect_ == shiftedScene && levelRect_.x1 < levelWidth_ &&
                       levelRect_.y1 < levelHeight_;
   return inside ? QV_STATUS_SUCCESS : QV_STATUS_MG3_BAD_REQUEST;
+}
+
+bool MG3DecoderTool::decodesLevel(const MG3ImageInfo &info, int32_t sceneLevel) {
+  const int64_t level = int64_t(sceneLevel) + info.getCropLevel();
+  if (level < 0 || level > info.getLevels()) return false;
+  const int32_t width = static_cast<int32_t>(info.getWidth()), height = static_cast<int32_t>(info.getHeight());
+  return Pipe::makesLevel(QVMath::shiftCeil(width, int32_t(level)), QVMath::shiftCeil(height, int32_t(level)));
+}
+
+uint8_t MG3DecoderTool::decodedLevels(const MG3ImageInfo &info, uint8_t levels) {
+  uint8_t decoded = 0;
+  while (decoded < levels && decodesLevel(info, decoded + 1)) ++decoded;
+  return decoded;
 }
 
 void MG3DecoderTool::dropWaveletDecoder() {

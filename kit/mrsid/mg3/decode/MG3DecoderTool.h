@@ -44,6 +44,13 @@ class MG3DecoderTool : public QVIImageReader {
   // stage's pixel and exports it pixel-interleaved to `pixels`; a null `pixels` is allocated with malloc
   // and handed to the caller, who frees it. QV_STATUS_MG3_BAD_REQUEST for an empty rectangle.
   static QVStatusCode readLevelRect(QVIImageStage &stage, int32_t level, const MG3Rect &rect, void *&pixels);
+  // Whether scenes at `sceneLevel` (0 the presented full size) can be decoded as far as the image's size
+  // goes: the wavelet pipe makes that level of the stored image (the crop level added) only when
+  // Pipe::makesLevel takes its size.
+  static bool decodesLevel(const MG3ImageInfo &info, int32_t sceneLevel);
+  // How many of the levels 1 .. levels below the presented full size it decodes: each is smaller than
+  // the one before, so they are the finest ones.
+  static uint8_t decodedLevels(const MG3ImageInfo &info, uint8_t levels);
 
  protected:
   MG3DecoderTool();

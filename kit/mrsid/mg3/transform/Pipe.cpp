@@ -14,7 +14,7 @@ Pipe::Pipe(uint8_t levels, uint16_t bands, const MG3Rect &region, int32_t decode
 Pipe::~Pipe() {}
 
 bool Pipe::valid(int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &r) {
-  return levelWidth > 2 && levelHeight > 2 && bands != 0 && r.x0 >= 0 && r.y0 >= 0 && r.x0 <= r.x1 && r.y0 <= r.y1 &&
+  return makesLevel(levelWidth, levelHeight) && bands != 0 && r.x0 >= 0 && r.y0 >= 0 && r.x0 <= r.x1 && r.y0 <= r.y1 &&
          r.x1 < levelWidth && r.y1 < levelHeight;
 }
 

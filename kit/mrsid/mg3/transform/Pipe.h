@@ -14,9 +14,17 @@ namespace Quovane {
 
 class Pipe {
  public:
+  // The fewest samples a level made by a pipe has across and down: narrower or lower levels have too few
+  // samples for the lifting steps' neighbours.
+  static constexpr int32_t kLeastSide = 3;
+  // Whether a pipe can make a level of that size.
+  static bool makesLevel(int32_t levelWidth, int32_t levelHeight) {
+    return levelWidth >= kLeastSide && levelHeight >= kLeastSide;
+  }
+
   // levels synthesis levels producing a level of levelWidth x levelHeight at decodeLevel (negative:
-  // above the image, whose extra levels have no subbands). Null unless levels >= 1, both sizes above 2,
-  // bands not 0 and the region inside the level, or when out of memory.
+  // above the image, whose extra levels have no subbands). Null unless levels >= 1, makesLevel for the
+  // level's size, bands not 0 and the region inside the level, or when out of memory.
   static Pipe *create(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region,
                       int32_t decodeLevel);
   // The pipe of the lowest level: subband 0 as it stands (subband 1 is not added).
