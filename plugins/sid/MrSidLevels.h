@@ -1,9 +1,18 @@
-// The number of power-of-two reductions below full size that a MrSID image offers, as the frame's
-// reduced sizes and the row iterator's level choice both count them.
+// The levels of a MrSID image as the frame's reduced sizes and the row iterator's level choice both
+// count them, and the sizes that a region has at each of them.
 #pragma once
 
 #include "QVIImage.h"
+#include "velimcore/Size.h"
 
-// The level of the image's minimum magnification, kept within 0 .. 30 so that 2^level stays a 32-bit
-// integer whatever magnification the file declares.
+// The levels below full size that the frame delivers: the level of the image's minimum magnification,
+// kept within 0 .. 30 so that 2^level stays a 32-bit integer whatever magnification the file declares,
+// and no more than the MrSID reader says its decoder makes.
 int mrSidLevelCount(Quovane::QVIImage &image);
+
+// The region's size at a level: halved as many times as the level's number, the remainder dropped on
+// both sides, or kept on both.
+Velim::Size mrSidLevelSize(Velim::Size region, int level, bool remainderKept);
+// The one level of 0 .. levels at which the region has the wanted size, in either rounding; -1 when no
+// level has it or several do.
+int mrSidLevelOfSize(Velim::Size region, Velim::Size wanted, int levels);

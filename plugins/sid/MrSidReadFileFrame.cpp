@@ -32,7 +32,12 @@ void visitProperties(Velim::FormatCodecPropertySetIterator &set, Visit visit) {
   }
 }
 
-Velim::Size reduced(Velim::Size full, int level) { return {full.columns >> level, full.rows >> level}; }
+// The size named for a level: the remainder dropped, unless that leaves no rows or columns; then kept,
+// so that every size named is one the row iterator delivers.
+Velim::Size named(Velim::Size full, int level) {
+  const Velim::Size dropped = mrSidLevelSize(full, level, false);
+  return dropped.columns > 0 && dropped.rows > 0 ? dropped : mrSidLevelSize(full, level, true);
+}
 
 }  // namespace
 
@@ -131,6 +136,11 @@ bool MrSidReadFileFrame::getSubSampledSizes(Velim::Size full, Velim::Size wanted
     if (wanted.columns <= 0 || wanted.rows <= 0 || wanted.columns >= full.columns || wanted.rows >= full.rows)
       return true;
     const int levels = mrSidLevelCount(*reader_);
+    // A size of one level alone is delivered from that level as it is.
+    if (mrSidLevelOfSize(full, wanted, levels) >= 0) {
+      below = above = wanted;
+      return true;
+    }
     const double ratio = double(full.rows) / double(wanted.rows);
     for (int level = 0; level <= levels; ++level) {
       const double scale = std::ldexp(1.0, level);
@@ -140,12 +150,12 @@ bool MrSidReadFileFrame::getSubSampledSizes(Velim::Size full, Velim::Size wanted
       }
       // The ratio exceeds 1 here, so this happens from level 1 on.
       if (ratio < scale) {
-        below = reduced(full, level);
-        above = reduced(full, level - 1);
+        below = named(full, level);
+        above = named(full, level - 1);
         return true;
       }
     }
-    below = above = reduced(full, levels);
+    below = above = named(full, levels);
     return true;
   });
 }

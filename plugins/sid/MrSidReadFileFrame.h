@@ -32,7 +32,9 @@ class MrSidReadFileFrame : public Velim::ReadImageFileFrameInterface, public Vel
   Velim::FormatCodecPropertySetIterator *getPropertySet() override;
   Velim::FormatCodecPropertyInterface *openPropertyByName(const Velim::StringBuffer &) override { return nullptr; }
   Velim::FormatCodecPropertyInterface *openPropertyById(int identifier) override;
-  // A wanted size of 0 or less in either component, or not below full in both, gives full.
+  // A wanted size of 0 or less in either component, or not below full in both, gives full; a size of one
+  // level alone (full halved, the remainder dropped on both sides or kept on both) gives itself. No size
+  // named has 0 rows or columns.
   bool getSubSampledSizes(Velim::Size full, Velim::Size wanted, Velim::Size &below, Velim::Size &above) override;
 
  private:

@@ -98,6 +98,10 @@ void MrSidRowIteratorUC::clearSubSampling() { subSampling_ = false; }
 
 int MrSidRowIteratorUC::chooseLevel() const {
   const int levels = mrSidLevelCount(*reader_);
+  // The size of one level alone is that level's, whatever its rows alone would choose.
+  const int named = mrSidLevelOfSize(Velim::Size{regionColumns(), regionRows()},
+                                     Velim::Size{subSampledColumns_, subSampledRows_}, levels);
+  if (named >= 0) return named;
   const double reduction = double(regionRows()) / double(subSampledRows_) + 0.5;
   const uint64_t power = nearestPowerOfTwo(reduction >= 1.0 ? uint64_t(reduction) : 0);
   for (int level = 0; level <= levels; ++level) {

@@ -1,6 +1,7 @@
-// Delivers the rows of a MrSID frame, whole or a sub-region, at full size or at the power-of-two
-// reduction nearest to a wanted size. Decodes a strip of many rows at a time through the kit under
-// the process-wide lock, then hands the host one row at a time by copy. Borrows the reader.
+// Delivers the rows of a MrSID frame, whole or a sub-region, at full size or at a power-of-two
+// reduction: the level whose size of the region the wanted size is, or else the one nearest to it by
+// rows. Decodes a strip of many rows at a time through the kit under the process-wide lock, then hands
+// the host one row at a time by copy. Borrows the reader.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,8 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
  private:
   int regionRows() const { return endRow_ - startRow_ + 1; }
   int regionColumns() const { return endColumn_ - startColumn_ + 1; }
+  // The level at which the region has the sub-sampled size when one level alone has it; otherwise the
+  // power of two nearest to the region's rows over the sub-sampled rows, within the frame's levels.
   int chooseLevel() const;
   bool allocateStrip();
   // Reads the bound scene into the strip buffer, window by window; false when any read fails.

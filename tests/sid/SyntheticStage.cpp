@@ -11,7 +11,8 @@
 namespace SidTest {
 
 SyntheticStage::SyntheticStage(uint32_t width, uint32_t height, QVIColorSpace space, uint16_t bands, QVISampleType type,
-                               int levels) {
+                               int levels)
+    : levels_(levels) {
   setMetadata(nullptr);
   setDimensions(width, height);
   setPixelProps(QVIPixel(space, bands, type));

@@ -1,12 +1,14 @@
 // A MrSID image as the adapter sees it, with pixels known from a formula instead of a decoder: any size,
-// colour space, band count and sample type, and any number of power-of-two levels. It records the
-// scenes it is asked to read, and can be made to throw from a decode, to fail decodes with a status, to
-// claim decoder memory for each column or to have no geo coordinate.
+// colour space, band count and sample type, and any number of power-of-two levels, of which its decoder
+// may be said to make only the finest. It records the scenes it is asked to read, and can be made to
+// throw from a decode, to fail decodes with a status, to claim decoder memory for each column or to have
+// no geo coordinate.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "MrSIDImageReaderInterface.h"
 #include "QVIImageReader.h"
 #include "QVIRef.h"
 #include "QVIScene.h"
@@ -21,11 +23,18 @@ inline uint16_t sampleAt(int64_t column, int64_t row, int level, int band) {
   return uint16_t((column * 257 + row * 31 + level * 4099 + band * 1021) & 0xFFFF);
 }
 
-class SyntheticStage : public QVIImageReader {
+class SyntheticStage : public QVIImageReader, public MrSIDImageReaderInterface {
  public:
   // `levels` reductions below full size: the minimum magnification is 2^-levels.
   SyntheticStage(uint32_t width, uint32_t height, QVIColorSpace space, uint16_t bands, QVISampleType type, int levels);
   ~SyntheticStage() override;
+
+  uint8_t getNumLevels() const override { return uint8_t(levels_); }
+  // The levels, or decodedLevels when that is 0 or more.
+  uint8_t getNumDecodedLevels() const override { return uint8_t(decodedLevels < 0 ? levels_ : decodedLevels); }
+  void getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const override {
+    major = minor = revision = extra = 0;
+  }
 
   int64_t getFileSize() override { return -1; }
   // The scene's pixels and decoderBytesPerColumn for each of its columns.
@@ -45,6 +54,10 @@ class SyntheticStage : public QVIImageReader {
   int64_t decoderBytesPerColumn = 0;
   // Set when the stage is deleted.
   bool *destroyed = nullptr;
+  int decodedLevels = -1;
+
+ private:
+  int levels_;
 };
 
 // A new stage in a holder that owns its first reference.

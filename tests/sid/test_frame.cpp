@@ -200,6 +200,19 @@ TEST_F(ReadFile, WithoutPlacementOrHostCorrelationsThereIsNoCorrelation) {
   EXPECT_NE(dynamic_cast<MrSidSampleFormat *>(format.get()), nullptr);
 }
 
+// The frame's sub-sampling answer for a size of `full`.
+void expectSizesNamed(Velim::ReadImageFileFrameInterface *frame, Velim::Size full, Velim::Size wanted,
+                      Velim::Size below, Velim::Size above) {
+  auto *sampling = dynamic_cast<Velim::SubSamplingInterface *>(frame);
+  ASSERT_NE(sampling, nullptr);
+  Velim::Size named[2] = {{-7, -7}, {-7, -7}};
+  EXPECT_TRUE(sampling->getSubSampledSizes(full, wanted, named[0], named[1]));
+  EXPECT_EQ(named[0].columns, below.columns);
+  EXPECT_EQ(named[0].rows, below.rows);
+  EXPECT_EQ(named[1].columns, above.columns);
+  EXPECT_EQ(named[1].rows, above.rows);
+}
+
 struct SizesCase {
   const char *name;
   Velim::Size wanted, below, above;
@@ -215,14 +228,7 @@ TEST_P(SubSampledSizes, AroundTheWantedSize) {
   MrSidFormatCodec codec;
   auto file = openFile(codec);
   std::unique_ptr<Velim::ReadImageFileFrameInterface> frame(file->openFrame(0));
-  auto *sampling = dynamic_cast<Velim::SubSamplingInterface *>(frame.get());
-  ASSERT_NE(sampling, nullptr);
-  Velim::Size below{-7, -7}, above{-7, -7};
-  EXPECT_TRUE(sampling->getSubSampledSizes(Velim::Size{1000, 800}, c.wanted, below, above));
-  EXPECT_EQ(below.columns, c.below.columns);
-  EXPECT_EQ(below.rows, c.below.rows);
-  EXPECT_EQ(above.columns, c.above.columns);
-  EXPECT_EQ(above.rows, c.above.rows);
+  expectSizesNamed(frame.get(), Velim::Size{1000, 800}, c.wanted, c.below, c.above);
 }
 
 // Only the rows set the ratio; 3 levels reduce 800 rows at most to 100.
@@ -239,3 +245,36 @@ INSTANTIATE_TEST_SUITE_P(Table, SubSampledSizes,
                                            SizesCase{"negativeRows", {300, -240}, {1000, 800}, {1000, 800}},
                                            SizesCase{"zeroColumns", {0, 240}, {1000, 800}, {1000, 800}}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct RegionSizesCase {
+  const char *name;
+  int decodedLevels;  // of 6; -1 all of them
+  Velim::Size full, wanted, below, above;
+};
+
+void PrintTo(const RegionSizesCase &c, std::ostream *out) { *out << c.name; }
+
+class RegionSubSampledSizes : public SidFixture, public ::testing::WithParamInterface<RegionSizesCase> {};
+
+TEST_P(RegionSubSampledSizes, NameTheSizesTheIteratorDelivers) {
+  const RegionSizesCase &c = GetParam();
+  add(kPath, kGrey8, 1000, 800, 6)->decodedLevels = c.decodedLevels;
+  MrSidFormatCodec codec;
+  auto file = openFile(codec);
+  std::unique_ptr<Velim::ReadImageFileFrameInterface> frame(file->openFrame(0));
+  expectSizesNamed(frame.get(), c.full, c.wanted, c.below, c.above);
+}
+
+// A size of one level alone names itself; a level whose size with the remainder dropped has no rows is
+// named with the remainder kept; the levels go no deeper than the decoder makes them.
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegionSubSampledSizes,
+    ::testing::Values(RegionSizesCase{"threeRowsAtHalf", -1, {64, 3}, {32, 1}, {32, 1}, {32, 1}},
+                      RegionSizesCase{"levelFourOfSevenRows", -1, {93, 7}, {6, 1}, {6, 1}, {6, 1}},
+                      RegionSizesCase{"levelThreeKept", -1, {93, 7}, {12, 1}, {12, 1}, {12, 1}},
+                      RegionSizesCase{"noSizeWithoutRows", -1, {93, 7}, {40, 1}, {12, 1}, {23, 1}},
+                      RegionSizesCase{"rowsHalveExactly", -1, {93, 8}, {4, 1}, {4, 1}, {4, 1}},
+                      RegionSizesCase{"oneColumn", -1, {1, 2}, {1, 1}, {1, 2}, {1, 2}},
+                      RegionSizesCase{"levelBeyondTheDecoded", 3, {93, 7}, {6, 1}, {12, 1}, {23, 1}},
+                      RegionSizesCase{"rowsBeyondTheDecoded", 1, {1000, 800}, {125, 100}, {500, 400}, {500, 400}}),
+    [](const auto &info) { return std::string(info.param.name); });

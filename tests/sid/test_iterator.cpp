@@ -99,6 +99,53 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelChoice,
                                            LevelCase{3, 100, 90, 0}, LevelCase{3, 100, 250, 3},
                                            LevelCase{3, 960, 48, 3}, LevelCase{1, 960, 240, 1}));
 
+struct RegionLevelCase {
+  const char *name;
+  int levels, decodedLevels;  // decodedLevels -1: all of them
+  int regionRows, regionColumns;
+  Velim::Size wanted;
+  int level;
+};
+
+void PrintTo(const RegionLevelCase &c, std::ostream *out) { *out << c.name; }
+
+class RegionLevelChoice : public ::testing::TestWithParam<RegionLevelCase> {};
+
+TEST_P(RegionLevelChoice, TakesTheLevelWhoseSizeTheWantedOneIs) {
+  const RegionLevelCase &c = GetParam();
+  auto stage = makeStage(1200, 1200, kGrey8.space, kGrey8.bands, kGrey8.type, c.levels);
+  stage->decodedLevels = c.decodedLevels;
+  auto rows = iteratorOver(*stage, kGrey8, MrSidRowIteratorUC::kStripBudgetBytes);
+  rows.setRegionStart(40, 80);
+  rows.setRegionEnd(40 + c.regionRows - 1, 80 + c.regionColumns - 1);
+  rows.setSubSampledSize(c.wanted);
+  ASSERT_TRUE(rows.beginRows());
+  const auto all = readAllRows(rows);
+  ASSERT_FALSE(stage->reads.empty());
+  const int scale = 1 << c.level;
+  EXPECT_DOUBLE_EQ(stage->reads[0].getMag(), 1.0 / scale);
+  ASSERT_EQ(all.size(), size_t(c.wanted.rows));
+  for (int r = 0; r < c.wanted.rows; ++r)
+    EXPECT_EQ(all[size_t(r)], expectedRow(kGrey8, c.level, 80 / scale, 40 / scale + r, c.wanted.columns)) << r;
+}
+
+// The size of one level alone (the region halved, the remainder dropped on both or kept on both) is
+// read from that level, where the rows alone would take another (3 / 1 lies halfway between 2 and 4,
+// 65 / 2 nearest 32, 7 / 1 nearest 8). A size that two levels have, and any other, keep the rows' level,
+// and no level beyond those the decoder makes is taken.
+INSTANTIATE_TEST_SUITE_P(Table, RegionLevelChoice,
+                         ::testing::Values(RegionLevelCase{"threeRowsAtHalfTheColumns", 3, -1, 3, 64, {32, 1}, 1},
+                                           RegionLevelCase{"threeRowsAtAQuarterKept", 3, -1, 3, 64, {16, 1}, 2},
+                                           RegionLevelCase{"sixtyFiveRowsAtLevelSix", 6, -1, 65, 512, {8, 2}, 6},
+                                           RegionLevelCase{"sevenRowsAtLevelFour", 5, -1, 7, 93, {6, 1}, 4},
+                                           RegionLevelCase{"sevenRowsAtLevelThreeKept", 5, -1, 7, 93, {12, 1}, 3},
+                                           RegionLevelCase{"sizeOfTwoLevels", 3, -1, 3, 3, {1, 1}, 2},
+                                           RegionLevelCase{"notALevelsSize", 3, -1, 3, 64, {30, 1}, 2},
+                                           RegionLevelCase{"levelBeyondTheDecodedOnes", 5, 3, 7, 93, {6, 1}, 3},
+                                           RegionLevelCase{
+                                               "rowsBeyondTheDecodedLevels", 3, 1, 1000, 920, {100, 250}, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 struct StripCase {
   const char *name;
   Layout layout;
