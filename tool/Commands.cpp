@@ -94,7 +94,8 @@ int runInfo(const CommandLine &line) {
       const MemoryWatch opening;
       std::unique_ptr<ReadImageFileFrameInterface> frame(readFile->openFrame(i));
       const char *error = opening.ranOut() ? "cannot be opened: out of memory" : "cannot be opened";
-      report["frames"].push_back(frame ? describeFrame(i, *frame) : json{{"index", i}, {"error", error}});
+      report["frames"].push_back(frame ? describeFrame(i, *frame, report["plugin"].get<std::string>(), path)
+                                       : json{{"index", i}, {"error", error}});
     }
   } catch (VELIMException *e) {
     error = path + ": " + e->message().utf8();

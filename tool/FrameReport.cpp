@@ -5,12 +5,27 @@
 #include "HostNames.h"
 #include "PropertyReport.h"
 #include "SubSampledSize.h"
+#include "SynthesisLimit.h"
 #include "velimcore/FormatCodecPropertySetIterator.h"
 
 using json = nlohmann::ordered_json;
 using namespace Velim;
 
-json describeFrame(int index, ReadImageFileFrameInterface &frame) {
+namespace {
+
+// The levels of the image that the decoder does not make: [{"level": 2, "size": "2,16", "reason": ...}].
+json unsynthesisedLevels(const std::string &plugin, const std::string &path) {
+  json levels = json::array();
+  const SynthesisLimit limit = synthesisLimit(plugin, path);
+  for (size_t i = 0; i < limit.unmadeSizes.size(); ++i)
+    levels.push_back(
+        json{{"level", limit.firstUnmade + int(i)}, {"size", limit.unmadeSizes[i]}, {"reason", limit.why}});
+  return levels;
+}
+
+}  // namespace
+
+json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::string &plugin, const std::string &path) {
   int rows = 0, columns = 0;
   frame.getSize(rows, columns);
   json out{{"index", index},
@@ -23,10 +38,11 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame) {
            {"dataModel", frame.getDataModel()},
            {"dataModelName", hostName(dataModelNames, frame.getDataModel())}};
   json levels = json::array();
-  const std::vector<std::vector<std::string>> sizes = deliveredLevels(frame, Size{columns, rows});
-  for (size_t level = 0; level < sizes.size(); ++level)
-    levels.push_back(json{{"level", level}, {"sizes", sizes[level]}});
+  for (const DeliveredLevel &level : deliveredLevels(frame, Size{columns, rows}))
+    levels.push_back(json{{"level", level.level}, {"sizes", level.sizes}});
   out["levels"] = levels;
+  const json unsynthesised = unsynthesisedLevels(plugin, path);
+  if (!unsynthesised.empty()) out["unsynthesisedLevels"] = unsynthesised;
   json properties = json::array();
   std::unique_ptr<FormatCodecPropertySetIterator> set(frame.getPropertySet());
   if (set) {

@@ -1,8 +1,15 @@
-// The JSON form of one frame: size, pixel format, properties and correlation.
+// The JSON form of one frame: size, pixel format, the sizes it delivers level by level (and the levels its
+// codec's decoder does not make), properties and correlation.
 #pragma once
+
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "velimcore/ReadImageFileFrameInterface.h"
 
-nlohmann::ordered_json describeFrame(int index, Velim::ReadImageFileFrameInterface &frame);
+// `plugin` and `path` (the plug-in's file name and FILE) let it say which levels the decoder does not
+// make, and why; without them it says nothing of them.
+nlohmann::ordered_json describeFrame(int index, Velim::ReadImageFileFrameInterface &frame,
+                                     const std::string &plugin = std::string(),
+                                     const std::string &path = std::string());

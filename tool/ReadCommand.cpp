@@ -109,7 +109,7 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
                                 : reason));
   }
   std::string error = request.region ? regionProblem(request, rows, columns) : std::string();
-  if (!error.empty() || !checkSubSampledSize(*frame, request, error)) return fail(path + ": " + error);
+  if (!error.empty() || !checkSubSampledSize(*frame, request, plugin, path, error)) return fail(path + ": " + error);
   std::string taken = outputTaken();
   if (!taken.empty()) return fail(taken);
   if (!output.open()) return fail(output.error());

@@ -2,50 +2,55 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
+#include "SynthesisLimit.h"
 #include "velimcore/SubSamplingInterface.h"
 
 using Velim::Size;
 
 namespace {
 
-const int deepestLevel = 30;
+// A frame has at most this many levels below full size: 2^level stays a 32-bit integer.
+const int mostLevels = 30;
 
 // Rows first, as the command line gives them.
 using RowsColumns = std::pair<int, int>;
 
 RowsColumns rowsFirst(Size size) { return {size.rows, size.columns}; }
+Size columnsFirst(RowsColumns size) { return Size{size.second, size.first}; }
+bool same(Size a, Size b) { return rowsFirst(a) == rowsFirst(b); }
 
 std::string text(RowsColumns size) { return std::to_string(size.first) + "," + std::to_string(size.second); }
 
-// The sizes of a level: rows and columns halved as many times as its number, the remainder dropped on
-// both or kept on both.
+std::string list(const std::vector<RowsColumns> &sizes) {
+  std::string out;
+  for (const RowsColumns &size : sizes) out += (out.empty() ? "" : " or ") + text(size);
+  return out;
+}
+
+int halved(int length, int level, bool remainderKept) {
+  return remainderKept ? ((length - 1) >> level) + 1 : length >> level;
+}
+
+// The two sizes of a level: rows and columns halved as many times as its number, the remainder dropped
+// on both or kept on both.
 std::vector<RowsColumns> levelSizes(Size full, int level) {
-  std::vector<RowsColumns> sizes{{full.rows >> level, full.columns >> level},
-                                 {((full.rows - 1) >> level) + 1, ((full.columns - 1) >> level) + 1}};
-  if (sizes[0] == sizes[1]) sizes.pop_back();
+  std::vector<RowsColumns> sizes;
+  for (bool kept : {false, true}) {
+    const RowsColumns size{halved(full.rows, level, kept), halved(full.columns, level, kept)};
+    if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+  }
   return sizes;
 }
 
-// The level of a size the frame names, or -1 for none. The frame names a level by halving the rows and
-// columns with the remainder dropped, as many times as the level's number; its answer takes no account
-// of the columns when the rows halve exactly, so the rows alone tell the level.
-int levelOf(Size full, Size named) {
-  for (int level = 0; level <= deepestLevel; ++level)
-    if ((full.rows >> level) == named.rows) return level;
-  return -1;
-}
-
-// The sizes of the level that a size the frame names belongs to: the level's image keeps the part-covered
-// last row and column, so the halving rounded up is that level too.
-void addLevelSizes(Size full, Size named, std::vector<RowsColumns> &sizes) {
-  const int level = levelOf(full, named);
-  if (level < 0) {
-    sizes.push_back(rowsFirst(named));
-    return;
+// The levels from `first` to `last` at which `full` has the size.
+std::vector<int> levelsOfSize(Size full, RowsColumns size, int first, int last) {
+  std::vector<int> levels;
+  for (int level = first; level <= last; ++level) {
+    const std::vector<RowsColumns> sizes = levelSizes(full, level);
+    if (std::find(sizes.begin(), sizes.end(), size) != sizes.end()) levels.push_back(level);
   }
-  for (const RowsColumns &size : levelSizes(full, level)) sizes.push_back(size);
+  return levels;
 }
 
 Velim::SubSamplingInterface *subSampling(Velim::ReadImageFileFrameInterface &frame) {
@@ -53,9 +58,115 @@ Velim::SubSamplingInterface *subSampling(Velim::ReadImageFileFrameInterface &fra
   return sampling && frame.supportsIteratorKind(Velim::RowIteratorSubSampling) ? sampling : nullptr;
 }
 
+// The frame's levels below full size. Asked for one pixel of a size that halves without remainder at
+// every level a frame can have, the frame names the size of its coarsest level.
+int frameLevels(Velim::SubSamplingInterface &sampling) {
+  const int side = 1 << mostLevels;
+  Size below{0, 0}, above{0, 0};
+  if (!sampling.getSubSampledSizes(Size{side, side}, Size{1, 1}, below, above)) return 0;
+  for (int level = 0; level <= mostLevels; ++level)
+    if (below.rows == side >> level && below.columns == side >> level) return level;
+  return 0;
+}
+
+bool namedAsItself(Velim::SubSamplingInterface &sampling, Size full, RowsColumns size) {
+  Size below{0, 0}, above{0, 0};
+  const Size wanted = columnsFirst(size);
+  return sampling.getSubSampledSizes(full, wanted, below, above) && same(below, wanted) && same(above, wanted);
+}
+
+// What a frame delivers a size of `full` at: its number of levels, and per level (0 full size) the sizes
+// that it delivers from that level.
+struct Levels {
+  int count = 0;
+  std::vector<std::vector<RowsColumns>> delivered;
+};
+
+Levels levelsOf(Velim::SubSamplingInterface &sampling, Size full) {
+  Levels levels;
+  levels.count = frameLevels(sampling);
+  levels.delivered.assign(size_t(levels.count) + 1, {});
+  levels.delivered[0].push_back(rowsFirst(full));
+  // A size of one row or column is not reduced: the frame reduces rows and columns together.
+  if (full.rows < 2 || full.columns < 2) return levels;
+  for (int level = 1; level <= levels.count; ++level)
+    for (const RowsColumns &size : levelSizes(full, level))
+      if (size.first > 0 && size.second > 0 && levelsOfSize(full, size, 0, levels.count).size() == 1 &&
+          namedAsItself(sampling, full, size))
+        levels.delivered[size_t(level)].push_back(size);
+  return levels;
+}
+
+bool delivers(const Levels &levels, RowsColumns size) {
+  for (const std::vector<RowsColumns> &sizes : levels.delivered)
+    if (std::find(sizes.begin(), sizes.end(), size) != sizes.end()) return true;
+  return false;
+}
+
+// The levels of a size that the frame names: those that have it, or else those that have its rows (the
+// frame names a size whose rows halve exactly whatever its columns).
+std::vector<int> levelsNamed(Size full, Size named, int count) {
+  std::vector<int> levels = levelsOfSize(full, rowsFirst(named), 0, count);
+  for (int level = 0; levels.empty() && level <= count; ++level)
+    if (named.rows == halved(full.rows, level, false) || named.rows == halved(full.rows, level, true))
+      levels.push_back(level);
+  return levels;
+}
+
+// The sizes delivered from the levels that the frame names around the wanted size (or, for a level that
+// delivers none, from the nearest finer one that does), smallest first.
+std::vector<RowsColumns> nearSizes(Velim::SubSamplingInterface &sampling, Size full, Size wanted,
+                                   const Levels &levels) {
+  Size below{0, 0}, above{0, 0};
+  std::vector<int> named;
+  if (sampling.getSubSampledSizes(full, wanted, below, above))
+    for (Size size : {below, above})
+      for (int level : levelsNamed(full, size, levels.count)) named.push_back(level);
+  if (named.empty()) named.push_back(0);
+  std::vector<RowsColumns> sizes;
+  for (int level : named) {
+    while (levels.delivered[size_t(level)].empty()) --level;
+    sizes.insert(sizes.end(), levels.delivered[size_t(level)].begin(), levels.delivered[size_t(level)].end());
+  }
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
+}
+
+std::string levelNumbers(const std::vector<int> &levels) {
+  std::string out;
+  for (size_t i = 0; i < levels.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == levels.size() ? " and " : ", ") + std::to_string(levels[i]);
+  return out;
+}
+
+// Why a size that is not delivered is not, where the sizes of the levels tell: "levels 1 and 2 of this
+// region both have that size", "that is this frame's size at level 3, but the frame delivers levels down
+// to 2 only: ..."; empty otherwise.
+std::string whyNotDelivered(Size full, RowsColumns wanted, const Levels &levels, const std::string &subject,
+                            const SynthesisLimit &limit) {
+  const std::vector<int> owners = levelsOfSize(full, wanted, 0, levels.count);
+  if (owners.size() > 1)
+    return "levels " + levelNumbers(owners) + " of " + subject + (owners.size() == 2 ? " both" : " all") +
+           " have that size";
+  if (!owners.empty()) return std::string();
+  const std::vector<int> deeper = levelsOfSize(full, wanted, levels.count + 1, mostLevels);
+  if (deeper.empty()) return std::string();
+  const int level = deeper.front();
+  std::string why = "that is " + subject + "'s size at level " + std::to_string(level) + ", but the frame delivers " +
+                    (levels.count == 0 ? std::string("no level below full size")
+                                       : "levels down to " + std::to_string(levels.count) + " only");
+  const size_t unmade = size_t(level - limit.firstUnmade);
+  if (limit.firstUnmade > 0 && level >= limit.firstUnmade && unmade < limit.unmadeSizes.size())
+    why += ": level " + std::to_string(level) + " of the image, " + limit.unmadeSizes[unmade] +
+           ", is not synthesised: " + limit.why;
+  return why;
+}
+
 }  // namespace
 
-bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &request, std::string &error) {
+bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &request, const std::string &plugin,
+                         const std::string &path, std::string &error) {
   if (!request.subsample) return true;
   Size full{0, 0};
   if (request.region)
@@ -63,7 +174,7 @@ bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &
   else
     frame.getSize(full.rows, full.columns);
   const Size wanted{request.columns, request.rows};
-  if (rowsFirst(wanted) == rowsFirst(full)) {
+  if (same(wanted, full)) {
     request.subsample = false;
     return true;
   }
@@ -72,33 +183,31 @@ bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &
     error = "the frame does not deliver sub-sampled rows";
     return false;
   }
-  Size below{0, 0}, above{0, 0};
-  if (!sampling->getSubSampledSizes(full, wanted, below, above)) {
-    error = "the frame does not say which sub-sampled sizes it delivers";
+  const std::string subject = request.region ? "this region" : "this frame";
+  const std::string asked = "--subsample " + text(rowsFirst(wanted)) + ": ";
+  if (full.rows < 2 || full.columns < 2) {
+    error = asked + subject + " is delivered at its own size only, " + text(rowsFirst(full)) + ": it has one " +
+            (full.rows < 2 ? "row" : "column") + ", and the frame reduces rows and columns only together";
     return false;
   }
-  std::vector<RowsColumns> sizes;
-  addLevelSizes(full, below, sizes);
-  addLevelSizes(full, above, sizes);
-  std::sort(sizes.begin(), sizes.end());
-  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-  if (std::find(sizes.begin(), sizes.end(), rowsFirst(wanted)) != sizes.end()) return true;
-  std::string list;
-  for (size_t i = 0; i < sizes.size(); ++i) list += (i == 0 ? "" : " or ") + text(sizes[i]);
-  error = "--subsample " + text(rowsFirst(wanted)) + ": this frame delivers " + list + " near that size";
+  const Levels levels = levelsOf(*sampling, full);
+  if (delivers(levels, rowsFirst(wanted))) return true;
+  const std::string why = whyNotDelivered(full, rowsFirst(wanted), levels, subject, synthesisLimit(plugin, path));
+  error = asked + (why.empty() ? "" : why + "; ") + subject + " delivers " +
+          list(nearSizes(*sampling, full, wanted, levels)) + " near that size";
   return false;
 }
 
-std::vector<std::vector<std::string>> deliveredLevels(Velim::ReadImageFileFrameInterface &frame, Size full) {
-  std::vector<std::vector<std::string>> levels{{text(rowsFirst(full))}};
+std::vector<DeliveredLevel> deliveredLevels(Velim::ReadImageFileFrameInterface &frame, Size full) {
+  std::vector<DeliveredLevel> out{{0, {text(rowsFirst(full))}}};
   Velim::SubSamplingInterface *sampling = subSampling(frame);
-  Size smallest{0, 0}, above{0, 0};
-  // Asked for one pixel, the frame names its smallest level.
-  if (!sampling || !sampling->getSubSampledSizes(full, Size{1, 1}, smallest, above)) return levels;
-  const int deepest = levelOf(full, smallest);
-  for (int level = 1; level <= deepest; ++level) {
-    levels.emplace_back();
-    for (const RowsColumns &size : levelSizes(full, level)) levels.back().push_back(text(size));
+  if (!sampling) return out;
+  const Levels levels = levelsOf(*sampling, full);
+  for (int level = 1; level <= levels.count; ++level) {
+    const std::vector<RowsColumns> &sizes = levels.delivered[size_t(level)];
+    if (sizes.empty()) continue;
+    out.push_back({level, {}});
+    for (const RowsColumns &size : sizes) out.back().sizes.push_back(text(size));
   }
-  return levels;
+  return out;
 }

@@ -31,10 +31,11 @@ const char info[] =
     "usage: velim info [--plugin-dir DIR] FILE\n"
     "Asks every codec identifyFile, opens FILE with the first that answers 0 and prints one JSON\n"
     "object: each codec's answer, the codec, and per frame its index, rows, columns, bits per pixel,\n"
-    "colour and data model, its levels (the sizes read --subsample takes), every property (name,\n"
-    "identifier, type, value) and the correlation; host values are given by number and by name. Bytes of\n"
-    "a text that are not UTF-8 are shown as U+FFFD. When no codec answers 0, the error says what each\n"
-    "answer means and what the codec's own code finds in the file that the codec does not take.\n";
+    "colour and data model, its levels (the sizes read --subsample takes) and the levels of the image\n"
+    "that its decoder does not make (with why), every property (name, identifier, type, value) and the\n"
+    "correlation; host values are given by number and by name. Bytes of a text that are not UTF-8 are\n"
+    "shown as U+FFFD. When no codec answers 0, the error says what each answer means and what the codec's\n"
+    "own code finds in the file that the codec does not take.\n";
 
 const char read[] =
     "usage: velim read [--plugin-dir DIR] FILE --frame N --out OUT [--region ROW0,COL0,ROW1,COL1]\n"
@@ -55,9 +56,11 @@ const char read[] =
     "  started with) or mapped just before OUT is written or takes its name.\n"
     "--region: the rectangle to read, row first, both corners inclusive; it must lie inside the frame.\n"
     "--subsample: the size, rows first, to deliver the frame (or the region) at: its own size, or that\n"
-    "  size halved once or more as far as the frame's levels go, the remainder dropped on both or kept\n"
-    "  on both. Any other size is refused, naming the sizes the frame delivers near it. With --region the\n"
-    "  rows and columns delivered begin at the region's first row and column halved as often.\n"
+    "  size halved once or more, down to the coarsest level the frame's decoder makes, the remainder\n"
+    "  dropped on both or kept on both, where that gives rows and columns and no other level has the same\n"
+    "  size. A region (or frame) of one row or one column is delivered at its own size only. Any other size\n"
+    "  is refused, saying why (of the region with --region) and naming the sizes delivered near it. With\n"
+    "  --region the rows and columns delivered begin at the region's first row and column halved as often.\n"
     "A frame that gives no rows, and a row that cannot be read, are reported with what the codec's own\n"
     "code finds in the file.\n";
 

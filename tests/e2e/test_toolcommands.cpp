@@ -493,7 +493,8 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        {absent("work/o.pgm")}},
       {"read " + mg3 + " --frame 0" + out + " --subsample 6,8",
        1,
-       mg3 + ": --subsample 6,8: this frame delivers 12,16 near that size",
+       mg3 + ": --subsample 6,8: that is this frame's size at level 3, but the frame delivers levels down to 2 only; "
+             "this frame delivers 12,16 near that size",
        {}},
       {"read " + mg3 + " --frame 0" + out + " --subsample 24,10",
        1,
@@ -518,7 +519,7 @@ TEST_F(ToolCommands, EachCommandLineEndsAsItShould) {
        {pnm("work/o.pgm", 16, 16)}},
       {"read " + mg3 + " --frame 0" + out + " --region 8,16,39,47 --subsample 20,20",
        1,
-       mg3 + ": --subsample 20,20: this frame delivers 16,16 or 32,32 near that size",
+       mg3 + ": --subsample 20,20: this region delivers 16,16 or 32,32 near that size",
        {}},
       {"read " + grey + " --frame 0" + out + " --subsample 48,64", 0, "", {pnm("work/o.pgm", 48, 64)}},
       {"read " + grey + " --frame 0" + out + " --subsample 24,32",

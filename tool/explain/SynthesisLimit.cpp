@@ -1,0 +1,54 @@
+#include "SynthesisLimit.h"
+
+#include <memory>
+
+#include "MrSIDImageReader.h"
+#include "QVFilePath.h"
+#include "QVIOStreamUtils.h"
+#include "mg3/container/MG3FileSimpleContainer.h"
+#include "mg3/container/MG3FileSimpleImageSource.h"
+#include "mg3/decode/MG3DecoderTool.h"
+#include "mg3/transform/Pipe.h"
+
+using namespace Quovane;
+
+namespace {
+
+const char sidPlugin[] = "sidcodec.so";
+
+struct StreamCloser {
+  void operator()(QVIOStreamInf *stream) const { QVIOStreamUtils::closeAndDelete(stream); }
+};
+
+// The first image of a generation-3 file, read as the MG3 reader reads it (its container and image
+// source), but without its metadata and placement.
+SynthesisLimit mg3SynthesisLimit(QVIOStreamInf &stream) {
+  SynthesisLimit limit;
+  MG3FileSimpleContainer container(&stream, true);
+  if (container.open() != QV_STATUS_SUCCESS) return limit;
+  MG3FileSimpleImageSource source(&container, 0);
+  if (source.initialize() != QV_STATUS_SUCCESS || !source.getImageInfo()) return limit;
+  const uint8_t levels = source.getNumLevels();
+  const uint8_t decoded = MG3DecoderTool::decodedLevels(*source.getImageInfo(), levels);
+  if (decoded == levels) return limit;
+  limit.firstUnmade = decoded + 1;
+  for (int level = limit.firstUnmade; level <= levels; ++level) {
+    uint32_t width = 0, height = 0;
+    if (source.getSizeAtLevel(level, width, height) != QV_STATUS_SUCCESS) return SynthesisLimit();
+    limit.unmadeSizes.push_back(std::to_string(height) + "," + std::to_string(width));
+  }
+  limit.why =
+      "the MG3 decoder synthesises no level of fewer than " + std::to_string(Pipe::kLeastSide) + " rows or columns";
+  return limit;
+}
+
+}  // namespace
+
+SynthesisLimit synthesisLimit(const std::string &pluginFile, const std::string &path) {
+  if (pluginFile != sidPlugin) return SynthesisLimit();
+  std::unique_ptr<QVIOStreamInf, StreamCloser> stream(QVIOStreamUtils::openForRead(QVFilePath(path.c_str())));
+  int generation = 0;
+  if (!stream || MrSIDImageReader::sniffStream(*stream, generation) != QV_STATUS_SUCCESS || generation != 3)
+    return SynthesisLimit();
+  return mg3SynthesisLimit(*stream);
+}
