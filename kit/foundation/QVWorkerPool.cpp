@@ -15,7 +15,11 @@ namespace Quovane {
 
 namespace {
 
-thread_local QVWorkerPool *scoped = nullptr;
+// Initial-exec, although the kit lives in a plug-in that the host loads: every decode asks for the pool,
+// and a block of the static TLS area needs no call into the dynamic linker, nor a block allocated per
+// thread on first use (which the sanitizer runtime of this platform's compiler misreads when such a
+// block starts 16 bytes into a page, and then fails while it looks for leaks at exit).
+__attribute__((tls_model("initial-exec"))) thread_local QVWorkerPool *scoped = nullptr;
 
 // A decimal number from 1 to the limit, or 0.
 uint32_t parseCount(const char *text, uint32_t limit) {
