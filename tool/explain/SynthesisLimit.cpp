@@ -7,6 +7,7 @@
 #include "QVIOStreamUtils.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 #include "mg3/container/MG3FileSimpleImageSource.h"
+#include "mg3/container/MG3ImageDesc.h"
 #include "mg3/decode/MG3DecoderTool.h"
 #include "mg3/transform/Pipe.h"
 
@@ -20,13 +21,11 @@ struct StreamCloser {
   void operator()(QVIOStreamInf *stream) const { QVIOStreamUtils::closeAndDelete(stream); }
 };
 
-// The first image of a generation-3 file, read as the MG3 reader reads it (its container and image
-// source), but without its metadata and placement.
-SynthesisLimit mg3SynthesisLimit(QVIOStreamInf &stream) {
+// One generation-3 image of the container, read as the MG3 reader reads it (its image source), but
+// without its metadata and placement.
+SynthesisLimit mg3SynthesisLimit(MG3FileSimpleContainer &container, int32_t imageId) {
   SynthesisLimit limit;
-  MG3FileSimpleContainer container(&stream, true);
-  if (container.open() != QV_STATUS_SUCCESS) return limit;
-  MG3FileSimpleImageSource source(&container, 0);
+  MG3FileSimpleImageSource source(&container, uint32_t(imageId));
   if (source.initialize() != QV_STATUS_SUCCESS || !source.getImageInfo()) return limit;
   const uint8_t levels = source.getNumLevels();
   const uint8_t decoded = MG3DecoderTool::decodedLevels(*source.getImageInfo(), levels);
@@ -42,6 +41,19 @@ SynthesisLimit mg3SynthesisLimit(QVIOStreamInf &stream) {
   return limit;
 }
 
+// The generation-3 image of the file whose decoder stops first: it stops every read of the file there.
+SynthesisLimit fileSynthesisLimit(QVIOStreamInf &stream) {
+  SynthesisLimit first;
+  MG3FileSimpleContainer container(&stream, true);
+  if (container.open() != QV_STATUS_SUCCESS || !container.getImageList()) return first;
+  for (const MG3ImageDesc &image : *container.getImageList()) {
+    if (image.kind != MG3ImageDesc::kMG3Image) continue;
+    const SynthesisLimit limit = mg3SynthesisLimit(container, image.imageId);
+    if (limit.firstUnmade > 0 && (first.firstUnmade == 0 || limit.firstUnmade < first.firstUnmade)) first = limit;
+  }
+  return first;
+}
+
 }  // namespace
 
 SynthesisLimit synthesisLimit(const std::string &pluginFile, const std::string &path) {
@@ -50,5 +62,5 @@ SynthesisLimit synthesisLimit(const std::string &pluginFile, const std::string &
   int generation = 0;
   if (!stream || MrSIDImageReader::sniffStream(*stream, generation) != QV_STATUS_SUCCESS || generation != 3)
     return SynthesisLimit();
-  return mg3SynthesisLimit(*stream);
+  return fileSynthesisLimit(*stream);
 }
