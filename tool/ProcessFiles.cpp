@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -63,16 +62,14 @@ std::vector<ProcessFile> ProcessFiles::mapped() {
   std::vector<ProcessFile> files;
   std::set<std::string> seen;
   std::ifstream maps("/proc/self/maps");
-  // address, permissions, offset, device, inode, then the path of a mapped file.
+  // Address, permissions, offset, device and inode hold no '/': a mapped file's path starts at the first.
   for (std::string line; std::getline(maps, line);) {
-    std::istringstream fields(line);
-    std::string skipped, path;
-    for (int field = 0; field < 5; ++field) fields >> skipped;
-    std::getline(fields >> std::ws, path);
+    const size_t start = line.find('/');
+    if (start == std::string::npos) continue;
+    const std::string path = line.substr(start);
     // A file deleted since it was mapped has no name that OUT could give.
     const std::string deleted = " (deleted)";
-    if (path.empty() || path[0] != '/' ||
-        (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) ||
+    if ((path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) ||
         !seen.insert(path).second)
       continue;
     struct stat info;

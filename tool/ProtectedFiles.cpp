@@ -1,6 +1,7 @@
 #include "ProtectedFiles.h"
 
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -59,14 +60,8 @@ void ProtectedFiles::addRegistry() { add(environment("VELIM_REGISTRY"), Role::Re
 void ProtectedFiles::addLog() { add(environment("CPL_LOG"), Role::Log); }
 
 void ProtectedFiles::addDataFolders() {
-  for (const DataFolder &folder : dataFolders()) {
-    const std::string owner = folder.library + "'s data folder " + folder.path;
-    std::error_code failure;
-    for (std::filesystem::directory_iterator entry(folder.path, failure), end; !failure && entry != end;
-         entry.increment(failure))
-      add(entry->path().string(), Role::DataFile, owner);
-    add(folder.path, Role::DataFolder, owner);
-  }
+  for (const DataFolder &folder : dataFolders())
+    add(folder.path, Role::DataFolder, folder.library + "'s data folder " + folder.path);
 }
 
 std::string ProtectedFiles::refusal(const OutputFile &output) const {
@@ -90,13 +85,42 @@ std::string ProtectedFiles::logRefusal(const std::string &log) const {
 }
 
 std::string ProtectedFiles::takenBy(const Target &target) const {
-  for (const File &file : files_)
+  for (const File &file : files_) {
+    if (file.role == Role::DataFolder && target.exists) {
+      const std::string dataFile = dataFileOf(file.path, target);
+      if (!dataFile.empty()) return describe(File{dataFile, Role::DataFile, file.namedBy}, target);
+    }
     if (reaches(file, target)) return describe(file, target);
+  }
+  if (!target.exists) return std::string();
   // What velim has open or mapped at this moment.
   for (const ProcessFile &open : ProcessFiles::opened())
-    if (target.exists && open.identity == target.identity) return describe(File{open.path, Role::Open}, target);
+    if (open.identity == target.identity) return describe(File{open.path, Role::Open}, target);
   for (const ProcessFile &mapped : ProcessFiles::mapped())
-    if (target.exists && mapped.identity == target.identity) return describe(File{mapped.path, Role::Mapped}, target);
+    if (mapped.identity == target.identity) return describe(File{mapped.path, Role::Mapped}, target);
+  return std::string();
+}
+
+std::string ProtectedFiles::dataFileOf(const std::string &folder, const Target &target) {
+  FileIdentity folderIdentity, identity;
+  if (!identityOf(folder, folderIdentity)) return std::string();
+  // A file of one link has one name: the file is the folder's when that name lies in it, reached through
+  // any links on the way. Only a file of several links is looked for among the folder's files, which can
+  // be many (PROJ's grids).
+  if (char *resolved = realpath(target.path.c_str(), nullptr)) {
+    const std::filesystem::path real(resolved);
+    std::free(resolved);
+    const std::string named = (std::filesystem::path(folder) / real.filename()).string();
+    if (identityOf(real.parent_path().string(), identity) && identity == folderIdentity &&
+        identityOf(named, identity) && identity == target.identity)
+      return named;
+  }
+  struct stat info;
+  if (stat(target.path.c_str(), &info) == 0 && info.st_nlink == 1) return std::string();
+  std::error_code failure;
+  for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+       entry.increment(failure))
+    if (identityOf(entry->path().string(), identity) && identity == target.identity) return entry->path().string();
   return std::string();
 }
 

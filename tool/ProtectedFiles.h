@@ -52,6 +52,9 @@ class ProtectedFiles {
   void add(const std::string &path, Role role, const std::string &namedBy = std::string());
   std::string takenBy(const Target &target) const;
   static bool reaches(const File &file, const Target &target);
+  // The file of the data folder that an existing target is, under the folder's name for it; empty when
+  // it is none of them.
+  static std::string dataFileOf(const std::string &folder, const Target &target);
   static std::string describe(const File &file, const Target &target);
 
   std::vector<File> files_;
