@@ -68,6 +68,15 @@ TEST(MG2Synthesis97, WindowsEqualTheWholeSignal) {
   }
 }
 
+// A signal of one sample has no high-pass sample: it is its low-pass sample, unlifted, in every lane.
+TEST(MG2Synthesis97, OneSampleIsItsLowSample) {
+  std::vector<float> scratch;
+  const float low[] = {41.5f, -3.25f, 7.0f};
+  float out[3] = {};
+  mg2Synthesize97(out, 3, 0, 0, 1, {low, 0, 0, 3}, {nullptr, 0, -1, 3}, 3, scratch);
+  for (int lane = 0; lane < 3; ++lane) EXPECT_EQ(out[lane], low[lane]);
+}
+
 // An image without wavelet levels: its one subband holds the given coefficients, quantisation
 // factor q; float32 pixels unless another data type code is given (0 for none).
 std::vector<uint8_t> levelZeroFile(const std::vector<int32_t> &values, float q, bool dither, uint8_t ditherColumn = 0,
@@ -268,11 +277,20 @@ TEST(MG2Subband, TreeStatuses) {
   EXPECT_EQ(QV_STATUS_MG2_SUBBAND_DEPTH, treeStatus(40, 24, 3, 4, {0, 0, 1, 1}));
   EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(40, 24, 3, 0, {0, 0, 40, 23}));
   EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(40, 24, 3, 1, {-1, 0, 5, 5}));
-  EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(2, 8, 2, 0, {0, 0, 1, 7})) << "a width of 1 before the last split";
+  EXPECT_EQ(QV_STATUS_SUCCESS, treeStatus(2, 8, 2, 0, {0, 0, 1, 7})) << "a width of 1 before the last split";
+  // That width of 1 has no x-high side: those children hold nothing, the others their samples.
+  const MG2Subband narrow(2, 8, 1, 2, 0, {0, 0, 1, 7}, nullptr, false, false);
+  const MG2Subband &one = *narrow.getChild(false, false);
+  for (bool yHigh : {false, true}) {
+    EXPECT_FALSE(one.getChild(true, yHigh)->holdsSamples());
+    EXPECT_TRUE(one.getChild(true, yHigh)->getRegion().isEmpty());
+    EXPECT_TRUE(one.getChild(false, yHigh)->holdsSamples());
+  }
   EXPECT_EQ(QV_STATUS_SUCCESS, treeStatus(40, 24, 3, -2, {0, 0, 159, 95})) << "each negative level doubles";
   EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(40, 24, 3, -2, {0, 0, 160, 95}));
-  // Far beyond any addressable level the sides are held (no shift out of range), and the tree is refused.
-  EXPECT_EQ(QV_STATUS_MG2_SUBBAND_REGION, treeStatus(40, 24, 3, -100, {0, 0, 0, 0}));
+  // Far beyond any addressable level the sides are held (no shift out of range); halved down to one
+  // sample on the way to the stored levels, they leave high-pass sides that hold nothing.
+  EXPECT_EQ(QV_STATUS_SUCCESS, treeStatus(40, 24, 3, -100, {0, 0, 0, 0}));
 
   MG2Subband deep(40, 24, 1, 3, 0, {0, 0, 39, 23}, nullptr, false, false);
   MG2Subband shallow(40, 24, 1, 3, 2, {0, 0, 9, 5}, nullptr, false, false);

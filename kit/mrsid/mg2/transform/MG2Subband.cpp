@@ -75,10 +75,9 @@ MG2Subband::MG2Subband(uint32_t width, uint32_t height, uint32_t bands, uint32_t
         double(parent->gain_) * (xHigh ? kChildGainHigh : kChildGainLow) * (yHigh ? kChildGainHigh : kChildGainLow);
     gain_ = float(gain);
   }
-  if (region.isEmpty() || region.left < 0 || region.top < 0 || region.right >= levelWidth_ ||
-      region.bottom >= levelHeight_) {
-    raise(QV_STATUS_MG2_SUBBAND_REGION);
-  }
+  const bool outside = region.isEmpty() || region.left < 0 || region.top < 0 || region.right >= levelWidth_ ||
+                       region.bottom >= levelHeight_;
+  if (holdsSamples() ? outside : !region.isEmpty()) raise(QV_STATUS_MG2_SUBBAND_REGION);
   if (level < int64_t(levels)) {
     for (int side = 0; side < 4; ++side) {
       const bool childX = side & 1, childY = side & 2;
@@ -252,7 +251,7 @@ void MG2Subband::synthesizeTree(QVIInterruptDelegate *interrupt, Scratch &scratc
 void MG2Subband::synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch) {
   const MG2Subband &lowLow = *children_[0], &xHigh = *children_[1], &yHigh = *children_[2], &both = *children_[3];
   for (const MG2Subband *child : {&lowLow, &xHigh, &yHigh, &both}) {
-    if (!child->hasPlanes()) raise(QV_STATUS_MG2_BUFFER_MISMATCH_TAKE_BAND);
+    if (child->holdsSamples() && !child->hasPlanes()) raise(QV_STATUS_MG2_BUFFER_MISMATCH_TAKE_BAND);
   }
   MG2SynthesisChecks::checkSide(lowLow, yHigh, false);
   MG2SynthesisChecks::checkSide(xHigh, both, true);
@@ -270,13 +269,15 @@ void MG2Subband::synthesize(QVIInterruptDelegate *interrupt, Scratch &scratch) {
       return lifted;
     };
     const MG2LiftedSignal left = columns(lowLow, yHigh, scratch.lowColumns);
-    const MG2LiftedSignal right = columns(xHigh, both, scratch.highColumns);
+    // A node one column wide has no x-high side: its rows are the x-low side's, unlifted.
+    const bool xSplit = xHigh.holdsSamples();
+    const MG2LiftedSignal right = xSplit ? columns(xHigh, both, scratch.highColumns) : left;
     MG2SynthesisChecks::checkHalves(left, right);
     float *plane = getPlane(band);
     for (uint32_t r = 0; r < height; ++r) {
       const int64_t row = int64_t(region_.top) + r;
       const MG2HalfBand lowHalf{left.sample(row), lowLow.region_.left, lowLow.region_.right, 1};
-      const MG2HalfBand highHalf{right.sample(row), xHigh.region_.left, xHigh.region_.right, 1};
+      const MG2HalfBand highHalf{xSplit ? right.sample(row) : nullptr, xHigh.region_.left, xHigh.region_.right, 1};
       mg2Synthesize97(plane + size_t(r) * width, 1, region_.left, region_.right, levelWidth_, lowHalf, highHalf, 1,
                       scratch.lifting);
     }
@@ -339,7 +340,7 @@ std::unique_ptr<MG2Subband> MG2Subband::intersect(const MG2Subband &a, const MG2
   std::unique_ptr<MG2Subband> node(new MG2Subband(a, overlap.isEmpty() ? MG2Rect() : overlap, parent));
   if (a.isLeaf()) {
     if (overlap.isEmpty()) {
-      if (parent != nullptr) raise(QV_STATUS_MG2_SUBBAND_MISMATCH_REGION);
+      if (parent != nullptr && a.holdsSamples()) raise(QV_STATUS_MG2_SUBBAND_MISMATCH_REGION);
     } else if (a.hasPlanes()) {
       node->allocate(uint32_t(overlap.width()), uint32_t(overlap.height()));
       node->copyRowsFrom(a, overlap);

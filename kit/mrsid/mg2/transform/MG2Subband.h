@@ -31,8 +31,9 @@ class MG2Subband : public Array2D<float> {
 
   // A root (parent null) at level a of an image of width x height, B bands and L levels, or a child of
   // the given side. Raises QVUtilException: QV_STATUS_MG2_SUBBAND_DEPTH when a exceeds L,
-  // QV_STATUS_MG2_SUBBAND_REGION when a node's region is empty or leaves its band. A root numbers its
-  // leaves as the subbands of the file.
+  // QV_STATUS_MG2_SUBBAND_REGION when a node's region is empty or leaves its band. The high-pass side of
+  // a length of one sample has no samples: such a child is a leaf of an empty region, which holds
+  // nothing and is never decoded. A root numbers its leaves as the subbands of the file.
   MG2Subband(uint32_t width, uint32_t height, uint32_t bands, uint32_t levels, int32_t level, const MG2Rect &region,
              MG2Subband *parent, bool xHigh, bool yHigh);
   ~MG2Subband() override;
@@ -45,6 +46,8 @@ class MG2Subband : public Array2D<float> {
   MG2Subband *getChild(bool xHigh, bool yHigh) const { return children_[int(xHigh) + 2 * int(yHigh)].get(); }
   uint32_t getLeafNumber() const { return leafNumber_; }
   const MG2Rect &getRegion() const { return region_; }
+  // False for a band of no samples, the high-pass side of a length of one sample.
+  bool holdsSamples() const { return levelWidth_ > 0 && levelHeight_ > 0; }
 
   // Takes the single plane of array (with its ownership; the array keeps none) as this node's plane of
   // `band`. Raises QVUtilException: QV_STATUS_MG2_SUBBAND_INDEX for a band outside the node's,

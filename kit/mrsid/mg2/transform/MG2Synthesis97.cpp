@@ -25,6 +25,7 @@ void liftUp(float *__restrict x, const float *__restrict p, const float *__restr
 
 // The whole-sample symmetric image of an interleaved index in 0..length - 1.
 int64_t mirror(int64_t index, int64_t length) {
+  if (length == 1) return 0;
   const int64_t period = 2 * (length - 1);
   int64_t m = index % period;
   if (m < 0) m += period;
@@ -75,6 +76,9 @@ MG2LiftedSignal mg2Lift97(int32_t outFirst, int32_t outLast, int64_t length, con
   const auto at = [&](float *half, int64_t k) { return half + size_t(k - from) * lanes; };
   const auto count = [&](int64_t first, int64_t last) { return last >= first ? size_t(last - first + 1) * lanes : 0; };
 
+  // A signal of one sample has no high-pass sample and is not lifted: it is its low-pass sample, as
+  // the forward transform leaves it.
+  if (length == 1) return MG2LiftedSignal{lo, hi, from, lanes, outFirst, outLast};
   int64_t first = mg2CeilHalf(a - 3), last = mg2FloorHalf(b + 3);
   liftDown(at(lo, first), at(hi, first - 1), at(hi, first), kDelta, count(first, last));
   last = mg2FloorHalf(b + 1);

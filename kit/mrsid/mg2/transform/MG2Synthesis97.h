@@ -39,7 +39,7 @@ struct MG2LiftedSignal {
 MG2LiftedSignal mg2Lift97(int32_t outFirst, int32_t outLast, int64_t length, const MG2HalfBand &low,
                           const MG2HalfBand &high, uint32_t lanes, std::vector<float> &scratch);
 
-// Writes the interleaved samples outFirst..outLast (inside 0..length - 1, length at least 2) of a
+// Writes the interleaved samples outFirst..outLast (inside 0..length - 1) of a
 // signal of the given length; sample i of lane j goes to out[(i - outFirst) x outStride + j]. The
 // half-bands must hold every sample that those outputs depend on (the child regions do). scratch is
 // reused between calls.

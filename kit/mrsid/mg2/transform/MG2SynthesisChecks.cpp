@@ -13,7 +13,8 @@ void checkSide(const MG2Subband &low, const MG2Subband &high, bool xHigh) {
     throw QVUtilException(xHigh ? QV_STATUS_MG2_BUFFER_MISMATCH_HIGH_COLUMNS
                                 : QV_STATUS_MG2_BUFFER_MISMATCH_LOW_COLUMNS);
   }
-  if (low.getStride() != high.getStride()) {
+  // A high-pass side of no samples has no rows to lay out.
+  if (high.holdsSamples() && low.getStride() != high.getStride()) {
     throw QVUtilException(xHigh ? QV_STATUS_MG2_BUFFER_MISMATCH_HIGH_STRIDE : QV_STATUS_MG2_BUFFER_MISMATCH_LOW_STRIDE);
   }
 }

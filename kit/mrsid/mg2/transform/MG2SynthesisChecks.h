@@ -1,5 +1,6 @@
 // What the synthesis of a subband node requires of its inputs: the two children on one side of the x
-// split cover the same columns with the same row stride, and the two column-synthesised halves the
+// split cover the same columns with the same row stride (the high-pass child has none when it holds
+// no samples), and the two column-synthesised halves the
 // same rows. The tree builds its nodes so that all of them hold; a failure means a damaged tree.
 #pragma once
 
