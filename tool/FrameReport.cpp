@@ -14,9 +14,8 @@ using namespace Velim;
 namespace {
 
 // The levels of the image that the decoder does not make: [{"level": 2, "size": "2,16", "reason": ...}].
-json unsynthesisedLevels(const std::string &plugin, const std::string &path) {
+json unsynthesisedLevels(const SynthesisLimit &limit) {
   json levels = json::array();
-  const SynthesisLimit limit = synthesisLimit(plugin, path);
   for (size_t i = 0; i < limit.unmadeSizes.size(); ++i)
     levels.push_back(
         json{{"level", limit.firstUnmade + int(i)}, {"size", limit.unmadeSizes[i]}, {"reason", limit.why}});
@@ -37,11 +36,14 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::str
            {"colorModelName", hostName(colorModelNames, frame.getColorModel())},
            {"dataModel", frame.getDataModel()},
            {"dataModelName", hostName(dataModelNames, frame.getDataModel())}};
+  // An image that the decoder does not make at full size it makes at no level: none is listed.
+  const SynthesisLimit limit = synthesisLimit(plugin, path);
   json levels = json::array();
-  for (const DeliveredLevel &level : deliveredLevels(frame, Size{columns, rows}))
-    levels.push_back(json{{"level", level.level}, {"sizes", level.sizes}});
+  if (!limit.any() || limit.firstUnmade > 0)
+    for (const DeliveredLevel &level : deliveredLevels(frame, Size{columns, rows}))
+      levels.push_back(json{{"level", level.level}, {"sizes", level.sizes}});
   out["levels"] = levels;
-  const json unsynthesised = unsynthesisedLevels(plugin, path);
+  const json unsynthesised = unsynthesisedLevels(limit);
   if (!unsynthesised.empty()) out["unsynthesisedLevels"] = unsynthesised;
   json properties = json::array();
   std::unique_ptr<FormatCodecPropertySetIterator> set(frame.getPropertySet());

@@ -157,7 +157,7 @@ std::string whyNotDelivered(Size full, RowsColumns wanted, const Levels &levels,
                     (levels.count == 0 ? std::string("no level below full size")
                                        : "levels down to " + std::to_string(levels.count) + " only");
   const size_t unmade = size_t(level - limit.firstUnmade);
-  if (limit.firstUnmade > 0 && level >= limit.firstUnmade && unmade < limit.unmadeSizes.size())
+  if (limit.any() && level >= limit.firstUnmade && unmade < limit.unmadeSizes.size())
     why += ": level " + std::to_string(level) + " of the image, " + limit.unmadeSizes[unmade] +
            ", is not synthesised: " + limit.why;
   return why;
@@ -167,6 +167,12 @@ std::string whyNotDelivered(Size full, RowsColumns wanted, const Levels &levels,
 
 bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &request, const std::string &plugin,
                          const std::string &path, std::string &error) {
+  const SynthesisLimit limit = synthesisLimit(plugin, path);
+  if (limit.any() && limit.firstUnmade == 0) {
+    error = "the frame gives no rows: the image, " + limit.unmadeSizes.front() +
+            ", is not synthesised at full size nor at any level: " + limit.why;
+    return false;
+  }
   if (!request.subsample) return true;
   Size full{0, 0};
   if (request.region)
@@ -192,7 +198,7 @@ bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &
   }
   const Levels levels = levelsOf(*sampling, full);
   if (delivers(levels, rowsFirst(wanted))) return true;
-  const std::string why = whyNotDelivered(full, rowsFirst(wanted), levels, subject, synthesisLimit(plugin, path));
+  const std::string why = whyNotDelivered(full, rowsFirst(wanted), levels, subject, limit);
   error = asked + (why.empty() ? "" : why + "; ") + subject + " delivers " +
           list(nearSizes(*sampling, full, wanted, levels)) + " near that size";
   return false;

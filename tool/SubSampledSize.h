@@ -21,7 +21,8 @@ struct DeliveredLevel {
 // sub-sampling, and the request's flag is cleared. False with `error` set when the frame delivers no
 // reduced rows or not that size; the error then says why (of the region with one) and names the sizes
 // delivered near it, rows first. `plugin` and `path` (the plug-in's file name and FILE) let the error
-// say why the codec's decoder does not make a level.
+// say why the codec's decoder does not make a level; a frame whose image the decoder makes at no level,
+// not even full size, is refused whatever the request, saying so.
 bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &request, const std::string &plugin,
                          const std::string &path, std::string &error);
 // The sizes that the frame delivers a size of `full` at: level 0 (`full` itself), then each level down to

@@ -98,9 +98,11 @@ QVStatusCode MrSIDImageReader::buildPipeline(QVIOStreamInf *worldFile, bool rele
     levels_ = std::max(levels_, manager_->getImageRecord(index)->levels);
   // An image whose decoder stops short of its own levels stops every read of the file there.
   decodedLevels_ = levels_;
+  decodesFullSize_ = true;
   for (uint32_t index = 0; index < manager_->getNumStages(); ++index) {
     const MrSIDImageStageManager::ImageRecord &record = *manager_->getImageRecord(index);
     if (record.decodedLevels < record.levels) decodedLevels_ = std::min(decodedLevels_, record.decodedLevels);
+    decodesFullSize_ = decodesFullSize_ && record.decodesFullSize;
   }
   if (worldFile) applyWorldFile(*worldFile);
   return QV_STATUS_SUCCESS;
@@ -116,6 +118,8 @@ void MrSIDImageReader::applyWorldFile(QVIOStreamInf &worldFile) {
 uint8_t MrSIDImageReader::getNumLevels() const { return levels_; }
 
 uint8_t MrSIDImageReader::getNumDecodedLevels() const { return decodedLevels_; }
+
+bool MrSIDImageReader::decodesFullSize() const { return decodesFullSize_; }
 
 void MrSIDImageReader::getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const {
   if (manager_) manager_->getVersion(major, minor, revision, extra);

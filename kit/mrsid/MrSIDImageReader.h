@@ -45,6 +45,9 @@ class MrSIDImageReader : public QVIImageFilter, public MrSIDImageReaderInterface
   uint8_t getNumLevels() const override;
   // Those levels, down to the first that the decoder of one of the file's images does not make.
   uint8_t getNumDecodedLevels() const override;
+  // False when the decoder of one of the file's images does not make it at full size: that stops every
+  // read of the file.
+  bool decodesFullSize() const override;
   // The four bytes after the file's magic; nothing is written without a manager.
   void getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const override;
 
@@ -78,6 +81,7 @@ class MrSIDImageReader : public QVIImageFilter, public MrSIDImageReaderInterface
   QVIRef<QVIImageStage> single_;
   uint8_t levels_ = 0;
   uint8_t decodedLevels_ = 0;
+  bool decodesFullSize_ = true;
 };
 
 }  // namespace Quovane

@@ -25,6 +25,8 @@ class MrSIDImageReaderInterface {
   // The levels below full size that the decoder makes, from the finest: all of them unless the coarsest
   // are too small for it.
   virtual uint8_t getNumDecodedLevels() const { return getNumLevels(); }
+  // Whether the decoder makes the image at full size at all; when it does not, it makes no level.
+  virtual bool decodesFullSize() const { return true; }
   virtual void getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const = 0;
 
   QVStatusCode setUsage(int32_t memoryUsage, int32_t streamUsage) {

@@ -196,6 +196,7 @@ QVStatusCode MrSIDImageStageManager::createStage(uint32_t index, QVIImageStage *
       record.subblockSize = reader->getSubblockSize();
       record.levels = reader->getNumLevels();
       record.decodedLevels = reader->getNumDecodedLevels();
+      record.decodesFullSize = reader->decodesFullSize();
       stage = reader;
     } else if (record.kind == kKindMG2) {
       MG2ImageReader *reader = nullptr;
@@ -204,6 +205,7 @@ QVStatusCode MrSIDImageStageManager::createStage(uint32_t index, QVIImageStage *
       record.subblockSize = 0;
       record.levels = reader->getNumLevels();
       record.decodedLevels = reader->getNumDecodedLevels();
+      record.decodesFullSize = reader->decodesFullSize();
       stage = reader;
     } else {
       return QV_STATUS_UNKNOWN_IMAGE_KIND;

@@ -36,6 +36,11 @@ int mrSidLevelCount(QVIImage &image) {
   return reader ? std::min<int>(levels, reader->getNumDecodedLevels()) : levels;
 }
 
+bool mrSidDecodesFullSize(QVIImage &image) {
+  const MrSIDImageReaderInterface *reader = mrSidReaderOf(image);
+  return !reader || reader->decodesFullSize();
+}
+
 Velim::Size mrSidLevelSize(Velim::Size region, int level, bool remainderKept) {
   return {halved(region.columns, level, remainderKept), halved(region.rows, level, remainderKept)};
 }

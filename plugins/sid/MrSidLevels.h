@@ -9,6 +9,9 @@
 // kept within 0 .. 30 so that 2^level stays a 32-bit integer whatever magnification the file declares,
 // and no more than the MrSID reader says its decoder makes.
 int mrSidLevelCount(Quovane::QVIImage &image);
+// Whether the MrSID reader's decoder makes the image at full size; an image that it does not make there
+// it makes at no level, and the frame gives no rows.
+bool mrSidDecodesFullSize(Quovane::QVIImage &image);
 
 // The region's size at a level: halved as many times as the level's number, the remainder dropped on
 // both sides, or kept on both.

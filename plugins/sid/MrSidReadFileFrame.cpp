@@ -88,7 +88,8 @@ void MrSidReadFileFrame::getSize(int &rows, int &columns) {
 
 Velim::RowIteratorInterface *MrSidReadFileFrame::createRowIterator() {
   return guardHostCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
-    if (bitsPerPixel_ == 64) return nullptr;
+    // Pixels of no delivered kind, and an image that the decoder makes at no level, give no rows.
+    if (bitsPerPixel_ == 64 || !mrSidDecodesFullSize(*reader_)) return nullptr;
     const Light_MutexHolder hold;
     const int delivered = bitsPerPixel_ == 24 ? 32 : bitsPerPixel_;
     return new MrSidRowIteratorUC(reader_, rows_, columns_, delivered);

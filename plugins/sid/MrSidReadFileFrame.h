@@ -26,7 +26,8 @@ class MrSidReadFileFrame : public Velim::ReadImageFileFrameInterface, public Vel
   int getReservedCount() override { return 0; }
   void *getReservedPointer() override { return nullptr; }
   void resetReserved() override {}
-  // Null for 64 bits per pixel; RGB rows come as 4-byte pixels.
+  // Null for 64 bits per pixel and for an image that the decoder makes at no level; RGB rows come as
+  // 4-byte pixels.
   Velim::RowIteratorInterface *createRowIterator() override;
   bool isReservedSet() override { return false; }
   Velim::FormatCodecPropertySetIterator *getPropertySet() override;

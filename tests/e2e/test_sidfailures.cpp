@@ -65,8 +65,8 @@ class AnyRows : public RowSink {
   bool row(const unsigned char *) override { return true; }
 };
 
-// A 1 x 9 grey image of one level whose planes are all absent: it opens, but its level is too narrow
-// for the wavelet synthesis, so no row of it can be decoded.
+// A 1 x 9 grey image of one level whose planes are all absent: it opens, but even its full size is too
+// narrow for the wavelet synthesis, so the decoder makes it at no level.
 Bytes narrowMG3File() {
   mg3test::ImageHeader header;
   header.width = 1;
@@ -136,7 +136,6 @@ TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
   } cases[] = {
       {"golden-less-its-last-byte.sid", truncated, 4},
       {"golden-of-31-levels.sid", levels31, 4},
-      {"narrow-levels.sid", narrowMG3File(), 9},
       {"mg2-broken-block-marker.sid", mg2WithBrokenBlockMarker(), 48},
       {"mg2-last-eighth-zero.sid", mg2WithLastEighthZero(), 48},
   };
@@ -164,6 +163,24 @@ TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
     const auto said = cut.find(c.name);
     EXPECT_EQ(output, "velim: " + path + ": " + error + (said == cut.end() ? "" : said->second) + "\n");
   }
+}
+
+// A generation-3 image of one column is made at no level: the host gets no rows, and velim says why
+// before it decodes anything.
+TEST_F(SidFailures, AnImageMadeAtNoLevelGivesNoRows) {
+  const std::string path = write("narrow-levels.sid", narrowMG3File());
+  bool opens = false;
+  std::string error;
+  EXPECT_FALSE(readWhole(path, opens, error));
+  ASSERT_TRUE(opens);
+  EXPECT_EQ(error, "the codec gives it no row iterator");
+  std::string output;
+  EXPECT_EQ(runCommand(std::string(VELIM_TOOL) + " read " + path + " --frame 0 --out " + folder_.path() + "/out.pnm",
+                       output, true),
+            1);
+  EXPECT_EQ(output, "velim: " + path +
+                        ": the frame gives no rows: the image, 9,1, is not synthesised at full size nor at any level: "
+                        "the MG3 decoder synthesises no level of fewer than 3 rows or columns\n");
 }
 
 // Metadata that makes an RGB image's samples signed, which the generation-2 decoder has no conversion

@@ -390,6 +390,34 @@ const Image kTinyImages[] = {
 INSTANTIATE_TEST_SUITE_P(Images, TinyLevels, ::testing::ValuesIn(kTinyImages),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Grey images of 1 or 2 rows or columns, 0 to 2 levels, of both generations; those of 130 rows are
+// decoded in three strips of the kit's, which share coefficients.
+struct TinyImage {
+  bool mg3;
+  int rows, columns, levels;
+};
+
+void PrintTo(const TinyImage &image, std::ostream *out) {
+  *out << (image.mg3 ? "mg3 " : "mg2 ") << image.rows << "x" << image.columns << " of " << image.levels << " levels";
+}
+
+std::vector<TinyImage> tinyImages() {
+  const RowsColumns sizes[] = {{1, 64}, {64, 1}, {2, 64}, {64, 2}, {2, 2}, {1, 2}, {2, 1}, {1, 1}, {130, 1}, {130, 2}};
+  std::vector<TinyImage> images;
+  for (bool mg3 : {false, true})
+    for (const RowsColumns &size : sizes)
+      for (int levels = 0; levels <= 2; ++levels) images.push_back({mg3, size.first, size.second, levels});
+  return images;
+}
+
+// The writer's pixels at full size; generation 2 codes 8-bit grey exactly there.
+Samples writtenPixels(const TinyImage &image) {
+  Samples out{image.rows, image.columns, 1, {}};
+  for (int32_t value : sidsamples::pattern(uint32_t(image.columns), uint32_t(image.rows), 0, 255))
+    out.values.push_back(value);
+  return out;
+}
+
 // The PNM that velim writes for 8-bit samples.
 std::string pnmOf(const Samples &samples) {
   std::string out = std::string(samples.bands == 3 ? "P6" : "P5") + "\n" + std::to_string(samples.columns) + " " +
@@ -397,6 +425,98 @@ std::string pnmOf(const Samples &samples) {
   for (int value : samples.values) out.push_back(char(value));
   return out;
 }
+
+class TinyImages : public LevelsFixture, public ::testing::TestWithParam<TinyImage> {
+ protected:
+  void SetUp() override {
+    const TinyImage &image = GetParam();
+    path_ = folder_.path() + "/tiny.sid";
+    const Bytes bytes =
+        image.mg3
+            ? mg3test::writeLosslessFile(
+                  sidsamples::mg3Sample(uint32_t(image.columns), uint32_t(image.rows), 1, 8, uint8_t(image.levels)))
+            : sidsamples::writeMG2Sample({uint32_t(image.columns), uint32_t(image.rows), 1, uint32_t(image.levels), 0});
+    ASSERT_TRUE(sidsamples::writeFile(path_, bytes));
+    std::string error;
+    plugin_ = LoadedPlugin::load(binFolder() + "/sidcodec.so", error);
+    ASSERT_NE(plugin_, nullptr) << error;
+    file_.reset(plugin_->codec()->openReadFile(FileSpecifier::fromUtf8(path_), nullptr));
+    ASSERT_NE(file_, nullptr);
+    frame_.reset(file_->openFrame(0));
+    ASSERT_NE(frame_, nullptr);
+  }
+  void TearDown() override { close(); }
+};
+
+// Generation 2 reads every size that `info` lists, full size as the writer's pixels and each level as
+// the whole level cropped. Generation 3 makes no level of fewer than 3 rows or columns, so such an
+// image is made at no level: `info` lists none and names every one, the host gets no rows and velim
+// refuses the read in those words, whatever it asks.
+TEST_P(TinyImages, ListOnlyWhatTheyDeliver) {
+  const TinyImage &image = GetParam();
+  int rows = 0, columns = 0;
+  frame_->getSize(rows, columns);
+  ASSERT_EQ(rows, image.rows);
+  ASSERT_EQ(columns, image.columns);
+  const nlohmann::json frame = nlohmann::json::parse(describeFrame(0, *frame_, plugin_->fileName(), path_).dump());
+  std::string output;
+  const int status = runCommand(std::string(VELIM_TOOL) + " read " + path_ + " --frame 0 --out -", output, true);
+  if (image.mg3) {
+    EXPECT_EQ(frame["levels"], nlohmann::json::array());
+    const std::string why = "the MG3 decoder synthesises no level of fewer than 3 rows or columns";
+    nlohmann::json unmade = nlohmann::json::array();
+    for (int level = 0; level <= image.levels; ++level) {
+      const int scale = 1 << level;
+      unmade.push_back({{"level", level},
+                        {"size", std::to_string((image.rows + scale - 1) / scale) + "," +
+                                     std::to_string((image.columns + scale - 1) / scale)},
+                        {"reason", why}});
+    }
+    EXPECT_EQ(frame["unsynthesisedLevels"], unmade);
+    EXPECT_EQ(std::unique_ptr<RowIteratorInterface>(frame_->createRowIterator()), nullptr);
+    const std::string refusal = "velim: " + path_ + ": the frame gives no rows: the image, " +
+                                std::to_string(image.rows) + "," + std::to_string(image.columns) +
+                                ", is not synthesised at full size nor at any level: " + why + "\n";
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(output, refusal);
+    const std::string half =
+        std::to_string(std::max(1, image.rows / 2)) + "," + std::to_string(std::max(1, image.columns / 2));
+    EXPECT_EQ(
+        runCommand(std::string(VELIM_TOOL) + " read " + path_ + " --frame 0 --out - --subsample " + half, output, true),
+        1);
+    EXPECT_EQ(output, refusal);
+    return;
+  }
+  EXPECT_FALSE(frame.contains("unsynthesisedLevels"));
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_TRUE(output == pnmOf(writtenPixels(image)));
+  reader_.adopt(Quovane::MrSIDImageReader::create());
+  ASSERT_EQ(reader_->initialize(Quovane::QVFilePath(path_.c_str()), false, 1, 3), Quovane::QV_STATUS_SUCCESS);
+  ASSERT_EQ(reader_->getNumLevels(), image.levels);
+  for (int level = 0; level <= image.levels; ++level) levels_.push_back(readWholeLevel(*reader_, level));
+  std::vector<std::pair<int, RowsColumns>> expected{{0, {image.rows, image.columns}}};
+  for (const auto &size : expectedSizes(image.rows, image.columns)) expected.push_back(size);
+  EXPECT_EQ(listedSizes(frame), expected);
+  for (const auto &[level, size] : expected) {
+    SCOPED_TRACE(::testing::Message() << "level " << level << ", " << size.first << "," << size.second);
+    RowRequest request;
+    request.subsample = level > 0;
+    request.rows = size.first;
+    request.columns = size.second;
+    std::string error;
+    ASSERT_TRUE(checkSubSampledSize(*frame_, request, plugin_->fileName(), path_, error)) << error;
+    DeliveredSamples delivered;
+    ASSERT_TRUE(read(request, delivered, error)) << error;
+    expectSame(delivered.samples,
+               level == 0 ? writtenPixels(image) : crop(levels_[size_t(level)], 0, 0, size.first, size.second));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, TinyImages, ::testing::ValuesIn(tinyImages()), [](const auto &info) {
+  const TinyImage &image = info.param;
+  return std::string(image.mg3 ? "mg3_" : "mg2_") + std::to_string(image.rows) + "x" + std::to_string(image.columns) +
+         "_" + std::to_string(image.levels);
+});
 
 class VelimReads : public LevelsFixture, public ::testing::Test {
  protected:

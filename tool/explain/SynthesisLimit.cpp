@@ -28,9 +28,12 @@ SynthesisLimit mg3SynthesisLimit(MG3FileSimpleContainer &container, int32_t imag
   MG3FileSimpleImageSource source(&container, uint32_t(imageId));
   if (source.initialize() != QV_STATUS_SUCCESS || !source.getImageInfo()) return limit;
   const uint8_t levels = source.getNumLevels();
-  const uint8_t decoded = MG3DecoderTool::decodedLevels(*source.getImageInfo(), levels);
-  if (decoded == levels) return limit;
-  limit.firstUnmade = decoded + 1;
+  const MG3ImageInfo &info = *source.getImageInfo();
+  if (MG3DecoderTool::decodesLevel(info, 0)) {
+    const uint8_t decoded = MG3DecoderTool::decodedLevels(info, levels);
+    if (decoded == levels) return limit;
+    limit.firstUnmade = decoded + 1;
+  }
   for (int level = limit.firstUnmade; level <= levels; ++level) {
     uint32_t width = 0, height = 0;
     if (source.getSizeAtLevel(level, width, height) != QV_STATUS_SUCCESS) return SynthesisLimit();
@@ -49,7 +52,7 @@ SynthesisLimit fileSynthesisLimit(QVIOStreamInf &stream) {
   for (const MG3ImageDesc &image : *container.getImageList()) {
     if (image.kind != MG3ImageDesc::kMG3Image) continue;
     const SynthesisLimit limit = mg3SynthesisLimit(container, image.imageId);
-    if (limit.firstUnmade > 0 && (first.firstUnmade == 0 || limit.firstUnmade < first.firstUnmade)) first = limit;
+    if (limit.any() && (!first.any() || limit.firstUnmade < first.firstUnmade)) first = limit;
   }
   return first;
 }

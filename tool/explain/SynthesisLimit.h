@@ -1,12 +1,15 @@
 // Which levels of a file's image its codec's decoder does not make, and why, found with the codec's own
-// code: a MrSID generation-3 image whose coarsest levels are too small for the wavelet synthesis.
+// code: a MrSID generation-3 image whose coarsest levels, or whose full size, are too small for the
+// wavelet synthesis.
 #pragma once
 
 #include <string>
 #include <vector>
 
 struct SynthesisLimit {
-  // The first level below full size that the decoder does not make; 0 when it makes every level.
+  // Whether the decoder leaves any level of the image unmade.
+  bool any() const { return !unmadeSizes.empty(); }
+  // The first level that the decoder does not make, with any: 0 when it makes none, not even full size.
   int firstUnmade = 0;
   // The size of each level from firstUnmade to the image's coarsest, rows first ("2,16").
   std::vector<std::string> unmadeSizes;

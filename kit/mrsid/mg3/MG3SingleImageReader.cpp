@@ -189,6 +189,11 @@ uint8_t MG3SingleImageReader::getNumDecodedLevels() const {
   return info ? MG3DecoderTool::decodedLevels(*info, getNumLevels()) : 0;
 }
 
+bool MG3SingleImageReader::decodesFullSize() const {
+  const MG3ImageInfo *info = getImageInfo();
+  return info && MG3DecoderTool::decodesLevel(*info, 0);
+}
+
 void MG3SingleImageReader::getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const {
   const MG3FileVersion version = container_ ? container_->getVersion() : MG3FileVersion();
   major = version.getMajor();

@@ -40,6 +40,8 @@ class MG3SingleImageReader : public QVIGeoImageReader, public MrSIDImageReaderIn
   uint8_t getNumLevels() const override;
   // The levels whose scenes the decoder tool decodes as far as the image's size goes.
   uint8_t getNumDecodedLevels() const override;
+  // False for an image too small at full size for the decoder tool's wavelet pipe.
+  bool decodesFullSize() const override;
   void getVersion(uint8_t &major, uint8_t &minor, uint8_t &revision, uint8_t &extra) const override;
 
   // The presented size at the level nearest the magnification; no range is checked here.
