@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "MrSidLevels.h"
 #include "SynthesisLimit.h"
 #include "velimcore/SubSamplingInterface.h"
 
 using Velim::Size;
 
 namespace {
-
-// A frame has at most this many levels below full size: 2^level stays a 32-bit integer.
-const int mostLevels = 30;
 
 // Rows first, as the command line gives them.
 using RowsColumns = std::pair<int, int>;
@@ -28,29 +26,16 @@ std::string list(const std::vector<RowsColumns> &sizes) {
   return out;
 }
 
-int halved(int length, int level, bool remainderKept) {
-  return remainderKept ? ((length - 1) >> level) + 1 : length >> level;
-}
-
-// The two sizes of a level: rows and columns halved as many times as its number, the remainder dropped
-// on both or kept on both.
+// The distinct sizes of a level, rows first, by the codec's rule.
 std::vector<RowsColumns> levelSizes(Size full, int level) {
   std::vector<RowsColumns> sizes;
-  for (bool kept : {false, true}) {
-    const RowsColumns size{halved(full.rows, level, kept), halved(full.columns, level, kept)};
-    if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
-  }
+  for (Size size : mrSidLevelSizes(full, level)) sizes.push_back(rowsFirst(size));
   return sizes;
 }
 
 // The levels from `first` to `last` at which `full` has the size.
 std::vector<int> levelsOfSize(Size full, RowsColumns size, int first, int last) {
-  std::vector<int> levels;
-  for (int level = first; level <= last; ++level) {
-    const std::vector<RowsColumns> sizes = levelSizes(full, level);
-    if (std::find(sizes.begin(), sizes.end(), size) != sizes.end()) levels.push_back(level);
-  }
-  return levels;
+  return mrSidLevelsOfSize(full, columnsFirst(size), first, last);
 }
 
 Velim::SubSamplingInterface *subSampling(Velim::ReadImageFileFrameInterface &frame) {
@@ -61,10 +46,10 @@ Velim::SubSamplingInterface *subSampling(Velim::ReadImageFileFrameInterface &fra
 // The frame's levels below full size. Asked for one pixel of a size that halves without remainder at
 // every level a frame can have, the frame names the size of its coarsest level.
 int frameLevels(Velim::SubSamplingInterface &sampling) {
-  const int side = 1 << mostLevels;
+  const int side = 1 << kMrSidMostLevels;
   Size below{0, 0}, above{0, 0};
   if (!sampling.getSubSampledSizes(Size{side, side}, Size{1, 1}, below, above)) return 0;
-  for (int level = 0; level <= mostLevels; ++level)
+  for (int level = 0; level <= kMrSidMostLevels; ++level)
     if (below.rows == side >> level && below.columns == side >> level) return level;
   return 0;
 }
@@ -108,8 +93,8 @@ bool delivers(const Levels &levels, RowsColumns size) {
 std::vector<int> levelsNamed(Size full, Size named, int count) {
   std::vector<int> levels = levelsOfSize(full, rowsFirst(named), 0, count);
   for (int level = 0; levels.empty() && level <= count; ++level)
-    if (named.rows == halved(full.rows, level, false) || named.rows == halved(full.rows, level, true))
-      levels.push_back(level);
+    for (RowsColumns size : levelSizes(full, level))
+      if (named.rows == size.first && (levels.empty() || levels.back() != level)) levels.push_back(level);
   return levels;
 }
 
@@ -150,7 +135,7 @@ std::string whyNotDelivered(Size full, RowsColumns wanted, const Levels &levels,
     return "levels " + levelNumbers(owners) + " of " + subject + (owners.size() == 2 ? " both" : " all") +
            " have that size";
   if (!owners.empty()) return std::string();
-  const std::vector<int> deeper = levelsOfSize(full, wanted, levels.count + 1, mostLevels);
+  const std::vector<int> deeper = levelsOfSize(full, wanted, levels.count + 1, kMrSidMostLevels);
   if (deeper.empty()) return std::string();
   const int level = deeper.front();
   std::string why = "that is " + subject + "'s size at level " + std::to_string(level) + ", but the frame delivers " +

@@ -1,7 +1,8 @@
 // Whether a frame delivers the wanted sub-sampled size of a request as it is, and which sizes it
 // delivers. The tool asks what a host asks: the frame's sub-sampling interface names the reduced sizes
 // around a wanted one, and names a size that it delivers from one level as it is. velim takes the sizes
-// of one level alone that the frame names so, down to the frame's coarsest level.
+// of one level alone that the frame names so, down to the frame's coarsest level; a level's sizes are
+// the MrSID codec's own (MrSidLevels), the only codec whose frames are sub-sampled.
 #pragma once
 
 #include <string>

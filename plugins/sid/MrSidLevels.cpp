@@ -30,8 +30,7 @@ int halved(int length, int level, bool remainderKept) {
 }  // namespace
 
 int mrSidLevelCount(QVIImage &image) {
-  constexpr int kMostLevels = 30;
-  const int levels = std::clamp(QVIUtils::magToLevel(image.getMinMagnification()), 0, kMostLevels);
+  const int levels = std::clamp(QVIUtils::magToLevel(image.getMinMagnification()), 0, kMrSidMostLevels);
   const MrSIDImageReaderInterface *reader = mrSidReaderOf(image);
   return reader ? std::min<int>(levels, reader->getNumDecodedLevels()) : levels;
 }
@@ -45,14 +44,23 @@ Velim::Size mrSidLevelSize(Velim::Size region, int level, bool remainderKept) {
   return {halved(region.columns, level, remainderKept), halved(region.rows, level, remainderKept)};
 }
 
-int mrSidLevelOfSize(Velim::Size region, Velim::Size wanted, int levels) {
-  int found = -1;
-  for (int level = 0; level <= levels; ++level) {
-    if (!sameSize(wanted, mrSidLevelSize(region, level, false)) &&
-        !sameSize(wanted, mrSidLevelSize(region, level, true)))
-      continue;
-    if (found >= 0) return -1;
-    found = level;
+std::vector<Velim::Size> mrSidLevelSizes(Velim::Size region, int level) {
+  const Velim::Size dropped = mrSidLevelSize(region, level, false), kept = mrSidLevelSize(region, level, true);
+  if (sameSize(dropped, kept)) return {dropped};
+  return {dropped, kept};
+}
+
+std::vector<int> mrSidLevelsOfSize(Velim::Size region, Velim::Size wanted, int first, int last) {
+  std::vector<int> levels;
+  for (int level = first; level <= last; ++level) {
+    const std::vector<Velim::Size> sizes = mrSidLevelSizes(region, level);
+    if (std::any_of(sizes.begin(), sizes.end(), [&](Velim::Size size) { return sameSize(size, wanted); }))
+      levels.push_back(level);
   }
-  return found;
+  return levels;
+}
+
+int mrSidLevelOfSize(Velim::Size region, Velim::Size wanted, int levels) {
+  const std::vector<int> found = mrSidLevelsOfSize(region, wanted, 0, levels);
+  return found.size() == 1 ? found.front() : -1;
 }
