@@ -27,9 +27,8 @@ int hostRowBytes(int columns, int bitsPerPixel) {
   return bytes > 0 && bytes <= INT_MAX ? int(bytes) : 0;
 }
 
-// The power of two nearest to `count`, the larger one when `count` lies halfway; 0 for 0.
+// The power of two nearest to `count` (1 or more), the larger one when `count` lies halfway.
 uint64_t nearestPowerOfTwo(uint64_t count) {
-  if (count == 0) return 0;
   uint64_t lower = 1;
   while (lower <= count / 2) lower *= 2;
   return count - lower < 2 * lower - count ? lower : 2 * lower;
@@ -103,7 +102,10 @@ int MrSidRowIteratorUC::chooseLevel() const {
                                      Velim::Size{subSampledColumns_, subSampledRows_}, levels);
   if (named >= 0) return named;
   const double reduction = double(regionRows()) / double(subSampledRows_) + 0.5;
-  const uint64_t power = nearestPowerOfTwo(reduction >= 1.0 ? uint64_t(reduction) : 0);
+  // More than twice the region's rows is nearer full size than any reduction: read there and pad,
+  // never from the coarsest level.
+  if (reduction < 1.0) return 0;
+  const uint64_t power = nearestPowerOfTwo(uint64_t(reduction));
   for (int level = 0; level <= levels; ++level) {
     if ((uint64_t(1) << level) == power) return level;
   }

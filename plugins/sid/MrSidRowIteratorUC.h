@@ -57,7 +57,8 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
   int regionRows() const { return endRow_ - startRow_ + 1; }
   int regionColumns() const { return endColumn_ - startColumn_ + 1; }
   // The level at which the region has the sub-sampled size when one level alone has it; otherwise the
-  // power of two nearest to the region's rows over the sub-sampled rows, within the frame's levels.
+  // power of two nearest to the region's rows over the sub-sampled rows, within the frame's levels:
+  // level 0 for more than twice the region's rows.
   int chooseLevel() const;
   bool allocateStrip();
   // Reads the bound scene into the strip buffer, window by window; false when any read fails.

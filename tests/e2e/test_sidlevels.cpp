@@ -390,6 +390,74 @@ const Image kTinyImages[] = {
 INSTANTIATE_TEST_SUITE_P(Images, TinyLevels, ::testing::ValuesIn(kTinyImages),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The crop of a whole level at (row, column), padded with 255 where it passes the level's edge.
+Samples cropPadded(const Samples &whole, int row, int column, int rows, int columns) {
+  Samples out{rows, columns, whole.bands, {}};
+  for (int y = row; y < row + rows; ++y)
+    for (int x = column; x < column + columns; ++x)
+      for (int b = 0; b < whole.bands; ++b)
+        out.values.push_back(y < whole.rows && x < whole.columns ? whole.at(y, x, b) : 255);
+  return out;
+}
+
+// A size that a host asks for a region, whatever velim takes, and the level the rows come from.
+struct HostSize {
+  const char *name;
+  Image image;
+  Region region;
+  RowsColumns wanted;
+  int level;
+};
+
+void PrintTo(const HostSize &c, std::ostream *out) { *out << c.name; }
+
+class HostSizes : public LevelsFixture, public ::testing::TestWithParam<HostSize> {
+ protected:
+  void SetUp() override { open(GetParam().image); }
+  void TearDown() override { close(); }
+};
+
+// The rows are the chosen level's image from the region's first row and column halved as often, as
+// many as asked: past the region's edge they are the image's pixels, past the image's edge white.
+TEST_P(HostSizes, ReadTheLevelFromTheRegionsStart) {
+  const HostSize &c = GetParam();
+  RowRequest request;
+  request.region = true;
+  request.firstRow = c.region.row;
+  request.firstColumn = c.region.column;
+  request.lastRow = c.region.row + c.region.rows - 1;
+  request.lastColumn = c.region.column + c.region.columns - 1;
+  request.subsample = true;
+  request.rows = c.wanted.first;
+  request.columns = c.wanted.second;
+  DeliveredSamples rows;
+  std::string error;
+  ASSERT_TRUE(read(request, rows, error)) << error;
+  expectSame(rows.samples, cropPadded(levels_[size_t(c.level)], c.region.row >> c.level, c.region.column >> c.level,
+                                      c.wanted.first, c.wanted.second));
+}
+
+const Image kSeventeenRows{"mg3Grey17x33", true, 1, 8, 33, 17, 3};
+const Image kForty{"mg3Grey40", true, 1, 8, 40, 40, 3};
+const Image kMg2{"mg2Grey", false, 1, 8, 37, 41, 3};
+
+// More than twice a region's rows is nearest to full size (7 x 8 of 3 rows, not level 3's 3 x 5); a
+// size of no level is taken from the level nearest by rows; beyond the image's levels, the coarsest.
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostSizes,
+    ::testing::Values(HostSize{"twiceTheRegionsRows", kSeventeenRows, {0, 0, 3, 16}, {6, 8}, 0},
+                      HostSize{"aboveTwiceTheRegionsRows", kSeventeenRows, {0, 0, 3, 16}, {7, 8}, 0},
+                      HostSize{"fiveTimesTheRegionsRows", kSeventeenRows, {0, 0, 3, 16}, {16, 8}, 0},
+                      HostSize{"aboveTheRowsPastTheImage", kSeventeenRows, {10, 20, 3, 13}, {12, 30}, 0},
+                      HostSize{"mg2AboveTheRegionsRows", kMg2, {5, 7, 3, 16}, {7, 20}, 0},
+                      HostSize{"pastTheRegionsColumns", kForty, {0, 0, 10, 10}, {3, 9}, 2},
+                      HostSize{"noLevelsSize", kForty, {0, 0, 10, 10}, {5, 7}, 1},
+                      HostSize{"pastTheImagesEdge", kForty, {30, 30, 10, 10}, {3, 9}, 2},
+                      HostSize{"noLevelsSizeInside", kForty, {12, 5, 17, 26}, {9, 20}, 1},
+                      HostSize{"mg2NoLevelsSize", kMg2, {8, 4, 20, 30}, {6, 11}, 2},
+                      HostSize{"beyondTheLevels", kForty, {0, 0, 40, 40}, {2, 2}, 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Grey images of 1 or 2 rows or columns, 0 to 2 levels, of both generations; those of 130 rows are
 // decoded in three strips of the kit's, which share coefficients.
 struct TinyImage {

@@ -90,13 +90,13 @@ TEST_P(LevelChoice, DecodesAtTheNearestPowerOfTwo) {
 }
 
 // Reductions 1000/250 = 4 (x 4.5); 6 lies halfway between 4 and 8 and takes 8; 3 halfway between 2 and
-// 4 takes 4; a region under half the wanted rows has no power and takes the coarsest level, as does a
-// power beyond the image's levels.
+// 4 takes 4; a region under half the wanted rows is nearest to full size and takes level 0; a power
+// beyond the image's levels takes the coarsest level.
 INSTANTIATE_TEST_SUITE_P(Table, LevelChoice,
                          ::testing::Values(LevelCase{3, 1000, 0, 0}, LevelCase{3, 1000, 250, 2},
                                            LevelCase{3, 600, 100, 3}, LevelCase{3, 300, 100, 2},
                                            LevelCase{3, 500, 100, 2}, LevelCase{3, 150, 100, 1},
-                                           LevelCase{3, 100, 90, 0}, LevelCase{3, 100, 250, 3},
+                                           LevelCase{3, 100, 90, 0}, LevelCase{3, 100, 250, 0},
                                            LevelCase{3, 960, 48, 3}, LevelCase{1, 960, 240, 1}));
 
 struct RegionLevelCase {
