@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -112,14 +113,18 @@ struct Image {
   uint8_t precision;
   uint32_t width, height;
   uint8_t levels;
+  // Generation 3: the image presented is this crop of the stored one, at its level.
+  std::optional<mg3test::ImageHeader::Crop> crop;
 };
 
 void PrintTo(const Image &image, std::ostream *out) { *out << image.name; }
 
 Bytes imageBytes(const Image &image) {
   if (!image.mg3) return sidsamples::writeMG2Sample({image.width, image.height, image.bands, image.levels, 0});
-  return mg3test::writeLosslessFile(
-      sidsamples::mg3Sample(image.width, image.height, image.bands, image.precision, image.levels));
+  mg3test::LosslessImage written =
+      sidsamples::mg3Sample(image.width, image.height, image.bands, image.precision, image.levels);
+  written.header.crop = image.crop;
+  return mg3test::writeLosslessFile(written);
 }
 
 // Opens a written image through the plug-in as the host does and through the kit's reader, whose whole
@@ -241,8 +246,13 @@ void expectSame(const Samples &got, const Samples &want) {
 // iterator delivers it from that level; the sizes of two levels at once are listed for neither.
 TEST_P(LevelReads, EveryListedSizeIsItsLevelCropped) {
   const Image &image = GetParam();
-  ASSERT_EQ(levels_[0].rows, int(image.height));
-  for (const Region &region : regionsOf(int(image.height), int(image.width))) {
+  // A crop presents its own size and levels.
+  const int rows = image.crop ? image.crop->y1 - image.crop->y0 + 1 : int(image.height);
+  const int columns = image.crop ? image.crop->x1 - image.crop->x0 + 1 : int(image.width);
+  const int levels = image.levels - (image.crop ? image.crop->level : 0);
+  ASSERT_EQ(levels_[0].rows, rows);
+  ASSERT_EQ(levels_[0].columns, columns);
+  for (const Region &region : regionsOf(rows, columns)) {
     SCOPED_TRACE(::testing::Message() << "region " << region.rows << " x " << region.columns << " at " << region.row
                                       << "," << region.column);
     std::vector<std::pair<int, RowsColumns>> listed;
@@ -267,7 +277,7 @@ TEST_P(LevelReads, EveryListedSizeIsItsLevelCropped) {
       return request;
     };
     // The other sizes of the image's levels are refused, of the region.
-    for (int level = 1; level <= image.levels; ++level) {
+    for (int level = 1; level <= levels; ++level) {
       const int scale = 1 << level;
       for (const RowsColumns &size :
            {RowsColumns{region.rows / scale, region.columns / scale},
@@ -298,11 +308,17 @@ TEST_P(LevelReads, EveryListedSizeIsItsLevelCropped) {
   }
 }
 
-// Odd sizes, 3 to 6 levels, grey and RGB of both generations, 16-bit grey of generation 3.
+// Odd sizes, 3 to 6 levels, grey and RGB of both generations, 16-bit grey of generation 3; a crop at
+// level 1 of a 50 x 50 image of 5 levels (4 levels left), whose level 4 is the stored image's level 5,
+// 2 x 2, and not made.
 const Image kImages[] = {
-    {"mg3Grey", true, 1, 8, 157, 133, 4},     {"mg3Rgb", true, 3, 8, 203, 99, 3},
-    {"mg3Grey16", true, 1, 16, 301, 211, 6},  {"mg3RgbDeep", true, 3, 8, 95, 71, 6},
-    {"mg2Grey", false, 1, 8, 175, 121, 5},    {"mg2Rgb", false, 3, 8, 97, 163, 3},
+    {"mg3Grey", true, 1, 8, 157, 133, 4},
+    {"mg3Rgb", true, 3, 8, 203, 99, 3},
+    {"mg3GreyCropped", true, 1, 8, 50, 50, 5, mg3test::ImageHeader::Crop{3, 2, 22, 20, 1}},
+    {"mg3Grey16", true, 1, 16, 301, 211, 6},
+    {"mg3RgbDeep", true, 3, 8, 95, 71, 6},
+    {"mg2Grey", false, 1, 8, 175, 121, 5},
+    {"mg2Rgb", false, 3, 8, 97, 163, 3},
     {"mg2GreyDeep", false, 1, 8, 129, 67, 6},
 };
 

@@ -245,6 +245,63 @@ TEST(MrSIDImageReader, SeveralImagesMakeAMosaicWithTheLargestLevelCount) {
   EXPECT_EQ(both.reader->getNumLevels(), 3);
 }
 
+// One grey generation-3 image of a file: its size, levels, crop and place in the mosaic.
+struct DecodedImage {
+  uint32_t width, height;
+  uint8_t levels;
+  std::optional<mg3test::ImageHeader::Crop> crop;
+  double x = 0;
+};
+
+struct DecodedLevelsCase {
+  const char *name;
+  std::vector<DecodedImage> images;
+  int levels, decoded;
+  bool fullSize;
+};
+
+// Of 40 x 30 at 4 levels the coarsest, 3 x 2, is not synthesised, of 40 x 12 the two coarsest (5 x 2
+// and 3 x 1); of 40 x 40 cropped at level 1 (4 levels left of 5), the crop's level 4 is the stored
+// image's level 5, 2 x 2. A file decodes what each of its images decodes, and nothing of an image
+// that is not made at full size.
+TEST(MrSIDImageReader, DecodesTheLevelsThatEveryImageMakes) {
+  const mg3test::ImageHeader::Crop atLevelOne{2, 1, 18, 17, 1};
+  const DecodedLevelsCase cases[] = {
+      {"allLevels", {{40, 30, 2}}, 2, 2, true},
+      {"coarsestTooSmall", {{40, 30, 4}}, 4, 3, true},
+      {"cropLevelCounts", {{40, 40, 5, atLevelOne}}, 4, 3, true},
+      {"rowsTooFew", {{64, 2, 1}}, 1, 0, false},
+      {"mosaicOfTheLeastDecoded", {{40, 30, 4}, {40, 12, 4, {}, 40}}, 4, 2, true},
+      {"mosaicLeastFirst", {{40, 12, 4}, {40, 30, 4, {}, 40}}, 4, 2, true},
+      {"mosaicOfAWholeOneAndAShortOne", {{40, 30, 2}, {40, 12, 4, {}, 40}}, 4, 2, true},
+      {"mosaicWithATileNotMade", {{40, 30, 2}, {40, 2, 1, {}, 40}}, 2, 0, false},
+  };
+  TempFolder folder;
+  for (const DecodedLevelsCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    mg3test::FileBuilder file;
+    for (uint32_t index = 0; index < c.images.size(); ++index) {
+      const DecodedImage &d = c.images[index];
+      mg3test::LosslessImage image = sidsamples::mg3Sample(d.width, d.height, 1, 8, d.levels);
+      image.header.crop = d.crop;
+      image.planeset.image = index;
+      image.record = mg3test::PropertiesRecord{};
+      image.record->geo = std::vector<double>{d.x, 29, 0, 0, 1, -1};
+      file.raw(mg3test::writeMG3Packets(mg3test::losslessContent(image)));
+    }
+    OpenedReader opened(writeFile(folder, "levels.sid", file.bytes()));
+    ASSERT_EQ(opened.status, QV_STATUS_SUCCESS);
+    MrSIDImageReader &reader = *opened.reader;
+    EXPECT_EQ(reader.getNumLevels(), c.levels);
+    EXPECT_EQ(reader.getNumDecodedLevels(), c.decoded);
+    EXPECT_EQ(reader.decodesFullSize(), c.fullSize);
+    // What the decoder makes, it reads; the next level it does not.
+    if (c.fullSize) EXPECT_EQ(decodeLevel(reader, c.decoded).status, QV_STATUS_SUCCESS);
+    if (!c.fullSize || c.decoded < c.levels)
+      EXPECT_NE(decodeLevel(reader, c.fullSize ? c.decoded + 1 : 0).status, QV_STATUS_SUCCESS);
+  }
+}
+
 // The plane index of a 131072 x 131072 image of 64-sample subblocks takes 1 GiB by estimate.
 TEST(MrSIDImageReader, LargeEstimateLowersAutomaticMemoryUse) {
   const auto fileOf = [](uint32_t side) {
