@@ -1,10 +1,12 @@
 #include "SubSampledSize.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "MrSidLevels.h"
 #include "SynthesisLimit.h"
+#include "velimcore/RowIteratorInterface.h"
 #include "velimcore/SubSamplingInterface.h"
 
 using Velim::Size;
@@ -152,11 +154,14 @@ std::string whyNotDelivered(Size full, RowsColumns wanted, const Levels &levels,
 
 bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &request, const std::string &plugin,
                          const std::string &path, std::string &error) {
-  const SynthesisLimit limit = synthesisLimit(plugin, path);
-  if (limit.any() && limit.firstUnmade == 0) {
-    error = "the frame gives no rows: the image, " + limit.unmadeSizes.front() +
-            ", is not synthesised at full size nor at any level: " + limit.why;
-    return false;
+  // Only a frame that gives no rows can have an image made at no level; the file is opened to say so.
+  if (!std::unique_ptr<Velim::RowIteratorInterface>(frame.createRowIterator())) {
+    const SynthesisLimit limit = synthesisLimit(plugin, path);
+    if (limit.any() && limit.firstUnmade == 0) {
+      error = "the frame gives no rows: the image, " + limit.unmadeSizes.front() +
+              ", is not synthesised at full size nor at any level: " + limit.why;
+      return false;
+    }
   }
   if (!request.subsample) return true;
   Size full{0, 0};
@@ -183,7 +188,7 @@ bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &
   }
   const Levels levels = levelsOf(*sampling, full);
   if (delivers(levels, rowsFirst(wanted))) return true;
-  const std::string why = whyNotDelivered(full, rowsFirst(wanted), levels, subject, limit);
+  const std::string why = whyNotDelivered(full, rowsFirst(wanted), levels, subject, synthesisLimit(plugin, path));
   error = asked + (why.empty() ? "" : why + "; ") + subject + " delivers " +
           list(nearSizes(*sampling, full, wanted, levels)) + " near that size";
   return false;
