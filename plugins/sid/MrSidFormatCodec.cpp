@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "MrSIDLastError.h"
 #include "MrSidFileName.h"
 #include "MrSidHostCall.h"
 #include "MrSidReadFile.h"
@@ -60,7 +61,7 @@ int MrSidFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::Find
     const QVFilePath path(static_cast<const char16_t *>(file.string().data()));
     if (!hasMrSidExtension(path)) return kNotMrSid;
     QVIRef<QVIImageStage> reader;
-    if (openMrSidStage(path, reader) != QV_STATUS_SUCCESS) return kNotMrSid;
+    if (MrSIDLastError::told(openMrSidStage(path, reader)) != QV_STATUS_SUCCESS) return kNotMrSid;
     const QVISampleType type = reader->getDataType();
     return type == QVI_SAMPLE_UINT8 || type == QVI_SAMPLE_UINT16 ? kReadable : kSamplesNotDelivered;
   });

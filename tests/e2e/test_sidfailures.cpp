@@ -27,6 +27,7 @@
 #include "RefusalReason.h"
 #include "RowReader.h"
 #include "velimcore/velimcore.h"
+#include "win32layer.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ __attribute__((noinline)) void operator delete(void *memory) noexcept { std::fre
 __attribute__((noinline)) void operator delete[](void *memory) noexcept { std::free(memory); }
 __attribute__((noinline)) void operator delete(void *memory, size_t) noexcept { std::free(memory); }
 __attribute__((noinline)) void operator delete[](void *memory, size_t) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete[](void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
 
 namespace {
 
@@ -370,6 +373,54 @@ TEST_F(SidFailures, EachAllocationOfAReadThatFailsIsSaidAsMemory) {
       }
       ASSERT_TRUE(readRows(*frame, request, sink, error)) << error;
       EXPECT_EQ(sink.rows(), expected);
+    }
+  }
+}
+
+// Every allocation of a host's open on the host's thread (identify, the read file and its frame) fails
+// once in turn: each call then answers as it does with memory, or fails telling that memory ran out.
+// A generation-2 file: the path, its streams, the stage manager and the reader.
+TEST_F(SidFailures, EachAllocationOfAnOpenThatFailsIsSaidAsMemory) {
+  const struct {
+    const char *name;
+    Bytes bytes;
+  } files[] = {
+      {"mg2-rgb.sid", sidsamples::writeMG2Sample({24, 16, 3, 2, 0})},
+      {"mg2-grey.sid", sidsamples::writeMG2Sample({40, 24, 1, 3, 0})},
+  };
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.name);
+    const FileSpecifier path = FileSpecifier::fromUtf8(write(f.name, f.bytes));
+    ImageFormatCodec &codec = *plugin_->codec();
+    // What the open answers, or which call failed and whether it told memory.
+    const auto open = [&](std::string &failed) {
+      failed.clear();
+      SetLastError(ERROR_SUCCESS);
+      if (codec.identifyFile(path, nullptr) != 0) {
+        failed = "identify";
+      } else {
+        std::unique_ptr<ReadImageFileInterface> file(codec.openReadFile(path, nullptr));
+        std::unique_ptr<ReadImageFileFrameInterface> frame(file ? file->openFrame(0) : nullptr);
+        if (!file) failed = "openReadFile";
+        if (file && !frame) failed = "openFrame";
+      }
+      return GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+    };
+    std::string failed;
+    long opening;
+    {
+      Allocations all;
+      open(failed);
+      opening = all.done();
+    }
+    ASSERT_EQ(failed, "");
+    for (long failure = 0; failure < opening; ++failure) {
+      bool memory;
+      {
+        Allocations one(failure);
+        memory = open(failed);
+      }
+      if (!failed.empty()) EXPECT_TRUE(memory) << "allocation " << failure << ": " << failed;
     }
   }
 }
