@@ -2,7 +2,9 @@
 // the pixels of the 1024 x 1024 RGB benchmark image (MG3BenchImage.h) coded as MG2 at about one bit per
 // pixel (5 levels, 256 x 256 blocks of 64 x 64 code blocks), with the pixels beside it as .ppm. The folder
 // is $MG3_BENCH_DIR (default /tmp/mg3_bench).
+// Usage: mg2_core_image [SIDE]   (64 to 8192, default 1024; the memory-limit sweep reads 2048)
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,8 +12,14 @@
 #include "MG2TestWriter.h"
 #include "MG3BenchImage.h"
 
-int main() {
-  const int32_t side = 1024;
+int main(int argc, char **argv) {
+  char *end = nullptr;
+  const long asked = argc == 2 ? std::strtol(argv[1], &end, 10) : 1024;
+  if (argc > 2 || (argc == 2 && *end != '\0') || asked < 64 || asked > mg3bench::kLargestSide) {
+    std::fprintf(stderr, "usage: mg2_core_image [SIDE]   (SIDE 64 to %d, default 1024)\n", int(mg3bench::kLargestSide));
+    return 2;
+  }
+  const int32_t side = int32_t(asked);
   const std::string base = mg3bench::benchDir() + "/mg2rgb" + std::to_string(side);
   MG2Test::MG2SourceImage image{uint32_t(side), uint32_t(side), {}, 255.0};
   for (uint16_t b = 0; b < 3; ++b) {

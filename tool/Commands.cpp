@@ -93,7 +93,7 @@ int runInfo(const CommandLine &line) {
     for (int i = 0; i < frames; ++i) {
       const MemoryWatch opening;
       std::unique_ptr<ReadImageFileFrameInterface> frame(readFile->openFrame(i));
-      const char *error = opening.ranOut() ? "cannot be opened: out of memory" : "cannot be opened";
+      const std::string error = std::string("cannot be opened") + opening.cause();
       report["frames"].push_back(frame ? describeFrame(i, *frame, report["plugin"].get<std::string>(), path)
                                        : json{{"index", i}, {"error", error}});
     }

@@ -22,7 +22,7 @@ HostSession::~HostSession() { plugins_.clear(); }
 std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
   std::vector<int> answers;
   identifyLookups_.clear();
-  identifyOutOfMemory_.clear();
+  identifyCauses_.clear();
   for (const auto &plugin : plugins_) {
     int answer = -1;
     finder_.forgetLookups();
@@ -35,7 +35,7 @@ std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
       }
     }
     answers.push_back(answer);
-    identifyOutOfMemory_.push_back(answer != 0 && identifying.ranOut());
+    identifyCauses_.push_back(answer != 0 ? identifying.cause() : "");
     identifyLookups_.push_back(finder_.lookups());
   }
   finder_.forgetLookups();

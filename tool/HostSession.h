@@ -31,9 +31,9 @@ class HostSession {
   std::vector<int> identify(const Velim::FileSpecifier &file);
   // Every lookup of the last identify and since (an open, say), of every plug-in.
   std::vector<FileLookup> lookups() const;
-  // Whether memory ran out while the plug-in of that index, during the last identify, answered that it
-  // does not take the file.
-  bool identifyRanOutOfMemory(size_t plugin) const { return identifyOutOfMemory_.at(plugin); }
+  // Why the plug-in of that index, during the last identify, answered that it does not take the file,
+  // when memory ran out or it met a fault (MemoryWatch::cause); else empty.
+  const std::string &identifyCause(size_t plugin) const { return identifyCauses_.at(plugin); }
   // The first plug-in whose answer is 0, or null.
   LoadedPlugin *recogniser(const std::vector<int> &answers) const;
 
@@ -43,5 +43,5 @@ class HostSession {
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   std::vector<PluginLoadError> loadErrors_;
   std::vector<std::vector<FileLookup>> identifyLookups_;
-  std::vector<bool> identifyOutOfMemory_;
+  std::vector<std::string> identifyCauses_;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "NameCause.h"
+#include "QVLoaderMessage.h"
 #include "Utf16Length.h"
 
 namespace {
@@ -55,6 +56,8 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string &path, std::s
   if (library == nullptr) {
     const char *reason = dlerror();
     error = reason ? reason : "cannot load " + path;
+    // As the kit words a library of its own that does not fit in the memory left.
+    if (Quovane::QVLoaderMessage::saysOutOfMemory(error)) error = "out of memory: " + error;
     return nullptr;
   }
   auto newFormatCodec = reinterpret_cast<Velim::ImageFormatCodec *(*)()>(dlsym(library, newFormatCodecExport));

@@ -99,7 +99,7 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   const std::string frameName = path + ": frame " + std::to_string(index);
   const MemoryWatch opening;
   std::unique_ptr<ReadImageFileFrameInterface> frame(readFile.openFrame(index));
-  if (!frame) return fail(frameName + " cannot be opened" + (opening.ranOut() ? ": out of memory" : ""));
+  if (!frame) return fail(frameName + " cannot be opened" + opening.cause());
   int rows = 0, columns = 0;
   frame->getSize(rows, columns);
   if (rows <= 0 || columns <= 0) {

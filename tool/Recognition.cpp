@@ -20,7 +20,7 @@ std::string describeAnswer(const HostSession &session, size_t index, const std::
   std::string text = plugin.fileName() + " answered " + std::to_string(answer);
   const std::string meaning = identifyAnswerMeaning(plugin.fileName(), answer);
   if (!meaning.empty()) text += ": " + meaning;
-  if (session.identifyRanOutOfMemory(index)) return text + ": out of memory";
+  if (!session.identifyCause(index).empty()) return text + session.identifyCause(index);
   const std::string reason = identifyAnswerReason(plugin.fileName(), answer, path);
   if (!reason.empty()) text += ": " + reason;
   return text;
@@ -77,6 +77,6 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
     delete e;
     return nullptr;
   }
-  if (!readFile) error = path + ": cannot be opened" + (opening.ranOut() ? ": out of memory" : "");
+  if (!readFile) error = path + ": cannot be opened" + opening.cause();
   return readFile;
 }

@@ -13,7 +13,6 @@ using namespace Velim;
 namespace {
 // The tool refuses rows beyond this size rather than allocate them.
 const long long largestRowBytes = 1LL << 30;
-const char outOfMemory[] = ": out of memory";
 }  // namespace
 
 bool pixelLayoutOf(int bitsPerPixel, PixelLayout &layout) {
@@ -70,8 +69,7 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
   const MemoryWatch making;
   std::unique_ptr<RowIteratorInterface> iterator(frame.createRowIterator());
   if (!iterator) {
-    error = "the codec gives it no row iterator";
-    if (making.ranOut()) error += outOfMemory;
+    error = std::string("the codec gives it no row iterator") + making.cause();
     outcome.noRows = !making.ranOut();
     return false;
   }
@@ -94,7 +92,7 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
   }
   const MemoryWatch beginning;
   if (!iterator->beginRows()) {
-    error = std::string("the frame's row iterator cannot begin") + (beginning.ranOut() ? outOfMemory : "");
+    error = std::string("the frame's row iterator cannot begin") + beginning.cause();
     return false;
   }
   int rows = iterator->numRows();
@@ -114,7 +112,7 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
       buffer = std::make_unique<RowBuffer>(static_cast<int>(bufferBytes));
     } catch (const std::bad_alloc &) {
       ok = false;
-      error = "a row of " + std::to_string(bufferBytes) + " bytes cannot be held" + outOfMemory;
+      error = "a row of " + std::to_string(bufferBytes) + " bytes cannot be held: out of memory";
     }
   }
   if (ok) {
@@ -122,8 +120,7 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
       const MemoryWatch reading;
       if (!iterator->readRow(*buffer)) {
         ok = false;
-        error = "row " + std::to_string(r) + " of " + std::to_string(rows) + " cannot be read" +
-                (reading.ranOut() ? outOfMemory : "");
+        error = "row " + std::to_string(r) + " of " + std::to_string(rows) + " cannot be read" + reading.cause();
         outcome.rowUnread = !reading.ranOut();
       } else if (!sink.row(buffer->data())) {
         ok = false;

@@ -40,8 +40,11 @@ QVStatusCode QVIOFileStream::open() {
   if (file_ != nullptr) return QV_STATUS_STREAM_ALREADY_OPEN;
   const char *path = path_.getUtf8();
   if (path == nullptr || *path == '\0' || mode_ == nullptr) return QV_STATUS_STREAM_NO_SOURCE;
+  // The path's system form is made on first use, and the C library allocates the stream: either may
+  // find no memory, which a file that cannot be opened is not.
+  errno = 0;
   file_ = path_.openFile(mode_);
-  if (file_ == nullptr) return QV_STATUS_FAILURE;
+  if (file_ == nullptr) return errno == ENOMEM ? QV_STATUS_OUT_OF_MEMORY : QV_STATUS_FAILURE;
   lastAccess_ = kNoAccess;
   // Every read of a stream that only reads goes through the window, so a buffer of the C stream's own
   // would only split the window's fills in two calls.

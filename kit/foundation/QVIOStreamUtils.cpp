@@ -42,10 +42,17 @@ QVStatusCode writeChunk(QVIOStreamInf &destination, const uint8_t *data, uint32_
 }
 
 template <typename Path>
-QVIOFileStream *openInitialized(const Path &path, const char *mode) {
+QVIOFileStream *openInitialized(const Path &path, const char *mode, QVStatusCode &status) {
   std::unique_ptr<QVIOFileStream> stream(new QVIOFileStream);
-  if (stream->initialize(path, mode) != QV_STATUS_SUCCESS || stream->open() != QV_STATUS_SUCCESS) return nullptr;
-  return stream.release();
+  status = stream->initialize(path, mode);
+  if (status == QV_STATUS_SUCCESS) status = stream->open();
+  return status == QV_STATUS_SUCCESS ? stream.release() : nullptr;
+}
+
+template <typename Path>
+QVIOFileStream *openInitialized(const Path &path, const char *mode) {
+  QVStatusCode status;
+  return openInitialized(path, mode, status);
 }
 
 }  // namespace
@@ -71,6 +78,9 @@ QVStatusCode copyBytes(QVIOStreamInf &destination, QVIOStreamInf &source, uint64
 QVIOFileStream *openFileStream(const QVFilePath &path, const char *mode) { return openInitialized(path, mode); }
 QVIOFileStream *openFileStream(const char *path, const char *mode) { return openInitialized(path, mode); }
 QVIOFileStream *openForRead(const QVFilePath &path) { return openFileStream(path, "rb"); }
+QVIOFileStream *openForRead(const QVFilePath &path, QVStatusCode &status) {
+  return openInitialized(path, "rb", status);
+}
 QVIOFileStream *openForRead(const char *path) { return openFileStream(path, "rb"); }
 QVIOFileStream *openForWrite(const QVFilePath &path) { return openFileStream(path, "wb"); }
 QVIOFileStream *openForWrite(const char *path) { return openFileStream(path, "wb"); }

@@ -24,6 +24,9 @@ QVStatusCode copyBytes(QVIOStreamInf &destination, QVIOStreamInf &source, uint64
 QVIOFileStream *openFileStream(const QVFilePath &path, const char *mode);
 QVIOFileStream *openFileStream(const char *path, const char *mode);
 QVIOFileStream *openForRead(const QVFilePath &path);
+// The same, saying why it is null: QV_STATUS_OUT_OF_MEMORY when the stream's copy of the path or mode
+// cannot be allocated, else the stream's own status (its open's).
+QVIOFileStream *openForRead(const QVFilePath &path, QVStatusCode &status);
 QVIOFileStream *openForRead(const char *path);
 QVIOFileStream *openForWrite(const QVFilePath &path);
 QVIOFileStream *openForWrite(const char *path);

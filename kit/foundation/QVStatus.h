@@ -16,6 +16,9 @@ enum : QVStatusCode {
   QV_STATUS_OUT_OF_RANGE = 3,
   QV_STATUS_NULL_ARGUMENT = 7,
   QV_STATUS_OUT_OF_MEMORY = 8,
+  // An exception of the C++ runtime other than a failed allocation (a length error, an index out of
+  // range, a thread that cannot start) ended an entry of a stage: a fault of the read, not of memory.
+  QV_STATUS_RUNTIME_EXCEPTION = 9,
 
   // Support: objects, locks, files, URIs, status data, locale
   QV_STATUS_NULL_OBJECT = 3001,

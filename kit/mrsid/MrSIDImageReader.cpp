@@ -5,7 +5,7 @@
 #include <new>
 
 #include "MrSIDImageStageManager.h"
-#include "MrSIDMemoryFailure.h"
+#include "MrSIDLastError.h"
 #include "QVFilePath.h"
 #include "QVGuarded.h"
 #include "QVIGeoCoord.h"
@@ -42,7 +42,7 @@ QVStatusCode MrSIDImageReader::createManager() {
 
 QVStatusCode MrSIDImageReader::initialize(const QVFilePath &path, bool useWorldFile, int32_t memoryUsage,
                                           int32_t streamUsage) {
-  return MrSIDMemoryFailure::told(qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return MrSIDLastError::told(qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     QVStatusCode status = createManager();
     if (status == QV_STATUS_SUCCESS) status = manager_->initialize(path, memoryUsage, streamUsage);
     if (status != QV_STATUS_SUCCESS) return status;
@@ -55,7 +55,7 @@ QVStatusCode MrSIDImageReader::initialize(const QVFilePath &path, bool useWorldF
 
 QVStatusCode MrSIDImageReader::initializeFromStream(QVIOStreamInf *stream, QVIOStreamInf *worldFile,
                                                     int32_t memoryUsage, int32_t streamUsage) {
-  return MrSIDMemoryFailure::told(qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return MrSIDLastError::told(qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
     QVStatusCode status = createManager();
     if (status == QV_STATUS_SUCCESS) status = manager_->initializeFromStream(stream, memoryUsage, streamUsage);
     if (status != QV_STATUS_SUCCESS) return status;
@@ -64,14 +64,14 @@ QVStatusCode MrSIDImageReader::initializeFromStream(QVIOStreamInf *stream, QVIOS
 }
 
 QVStatusCode MrSIDImageReader::beginDecode(const QVIScene &scene) {
-  return MrSIDMemoryFailure::told(QVIImageFilter::beginDecode(scene));
+  return MrSIDLastError::told(QVIImageFilter::beginDecode(scene));
 }
 
 QVStatusCode MrSIDImageReader::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) {
-  return MrSIDMemoryFailure::told(QVIImageFilter::decodeNextStrip(buffer, stripScene));
+  return MrSIDLastError::told(QVIImageFilter::decodeNextStrip(buffer, stripScene));
 }
 
-QVStatusCode MrSIDImageReader::endDecode() { return MrSIDMemoryFailure::told(QVIImageFilter::endDecode()); }
+QVStatusCode MrSIDImageReader::endDecode() { return MrSIDLastError::told(QVIImageFilter::endDecode()); }
 
 QVStatusCode MrSIDImageReader::buildPipeline(QVIOStreamInf *worldFile, bool releaseIdleTiles) {
   QVStatusCode status = setUsage(manager_->getMemoryUsage(), manager_->getStreamUsage());

@@ -35,8 +35,8 @@ class MrSIDImageReader : public QVIImageFilter, public MrSIDImageReaderInterface
   QVStatusCode initializeFromStream(QVIOStreamInf *stream, QVIOStreamInf *worldFile, int32_t memoryUsage,
                                     int32_t streamUsage);
 
-  // The host's reads come through these; one that fails for want of memory is told to the host
-  // (MrSIDMemoryFailure), as a failed initialize is.
+  // The host's reads come through these; one that fails for want of memory, or on a fault of the runtime,
+  // is told to the host (MrSIDLastError), as a failed initialize is.
   QVStatusCode beginDecode(const QVIScene &scene) override;
   QVStatusCode decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) override;
   QVStatusCode endDecode() override;

@@ -45,7 +45,10 @@ bool MrSIDImageStageManager::hasMagic(const uint8_t *head) {
 }
 
 QVStatusCode MrSIDImageStageManager::initialize(const QVFilePath &path, int32_t memoryUsage, int32_t streamUsage) {
-  QVIOStreamInf *stream = QVIOStreamUtils::openForRead(path);
+  QVStatusCode opened;
+  QVIOStreamInf *stream = QVIOStreamUtils::openForRead(path, opened);
+  // A stream that cannot copy the path is memory that ran out, not a file that cannot be opened.
+  if (!stream && opened == QV_STATUS_OUT_OF_MEMORY) return opened;
   if (!stream) {
     QVStatusData::begin(QV_STATUS_FILE_OPEN_FAILED);
     QVStatusData::pushFilePath(path);

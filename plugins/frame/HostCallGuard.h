@@ -4,8 +4,9 @@
 // exception by pointer, which is deleted here, a kit QVUtilException, std::bad_alloc or anything else)
 // ends as that answer; nothing propagates into the host, which has no way to catch our exceptions,
 // apart from the host's own exception where the host expects it (guardHostCallPassingHostException).
-// Memory that ran out is told to the host as a Windows library tells it: the thread's last error becomes
-// ERROR_NOT_ENOUGH_MEMORY.
+// Why the call failed is told to the host as a Windows library tells it, by the thread's last error:
+// ERROR_NOT_ENOUGH_MEMORY for memory that ran out (std::bad_alloc) and only for that, ERROR_INTERNAL_ERROR
+// for any other exception of ours. The host's own exception leaves the last error as the host set it.
 #pragma once
 
 #include "velimcore/VELIMException.h"
@@ -25,6 +26,7 @@ Result guardHostCall(Result onFailure, Body &&body) noexcept {
   } catch (const std::bad_alloc &) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
+    SetLastError(ERROR_INTERNAL_ERROR);
   }
   return onFailure;
 }
@@ -41,6 +43,7 @@ Result guardHostCallPassingHostException(Result onFailure, Body &&body) {
   } catch (const std::bad_alloc &) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
+    SetLastError(ERROR_INTERNAL_ERROR);
   }
   return onFailure;
 }
@@ -55,6 +58,7 @@ void guardHostCall(Body &&body) noexcept {
   } catch (const std::bad_alloc &) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
+    SetLastError(ERROR_INTERNAL_ERROR);
   }
 }
 

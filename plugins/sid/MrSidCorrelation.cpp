@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "HostCallGuard.h"
+#include "MrSidHostCall.h"
 #include "MrSidPlacementUnits.h"
 #include "MrSidStrings.h"
 #include "QVIGeoCoord.h"
@@ -40,6 +40,5 @@ MrSidCorrelation::~MrSidCorrelation() = default;
 
 // The host copies properties itself, so a failed copy answers null instead of throwing into it.
 Velim::FormatCodecPropertyInterface *MrSidCorrelation::clone() const {
-  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr,
-                                                                           [&] { return new MrSidCorrelation(*this); });
+  return guardSidCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new MrSidCorrelation(*this); });
 }

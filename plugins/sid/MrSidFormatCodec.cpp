@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "HostCallGuard.h"
+#include "MrSIDLastError.h"
 #include "MrSidFileName.h"
+#include "MrSidHostCall.h"
 #include "MrSidReadFile.h"
 #include "MrSidStageOpener.h"
 #include "MrSidStrings.h"
@@ -14,14 +15,13 @@
 #include "velimcore/FormatCodecPropertyInterface.h"
 
 using namespace Quovane;
-using PluginFrame::guardHostCall;
 
 namespace {
 
 const char kVersionString[] = ",6,0,2,0,106,29,MrSidFormatCodec,QUENTHERBOLT";
 
 bool loadString(unsigned id, Velim::StringBuffer &out) {
-  return guardHostCall(false, [&] { return loadResourceString(id, out); });
+  return guardSidCall(false, [&] { return loadResourceString(id, out); });
 }
 
 }  // namespace
@@ -56,12 +56,12 @@ bool MrSidFormatCodec::getFormatRemark(Velim::StringBuffer &out) { return loadSt
 
 int MrSidFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *) {
   constexpr int kReadable = 0, kSamplesNotDelivered = 1, kNotMrSid = 2;
-  return guardHostCall(kNotMrSid, [&] {
+  return guardSidCall(kNotMrSid, [&] {
     if (file.string().isZero() || file.isUnavailable()) return kNotMrSid;
     const QVFilePath path(static_cast<const char16_t *>(file.string().data()));
     if (!hasMrSidExtension(path)) return kNotMrSid;
     QVIRef<QVIImageStage> reader;
-    if (openMrSidStage(path, reader) != QV_STATUS_SUCCESS) return kNotMrSid;
+    if (MrSIDLastError::told(openMrSidStage(path, reader)) != QV_STATUS_SUCCESS) return kNotMrSid;
     const QVISampleType type = reader->getDataType();
     return type == QVI_SAMPLE_UINT8 || type == QVI_SAMPLE_UINT16 ? kReadable : kSamplesNotDelivered;
   });
@@ -69,7 +69,7 @@ int MrSidFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::Find
 
 Velim::ReadImageFileInterface *MrSidFormatCodec::openReadFile(const Velim::FileSpecifier &file,
                                                               Velim::FindFileInterface *finder) {
-  return guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&] {
+  return guardSidCall<Velim::ReadImageFileInterface *>(nullptr, [&] {
     auto correlations = std::make_unique<Velim::CorrelationPropertySetIterator>(0, this, file, finder);
     if (correlations->numProperties() <= 0) correlations.reset();
     return new MrSidReadFile(this, file, std::move(correlations));
@@ -81,7 +81,7 @@ Velim::ReadImageFileInterface *MrSidFormatCodec::openReadFile(const Velim::FileS
 }
 
 Velim::ReadImageFileInterface *MrSidFormatCodec::reopenReadFile(Velim::ReadImageFileInterface *file) {
-  return guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&]() -> Velim::ReadImageFileInterface * {
+  return guardSidCall<Velim::ReadImageFileInterface *>(nullptr, [&]() -> Velim::ReadImageFileInterface * {
     if (!file) return nullptr;
     const Velim::FileSpecifier copy = file->getFileSpecifier();
     return openReadFile(copy);

@@ -24,7 +24,8 @@ class MrSidReadFile : public Velim::ReadImageFileInterface {
   Velim::FileSpecifier getFileSpecifierAt(int index) override;
   // 1, also when the file did not open.
   int numFrames() override { return 1; }
-  // A frame for any index, built under the process-wide lock; null when the file did not open.
+  // A frame for any index, built under the process-wide lock; null when the file did not open, telling
+  // the host again why it did not when memory ran out or the kit met a fault.
   Velim::ReadImageFileFrameInterface *openFrame(int index) override;
 
  private:
@@ -32,4 +33,5 @@ class MrSidReadFile : public Velim::ReadImageFileInterface {
   Velim::FileSpecifier file_;
   std::unique_ptr<Velim::CorrelationPropertySetIterator> correlations_;
   Quovane::QVIRef<Quovane::QVIImageStage> reader_;
+  Quovane::QVStatusCode opened_ = Quovane::QV_STATUS_SUCCESS;
 };

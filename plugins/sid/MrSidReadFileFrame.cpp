@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "HostCallGuard.h"
 #include "Light_MutexHolder.h"
 #include "MrSidCorrelation.h"
+#include "MrSidHostCall.h"
 #include "MrSidLevels.h"
 #include "MrSidPropertySetIterator.h"
 #include "MrSidRowIteratorUC.h"
@@ -16,7 +16,6 @@
 #include "velimcore/FormatCodecExternalCorrelation.h"
 
 using namespace Quovane;
-using PluginFrame::guardHostCall;
 
 namespace {
 
@@ -87,7 +86,7 @@ void MrSidReadFileFrame::getSize(int &rows, int &columns) {
 }
 
 Velim::RowIteratorInterface *MrSidReadFileFrame::createRowIterator() {
-  return guardHostCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
+  return guardSidCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
     // Pixels of no delivered kind, and an image that the decoder makes at no level, give no rows.
     if (bitsPerPixel_ == 64 || !mrSidDecodesFullSize(*reader_)) return nullptr;
     const Light_MutexHolder hold;
@@ -97,7 +96,7 @@ Velim::RowIteratorInterface *MrSidReadFileFrame::createRowIterator() {
 }
 
 Velim::FormatCodecPropertySetIterator *MrSidReadFileFrame::getPropertySet() {
-  return guardHostCall<Velim::FormatCodecPropertySetIterator *>(nullptr, [&] {
+  return guardSidCall<Velim::FormatCodecPropertySetIterator *>(nullptr, [&] {
     auto set = std::make_unique<MrSidPropertySetIterator>(reader_);
     if (correlations_) {
       visitProperties<Velim::FormatCodecCorrelation>(*correlations_, [&](auto &correlation) {
@@ -121,7 +120,7 @@ Velim::FormatCodecPropertyInterface *MrSidReadFileFrame::openCorrelation() {
 }
 
 Velim::FormatCodecPropertyInterface *MrSidReadFileFrame::openPropertyById(int identifier) {
-  return guardHostCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&]() -> Velim::FormatCodecPropertyInterface * {
+  return guardSidCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&]() -> Velim::FormatCodecPropertyInterface * {
     if (identifier == Velim::PropertyIdCorrelation) return openCorrelation();
     if (identifier == Velim::PropertyIdSampleFormat && MrSidPropertySetIterator::hasSampleFormat(*reader_))
       return new MrSidSampleFormat(0);
@@ -131,7 +130,7 @@ Velim::FormatCodecPropertyInterface *MrSidReadFileFrame::openPropertyById(int id
 
 bool MrSidReadFileFrame::getSubSampledSizes(Velim::Size full, Velim::Size wanted, Velim::Size &below,
                                             Velim::Size &above) {
-  return guardHostCall(false, [&] {
+  return guardSidCall(false, [&] {
     below = above = full;
     // A wanted size of 0 or less has no ratio to full, and none that a reduction could meet.
     if (wanted.columns <= 0 || wanted.rows <= 0 || wanted.columns >= full.columns || wanted.rows >= full.rows)

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <new>
 
-#include "HostCallGuard.h"
 #include "Light_MutexHolder.h"
+#include "MrSIDLastError.h"
+#include "MrSidHostCall.h"
 #include "MrSidLevels.h"
 #include "MrSidRgbExport.h"
 #include "QVIRasterBuffer.h"
 #include "velimcore/RowBuffer.h"
 
 using namespace Quovane;
-using PluginFrame::guardHostCall;
 
 namespace {
 
@@ -131,7 +131,7 @@ bool MrSidRowIteratorUC::allocateStrip() {
 }
 
 bool MrSidRowIteratorUC::beginRows() {
-  return guardHostCall(false, [&] {
+  return guardSidCall(false, [&] {
     endRows();
     level_ = subSampling_ ? chooseLevel() : 0;
     const int scale = 1 << level_;
@@ -190,27 +190,29 @@ bool MrSidRowIteratorUC::decodeStrip() {
     // Whole windows, then what is left of the scene, so that together they cover its pixels exactly.
     const double width = columns - first > step ? double(step) : scene.getWidth() - first;
     const QVIScene window(scene.getCol() + first, scene.getRow(), width, scene.getHeight(), scene.getMag());
+    // A buffer or strip window that cannot be allocated throws the kit's exception for the host-call
+    // guard; a status that says memory ran out is told to the host as the reader's own are.
     QVIRasterBuffer buffer(*pixel, uint32_t(window.getNumCols()), uint32_t(rows), nullptr);
     QVStatusCode status;
     {
       const Light_MutexHolder hold;
       status = reader_->readScene(window, buffer);
     }
-    if (status != QV_STATUS_SUCCESS) return false;
+    if (MrSIDLastError::told(status) != QV_STATUS_SUCCESS) return false;
     // RGB bands go to bytes 0 to 2 of each 4-byte pixel and byte 3 keeps its 255. Every row starts at
     // its own place in the strip, also when the scene was clipped narrower than the delivered rows.
     const size_t bandBytes = bitsPerPixel_ == 32 ? 1 : pixelBytes;
     uint8_t *at = strip_.get() + size_t(first) * pixelBytes;
     if (bitsPerPixel_ == 32 && buffer.getSampleSize(0) == 2)
       exportRgbHighBytes(buffer, at, rowBytes_);
-    else if (buffer.exportWithStrides(at, pixelBytes, rowBytes_, bandBytes) != QV_STATUS_SUCCESS)
+    else if (MrSIDLastError::told(buffer.exportWithStrides(at, pixelBytes, rowBytes_, bandBytes)) != QV_STATUS_SUCCESS)
       return false;
   }
   return true;
 }
 
 bool MrSidRowIteratorUC::readRow(Velim::RowBuffer &row) {
-  return guardHostCall(false, [&] {
+  return guardSidCall(false, [&] {
     if (!strip_ || !scene_ || rowsPassed_ >= deliveredRows_) return false;
     if (stripUsedUp_) {
       if (!decodeStrip()) return false;

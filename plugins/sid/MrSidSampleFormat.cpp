@@ -1,6 +1,6 @@
 #include "MrSidSampleFormat.h"
 
-#include "HostCallGuard.h"
+#include "MrSidHostCall.h"
 #include "MrSidStrings.h"
 #include "ResourceStrings.h"
 
@@ -17,6 +17,5 @@ MrSidSampleFormat::~MrSidSampleFormat() = default;
 
 // The host copies properties itself, so a failed copy answers null instead of throwing into it.
 Velim::FormatCodecPropertyInterface *MrSidSampleFormat::clone() const {
-  return PluginFrame::guardHostCall<Velim::FormatCodecPropertyInterface *>(
-      nullptr, [&] { return new MrSidSampleFormat(*this); });
+  return guardSidCall<Velim::FormatCodecPropertyInterface *>(nullptr, [&] { return new MrSidSampleFormat(*this); });
 }

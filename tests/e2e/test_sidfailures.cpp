@@ -1,7 +1,9 @@
 // MrSID files that open but cannot be decoded, through sidcodec.so as the host reads them: the row
 // that needs a failed decode is refused, never delivered as fill, and the `velim` tool says which row
-// and exits 1. Also a decode that runs out of memory, under an allocation cap of this program.
+// and exits 1. Also a decode that runs out of memory, under an allocation cap of this program, and
+// every allocation of a read failing in turn.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <iterator>
@@ -20,20 +22,33 @@
 #include "MG3GoldenFile.h"
 #include "MG3ImageWriter.h"
 #include "MG3LosslessImage.h"
+#include "MG3TestWriter.h"
 #include "MrSIDSamples.h"
 #include "RefusalReason.h"
 #include "RowReader.h"
 #include "velimcore/velimcore.h"
+#include "win32layer.h"
 
 namespace {
 
 // Single allocations above the cap fail while it is not 0, as they would for a process out of memory:
 // errno tells ENOMEM, as after a failed malloc.
 std::atomic<size_t> allocationCap{0};
+// While counting, the allocations of the thread that counts are numbered from 0, and the one numbered
+// `failing` fails.
+std::atomic<bool> counting{false};
+std::atomic<long> counted{0};
+long failing = -1;
+pthread_t countingThread;
+
+bool failsNow(size_t size) {
+  const size_t cap = allocationCap.load();
+  if (cap != 0 && size > cap) return true;
+  return counting.load() && pthread_equal(pthread_self(), countingThread) && counted++ == failing;
+}
 
 void *cappedAllocation(size_t size) {
-  const size_t cap = allocationCap.load();
-  if (cap == 0 || size <= cap) return std::malloc(size ? size : 1);
+  if (!failsNow(size)) return std::malloc(size ? size : 1);
   errno = ENOMEM;
   return nullptr;
 }
@@ -52,6 +67,8 @@ __attribute__((noinline)) void operator delete(void *memory) noexcept { std::fre
 __attribute__((noinline)) void operator delete[](void *memory) noexcept { std::free(memory); }
 __attribute__((noinline)) void operator delete(void *memory, size_t) noexcept { std::free(memory); }
 __attribute__((noinline)) void operator delete[](void *memory, size_t) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete[](void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
 
 namespace {
 
@@ -267,6 +284,162 @@ TEST_F(SidFailures, EveryCutOfTheSampleInsideItsPlanesIsSaidToBeCut) {
   std::string error;
   EXPECT_TRUE(readWhole(path, opens, error)) << error;
   EXPECT_EQ(rowsUnreadReason("sidcodec.so", path), "");
+}
+
+// Counts the allocations of this thread between its making and done(); with `failure` at or above 0 the
+// allocation of that number (from 0) fails.
+class Allocations {
+ public:
+  explicit Allocations(long failure = -1) {
+    countingThread = pthread_self();
+    counted = 0;
+    failing = failure;
+    counting = true;
+  }
+  ~Allocations() { done(); }
+  long done() {
+    counting = false;
+    return counted;
+  }
+};
+
+// Keeps the rows it is given in room it has before the read, so that it allocates nothing while the
+// read's allocations are counted.
+class KeptRows : public RowSink {
+ public:
+  explicit KeptRows(size_t room) : room_(room) {}
+  bool begin(int rows, int columns, PixelLayout layout) override {
+    rowBytes_ = size_t(columns) * size_t(bytesPerPixel(layout));
+    if (size_t(rows) * rowBytes_ > room_.size()) return false;
+    bytes = 0;
+    return true;
+  }
+  bool row(const unsigned char *pixels) override {
+    std::copy(pixels, pixels + rowBytes_, room_.begin() + std::ptrdiff_t(bytes));
+    bytes += rowBytes_;
+    return true;
+  }
+  Bytes rows() const { return Bytes(room_.begin(), room_.begin() + std::ptrdiff_t(bytes)); }
+  size_t bytes = 0;
+
+ private:
+  Bytes room_;
+  size_t rowBytes_ = 0;
+};
+
+// Every allocation of a host's read on the host's thread (the row iterator, its strip and raster
+// buffers, the kit's strip windows, decoders and the mosaic's tiles) fails once in turn: the read then
+// delivers the same rows, or fails saying that memory ran out; never as a row that cannot be read for
+// no reason, never as a fault. The frame reads as before afterwards.
+TEST_F(SidFailures, EachAllocationOfAReadThatFailsIsSaidAsMemory) {
+  mg3test::LosslessImage tile = sidsamples::mg3Sample(16, 12, 1, 8, 1);
+  tile.record = mg3test::PropertiesRecord{};
+  tile.record->geo = std::vector<double>{16, 11, 0, 0, 1, -1};
+  mg3test::FileBuilder mosaic;
+  mosaic.raw(mg3test::writeMG3Packets(mg3test::losslessContent(tile)));
+  mosaic.packet(mg3test::mg2ImagePacket(1), sidsamples::writeMG2Sample({16, 12, 1, 1, 0}));
+  const struct {
+    const char *name;
+    Bytes bytes;
+  } files[] = {
+      {"mg2-rgb.sid", sidsamples::writeMG2Sample({24, 16, 3, 2, 0})},
+      {"mg3-rgb.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(24, 16, 3, 8, 2))},
+      {"mg3-grey.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(40, 24, 1, 8, 2))},
+      {"mosaic.sid", mosaic.bytes()},
+  };
+  for (const auto &f : files) {
+    const std::string path = write(f.name, f.bytes);
+    std::unique_ptr<ReadImageFileInterface> file(
+        plugin_->codec()->openReadFile(FileSpecifier::fromUtf8(path), nullptr));
+    ASSERT_NE(file, nullptr) << f.name;
+    std::unique_ptr<ReadImageFileFrameInterface> frame(file->openFrame(0));
+    ASSERT_NE(frame, nullptr) << f.name;
+    int rows = 0, columns = 0;
+    frame->getSize(rows, columns);
+    RowRequest reduced;
+    reduced.subsample = true;
+    reduced.rows = rows / 2;
+    reduced.columns = columns / 2;
+    for (const RowRequest &request : {RowRequest(), reduced}) {
+      SCOPED_TRACE(std::string(f.name) + (request.subsample ? ", half size" : ", whole"));
+      KeptRows sink(size_t(rows) * size_t(columns) * 4);
+      std::string error;
+      ASSERT_TRUE(readRows(*frame, request, sink, error)) << error;
+      const Bytes expected = sink.rows();
+      long reading;
+      {
+        Allocations all;
+        ASSERT_TRUE(readRows(*frame, request, sink, error)) << error;
+        reading = all.done();
+      }
+      ASSERT_GT(reading, 0);
+      const std::string memory = ": out of memory";
+      for (long failure = 0; failure < reading; ++failure) {
+        bool read;
+        {
+          Allocations one(failure);
+          read = readRows(*frame, request, sink, error);
+        }
+        if (read) {
+          EXPECT_EQ(sink.rows(), expected) << "allocation " << failure;
+        } else {
+          EXPECT_TRUE(error.size() > memory.size() &&
+                      error.compare(error.size() - memory.size(), memory.size(), memory) == 0)
+              << "allocation " << failure << ": " << error;
+        }
+      }
+      ASSERT_TRUE(readRows(*frame, request, sink, error)) << error;
+      EXPECT_EQ(sink.rows(), expected);
+    }
+  }
+}
+
+// Every allocation of a host's open on the host's thread (identify, the read file and its frame) fails
+// once in turn: each call then answers as it does with memory, or fails telling that memory ran out.
+// A generation-2 file: the path, its streams, the stage manager and the reader.
+TEST_F(SidFailures, EachAllocationOfAnOpenThatFailsIsSaidAsMemory) {
+  const struct {
+    const char *name;
+    Bytes bytes;
+  } files[] = {
+      {"mg2-rgb.sid", sidsamples::writeMG2Sample({24, 16, 3, 2, 0})},
+      {"mg2-grey.sid", sidsamples::writeMG2Sample({40, 24, 1, 3, 0})},
+  };
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.name);
+    const FileSpecifier path = FileSpecifier::fromUtf8(write(f.name, f.bytes));
+    ImageFormatCodec &codec = *plugin_->codec();
+    // What the open answers, or which call failed and whether it told memory.
+    const auto open = [&](std::string &failed) {
+      failed.clear();
+      SetLastError(ERROR_SUCCESS);
+      if (codec.identifyFile(path, nullptr) != 0) {
+        failed = "identify";
+      } else {
+        std::unique_ptr<ReadImageFileInterface> file(codec.openReadFile(path, nullptr));
+        std::unique_ptr<ReadImageFileFrameInterface> frame(file ? file->openFrame(0) : nullptr);
+        if (!file) failed = "openReadFile";
+        if (file && !frame) failed = "openFrame";
+      }
+      return GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+    };
+    std::string failed;
+    long opening;
+    {
+      Allocations all;
+      open(failed);
+      opening = all.done();
+    }
+    ASSERT_EQ(failed, "");
+    for (long failure = 0; failure < opening; ++failure) {
+      bool memory;
+      {
+        Allocations one(failure);
+        memory = open(failed);
+      }
+      if (!failed.empty()) EXPECT_TRUE(memory) << "allocation " << failure << ": " << failed;
+    }
+  }
 }
 
 // A 512 x 32 grey image: the strip of its rows (16 KiB) can be had, its decoder's coefficient planes

@@ -144,6 +144,33 @@ TEST(Tool, AnExceptionFromAPlugInEndsAsOneLine) {
   expectFailure(tool + " info" + plugins + " " + plain, {"the throwing codec refuses"});
 }
 
+// An exception inside a guarded call says why the call failed: memory only for memory that ran out,
+// a fault of the codec for a length error, an index out of range or a thread that could not start.
+TEST(Tool, OnlyAFailedAllocationIsSaidAsMemory) {
+  TempFolder folder;
+  const std::string plugins = std::string(" --plugin-dir ") + THROWING_PLUGIN_DIR;
+  const std::string out = " --frame 0 --out " + folder.path() + "/o.pgm";
+  const struct {
+    const char *kind;
+    const char *cause;
+  } kinds[] = {
+      {"bad_alloc", "out of memory"},
+      {"length_error", "a fault inside the codec"},
+      {"out_of_range", "a fault inside the codec"},
+      {"system_error", "a fault inside the codec"},
+  };
+  for (const auto &k : kinds) {
+    SCOPED_TRACE(k.kind);
+    const std::string file = folder.path() + "/" + k.kind + ".throw";
+    std::ofstream(file) << "frame " << k.kind << "\n";
+    expectFailure(tool + " read" + plugins + " " + file + out,
+                  {file + ": frame 0 cannot be opened: " + k.cause + "\n"});
+    std::ofstream(file) << "row " << k.kind << "\n";
+    expectFailure(tool + " read" + plugins + " " + file + out,
+                  {file + ": row 0 of 1 cannot be read: " + k.cause + "\n"});
+  }
+}
+
 // Command lines that are not understood exit 2 (the command-line table holds them).
 TEST(Tool, FailuresExitNonZeroWithOneLine) {
   TempFolder folder;

@@ -71,6 +71,21 @@ TEST(GeoLibrary, NeedsGdalAndExportsTheKitsEntry) {
   EXPECT_EQ(names.count("qvGeoMetadataToWkt"), 1u);
 }
 
+// Every shared object of the system keeps its thread-local state in the static TLS area: a host may load
+// it late, and a block that the dynamic linker allocates per thread on first use is one that the
+// sanitizer runtime of this platform's compiler may misread (when it starts 16 bytes into a page),
+// failing the host's leak check at exit.
+TEST(SharedObjects, AskForNoDynamicThreadLocalBlock) {
+  std::vector<std::string> objects = deliverables();
+  for (const char *library : {VELIM_PLATFORM_LIBRARY, VELIM_GEO_LIBRARY, VELIM_HOST_LIBRARY})
+    objects.push_back(library);
+  for (const std::string &object : objects) {
+    size_t count = 0;
+    ASSERT_TRUE(countDynamicTlsRelocations(object, count)) << object;
+    EXPECT_EQ(count, 0u) << object;
+  }
+}
+
 TEST(PlatformExports, CarryNoTestSwitch) {
   std::set<std::string> names;
   ASSERT_TRUE(readDefinedDynamicSymbols(VELIM_PLATFORM_LIBRARY, names));

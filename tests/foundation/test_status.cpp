@@ -2,6 +2,8 @@
 
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 #include "QVFilePath.h"
 #include "QVGuarded.h"
@@ -29,8 +31,9 @@ TEST(UtilException, CarriesItsCodeThroughCopyAndThrow) {
 }
 
 // What an entry's guard answers for its body: the body's own status, the status a kit exception carries,
-// and the entry's own status for an exception of the runtime.
-TEST(Guard, AnswersTheBodysStatusACarriedOneOrItsOwn) {
+// the entry's out-of-memory status for an allocation that failed and for that alone, and its fault
+// status (the kit's generic one unless the entry names its own) for any other exception of the runtime.
+TEST(Guard, AnswersMemoryOnlyForAFailedAllocation) {
   const struct {
     const char *name;
     QVStatusCode (*body)();
@@ -41,10 +44,27 @@ TEST(Guard, AnswersTheBodysStatusACarriedOneOrItsOwn) {
       {"a kit exception", []() -> QVStatusCode { throw QVUtilException(QV_STATUS_MG2_BLOCK_MARKER); },
        QV_STATUS_MG2_BLOCK_MARKER},
       {"a failed allocation", []() -> QVStatusCode { throw std::bad_alloc(); }, QV_STATUS_MG3_OUT_OF_MEMORY},
-      {"a container beyond its size", []() -> QVStatusCode { throw std::length_error("vector"); },
-       QV_STATUS_MG3_OUT_OF_MEMORY},
+      {"a container beyond its size",
+       []() -> QVStatusCode {
+         std::vector<char> bytes;
+         bytes.reserve(bytes.max_size() + 1);
+         return QV_STATUS_SUCCESS;
+       },
+       QV_STATUS_RUNTIME_EXCEPTION},
+      {"an index out of range", []() -> QVStatusCode { return std::vector<QVStatusCode>().at(1); },
+       QV_STATUS_RUNTIME_EXCEPTION},
+      {"a thread that cannot start",
+       []() -> QVStatusCode {
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       },
+       QV_STATUS_RUNTIME_EXCEPTION},
   };
-  for (const auto &c : cases) EXPECT_EQ(qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, c.body), c.expected) << c.name;
+  for (const auto &c : cases) {
+    EXPECT_EQ(qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, c.body), c.expected) << c.name;
+    const QVStatusCode own =
+        c.expected == QV_STATUS_RUNTIME_EXCEPTION ? QV_STATUS_MG2_UNEXPECTED_EXCEPTION : c.expected;
+    EXPECT_EQ(qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, c.body), own) << c.name;
+  }
 }
 
 // The store is process-wide; each test leaves it absent as the system does.

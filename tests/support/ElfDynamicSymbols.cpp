@@ -32,15 +32,24 @@ bool nameAt(const std::vector<char> &file, const Elf64_Shdr &strings, uint64_t o
   return true;
 }
 
+bool readFile(const std::string &path, std::vector<char> &file, Elf64_Ehdr &elf) {
+  std::ifstream in(path, std::ios::binary);
+  file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return readAt(file, 0, elf) && std::memcmp(elf.e_ident, ELFMAG, SELFMAG) == 0 &&
+         elf.e_ident[EI_CLASS] == ELFCLASS64 && elf.e_shentsize == sizeof(Elf64_Shdr);
+}
+
+bool isDynamicTlsRelocation(uint16_t machine, uint32_t type) {
+  if (machine == EM_X86_64) return type == R_X86_64_DTPMOD64 || type == R_X86_64_TLSDESC;
+  return type == R_AARCH64_TLS_DTPMOD || type == R_AARCH64_TLSDESC;
+}
+
 }  // namespace
 
 bool readDefinedDynamicSymbols(const std::string &path, std::set<std::string> &names) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<char> file;
   Elf64_Ehdr elf;
-  if (!readAt(file, 0, elf) || std::memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0 || elf.e_ident[EI_CLASS] != ELFCLASS64 ||
-      elf.e_shentsize != sizeof(Elf64_Shdr))
-    return false;
+  if (!readFile(path, file, elf)) return false;
   for (unsigned i = 0; i < elf.e_shnum; ++i) {
     Elf64_Shdr symbols, strings;
     if (!sectionHeader(file, elf, i, symbols)) return false;
@@ -58,4 +67,23 @@ bool readDefinedDynamicSymbols(const std::string &path, std::set<std::string> &n
     return true;
   }
   return false;
+}
+
+bool countDynamicTlsRelocations(const std::string &path, size_t &count) {
+  std::vector<char> file;
+  Elf64_Ehdr elf;
+  if (!readFile(path, file, elf) || (elf.e_machine != EM_X86_64 && elf.e_machine != EM_AARCH64)) return false;
+  count = 0;
+  for (unsigned i = 0; i < elf.e_shnum; ++i) {
+    Elf64_Shdr relocations;
+    if (!sectionHeader(file, elf, i, relocations)) return false;
+    if (relocations.sh_type != SHT_RELA) continue;
+    if (relocations.sh_entsize != sizeof(Elf64_Rela)) return false;
+    for (uint64_t at = 0; at + sizeof(Elf64_Rela) <= relocations.sh_size; at += sizeof(Elf64_Rela)) {
+      Elf64_Rela relocation;
+      if (!readAt(file, relocations.sh_offset + at, relocation)) return false;
+      if (isDynamicTlsRelocation(elf.e_machine, uint32_t(ELF64_R_TYPE(relocation.r_info)))) ++count;
+    }
+  }
+  return true;
 }

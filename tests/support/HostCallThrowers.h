@@ -1,14 +1,19 @@
 // One thrower for each kind of exception a codec may meet inside a host call: the host's own by
-// pointer, a kit exception that derives from nothing, std::bad_alloc, another standard exception and
-// anything else. The codec tests raise each from a host object the codec calls.
+// pointer, a kit exception that derives from nothing, std::bad_alloc, other standard exceptions (a
+// length error, an index out of range, a thread that cannot start) and anything else. The codec tests
+// raise each from a host object the codec calls. Each names the last error that the frame's guard
+// leaves for it: memory only for memory that ran out, a fault for every exception of ours, and the
+// host's own exception leaves it as it was.
 #pragma once
 
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "velimcore/StringBuffer.h"
 #include "velimcore/VELIMException.h"
+#include "win32layer.h"
 
 namespace hostcall {
 
@@ -20,15 +25,21 @@ struct KitFailure {
 struct Thrower {
   const char *kind;
   void (*raise)();
+  DWORD told;
 };
 
 inline const std::vector<Thrower> &throwers() {
   static const std::vector<Thrower> all = {
-      {"host exception", [] { throw new Velim::VELIMException(Velim::StringBuffer()); }},
-      {"kit exception", [] { throw KitFailure{2012}; }},
-      {"bad_alloc", [] { throw std::bad_alloc(); }},
-      {"standard exception", [] { throw std::runtime_error("std"); }},
-      {"anything else", [] { throw 7; }},
+      {"host exception", [] { throw new Velim::VELIMException(Velim::StringBuffer()); }, ERROR_SUCCESS},
+      {"kit exception", [] { throw KitFailure{2012}; }, ERROR_INTERNAL_ERROR},
+      {"bad_alloc", [] { throw std::bad_alloc(); }, ERROR_NOT_ENOUGH_MEMORY},
+      {"standard exception", [] { throw std::runtime_error("std"); }, ERROR_INTERNAL_ERROR},
+      {"length error", [] { throw std::length_error("vector::reserve"); }, ERROR_INTERNAL_ERROR},
+      {"index out of range", [] { throw std::out_of_range("vector::at"); }, ERROR_INTERNAL_ERROR},
+      {"thread that cannot start",
+       [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+       ERROR_INTERNAL_ERROR},
+      {"anything else", [] { throw 7; }, ERROR_INTERNAL_ERROR},
   };
   return all;
 }

@@ -28,9 +28,9 @@ namespace {
 class FakeIterator : public SubSamplingRowIteratorInterface {
  public:
   // The failing row fails as after an allocation that failed and was recovered from (errno ENOMEM),
-  // and, when memoryTold, as after one that was not (the plug-ins' last error).
-  FakeIterator(int rows, int columns, std::vector<std::string> &log, int failingRow = -1, bool memoryTold = false)
-      : rows_(rows), columns_(columns), failingRow_(failingRow), memoryTold_(memoryTold), log_(log) {
+  // and, with a last error told, as the plug-ins tell why (memory that ran out, a fault of theirs).
+  FakeIterator(int rows, int columns, std::vector<std::string> &log, int failingRow = -1, DWORD told = ERROR_SUCCESS)
+      : rows_(rows), columns_(columns), failingRow_(failingRow), told_(told), log_(log) {
     setFullRegion();
   }
   ~FakeIterator() override { log_.push_back("delete iterator"); }
@@ -38,7 +38,7 @@ class FakeIterator : public SubSamplingRowIteratorInterface {
   bool readRow(RowBuffer &row) override {
     if (current_ == failingRow_) {
       errno = ENOMEM;
-      if (memoryTold_) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      if (told_ != ERROR_SUCCESS) SetLastError(told_);
       return false;
     }
     for (int c = 0; c < numColumns(); ++c)
@@ -85,7 +85,7 @@ class FakeIterator : public SubSamplingRowIteratorInterface {
 
  private:
   int rows_, columns_, failingRow_;
-  bool memoryTold_;
+  DWORD told_;
   int r0_ = 0, c0_ = 0, r1_ = 0, c1_ = 0, current_ = 0, step_ = 1;
   Size wanted_{0, 0};
   std::vector<std::string> &log_;
@@ -112,14 +112,14 @@ class FakeFrame : public ReadImageFileFrameInterface {
   int getReservedCount() override { return 0; }
   void *getReservedPointer() override { return nullptr; }
   void resetReserved() override {}
-  RowIteratorInterface *createRowIterator() override { return new FakeIterator(4, 6, log, failingRow, memoryTold); }
+  RowIteratorInterface *createRowIterator() override { return new FakeIterator(4, 6, log, failingRow, told); }
   bool isReservedSet() override { return false; }
   FormatCodecPropertySetIterator *getPropertySet() override { return new FormatCodecPropertySetIterator(); }
   FormatCodecPropertyInterface *openPropertyByName(const StringBuffer &) override { return nullptr; }
   FormatCodecPropertyInterface *openPropertyById(int) override { return nullptr; }
   std::vector<std::string> log;
   int failingRow = -1;
-  bool memoryTold = false;
+  DWORD told = ERROR_SUCCESS;
 
  private:
   int bits_;
@@ -199,10 +199,14 @@ TEST(RowReader, RefusesWhatTheFrameCannotDo) {
   EXPECT_FALSE(readRows(failing, RowRequest(), sink, error));
   EXPECT_EQ(error, "row 2 of 4 cannot be read");
   EXPECT_EQ(sink.values.size(), 2u * 6);
-  // Memory is said only where the plug-in tells it ran out, never from what an allocator left in errno.
-  failing.memoryTold = true;
+  // Memory is said only where the plug-in tells it ran out, never from what an allocator left in errno;
+  // a fault that the plug-in tells is said as its own, never as memory.
+  failing.told = ERROR_NOT_ENOUGH_MEMORY;
   EXPECT_FALSE(readRows(failing, RowRequest(), sink, error));
   EXPECT_EQ(error, "row 2 of 4 cannot be read: out of memory");
+  failing.told = ERROR_INTERNAL_ERROR;
+  EXPECT_FALSE(readRows(failing, RowRequest(), sink, error));
+  EXPECT_EQ(error, "row 2 of 4 cannot be read: a fault inside the codec");
 }
 
 std::string fileBytes(const std::string &path) {

@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
+
+#include "QVLoaderMessage.h"
 
 namespace Quovane {
 
@@ -46,19 +47,6 @@ std::string lastError() {
   return error != nullptr ? error : "the loader gives no reason";
 }
 
-// Whether the loader's message says that memory ran out: it names ENOMEM, or it could not map a library's
-// segments and gives no other cause (it names the cause, "Operation not permitted" say, when there is
-// one), which is how an exhausted address space shows.
-bool saysOutOfMemory(const std::string &message) {
-  const std::string noMemory = std::string(": ") + std::strerror(ENOMEM);
-  if (message.size() >= noMemory.size() &&
-      message.compare(message.size() - noMemory.size(), noMemory.size(), noMemory) == 0)
-    return true;
-  const std::string unmapped = "failed to map segment from shared object";
-  const size_t at = message.find(unmapped);
-  return at != std::string::npos && at + unmapped.size() == message.size();
-}
-
 QVGeoMetadataToWkt open() {
   const Module module = kitModule();
   std::string failure = "the folder of the module that holds the kit is not known";
@@ -78,7 +66,7 @@ QVGeoMetadataToWkt open() {
   if (entry == nullptr)
     fprintf(stderr, "%s: %s: images get no coordinate-system text (WKT), a library could not be loaded: %s%s\n",
             program_invocation_short_name, module.name.empty() ? "Quovane kit" : module.name.c_str(),
-            saysOutOfMemory(failure) ? "out of memory: " : "", failure.c_str());
+            QVLoaderMessage::saysOutOfMemory(failure) ? "out of memory: " : "", failure.c_str());
   return reinterpret_cast<QVGeoMetadataToWkt>(entry);
 }
 

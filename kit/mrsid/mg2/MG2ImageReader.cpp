@@ -110,9 +110,9 @@ QVStatusCode MG2ImageReader::readClassicalMetadata() {
 }
 
 // The database and the decoder use the runtime's allocator; a failure of it while the database is built
-// answers QV_STATUS_BAD_MEMORY_USAGE.
+// answers QV_STATUS_OUT_OF_MEMORY, any other exception of the runtime QV_STATUS_BAD_MEMORY_USAGE.
 QVStatusCode MG2ImageReader::buildDatabase(int32_t memoryUsage, int32_t streamUsage) {
-  const QVStatusCode status = qvGuarded(QV_STATUS_BAD_MEMORY_USAGE, [&]() -> QVStatusCode {
+  const QVStatusCode status = qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_BAD_MEMORY_USAGE, [&]() -> QVStatusCode {
     database_.reset(
         new MG2FileDBInfo(*stream_, dither_, streamUsage == kStreamKeepOpen, memoryUsage == kMemoryKeepAll));
     return database_->initialize();
@@ -122,7 +122,7 @@ QVStatusCode MG2ImageReader::buildDatabase(int32_t memoryUsage, int32_t streamUs
 }
 
 QVStatusCode MG2ImageReader::describeImage() {
-  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     const MG2CropRecord &crop = database_->getCrop();
     QVStatusCode status = setDimensions(crop.right - crop.left + 1, crop.bottom - crop.top + 1);
     if (status != QV_STATUS_SUCCESS) return status;

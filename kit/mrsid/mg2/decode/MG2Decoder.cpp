@@ -32,9 +32,10 @@ void MG2Decoder::freeTrees() {
 }
 
 // The decoder's operations are the guards of the generation-2 decode: the subband code raises its statuses
-// as QVUtilException, and a failure of the runtime's allocator answers QV_STATUS_MG2_UNEXPECTED_EXCEPTION.
+// as QVUtilException, a failure of the runtime's allocator answers QV_STATUS_OUT_OF_MEMORY and any other
+// exception of the runtime QV_STATUS_MG2_UNEXPECTED_EXCEPTION.
 QVStatusCode MG2Decoder::beginDecode(const MG2Rect &rect, int32_t level, uint32_t stripHeight) {
-  return qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     if (open_) {
       freeTrees();
       open_ = false;
@@ -85,11 +86,12 @@ QVStatusCode MG2Decoder::decodeStrip(QVIRasterBuffer &buffer) {
   const MG2Rect strip = stripRect(nextStrip_);
   if (!strip.isEmpty()) {
     // The stream is closed after a failed decode too; closing a stream that did not open does nothing.
-    const QVStatusCode status = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
-      const QVStatusCode opened = database_.openStream();
-      if (opened == QV_STATUS_SUCCESS) decodeStripTrees(strip, buffer);
-      return opened;
-    });
+    const QVStatusCode status =
+        qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+          const QVStatusCode opened = database_.openStream();
+          if (opened == QV_STATUS_SUCCESS) decodeStripTrees(strip, buffer);
+          return opened;
+        });
     const QVStatusCode closed = database_.closeStream();
     if (status != QV_STATUS_SUCCESS) return status;
     if (closed != QV_STATUS_SUCCESS) return closed;
@@ -131,10 +133,11 @@ void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
   // Code blocks that would not be handed out are decoded as on the serial path, without a job; so is a
   // tree whose code blocks cannot be counted, which then fails where the serial decode fails.
   uint64_t work = 0;
-  const bool counted = !pool_.isSerial() && qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
-                                              work = tree.treeWork(database_, level_);
-                                              return QV_STATUS_SUCCESS;
-                                            }) == QV_STATUS_SUCCESS;
+  const bool counted = !pool_.isSerial() &&
+                       qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+                         work = tree.treeWork(database_, level_);
+                         return QV_STATUS_SUCCESS;
+                       }) == QV_STATUS_SUCCESS;
   if (!counted || work < pool_.getHandOffWork()) {
     tree.decodeTree(database_, level_, states_, interrupt_, scratch_);
     return;
@@ -143,10 +146,11 @@ void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
   job_->clear();
   // What stops the collecting at a code block is the strip's answer only when every code block before
   // it decodes, as in the serial decode; so it waits until those have answered.
-  const QVStatusCode collected = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
-    tree.collectTree(database_, level_, states_, *job_);
-    return QV_STATUS_SUCCESS;
-  });
+  const QVStatusCode collected =
+      qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+        tree.collectTree(database_, level_, states_, *job_);
+        return QV_STATUS_SUCCESS;
+      });
   pool_.submit(*job_, job_->getUnits(), work, true);
   pool_.wait(*job_);
   job_->finish(states_, interrupt_);
@@ -158,7 +162,7 @@ void MG2Decoder::decodeCodeBlocks(MG2Subband &tree) {
 // fresh memory from the system again. No scene continues one that ends on the level's last row, so a
 // read that gets there leaves no planes behind in an idle file.
 QVStatusCode MG2Decoder::endDecode() {
-  return qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+  return qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     freeTrees();
     if (numStrips_ == 0 || int64_t(clipped_.bottom) + 1 >= MG2DBInfo::storedSize(database_.getHeight(), level_))
       planes_.release();

@@ -36,7 +36,7 @@ void MG2CodeBlockJob::add(const MG2CodeBlock &block, const uint8_t *data, uint32
   unit.decoded = size < block.byteCount;
   if (unit.decoded) {
     unit.bytes.clear();
-    unit.status = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+    unit.status = qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
       unit.unfinished = mg2DecodeCoefficients(block, data, size, resume, unit.state, unit.coefficients);
       return QV_STATUS_SUCCESS;
     });
@@ -64,7 +64,7 @@ void MG2CodeBlockJob::runUnit(uint32_t index, uint32_t worker) noexcept {
     return;
   }
   // A worker is an entry of its own: what the decoder raises becomes the unit's status.
-  unit.status = qvGuarded(QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+  unit.status = qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
     std::vector<int32_t> &coefficients = coefficients_[worker];
     unit.unfinished = mg2DecodeCoefficients(block, unit.bytes.data(), uint32_t(unit.bytes.size()),
                                             unit.resumed ? &unit.resume : nullptr, unit.state, coefficients);

@@ -204,9 +204,9 @@ QVStatusCode MG3DecoderTool::setUpPipeline(const QVIScene &scene) {
 
   // A header with the widening flag is refused when it is read, so the output type is the stored one.
   const uint8_t synthesis = static_cast<uint8_t>(levels_ - decodeLevel_);
-  wavelet_.reset(PipelinedWaveletDecoder::create(levelRect_, synthesis, levelHeight_, levelWidth_, info.getBands(),
-                                                 decodeLevel_, base_.get()));
-  if (!wavelet_) return QV_STATUS_MG3_BAD_REQUEST;
+  status = PipelinedWaveletDecoder::create(levelRect_, synthesis, levelHeight_, levelWidth_, info.getBands(),
+                                           decodeLevel_, base_.get(), wavelet_);
+  if (status != QV_STATUS_SUCCESS) return status;
   base_->planScene(synthesis, decodeLevel_, levelWidth_, levelHeight_, levelRect_);
   wavelet_->setOutputRange(info.getMinimum(), info.getMaximum(), info.getSampleType());
   status = wavelet_->allocateRows();

@@ -11,15 +11,20 @@ namespace Quovane {
 PipelinedWaveletDecoder::PipelinedWaveletDecoder(const MG3Rect &region, uint16_t bands, DecodeBase *base, Pipe *pipe)
     : region_(region), bands_(bands), base_(base), pipe_(pipe), pool_(QVWorkerPool::current()) {}
 
-PipelinedWaveletDecoder *PipelinedWaveletDecoder::create(const MG3Rect &region, uint8_t levels, int32_t levelHeight,
-                                                         int32_t levelWidth, uint16_t bands, int32_t decodeLevel,
-                                                         DecodeBase *base) {
+QVStatusCode PipelinedWaveletDecoder::create(const MG3Rect &region, uint8_t levels, int32_t levelHeight,
+                                             int32_t levelWidth, uint16_t bands, int32_t decodeLevel, DecodeBase *base,
+                                             std::unique_ptr<PipelinedWaveletDecoder> &out) {
+  out.reset();
+  if (!Pipe::accepts(levels, levelHeight, levelWidth, bands, region, decodeLevel)) return QV_STATUS_MG3_BAD_REQUEST;
   Pipe *pipe = levels > 0 ? Pipe::create(levels, levelHeight, levelWidth, bands, region, decodeLevel)
                           : Pipe::createLowBand(levelHeight, levelWidth, decodeLevel, bands, region);
-  if (!pipe) return nullptr;
-  PipelinedWaveletDecoder *decoder = new (std::nothrow) PipelinedWaveletDecoder(region, bands, base, pipe);
-  if (!decoder) delete pipe;
-  return decoder;
+  if (!pipe) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  out.reset(new (std::nothrow) PipelinedWaveletDecoder(region, bands, base, pipe));
+  if (!out) {
+    delete pipe;
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
+  }
+  return QV_STATUS_SUCCESS;
 }
 
 void PipelinedWaveletDecoder::setOutputRange(int32_t minimum, int32_t maximum, int32_t outputType) {

@@ -24,10 +24,12 @@ class PipelinedWaveletDecoder {
   static constexpr int kJobs = 2;
 
   // The region (level pixels) of a level of levelWidth x levelHeight at decodeLevel, through `levels`
-  // synthesis levels (0: the lowest band alone). The decode base is borrowed. Null when no pipe can be
-  // made (a level narrower or lower than 3 samples) or out of memory.
-  static PipelinedWaveletDecoder *create(const MG3Rect &region, uint8_t levels, int32_t levelHeight, int32_t levelWidth,
-                                         uint16_t bands, int32_t decodeLevel, DecodeBase *base);
+  // synthesis levels (0: the lowest band alone). The decode base is borrowed. QV_STATUS_MG3_BAD_REQUEST
+  // when no pipe can be made (Pipe::accepts: a level narrower or lower than 3 samples, say), and
+  // QV_STATUS_MG3_OUT_OF_MEMORY when out of memory; `out` is then null.
+  static QVStatusCode create(const MG3Rect &region, uint8_t levels, int32_t levelHeight, int32_t levelWidth,
+                             uint16_t bands, int32_t decodeLevel, DecodeBase *base,
+                             std::unique_ptr<PipelinedWaveletDecoder> &out);
   PipelinedWaveletDecoder(const PipelinedWaveletDecoder &) = delete;
   PipelinedWaveletDecoder &operator=(const PipelinedWaveletDecoder &) = delete;
 

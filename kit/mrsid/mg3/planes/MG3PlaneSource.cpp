@@ -15,10 +15,12 @@ QVStatusCode MG3PlaneSource::initialize() {
   if (status != QV_STATUS_SUCCESS) return status;
   planeset_ = dynamic_cast<const MG3PlanesetPacket *>(packet);
   if (!planeset_) return QV_STATUS_MG3_INVALID_STATE;
+  // The copy builds its level table, and throws when it cannot: memory, or the status that refuses the
+  // table, which it keeps.
   try {
     info_.reset(new (std::nothrow) MG3ImageInfo(*info));
-  } catch (const QVUtilException &) {
-    info_.reset();
+  } catch (const QVUtilException &e) {
+    return e.getStatus() == QV_STATUS_OUT_OF_MEMORY ? QV_STATUS_MG3_OUT_OF_MEMORY : e.getStatus();
   }
   if (!info_) return QV_STATUS_MG3_OUT_OF_MEMORY;
   info_->setPlanesetOrder(planeset_->getOrderCode());

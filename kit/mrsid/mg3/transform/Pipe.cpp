@@ -13,26 +13,27 @@ Pipe::Pipe(uint8_t levels, uint16_t bands, const MG3Rect &region, int32_t decode
 
 Pipe::~Pipe() {}
 
-bool Pipe::valid(int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &r) {
-  return makesLevel(levelWidth, levelHeight) && bands != 0 && r.x0 >= 0 && r.y0 >= 0 && r.x0 <= r.x1 && r.y0 <= r.y1 &&
-         r.x1 < levelWidth && r.y1 < levelHeight;
+bool Pipe::accepts(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &r,
+                   int32_t decodeLevel) {
+  const bool levelsFit = levels == 0 ? decodeLevel >= 0 : int32_t(levels) + decodeLevel >= 0;
+  return levelsFit && makesLevel(levelWidth, levelHeight) && bands != 0 && r.x0 >= 0 && r.y0 >= 0 && r.x0 <= r.x1 &&
+         r.y0 <= r.y1 && r.x1 < levelWidth && r.y1 < levelHeight;
 }
 
 Pipe *Pipe::create(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region,
                    int32_t decodeLevel) {
-  if (levels == 0 || int32_t(levels) + decodeLevel < 0) return nullptr;
+  if (levels == 0) return nullptr;
   return make(levels, levelHeight, levelWidth, bands, region, decodeLevel);
 }
 
 Pipe *Pipe::createLowBand(int32_t levelHeight, int32_t levelWidth, int32_t decodeLevel, uint16_t bands,
                           const MG3Rect &region) {
-  if (decodeLevel < 0) return nullptr;
   return make(0, levelHeight, levelWidth, bands, region, decodeLevel);
 }
 
 Pipe *Pipe::make(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region,
                  int32_t decodeLevel) {
-  if (!valid(levelHeight, levelWidth, bands, region)) return nullptr;
+  if (!accepts(levels, levelHeight, levelWidth, bands, region, decodeLevel)) return nullptr;
   std::unique_ptr<Pipe> pipe(new (std::nothrow) Pipe(levels, bands, region, decodeLevel));
   if (!pipe || !pipe->build(levelWidth, levelHeight)) return nullptr;
   return pipe.release();

@@ -22,9 +22,14 @@ class Pipe {
     return levelWidth >= kLeastSide && levelHeight >= kLeastSide;
   }
 
+  // Whether a pipe of `levels` synthesis levels (0: the lowest level's, of createLowBand) can be made
+  // for that level, region and band count, memory given: makesLevel for the level's size, bands not 0,
+  // the region inside the level, and decodeLevel within what the levels allow.
+  static bool accepts(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region,
+                      int32_t decodeLevel);
   // levels synthesis levels producing a level of levelWidth x levelHeight at decodeLevel (negative:
-  // above the image, whose extra levels have no subbands). Null unless levels >= 1, makesLevel for the
-  // level's size, bands not 0 and the region inside the level, or when out of memory.
+  // above the image, whose extra levels have no subbands). Null unless levels >= 1 and the pipe is
+  // accepted, or when out of memory.
   static Pipe *create(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region,
                       int32_t decodeLevel);
   // The pipe of the lowest level: subband 0 as it stands (subband 1 is not added).
@@ -49,7 +54,6 @@ class Pipe {
   static Pipe *make(uint8_t levels, int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region,
                     int32_t decodeLevel);
   bool build(int32_t levelWidth, int32_t levelHeight);
-  static bool valid(int32_t levelHeight, int32_t levelWidth, uint16_t bands, const MG3Rect &region);
 
   uint8_t levels_;
   uint16_t bands_;
