@@ -247,10 +247,12 @@ TEST(MrSIDImageReader, SeveralImagesMakeAMosaicWithTheLargestLevelCount) {
 
 // One grey generation-3 image of a file: its size, levels, crop and place in the mosaic.
 struct DecodedImage {
+  DecodedImage(uint32_t w, uint32_t h, uint8_t l, std::optional<mg3test::ImageHeader::Crop> c = {}, double at = 0)
+      : width(w), height(h), levels(l), crop(c), x(at) {}
   uint32_t width, height;
   uint8_t levels;
   std::optional<mg3test::ImageHeader::Crop> crop;
-  double x = 0;
+  double x;
 };
 
 struct DecodedLevelsCase {
@@ -296,9 +298,12 @@ TEST(MrSIDImageReader, DecodesTheLevelsThatEveryImageMakes) {
     EXPECT_EQ(reader.getNumDecodedLevels(), c.decoded);
     EXPECT_EQ(reader.decodesFullSize(), c.fullSize);
     // What the decoder makes, it reads; the next level it does not.
-    if (c.fullSize) EXPECT_EQ(decodeLevel(reader, c.decoded).status, QV_STATUS_SUCCESS);
-    if (!c.fullSize || c.decoded < c.levels)
+    if (c.fullSize) {
+      EXPECT_EQ(decodeLevel(reader, c.decoded).status, QV_STATUS_SUCCESS);
+    }
+    if (!c.fullSize || c.decoded < c.levels) {
       EXPECT_NE(decodeLevel(reader, c.fullSize ? c.decoded + 1 : 0).status, QV_STATUS_SUCCESS);
+    }
   }
 }
 
