@@ -274,6 +274,7 @@ bool DB::removeProxy(DBObjectProxy *proxy) {
 }
 
 QVStatusCode DB::copyFrom(const DB &other) {
+  unlisted_ += other.unlisted_;
   for (const DBObjectProxy *proxy : other.proxies_) {
     DBObjectProxy *copy = addProxy(proxy->getType(), proxy->getImp()->clone());
     if (!copy) return QV_STATUS_MG3_OUT_OF_MEMORY;

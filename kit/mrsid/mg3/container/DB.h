@@ -57,7 +57,7 @@ class DB {
   DBObjectProxy *addIndirectObject(const DBObjectType &type, std::shared_ptr<DBIndirectObjectDelegate> delegate);
   // Takes the proxy out of the list without deleting it; false when it is not there.
   bool removeProxy(DBObjectProxy *proxy);
-  // Appends copies of the other's proxies.
+  // Appends copies of the other's proxies, and counts its unlisted packets too.
   QVStatusCode copyFrom(const DB &other);
   QVStatusCode loadAll();
 
