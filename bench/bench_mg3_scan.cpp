@@ -114,6 +114,10 @@ const Spelling kSpellings[] = {
      [](uint32_t) {
        return mg3test::Bytes{4, 0, 0};
      }},
+    {"02 00 00 / 03 00 00 (in turn)",
+     [](uint32_t i) {
+       return i % 2 ? mg3test::Bytes{3, 0, 0} : mg3test::Bytes{2, 0, 0};
+     }},
     // Empty Metadata packets, each of an image index of its own.
     {"02 04 C 00 (distinct keys)",
      [](uint32_t i) {

@@ -164,7 +164,13 @@ PacketHeader narrow(PacketHeader h) {
   return h;
 }
 
-// A piece of a file: its bytes once, or as often as the row's count says.
+Bytes concat(const std::vector<Bytes> &parts) {
+  Bytes out;
+  for (const Bytes &part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// A piece of a file (a packet or several): its bytes once, or as often as the row's count says.
 struct Piece {
   Bytes bytes;
   bool repeated;
@@ -231,6 +237,8 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
       {"versions make keys", {{emptyMetadata, true}, {emptyMetadataVersioned, true}}},
       {"distinct keys, each repeated",
        {{emptyHeader1, true}, {emptyItemOfImage1, true}, {emptyHeader2, true}, {emptyMG2Of2, true}}},
+      {"five spellings in turn",
+       {{concat({emptyMetadata, index, emptyHeader1, emptyItemOfImage1, oneClasslessByte}), true}}},
       {"an empty item after a real one of its key", {{realItem, false}, {emptyItem, true}}},
       {"an empty item before a real one of its key", {{emptyItem, true}, {realItem, false}}},
       {"empty packets between real ones",

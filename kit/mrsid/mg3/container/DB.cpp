@@ -11,6 +11,7 @@
 #include "mg3/container/DBObjectProxyImpIndirectStream.h"
 #include "mg3/container/DBObjectProxyImpObject.h"
 #include "mg3/container/DBObjectProxyImpStream.h"
+#include "mg3/container/DBRecentHeaders.h"
 #include "mg3/container/DBRunIndex.h"
 #include "mg3/container/DBScanWindow.h"
 #include "mg3/container/DBZeroRun.h"
@@ -65,9 +66,10 @@ QVStatusCode DB::readPackets(QVIOStreamInf &stream, int64_t count) {
   if (!window) return QV_STATUS_MG3_OUT_OF_MEMORY;
   try {
     DBRunIndex runs;
+    DBRecentHeaders recent;
     bool last = false;
     while (window->position() < window->limit() && !last) {
-      const QVStatusCode status = scanOne(*window, stream, *type, runs, last);
+      const QVStatusCode status = scanOne(*window, stream, *type, runs, recent, last);
       if (status != QV_STATUS_SUCCESS) return status;
     }
   } catch (const std::bad_alloc &) {
@@ -77,9 +79,10 @@ QVStatusCode DB::readPackets(QVIOStreamInf &stream, int64_t count) {
 }
 
 QVStatusCode DB::scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectType &type, DBRunIndex &runs,
-                         bool &last) {
+                         DBRecentHeaders &recent, bool &last) {
   QVStatusCode status = window.hold();
   if (status != QV_STATUS_SUCCESS) return status;
+  if (skipRecent(window, recent)) return QV_STATUS_SUCCESS;
   const int64_t start = window.position();
   size_t header;
   int64_t length;
@@ -107,27 +110,30 @@ QVStatusCode DB::scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectTy
     last = true;
     return QV_STATUS_SUCCESS;
   }
-  window.moveTo(listing == Listing::kProxy ? payload + length : skipRepeats(window, start, header, length, run));
+  if (listing != Listing::kProxy) recent.remember(window.bytes(), header, length, run);
+  window.moveTo(payload + length);
   return QV_STATUS_SUCCESS;
 }
 
-int64_t DB::skipRepeats(const DBScanWindow &window, int64_t start, size_t header, int64_t length, DBObjectProxy *run) {
-  // The header bytes say all that is kept of a packet that gets no proxy of its own; the packets after it
-  // that begin with the same bytes are kept alike without being read anew. A repeat whose payload would
-  // run past the end is left to the scan, which ends there.
-  const uint8_t *first = window.bytesAt(start, header);
-  const int64_t step = int64_t(header) + length;
-  int64_t next = start + step;
+bool DB::skipRecent(DBScanWindow &window, const DBRecentHeaders &recent) {
+  const DBRecentHeaders::Kept *kept = recent.match(window.bytes(), window.available());
+  if (!kept) return false;
+  // The same packet again, as often as it follows itself in the window. One whose payload would run past
+  // the end is left to the scan, which ends there.
+  const int64_t step = int64_t(kept->header) + kept->length;
+  int64_t next = window.position();
   uint64_t repeats = 0;
-  for (const uint8_t *bytes; step <= window.limit() - next && (bytes = window.bytesAt(next, header)) != nullptr &&
-                             std::memcmp(bytes, first, header) == 0;
+  for (const uint8_t *bytes; step <= window.limit() - next && (bytes = window.bytesAt(next, kept->header)) != nullptr &&
+                             std::memcmp(bytes, kept->bytes, kept->header) == 0;
        next += step)
     ++repeats;
-  if (run)
-    run->setRun(run->getRun() + repeats);
+  if (repeats == 0) return false;
+  if (kept->run)
+    kept->run->setRun(kept->run->getRun() + repeats);
   else
     unlisted_ += repeats;
-  return next;
+  window.moveTo(next);
+  return true;
 }
 
 QVStatusCode DB::keep(QVIOStreamInf &stream, const DBObjectType &type, Listing listing, DBRunIndex &runs,

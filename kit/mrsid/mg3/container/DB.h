@@ -11,6 +11,7 @@
 
 namespace Quovane {
 
+class DBRecentHeaders;
 class DBRunIndex;
 class DBScanWindow;
 class QVIInterruptDelegate;
@@ -83,15 +84,15 @@ class DB {
   DBObjectProxy *addProxy(const DBObjectType &type, DBObjectProxyImp *imp);
   // The packet header at the window's position, read into `type`, and what is kept of it; `last` when
   // the header ends the packets instead.
-  QVStatusCode scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectType &type, DBRunIndex &runs, bool &last);
+  QVStatusCode scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectType &type, DBRunIndex &runs,
+                       DBRecentHeaders &recent, bool &last);
+  // Where the window's position begins a packet the scan kept without a proxy of its own lately: keeps
+  // it, and those like it that follow, as that one was kept and moves past them. False for another.
+  bool skipRecent(DBScanWindow &window, const DBRecentHeaders &recent);
   // Keeps a packet whose payload starts at `payload` as its listing says; `run` is the proxy whose run
   // counts it, when it has one.
   QVStatusCode keep(QVIOStreamInf &stream, const DBObjectType &type, Listing listing, DBRunIndex &runs, int64_t payload,
                     int64_t length, DBObjectProxy *&run);
-  // After a packet without a proxy of its own (counted in `run`, or in the unlisted count when null), at
-  // `start` in the window: counts the same packet again as often as it follows itself, and answers where
-  // the scan goes on.
-  int64_t skipRepeats(const DBScanWindow &window, int64_t start, size_t header, int64_t length, DBObjectProxy *run);
   // After a header of zero bytes at the window's position: the run of them, to the end (`last`) or up to
   // the next header.
   QVStatusCode skipZeros(DBScanWindow &window, QVIOStreamInf &stream, bool &last);

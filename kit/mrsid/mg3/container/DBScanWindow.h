@@ -43,8 +43,8 @@ class DBScanWindow {
   QVStatusCode readFailure();
 
  private:
-  static const size_t kFirstPiece = 512;
-  static const size_t kLargestPiece = 64 * 1024;
+  static constexpr size_t kFirstPiece = 512;
+  static constexpr size_t kLargestPiece = 64 * 1024;
 
   QVIOStreamInf &stream_;
   int64_t position_, limit_;

@@ -49,7 +49,7 @@ class MG3PacketType : public DBObjectType {
 
   // The bytes of a header whose first two bytes these are, and the most any header takes.
   static size_t sizeOf(uint8_t byte0, uint8_t byte1);
-  static const size_t kLongestHeader = 2 + 4 + 4 + 4 + 4 + 2 + 8;
+  static constexpr size_t kLongestHeader = 2 + 4 + 4 + 4 + 4 + 2 + 8;
 
   int32_t getType() const { return type_; }
   int32_t getA() const { return a_; }
