@@ -65,7 +65,7 @@ class DB {
   const MG3List<DBObjectProxy *> &getProxies() const { return proxies_; }
   // The packets that the scans passed over without a proxy, as no query asks for them.
   uint64_t getUnlistedCount() const { return unlisted_; }
-  // Borrowed; null (the default) for none. Writing tells the progress delegate the share of proxies
+  // Borrowed; null (the default) for none. Writing tells the progress delegate the share of packets
   // written before each one, and stops with a non-zero answer of the interrupt delegate.
   void setProgressDelegate(QVIProgressDelegate *progress) { progress_ = progress; }
   void setInterruptDelegate(QVIInterruptDelegate *interrupt) { interrupt_ = interrupt; }
