@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -755,8 +757,9 @@ TEST_F(FileStreamTest, APositioningRefusedAtAReadIsNoCleanEnd) {
 }
 
 // A sparse file's holes are zero bytes it does not store: skipHole passes over them and never over a
-// stored byte, wherever it is asked, and leaves the stream where it stood. A stream that writes does not
-// ask the file, whose bytes may still be in the C stream's buffer.
+// stored byte, wherever it is asked, and leaves the stream where it stood. The file system is asked
+// first, on a descriptor of its own: where it shows a hole, the stream must pass over it. A stream that
+// writes does not ask the file, whose bytes may still be in the C stream's buffer.
 TEST_F(FileStreamTest, SkipHolePassesOverUnstoredZerosOnly) {
   const int64_t kMiB = int64_t(1) << 20, size = 4 * kMiB;
   {
@@ -768,10 +771,20 @@ TEST_F(FileStreamTest, SkipHolePassesOverUnstoredZerosOnly) {
   }
   std::filesystem::resize_file(file("sparse"), uintmax_t(size));
   const std::string bytes = readFile(file("sparse"));
+  // What the file system says: the blocks it stores, and where the next stored byte is.
+  const int descriptor = ::open(file("sparse").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  struct stat status;
+  ASSERT_EQ(fstat(descriptor, &status), 0);
+  const bool holes = int64_t(status.st_blocks) * 512 < size;
+  const auto storedFrom = [&](int64_t at) {
+    const off_t data = lseek(descriptor, off_t(at), SEEK_DATA);
+    return data >= 0 ? int64_t(data) : at < size ? size : at;
+  };
   QVIOFileStream stream;
   openStream(stream, "sparse", "rb");
   ASSERT_EQ(stream.seek(2, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
-  int64_t skipped = 0;
+  int64_t shown = 0;
   for (const int64_t at : {int64_t(0), int64_t(4), int64_t(5000), kMiB - 1, kMiB, kMiB + 4, 2 * kMiB, 3 * kMiB + 3,
                            3 * kMiB + 4096, size - 1, size, size + 10}) {
     const int64_t next = stream.skipHole(at);
@@ -780,8 +793,13 @@ TEST_F(FileStreamTest, SkipHolePassesOverUnstoredZerosOnly) {
     const int64_t bound = stored == std::string::npos ? std::max(at, size) : std::max(at, int64_t(stored));
     EXPECT_GE(next, at) << at;
     EXPECT_LE(next, bound) << at;
-    skipped += next - at;
+    // Past every hole the file system shows.
+    if (holes && at < size && storedFrom(at) > at) {
+      ++shown;
+      EXPECT_GT(next, at) << at;
+    }
   }
+  ::close(descriptor);
   EXPECT_EQ(stream.tell(), 2);
   char got[2] = {};
   ASSERT_EQ(stream.read(got, 2), 2u);
@@ -790,7 +808,7 @@ TEST_F(FileStreamTest, SkipHolePassesOverUnstoredZerosOnly) {
   QVIOFileStream writing;
   openStream(writing, "sparse", "r+b");
   EXPECT_EQ(writing.skipHole(5000), 5000);
-  if (skipped == 0) GTEST_SKIP() << "this file system shows no holes";
+  if (shown == 0) GTEST_SKIP() << "this file system shows no holes";
 }
 
 namespace {

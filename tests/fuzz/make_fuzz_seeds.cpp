@@ -207,11 +207,26 @@ std::vector<Bytes> mg3Seeds() {
   spaced.raw(Bytes(3, 0));
   spaced.packet(planesetPacket(0), planesetPayload(5, 3, Bytes(8, 0)));
   spaced.raw(Bytes(64, 0));
+
+  // Runs of packets that hold nothing between the packets: counted, or folded into one proxy each.
+  FileBuilder runs;
+  runs.packet(headerPacket(0), headerPayload(ImageHeader()));
+  for (int i = 0; i < 5; ++i) runs.raw({3, 0, 0});
+  for (int i = 0; i < 4; ++i) runs.raw({2, 0, 0});
+  for (int i = 0; i < 3; ++i) runs.raw({9, 0, 1, 0x41});
+  runs.packet(metadataPacket(1, 0), metadataPayload(metadataSeeds()[1]));
+  for (int i = 0; i < 3; ++i) runs.raw({2, 0x40, 0, 0, 6, 0, 0});
+  runs.packet(planesetPacket(0), planesetPayload(5, 3, Bytes(8, 0)));
+  // An empty Header after the image's own: two Headers for image 0.
+  FileBuilder twoHeaders(kGolden);
+  for (int i = 0; i < 2; ++i) twoHeaders.raw({1, 0, 0});
   return {kGolden,
           described.bytes(),
           embedded.bytes(),
           cropped.bytes(),
           spaced.bytes(),
+          runs.bytes(),
+          twoHeaders.bytes(),
           mg3LosslessSeed(1, 1, 1, 1, PlanesetFormat{5, 0, 0, false}),
           mg3LosslessSeed(3, 10, 10, 2, PlanesetFormat{1, 2, 0, false}),
           mg3LosslessSeed(4, 11, 13, 1, PlanesetFormat{5, 3, 1, true})};

@@ -149,9 +149,15 @@ TEST(MG3HeaderPacket, RefusesBadVersionsReservedValuesAndShortPayloads) {
     const Bytes part(whole.begin(), whole.begin() + cut);
     // Cut by the end of the stream, and by a payload length that is too short with bytes following.
     EXPECT_EQ(readHeader(part, -1).status, QV_STATUS_MG3_READ_FAILED) << cut;
-    if (cut >= 8) {
-      EXPECT_EQ(readHeader(whole, static_cast<int64_t>(cut)).status, QV_STATUS_MG3_READ_FAILED) << cut;
-    }
+    EXPECT_EQ(readHeader(whole, static_cast<int64_t>(cut)).status, QV_STATUS_MG3_READ_FAILED) << cut;
+  }
+  // A payload too short for the flag word takes none of the bytes after it, even where they would read as
+  // flags that are refused.
+  for (const int64_t length : {0, 7}) {
+    const Bytes rejected(8, 0xFF);
+    const ReadResult r = readHeader(rejected, length);
+    EXPECT_EQ(r.status, QV_STATUS_MG3_READ_FAILED) << length;
+    EXPECT_EQ(r.position, 0) << length;
   }
 }
 

@@ -116,32 +116,43 @@ TEST(MG3PacketDB, ReservedBitsEndTheScanKeepingEarlierProxies) {
   EXPECT_EQ(db.getProxies().count(), 2u);
 }
 
-TEST(MG3PacketDB, EmptyPacketsAreListedExceptThoseOfZeroBytes) {
+// Packets of the types that no query asks for get no proxy, whatever they hold, and are counted; an empty
+// packet of a type that queries ask for is listed.
+TEST(MG3PacketDB, PacketsNoQueryAsksForAreCountedNotListed) {
   const auto empty = mg3test::packetOfType;
   PacketHeader reserved;
   reserved.reservedBits = 0x10;
   const struct {
     const char *name;
     PacketHeader header;
+    size_t payload;
     QVStatusCode status;
-    // Header, the empty packet when it is listed, Planeset.
+    // Header, the packet when it is listed, Planeset.
     std::vector<int32_t> types;
+    uint64_t unlisted;
   } cases[] = {
-      {"00 00 00", empty(0, 1, false), QV_STATUS_SUCCESS, {1, 4}},
-      {"type 0, eight-byte length", empty(0, 8, false), QV_STATUS_SUCCESS, {1, 0, 4}},
-      {"type 0 with identifiers", empty(0, 1, true), QV_STATUS_SUCCESS, {1, 0, 4}},
-      {"Header, eight-byte length", empty(1, 8, false), QV_STATUS_SUCCESS, {1, 1, 4}},
-      {"Index, one-byte length", empty(3, 1, false), QV_STATUS_SUCCESS, {1, 3, 4}},
-      {"Contents with identifiers", empty(6, 2, true), QV_STATUS_SUCCESS, {1, 6, 4}},
-      {"unnamed type 9, one identifier", empty(9, 1, true), QV_STATUS_SUCCESS, {1, 9, 4}},
-      {"unnamed type 15, four-byte length", empty(15, 4, false), QV_STATUS_SUCCESS, {1, 15, 4}},
-      {"reserved bits of a whole header", reserved, QV_STATUS_MG3_UNSUPPORTED_FORMAT, {1}},
+      {"00 00 00", empty(0, 1, false), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"type 0, eight-byte length", empty(0, 8, false), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"type 0 with identifiers", empty(0, 1, true), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"type 0 of five bytes", empty(0, 2, false), 5, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"Header, eight-byte length", empty(1, 8, false), 0, QV_STATUS_SUCCESS, {1, 1, 4}, 0},
+      {"empty Metadata with identifiers", empty(2, 1, true), 0, QV_STATUS_SUCCESS, {1, 2, 4}, 0},
+      {"empty MG2Image", empty(7, 4, false), 0, QV_STATUS_SUCCESS, {1, 7, 4}, 0},
+      {"Index, one-byte length", empty(3, 1, false), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"Index of 300 bytes", empty(3, 2, true), 300, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"Contents with identifiers", empty(6, 2, true), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"unnamed type 5 of one byte", empty(5, 1, false), 1, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"unnamed type 9, one identifier", empty(9, 1, true), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"unnamed type 15, four-byte length", empty(15, 4, false), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"reserved bits of a whole header", reserved, 0, QV_STATUS_MG3_UNSUPPORTED_FORMAT, {1}, 0},
   };
   for (const auto &c : cases) {
     FileBuilder f;
     f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
-    f.raw(mg3test::packetHeader(c.header, 0));
+    f.raw(mg3test::packetHeader(c.header, c.payload));
     const int64_t after = int64_t(f.bytes().size());
+    f.raw(Bytes(c.payload, 0x41));
+    const int64_t next = int64_t(f.bytes().size());
     f.packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {}));
     ScriptedStream s(f.bytes());
     // A refused header ends the scan: nothing after it is read.
@@ -151,13 +162,15 @@ TEST(MG3PacketDB, EmptyPacketsAreListedExceptThoseOfZeroBytes) {
     std::vector<int32_t> types;
     for (const Scanned &p : proxiesOf(db)) types.push_back(p.type);
     EXPECT_EQ(types, c.types) << c.name;
+    EXPECT_EQ(db.getUnlistedCount(), c.unlisted) << c.name;
     // An empty packet lies where its header ends and holds no byte.
     if (c.types.size() == 3) {
       EXPECT_EQ(proxiesOf(db)[1].payload, after) << c.name;
       EXPECT_EQ(proxiesOf(db)[1].length, 0) << c.name;
     }
-    if (c.types.size() == 2) {
-      EXPECT_EQ(proxiesOf(db)[1].headerStart, after) << c.name;
+    // The scan goes on after the packet.
+    if (c.types.size() >= 2) {
+      EXPECT_EQ(proxiesOf(db).back().headerStart, next) << c.name;
     }
   }
 }
@@ -184,8 +197,11 @@ Bytes planeset() {
 // the next header; a run that lasts to the end is zero padding, after which there is no packet. Either
 // way the scan costs what the run's bytes cost to read, never a proxy per three of them.
 TEST(MG3PacketDB, ZeroBytesAreSkippedAndEndThePacketsOnlyAtTheEnd) {
-  // 00 00 and a one-byte length: a packet of type 0 holding four bytes.
-  const Bytes typeZeroOfFour = {0x04, 1, 2, 3, 4};
+  // 00 00 and a one-byte length: a packet of type 0 holding four bytes, then a Planeset, which is where the
+  // scan goes on only when the leftover zero bytes began that packet.
+  Bytes typeZeroOfFour = {0x04, 1, 2, 3, 4};
+  const Bytes after = planeset();
+  typeZeroOfFour.insert(typeZeroOfFour.end(), after.begin(), after.end());
   const struct {
     const char *name;
     int64_t zeros;
@@ -196,8 +212,8 @@ TEST(MG3PacketDB, ZeroBytesAreSkippedAndEndThePacketsOnlyAtTheEnd) {
       {"two", 6, planeset(), {1, 4}},
       {"five", 15, planeset(), {1, 4}},
       {"a run longer than every piece it is read in", 3 * 100000, planeset(), {1, 4}},
-      {"a run two bytes past its last triple, then a length", 3 * 7 + 2, typeZeroOfFour, {1, 0}},
-      {"the same, long", 3 * 50000 + 2, typeZeroOfFour, {1, 0}},
+      {"a run two bytes past its last triple, then a length", 3 * 7 + 2, typeZeroOfFour, {1, 4}},
+      {"the same, long", 3 * 50000 + 2, typeZeroOfFour, {1, 4}},
       {"three zero bytes at the end", 3, {}, {1}},
       {"four", 4, {}, {1}},
       {"five", 5, {}, {1}},
@@ -213,9 +229,12 @@ TEST(MG3PacketDB, ZeroBytesAreSkippedAndEndThePacketsOnlyAtTheEnd) {
     for (const Scanned &p : got) types.push_back(p.type);
     EXPECT_EQ(types, c.types) << c.name;
     if (got.size() == 2) {
-      const int64_t rest = int64_t(bytes.size() - c.rest.size());
-      EXPECT_EQ(got[1].headerStart, rest - c.zeros % 3) << c.name;
+      EXPECT_EQ(got[1].headerStart, int64_t(bytes.size() - planeset().size())) << c.name;
       EXPECT_EQ(got[1].payload + got[1].length, int64_t(bytes.size())) << c.name;
+    }
+    // The zero triples before anything are counted, and so is the packet the leftover zeros begin.
+    if (!c.rest.empty()) {
+      EXPECT_EQ(db.getUnlistedCount(), uint64_t(c.zeros / 3 + (c.zeros % 3 != 0))) << c.name;
     }
   }
 
@@ -308,40 +327,54 @@ TEST(MG3PacketDB, HostileLengthsEndInBoundedTimeAndMemory) {
   }
 }
 
-TEST(MG3PacketDB, FailedPositionQueriesAndSeeksAreFailures) {
-  std::vector<std::pair<int64_t, int64_t>> payloads;
-  const Bytes bytes = threePackets(payloads).bytes();
-  const int64_t secondHeader = payloads[0].first + payloads[0].second;
+// The scan asks the stream where it starts and where it ends, reads headers in pieces and seeks over the
+// payloads that reach past a piece: each of those failing fails the scan, with the proxies before it.
+TEST(MG3PacketDB, FailedPositionQueriesSeeksAndReadsAreFailures) {
+  FileBuilder f;
+  f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  const int64_t second = int64_t(f.bytes().size());
+  f.packet(mg3test::metadataPacket(3, 0), mg3test::metadataPayload(Bytes(100000, 7)));
+  const int64_t third = int64_t(f.bytes().size());
+  f.packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {}));
+  const int64_t end = int64_t(f.bytes().size());
   struct Case {
     const char *what;
     std::function<void(ScriptedStream &)> script;
     QVStatusCode status;
     size_t proxies;
   } cases[] = {
-      {"tell at a header start", [&](ScriptedStream &s) { s.failTellAt.insert(secondHeader); },
-       QV_STATUS_MG3_READ_FAILED, 1},
-      {"tell with an error status",
-       [&](ScriptedStream &s) {
-         s.failTellAt.insert(secondHeader);
-         s.errorStatus = 77;
-       },
-       77, 1},
-      {"tell at a payload", [&](ScriptedStream &s) { s.failTellAt.insert(payloads[1].first); },
-       QV_STATUS_MG3_READ_FAILED, 1},
-      {"seek over a payload", [&](ScriptedStream &s) { s.failSeekTo.insert(secondHeader); }, QV_STATUS_FAILURE, 1},
+      {"tell where the packets start", [&](ScriptedStream &s) { s.failTellAt.insert(8); }, QV_STATUS_MG3_READ_FAILED,
+       0},
+      {"tell at the end", [&](ScriptedStream &s) { s.failTellAt.insert(end); }, QV_STATUS_MG3_READ_FAILED, 0},
+      {"seek back from the end", [&](ScriptedStream &s) { s.failSeekTo.insert(8); }, QV_STATUS_MG3_READ_FAILED, 0},
+      {"seek over a long payload", [&](ScriptedStream &s) { s.failSeekTo.insert(third); }, QV_STATUS_FAILURE, 2},
       {"short read in a header",
        [&](ScriptedStream &s) {
-         s.failReads.push_back({secondHeader + 1, secondHeader + 2});
+         s.failReads.push_back({second + 1, second + 2});
        },
        QV_STATUS_MG3_READ_FAILED, 1},
+      {"short read with an error status",
+       [&](ScriptedStream &s) {
+         s.failReads.push_back({third + 2, third + 3});
+         s.errorStatus = 77;
+       },
+       77, 2},
   };
   for (const Case &c : cases) {
-    ScriptedStream s(bytes);
+    ScriptedStream s(f.bytes());
+    ASSERT_EQ(s.seek(8, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
     c.script(s);
     MG3PacketDB db;
-    EXPECT_EQ(db.read(s), c.status) << c.what;
+    EXPECT_EQ(db.readPackets(s, -1), c.status) << c.what;
     EXPECT_EQ(db.getProxies().count(), c.proxies) << c.what;
   }
+  // Read over a count of bytes, the scan's own position query is the one that fails.
+  ScriptedStream s(f.bytes());
+  ASSERT_EQ(s.seek(8, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  s.failTellAt.insert(8);
+  s.errorStatus = 77;
+  MG3PacketDB db;
+  EXPECT_EQ(db.readPackets(s, end - 8), 77);
 }
 
 TEST(MG3PacketDB, LoadsEachPacketOnceAndKeepsIt) {
@@ -395,21 +428,30 @@ TEST(MG3PacketDB, APacketWithoutAClassOrWithAShortPayloadFailsToLoadAndStaysUnlo
   PacketHeader index;
   index.type = 3;
   f.packet(index, Bytes(4, 0));
+  const int64_t indexPayload = int64_t(f.lastPayloadOffset());
   // A Header packet whose length points past the end of the file.
   f.packet(mg3test::headerPacket(1), Bytes(10, 0), 40);
   ScriptedStream s(f.bytes());
   MG3PacketDB db;
   ASSERT_EQ(db.read(s), QV_STATUS_SUCCESS);
-  ASSERT_EQ(db.getProxies().count(), 2u);
+  // The Index packet is counted, not listed: no query finds it.
+  ASSERT_EQ(db.getProxies().count(), 1u);
+  EXPECT_EQ(db.getUnlistedCount(), 1u);
+  DBObject *none = nullptr;
+  EXPECT_EQ(db.findObject(MG3PacketType(3, -1, -1, -1, 0, 0), none), QV_STATUS_SUCCESS);
+  EXPECT_EQ(none, nullptr);
+  // Listed through the write side, it fails to load, and stays unloaded for the next try.
+  DBObjectProxy *added = db.addStreamRange(MG3PacketType(3, 0, 0, 0, 0, 0), &s, indexPayload, 4);
+  ASSERT_NE(added, nullptr);
   for (int attempt = 0; attempt < 2; ++attempt) {
     DBObject *object = nullptr;
     EXPECT_EQ(db.findObject(MG3PacketType(3, -1, -1, -1, 0, 0), object), QV_STATUS_MG3_INVALID_STATE);
     EXPECT_EQ(object, nullptr);
-    EXPECT_EQ((*db.getProxies().begin())->getImp()->loadedObject(), nullptr);
+    EXPECT_EQ(added->getImp()->loadedObject(), nullptr);
     MG3Packet *header;
     EXPECT_EQ(db.findPacket(MG3PacketType(1, -1, -1, 1, 0, 0), header), QV_STATUS_MG3_READ_FAILED);
   }
-  EXPECT_EQ(db.loadAll(), QV_STATUS_MG3_INVALID_STATE);
+  EXPECT_EQ(db.loadAll(), QV_STATUS_MG3_READ_FAILED);
 }
 
 TEST(MG3PacketDB, ProxiesAreEqualOnlyWhenLoaded) {

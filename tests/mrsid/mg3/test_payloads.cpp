@@ -258,4 +258,12 @@ TEST(MG3PlanesetPacket, ReadsTheHeadOfVersions0And1Only) {
   std::unique_ptr<MG3PlanesetPacket> p(MG3PlanesetPacket::create(MG3PacketType(4, 0, 0, 0, 0, 0)));
   EXPECT_EQ(p->read(shortStream, 9), QV_STATUS_MG3_READ_FAILED);
   EXPECT_EQ(p->write(shortStream), QV_STATUS_MG3_NOT_IMPLEMENTED);
+  // A payload shorter than the head takes nothing of the bytes after it, whatever they hold; a payload
+  // that runs to the end reads its head.
+  for (const int64_t length : {int64_t(0), int64_t(9), int64_t(-1)}) {
+    ScriptedStream followed(head);
+    std::unique_ptr<MG3PlanesetPacket> q(MG3PlanesetPacket::create(MG3PacketType(4, 0, 0, 0, 0, 0)));
+    EXPECT_EQ(q->read(followed, length), length == -1 ? QV_STATUS_SUCCESS : QV_STATUS_MG3_READ_FAILED) << length;
+    EXPECT_EQ(followed.tell(), length == -1 ? 10 : 0) << length;
+  }
 }

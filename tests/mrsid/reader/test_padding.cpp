@@ -5,9 +5,11 @@
 // many small packets, and a file cut short after its headers, open as they always did.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -32,6 +34,9 @@ constexpr int64_t kGB = 1000 * 1000 * 1000;
 // that an open that grows with the file's size fails at once instead of taking the machine's memory.
 constexpr int64_t kOpenBound = 2 * kMiB;
 constexpr int64_t kLimit = 64 * kMiB;
+// What opening and reading one of them may read of the file: its stored bytes and the pieces that
+// find where its zeros end.
+constexpr int64_t kReadBound = 4 * kMiB;
 
 // A file of `size` bytes holding `bytes` at each offset and zeros elsewhere; the zeros are a hole.
 struct Piece {
@@ -54,13 +59,32 @@ std::string writeSparse(const TempFolder &folder, const std::string &name, const
 struct Opening {
   QVStatusCode status = QV_STATUS_FAILURE;
   int64_t peak = 0;
+  int64_t read = 0;              // bytes the process read from files meanwhile
   std::optional<Decoded> whole;  // full size, when asked for and opened
 };
 
+// The bytes this process has read through the system so far, as the kernel counts them.
+int64_t bytesReadByProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  int64_t value = -1;
+  while (io >> field >> value)
+    if (field == "rchar:") return value;
+  return -1;
+}
+
+// Whether the file system keeps the file's zeros as holes: the blocks it stores hold fewer bytes than
+// the file.
+bool storedSparse(const std::string &path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && int64_t(status.st_blocks) * 512 < int64_t(status.st_size) / 2;
+}
+
 // Opens the file as the adapter does (and decodes it at full size when asked), counting the peak of the
-// heap above what was in use before.
+// heap above what was in use before and the bytes read.
 Opening openCounted(const std::string &path, bool decode) {
   Opening out;
+  const int64_t readBefore = bytesReadByProcess();
   const int64_t start = heapcount::startPeak();
   heapcount::limit = start + kLimit;
   {
@@ -70,6 +94,7 @@ Opening openCounted(const std::string &path, bool decode) {
   }
   heapcount::limit = 0;
   out.peak = heapcount::peakSince(start);
+  out.read = bytesReadByProcess() - readBefore;
   return out;
 }
 
@@ -216,11 +241,55 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
     const Opening padded = openCounted(path, c.unpadded != nullptr);
     EXPECT_EQ(padded.status, c.status) << c.name;
     EXPECT_LT(padded.peak, kOpenBound) << c.name;
+    // Zeros the file system does not store are passed over, not read: a scan that reads them costs the
+    // padding's size in reads.
+    if (storedSparse(path)) {
+      EXPECT_LT(padded.read, kReadBound) << c.name;
+    }
     if (c.unpadded == nullptr) continue;
     const Opening plain = openCounted(writeFile(folder, "plain.sid", *c.unpadded), true);
     ASSERT_TRUE(padded.whole && plain.whole) << c.name;
     EXPECT_EQ(padded.whole->status, QV_STATUS_SUCCESS) << c.name;
     EXPECT_TRUE(*padded.whole == *plain.whole) << c.name;
+  }
+}
+
+// Packets that carry nothing a read needs, repeated through 4 MiB after the Header packet: the file opens
+// within the bound and reads as (or is refused as) the same file with one of them.
+TEST(PaddedFiles, RunsOfPacketsThatHoldNothingOpenAsOneOfThem) {
+  const std::vector<Bytes> packets = mg3test::splitPackets(packetsOf(mg3Image()));
+  const auto withAfterHeader = [&](const Bytes &spelling, size_t count) {
+    Bytes file = concat(mg3test::fileHeader(), packets[0]);
+    for (size_t i = 0; i < count; ++i) file.insert(file.end(), spelling.begin(), spelling.end());
+    for (size_t i = 1; i < packets.size(); ++i) file = concat(std::move(file), packets[i]);
+    return file;
+  };
+  const struct {
+    const char *name;
+    Bytes spelling;
+  } cases[] = {
+      {"zero triples", {0, 0, 0}},
+      {"empty Index packets", {3, 0, 0}},
+      {"empty Contents packets", {6, 0, 0}},
+      {"packets of a type without a class", {9, 0, 0}},
+      {"empty Metadata packets", {2, 0, 0}},
+      {"type 0 with an eight-byte length", {0, 3, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"one byte of a type without a class", {9, 0, 1, 0x41}},
+      {"empty Header packets", {1, 0, 0}},
+      {"empty Planeset packets", {4, 0, 0}},
+      {"empty MG2Image packets", {7, 0, 0}},
+  };
+  TempFolder folder;
+  for (const auto &c : cases) {
+    const Opening one = openCounted(writeFile(folder, "one.sid", withAfterHeader(c.spelling, 1)), true);
+    const Opening many = openCounted(
+        writeFile(folder, "many.sid", withAfterHeader(c.spelling, size_t(4 * kMiB) / c.spelling.size())), true);
+    EXPECT_EQ(many.status, one.status) << c.name;
+    EXPECT_LT(many.peak, kOpenBound) << c.name;
+    EXPECT_EQ(many.whole.has_value(), one.whole.has_value()) << c.name;
+    if (many.whole && one.whole) {
+      EXPECT_TRUE(*many.whole == *one.whole) << c.name;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "mg3/container/DB.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -9,6 +11,9 @@
 #include "mg3/container/DBObjectProxyImpIndirectStream.h"
 #include "mg3/container/DBObjectProxyImpObject.h"
 #include "mg3/container/DBObjectProxyImpStream.h"
+#include "mg3/container/DBRecentHeaders.h"
+#include "mg3/container/DBRunIndex.h"
+#include "mg3/container/DBScanWindow.h"
 #include "mg3/container/DBZeroRun.h"
 
 namespace Quovane {
@@ -28,99 +33,166 @@ DB::~DB() {
 }
 
 bool DB::equals(const DB &other) const {
-  if (proxies_.count() != other.proxies_.count()) return false;
-  auto theirs = other.proxies_.begin();
-  for (const DBObjectProxy *mine : proxies_)
-    if (!mine->equals(**theirs++)) return false;
-  return true;
+  // Packet by packet: a proxy stands for as many alike packets as its run holds.
+  auto mine = proxies_.begin(), theirs = other.proxies_.begin();
+  uint64_t mineUsed = 0, theirsUsed = 0;
+  for (; mine != proxies_.end() && theirs != other.proxies_.end();) {
+    if (!(*mine)->equals(**theirs)) return false;
+    const uint64_t step = std::min((*mine)->getRun() - mineUsed, (*theirs)->getRun() - theirsUsed);
+    mineUsed += step;
+    theirsUsed += step;
+    if (mineUsed == (*mine)->getRun()) ++mine, mineUsed = 0;
+    if (theirsUsed == (*theirs)->getRun()) ++theirs, theirsUsed = 0;
+  }
+  return mine == proxies_.end() && theirs == other.proxies_.end();
 }
 
 QVStatusCode DB::read(QVIOStreamInf &stream) { return readPackets(stream, -1); }
 
 QVStatusCode DB::readPackets(QVIOStreamInf &stream, int64_t count) {
+  const int64_t start = stream.tell();
+  if (start < 0) return count < 0 ? QV_STATUS_MG3_READ_FAILED : positionFailure(stream);
   if (count < 0) {
-    const int64_t start = stream.tell();
-    if (start < 0 || stream.seek(0, QV_SEEK_FROM_END) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
+    if (stream.seek(0, QV_SEEK_FROM_END) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
     const int64_t end = stream.tell();
     if (end < 0 || stream.seek(start, QV_SEEK_FROM_START) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
     count = end - start;
   }
-  bool last = false;
-  while (count > 0 && !last) {
-    int64_t consumed;
-    const QVStatusCode status = scanOne(stream, count, consumed, last);
-    if (status != QV_STATUS_SUCCESS) return status;
-    count -= consumed;
+  // One type to read every header into; what is kept of a packet is a clone.
+  std::unique_ptr<DBObjectType> type(newType());
+  if (!type) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  std::unique_ptr<DBScanWindow> window(new (std::nothrow)
+                                           DBScanWindow(stream, start, start + count, type->longestHeader()));
+  if (!window) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  try {
+    DBRunIndex runs;
+    DBRecentHeaders recent;
+    bool last = false;
+    while (window->position() < window->limit() && !last) {
+      const QVStatusCode status = scanOne(*window, stream, *type, runs, recent, last);
+      if (status != QV_STATUS_SUCCESS) return status;
+    }
+  } catch (const std::bad_alloc &) {
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode DB::scanOne(QVIOStreamInf &stream, int64_t remaining, int64_t &consumed, bool &last) {
-  consumed = 0;
-  const int64_t start = stream.tell();
-  if (start < 0) return positionFailure(stream);
-  std::unique_ptr<DBObjectType> type(newType());
-  if (!type) return QV_STATUS_MG3_OUT_OF_MEMORY;
+QVStatusCode DB::scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectType &type, DBRunIndex &runs,
+                         DBRecentHeaders &recent, bool &last) {
+  QVStatusCode status = window.hold();
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (skipRecent(window, recent)) return QV_STATUS_SUCCESS;
+  const int64_t start = window.position();
+  size_t header;
   int64_t length;
-  QVStatusCode status = type->read(stream, length);
+  status = type.parse(window.bytes(), window.available(), start, header, length);
   // Bytes too few for the header they begin, whatever its bits, are a trailer after the last packet: a
   // newline, or one or two bytes of zero padding. A read that falls short before the end is a failure.
   if (status == QV_STATUS_MG3_READ_FAILED) {
-    const int64_t reached = stream.tell();
-    last = reached >= 0 && reached - start >= remaining;
-    return last ? QV_STATUS_SUCCESS : status;
+    last = window.reachesLimit();
+    return last ? QV_STATUS_SUCCESS : window.readFailure();
   }
   if (status != QV_STATUS_SUCCESS) return status;
-  const int64_t payload = stream.tell();
-  if (payload < 0) return positionFailure(stream);
-  if (type->isZeroHeader(length)) return skipZeros(stream, start, remaining, consumed, last);
+  const int64_t payload = start + int64_t(header);
+  if (type.isZeroHeader(length)) return skipZeros(window, stream, last);
   // Lengths of 2^63 and more (other than all ones) have no meaning; as seek distances they would move
   // the scan backwards, round and round.
   if (length < -1 || (length >= 0 && length > std::numeric_limits<int64_t>::max() - payload))
     return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
-  DBObjectProxyImpStream *imp = new (std::nothrow) DBObjectProxyImpStream(&stream, payload, length);
-  if (!imp || !addProxy(*type, imp)) return QV_STATUS_MG3_OUT_OF_MEMORY;
-  // A payload that runs past the end is the last packet (a file cut short); it is not seeked over, as
-  // the position past the end may be one the file system refuses.
-  const int64_t header = payload - start;
-  if (length > remaining - header) {
+  DBObjectProxy *run = nullptr;
+  const Listing listing = listingOf(type, length);
+  status = keep(stream, type, listing, runs, payload, length, run);
+  if (status != QV_STATUS_SUCCESS) return status;
+  // A payload that runs to the end or past it is the last packet (past it, a file cut short); it is not
+  // seeked over, as the position past the end may be one the file system refuses.
+  if (length == -1 || length > window.limit() - payload) {
     last = true;
     return QV_STATUS_SUCCESS;
   }
-  status = length == -1 ? stream.seek(0, QV_SEEK_FROM_END) : stream.seek(length, QV_SEEK_FROM_CURRENT);
-  if (status != QV_STATUS_SUCCESS) return status;
-  const int64_t end = stream.tell();
-  if (end < 0) return positionFailure(stream);
-  consumed = end - start;
+  if (listing != Listing::kProxy) recent.remember(window.bytes(), header, length, run);
+  window.moveTo(payload + length);
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode DB::skipZeros(QVIOStreamInf &stream, int64_t start, int64_t remaining, int64_t &consumed, bool &last) {
+bool DB::skipRecent(DBScanWindow &window, const DBRecentHeaders &recent) {
+  const DBRecentHeaders::Kept *kept = recent.match(window.bytes(), window.available());
+  if (!kept) return false;
+  // The same packet again, as often as it follows itself in the window. One whose payload would run past
+  // the end is left to the scan, which ends there.
+  const int64_t step = int64_t(kept->header) + kept->length;
+  int64_t next = window.position();
+  uint64_t repeats = 0;
+  for (const uint8_t *bytes; step <= window.limit() - next && (bytes = window.bytesAt(next, kept->header)) != nullptr &&
+                             std::memcmp(bytes, kept->bytes, kept->header) == 0;
+       next += step)
+    ++repeats;
+  if (repeats == 0) return false;
+  if (kept->run)
+    kept->run->setRun(kept->run->getRun() + repeats);
+  else
+    unlisted_ += repeats;
+  window.moveTo(next);
+  return true;
+}
+
+QVStatusCode DB::keep(QVIOStreamInf &stream, const DBObjectType &type, Listing listing, DBRunIndex &runs,
+                      int64_t payload, int64_t length, DBObjectProxy *&run) {
+  // Memory follows the packets that queries can find, not the count of those they cannot tell apart.
+  if (listing == Listing::kCount) {
+    ++unlisted_;
+    return QV_STATUS_SUCCESS;
+  }
+  if (listing == Listing::kEmptyRun) {
+    run = runs.find(type);
+    if (run) {
+      run->setRun(run->getRun() + 1);
+      return QV_STATUS_SUCCESS;
+    }
+  }
+  DBObjectProxy *proxy = addProxy(type, new (std::nothrow) DBObjectProxyImpStream(&stream, payload, length));
+  if (!proxy || (listing == Listing::kEmptyRun && !runs.add(proxy))) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  if (listing == Listing::kEmptyRun) run = proxy;
+  return QV_STATUS_SUCCESS;
+}
+
+QVStatusCode DB::skipZeros(DBScanWindow &window, QVIOStreamInf &stream, bool &last) {
   // Zero bytes read as one empty packet every three bytes. Where they run to the end they are zero
-  // padding, and the packets end; where anything follows them, the empty packets are skipped without a
-  // proxy each, which would make memory follow their count: they hold nothing, and no query asks for
-  // them. The next header begins with the zero bytes that are left over, up to two.
-  int64_t nonZero;
-  const QVStatusCode status = DBZeroRun::findEnd(stream, start + 3, start + remaining, nonZero);
-  if (status != QV_STATUS_SUCCESS) return status;
-  if (nonZero >= start + remaining) {
+  // padding, and the packets end; where anything follows them, the empty packets are counted, not
+  // listed. The next header begins with the zero bytes that are left over, up to two. The run is looked
+  // for in the window first, so that zero triples between other packets cost their bytes.
+  const int64_t start = window.position();
+  const size_t held = window.available();
+  int64_t nonZero = start + 3 + int64_t(DBZeroRun::leadingZeros(window.bytes() + 3, held - 3));
+  if (nonZero == start + int64_t(held) && !window.reachesLimit()) {
+    window.streamMoved();
+    const QVStatusCode status = DBZeroRun::findEnd(stream, nonZero, window.limit(), nonZero);
+    if (status != QV_STATUS_SUCCESS) return status;
+  }
+  if (nonZero >= window.limit()) {
     last = true;
     return QV_STATUS_SUCCESS;
   }
-  consumed = (nonZero - start) / 3 * 3;
-  return stream.seek(start + consumed, QV_SEEK_FROM_START);
+  const int64_t consumed = (nonZero - start) / 3 * 3;
+  unlisted_ += uint64_t(consumed / 3);
+  window.moveTo(start + consumed);
+  return QV_STATUS_SUCCESS;
 }
 
 QVStatusCode DB::write(QVIOStreamInf &stream) {
-  const float count = static_cast<float>(proxies_.count());
-  size_t before = 0;
+  uint64_t packets = 0;
+  for (const DBObjectProxy *proxy : proxies_) packets += proxy->getRun();
+  const float count = static_cast<float>(packets);
+  uint64_t before = 0;
   for (DBObjectProxy *proxy : proxies_) {
-    const QVStatusCode status = proxy->write(stream);
-    if (status != QV_STATUS_SUCCESS) return status;
-    if (progress_) progress_->setProgress(static_cast<float>(before) / count);
-    ++before;
-    const QVStatusCode interrupt = interrupt_ ? interrupt_->getInterrupt() : QV_STATUS_SUCCESS;
-    if (interrupt != QV_STATUS_SUCCESS) return interrupt;
+    for (uint64_t i = 0; i < proxy->getRun(); ++i) {
+      const QVStatusCode status = proxy->write(stream);
+      if (status != QV_STATUS_SUCCESS) return status;
+      if (progress_) progress_->setProgress(static_cast<float>(before) / count);
+      ++before;
+      const QVStatusCode interrupt = interrupt_ ? interrupt_->getInterrupt() : QV_STATUS_SUCCESS;
+      if (interrupt != QV_STATUS_SUCCESS) return interrupt;
+    }
   }
   if (progress_) progress_->setProgress(1.0f);
   return QV_STATUS_SUCCESS;
@@ -141,7 +213,7 @@ QVStatusCode DB::findProxy(const DBObjectType &templateType, DBObjectProxy *&out
   for (DBObjectProxy *proxy : proxies_) {
     const bool match = comparison ? comparison(templateType, proxy->getType()) : templateType.matches(proxy->getType());
     if (!match) continue;
-    if (found) return QV_STATUS_SUCCESS;
+    if (found || proxy->getRun() > 1) return QV_STATUS_SUCCESS;
     found = proxy;
   }
   out = found;
@@ -208,8 +280,12 @@ bool DB::removeProxy(DBObjectProxy *proxy) {
 }
 
 QVStatusCode DB::copyFrom(const DB &other) {
-  for (const DBObjectProxy *proxy : other.proxies_)
-    if (!addProxy(proxy->getType(), proxy->getImp()->clone())) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  unlisted_ += other.unlisted_;
+  for (const DBObjectProxy *proxy : other.proxies_) {
+    DBObjectProxy *copy = addProxy(proxy->getType(), proxy->getImp()->clone());
+    if (!copy) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    copy->setRun(proxy->getRun());
+  }
   return QV_STATUS_SUCCESS;
 }
 

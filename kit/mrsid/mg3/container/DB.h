@@ -11,6 +11,9 @@
 
 namespace Quovane {
 
+class DBRecentHeaders;
+class DBRunIndex;
+class DBScanWindow;
 class QVIInterruptDelegate;
 class QVIProgressDelegate;
 
@@ -34,12 +37,14 @@ class DB {
   virtual DBObject *newObject(const DBObjectType &type) = 0;
 
   // Scans packet headers over count bytes from the stream's position (to the end when negative),
-  // appending one proxy per packet. Zero bytes that run to the end end the packets, and so do bytes too
-  // few for the header they begin and a packet that runs past the end. The empty packets that zero bytes
-  // read as get no proxy. A failure keeps the proxies made before it.
+  // appending a proxy per packet that queries can ask for (listingOf). Zero bytes that run to the end
+  // end the packets, and so do bytes too few for the header they begin and a packet that runs past the
+  // end. A failure keeps the proxies made before it.
   QVStatusCode readPackets(QVIOStreamInf &stream, int64_t count);
 
   // Queries never fail for want of matches: none, or several for a single-match query, is a null result.
+  // A proxy counts as the packets of its run: findProxy finds none in a run of two or more, and
+  // findProxies lists the run's proxy once.
   QVStatusCode findProxies(const DBObjectType &templateType, MG3List<DBObjectProxy *> &out,
                            Comparison comparison = nullptr) const;
   QVStatusCode findProxy(const DBObjectType &templateType, DBObjectProxy *&out, Comparison comparison = nullptr) const;
@@ -53,26 +58,47 @@ class DB {
   DBObjectProxy *addIndirectObject(const DBObjectType &type, std::shared_ptr<DBIndirectObjectDelegate> delegate);
   // Takes the proxy out of the list without deleting it; false when it is not there.
   bool removeProxy(DBObjectProxy *proxy);
-  // Appends copies of the other's proxies.
+  // Appends copies of the other's proxies, and counts its unlisted packets too.
   QVStatusCode copyFrom(const DB &other);
   QVStatusCode loadAll();
 
   const MG3List<DBObjectProxy *> &getProxies() const { return proxies_; }
-  // Borrowed; null (the default) for none. Writing tells the progress delegate the share of proxies
+  // The packets that the scans passed over without a proxy, as no query asks for them.
+  uint64_t getUnlistedCount() const { return unlisted_; }
+  // Borrowed; null (the default) for none. Writing tells the progress delegate the share of packets
   // written before each one, and stops with a non-zero answer of the interrupt delegate.
   void setProgressDelegate(QVIProgressDelegate *progress) { progress_ = progress; }
   void setInterruptDelegate(QVIInterruptDelegate *interrupt) { interrupt_ = interrupt; }
 
+ protected:
+  // What a scan keeps of a packet, from its header and payload length.
+  enum class Listing {
+    kProxy,     // a proxy of its own
+    kCount,     // a count only: no query asks for packets of its type
+    kEmptyRun,  // it holds nothing: a repeat of a key met before counts in the run of that packet's proxy
+  };
+  virtual Listing listingOf(const DBObjectType &, int64_t) const { return Listing::kProxy; }
+
  private:
   // A proxy over a clone of the type with the implementation (owned, also on failure).
   DBObjectProxy *addProxy(const DBObjectType &type, DBObjectProxyImp *imp);
-  // One packet header and its proxy, of the `remaining` bytes to scan; `last` when the header ends the
-  // packets instead.
-  QVStatusCode scanOne(QVIOStreamInf &stream, int64_t remaining, int64_t &consumed, bool &last);
-  // After a header of zero bytes at start: the run of them, to the end (`last`) or up to the next header.
-  QVStatusCode skipZeros(QVIOStreamInf &stream, int64_t start, int64_t remaining, int64_t &consumed, bool &last);
+  // The packet header at the window's position, read into `type`, and what is kept of it; `last` when
+  // the header ends the packets instead.
+  QVStatusCode scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectType &type, DBRunIndex &runs,
+                       DBRecentHeaders &recent, bool &last);
+  // Where the window's position begins a packet the scan kept without a proxy of its own lately: keeps
+  // it, and those like it that follow, as that one was kept and moves past them. False for another.
+  bool skipRecent(DBScanWindow &window, const DBRecentHeaders &recent);
+  // Keeps a packet whose payload starts at `payload` as its listing says; `run` is the proxy whose run
+  // counts it, when it has one.
+  QVStatusCode keep(QVIOStreamInf &stream, const DBObjectType &type, Listing listing, DBRunIndex &runs, int64_t payload,
+                    int64_t length, DBObjectProxy *&run);
+  // After a header of zero bytes at the window's position: the run of them, to the end (`last`) or up to
+  // the next header.
+  QVStatusCode skipZeros(DBScanWindow &window, QVIOStreamInf &stream, bool &last);
 
   MG3List<DBObjectProxy *> proxies_;
+  uint64_t unlisted_ = 0;
   QVIProgressDelegate *progress_ = nullptr;
   QVIInterruptDelegate *interrupt_ = nullptr;
 };

@@ -1,5 +1,6 @@
-// One entry of a packet database: the object's type, and an implementation that says where the object
-// comes from (a payload range of a stream until it is loaded, then the object itself).
+// One entry of a packet database: the object's type, an implementation that says where the object comes
+// from (a payload range of a stream until it is loaded, then the object itself), and the run of packets
+// it stands for: one, or the repeats of an empty packet, which are alike in everything but position.
 #pragma once
 
 #include <memory>
@@ -28,6 +29,9 @@ class DBObjectProxy {
 
   // Takes ownership of the implementation and makes this proxy its owner.
   void setImp(DBObjectProxyImp *imp);
+  // The packets the proxy stands for, at the position of the first; at least 1.
+  uint64_t getRun() const { return run_; }
+  void setRun(uint64_t run) { run_ = run; }
   DBObjectProxyImp *getImp() const { return imp_.get(); }
   DB *getDatabase() const { return database_; }
   const DBObjectType &getType() const { return *type_; }
@@ -36,6 +40,7 @@ class DBObjectProxy {
   DB *database_;
   std::unique_ptr<DBObjectType> type_;
   std::unique_ptr<DBObjectProxyImp> imp_;
+  uint64_t run_ = 1;
 };
 
 }  // namespace Quovane

@@ -15,9 +15,15 @@ const uint32_t kFirstPiece = 64;
 const uint32_t kSmallPieces = 4096;
 const uint32_t kLargestPiece = 64 * 1024;
 
-// The index of the first byte of the piece that is not zero, or its size.
-uint32_t firstNonZero(const uint8_t *bytes, uint32_t size) {
-  uint32_t i = 0;
+QVStatusCode readFailure(QVIOStreamInf &stream) {
+  const QVStatusCode status = stream.getErrorStatus();
+  return status != QV_STATUS_SUCCESS ? status : QV_STATUS_MG3_READ_FAILED;
+}
+
+}  // namespace
+
+size_t leadingZeros(const uint8_t *bytes, size_t size) {
+  size_t i = 0;
   for (uint64_t word; i + sizeof word <= size; i += sizeof word) {
     std::memcpy(&word, bytes + i, sizeof word);
     if (word != 0) break;
@@ -25,13 +31,6 @@ uint32_t firstNonZero(const uint8_t *bytes, uint32_t size) {
   while (i < size && bytes[i] == 0) ++i;
   return i;
 }
-
-QVStatusCode readFailure(QVIOStreamInf &stream) {
-  const QVStatusCode status = stream.getErrorStatus();
-  return status != QV_STATUS_SUCCESS ? status : QV_STATUS_MG3_READ_FAILED;
-}
-
-}  // namespace
 
 QVStatusCode findEnd(QVIOStreamInf &stream, int64_t from, int64_t limit, int64_t &end) {
   end = limit;
@@ -58,7 +57,7 @@ QVStatusCode findEnd(QVIOStreamInf &stream, int64_t from, int64_t limit, int64_t
     const uint32_t wanted = uint32_t(std::min<int64_t>(size, limit - at));
     const uint32_t got = stream.read(piece, wanted);
     if (got != wanted) return readFailure(stream);
-    const uint32_t zeros = firstNonZero(piece, got);
+    const uint32_t zeros = uint32_t(leadingZeros(piece, got));
     if (zeros < got) {
       end = at + zeros;
       return QV_STATUS_SUCCESS;

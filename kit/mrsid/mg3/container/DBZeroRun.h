@@ -3,6 +3,7 @@
 // a sparse file does not store), so that a long one costs the bytes the file stores.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "QVIOStreamInf.h"
@@ -10,6 +11,9 @@
 
 namespace Quovane {
 namespace DBZeroRun {
+
+// The zero bytes the bytes begin with.
+size_t leadingZeros(const uint8_t *bytes, size_t size);
 
 // From `from` to `limit`: the position of the first byte that is not zero, or limit when there is none.
 // The stream's position is left anywhere in between. A read that falls short before limit gives the

@@ -1,6 +1,7 @@
 #include "mg3/container/MG3Container.h"
 
 #include <new>
+#include <unordered_set>
 
 #include "mg3/container/MG3ContainerMetadata.h"
 
@@ -42,14 +43,15 @@ QVStatusCode MG3Container::openParts() {
 QVStatusCode MG3Container::buildImageList() {
   imageList_.reset(new (std::nothrow) MG3List<MG3ImageDesc>);
   if (!imageList_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  // The ids listed so far, so that the list costs what the file's images hold, not their square.
+  std::unordered_set<int32_t> listed;
   for (const DBObjectProxy *proxy : db_->getProxies()) {
     const MG3PacketType &type = static_cast<const MG3PacketType &>(proxy->getType());
     const int32_t kind = type.getType() == MG3PacketType::kHeader     ? MG3ImageDesc::kMG3Image
                          : type.getType() == MG3PacketType::kMG2Image ? MG3ImageDesc::kMG2Image
                                                                       : 0;
-    MG3ImageDesc existing;
     // The first packet of an image id decides its kind.
-    if (kind == 0 || getImageDesc(type.getC(), existing) == QV_STATUS_SUCCESS) continue;
+    if (kind == 0 || !listed.insert(type.getC()).second) continue;
     if (!imageList_->append(MG3ImageDesc(type.getC(), kind))) return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
   return QV_STATUS_SUCCESS;

@@ -6,7 +6,8 @@
 namespace Quovane {
 
 namespace {
-// The flag word and the image information.
+// The flag word, and with it the image information.
+const int64_t kFlagBytes = 8;
 const int64_t kHeadBytes = 40;
 const int64_t kCropBytes = 17;
 }  // namespace
@@ -50,6 +51,8 @@ QVStatusCode MG3HeaderPacket::read(QVIOStreamInf &stream, int64_t payloadLength)
 QVStatusCode MG3HeaderPacket::read(QVIOStreamInf &stream, int64_t payloadLength, MG3HeaderRefusal &why) {
   why = MG3HeaderRefusal();
   why.reason = MG3HeaderRefusal::kShortPayload;
+  // A payload too short for the flag word (an empty packet) would take it from the next packet's bytes.
+  if (payloadLength != -1 && payloadLength < kFlagBytes) return QV_STATUS_MG3_READ_FAILED;
   uint64_t flags;
   if (!MG3BigEndian::readU64(stream, flags)) return QV_STATUS_MG3_READ_FAILED;
   why.flags = flags;

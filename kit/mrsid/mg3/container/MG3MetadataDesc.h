@@ -2,6 +2,7 @@
 // (identifiers A, B and C).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Quovane {
@@ -15,6 +16,13 @@ struct MG3MetadataDesc {
   MG3MetadataDesc(int32_t k, int32_t i, int32_t image) : kind(k), id(i), imageIndex(image) {}
   bool operator==(const MG3MetadataDesc &o) const { return kind == o.kind && id == o.id && imageIndex == o.imageIndex; }
   bool operator!=(const MG3MetadataDesc &o) const { return !(*this == o); }
+};
+
+struct MG3MetadataDescHash {
+  size_t operator()(const MG3MetadataDesc &d) const {
+    return size_t((uint64_t(uint32_t(d.kind)) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(uint32_t(d.id)) << 32) ^
+                  uint32_t(d.imageIndex));
+  }
 };
 
 }  // namespace Quovane

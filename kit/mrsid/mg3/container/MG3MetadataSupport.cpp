@@ -1,5 +1,7 @@
 #include "mg3/container/MG3MetadataSupport.h"
 
+#include <new>
+
 #include "mg3/container/MG3Container.h"
 #include "mg3/container/MG3MetadataPacket.h"
 
@@ -10,10 +12,15 @@ QVStatusCode MG3MetadataSupport::initialize() {
   MG3List<MG3Packet *> packets;
   const QVStatusCode status = container_->findPackets(MG3PacketType::ofKind(MG3PacketType::kMetadata), packets);
   if (status != QV_STATUS_SUCCESS) return status;
-  for (const MG3Packet *packet : packets) {
-    const MG3PacketType &type = packet->getPacketType();
-    if (!fileDescriptors_.append(MG3MetadataDesc(type.getA(), type.getB(), type.getC())))
-      return QV_STATUS_MG3_OUT_OF_MEMORY;
+  try {
+    for (const MG3Packet *packet : packets) {
+      const MG3PacketType &type = packet->getPacketType();
+      const MG3MetadataDesc desc(type.getA(), type.getB(), type.getC());
+      if (!fileDescriptors_.append(desc)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+      fileItems_.insert(desc);
+    }
+  } catch (const std::bad_alloc &) {
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
   return QV_STATUS_SUCCESS;
 }
@@ -24,7 +31,7 @@ bool MG3MetadataSupport::holds(const MG3List<MG3MetadataDesc> &list, const MG3Me
   return false;
 }
 
-bool MG3MetadataSupport::hasFileMetadata(const MG3MetadataDesc &desc) const { return holds(fileDescriptors_, desc); }
+bool MG3MetadataSupport::hasFileMetadata(const MG3MetadataDesc &desc) const { return fileItems_.count(desc) != 0; }
 
 QVStatusCode MG3MetadataSupport::readMetadata(const MG3MetadataDesc &desc, QVIOStreamInf &stream) {
   if (!container_ || !hasFileMetadata(desc)) return QV_STATUS_MG3_BAD_REQUEST;

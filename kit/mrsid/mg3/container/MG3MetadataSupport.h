@@ -3,6 +3,8 @@
 // apply (the current descriptors name the items it would hold).
 #pragma once
 
+#include <unordered_set>
+
 #include "QVIOStreamInf.h"
 #include "mg3/container/DB.h"
 #include "mg3/container/MG3List.h"
@@ -74,6 +76,8 @@ class MG3MetadataSupport {
   MG3List<Action *> actions_;
   MG3Container *container_;
   MG3List<MG3MetadataDesc> fileDescriptors_;
+  // The same items, to be found without a walk through a list as long as the file's packets.
+  std::unordered_set<MG3MetadataDesc, MG3MetadataDescHash> fileItems_;
   MG3List<MG3MetadataDesc> currentDescriptors_;
 };
 

@@ -65,8 +65,8 @@ QVStatusCode MG3MetadataSupport::RemoveAction::applyToDB(DB &database) {
   const QVStatusCode status = database.findProxies(itemTemplate(), found);
   if (status != QV_STATUS_SUCCESS) return status;
   if (found.count() == 0) return QV_STATUS_SUCCESS;
-  if (found.count() > 1) return QV_STATUS_MG3_BAD_REQUEST;
   DBObjectProxy *present = *found.begin();
+  if (found.count() > 1 || present->getRun() > 1) return QV_STATUS_MG3_BAD_REQUEST;
   database.removeProxy(present);
   delete present;
   return QV_STATUS_SUCCESS;

@@ -25,6 +25,18 @@ DBObject *MG3PacketDB::newObject(const DBObjectType &type) {
   return packetType ? createMG3Packet(*packetType) : nullptr;
 }
 
+DB::Listing MG3PacketDB::listingOf(const DBObjectType &type, int64_t payloadLength) const {
+  switch (static_cast<const MG3PacketType &>(type).getType()) {
+    case MG3PacketType::kHeader:
+    case MG3PacketType::kMetadata:
+    case MG3PacketType::kPlaneset:
+    case MG3PacketType::kMG2Image:
+      return payloadLength == 0 ? Listing::kEmptyRun : Listing::kProxy;
+    default:
+      return Listing::kCount;
+  }
+}
+
 QVStatusCode MG3PacketDB::findPacket(const MG3PacketType &templateType, MG3Packet *&out) {
   return findPacketWith(templateType, out, nullptr);
 }

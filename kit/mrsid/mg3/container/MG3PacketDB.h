@@ -29,6 +29,11 @@ class MG3PacketDB : public DB {
 
   const MG3FileVersion &getVersion() const { return version_; }
 
+ protected:
+  // The system asks for Header, Metadata, Planeset and MG2Image packets only; an empty one of those is
+  // alike with every other of its key.
+  Listing listingOf(const DBObjectType &type, int64_t payloadLength) const override;
+
  private:
   QVStatusCode loadMatches(const MG3PacketType &templateType, MG3List<MG3Packet *> &out, Comparison comparison);
 

@@ -1,5 +1,6 @@
 #include "mg3/container/MG3PacketType.h"
 
+#include <initializer_list>
 #include <new>
 #include <tuple>
 
@@ -64,38 +65,63 @@ QVStatusCode MG3PacketType::read(QVIOStreamInf &stream, int64_t &payloadLength) 
   positionKnown_ = true;
   headerStart_ = stream.tell();
   if (headerStart_ < 0) return QV_STATUS_MG3_READ_FAILED;
+  // The first two bytes say how long the rest is.
+  uint8_t bytes[kLongestHeader];
+  if (stream.read(bytes, 2) != 2) return QV_STATUS_MG3_READ_FAILED;
+  const size_t size = sizeOf(bytes[0], bytes[1]);
+  if (stream.read(bytes + 2, uint32_t(size - 2)) != size - 2) return QV_STATUS_MG3_READ_FAILED;
+  size_t parsed;
+  const QVStatusCode status = parse(bytes, size, headerStart_, parsed, payloadLength);
+  return stream.tell() < 0 ? QV_STATUS_MG3_READ_FAILED : status;
+}
 
-  uint8_t byte0, byte1;
-  if (!MG3BigEndian::readU8(stream, byte0) || !MG3BigEndian::readU8(stream, byte1)) return QV_STATUS_MG3_READ_FAILED;
+size_t MG3PacketType::sizeOf(uint8_t byte0, uint8_t byte1) {
+  return 2 + kIdentifierWidths[byte1 >> 6] + kIdentifierWidths[(byte1 >> 4) & 3] + ((byte1 & kHasD) ? 4 : 0) +
+         ((byte1 & kHasC) ? 4 : 0) + ((byte0 & kVersionBit) ? 2 : 0) + kLengthWidths[byte1 & 3];
+}
+
+QVStatusCode MG3PacketType::parse(const uint8_t *bytes, size_t available, int64_t position, size_t &size,
+                                  int64_t &payloadLength) {
+  positionKnown_ = true;
+  headerStart_ = position;
+  if (available < 2) return QV_STATUS_MG3_READ_FAILED;
+  const uint8_t byte0 = bytes[0], byte1 = bytes[1];
+  size = sizeOf(byte0, byte1);
+  if (available < size) return QV_STATUS_MG3_READ_FAILED;
+  const uint8_t *at = bytes + 2;
+  const auto field = [&at](unsigned width) {
+    uint64_t value = 0;
+    for (unsigned i = 0; i < width; ++i) value = value << 8 | *at++;
+    return value;
+  };
   type_ = byte0 & 0x0F;
-
-  uint64_t a, b, d = 0, c = 0, length;
-  if (!MG3BigEndian::readUInt(stream, kIdentifierWidths[byte1 >> 6], a) ||
-      !MG3BigEndian::readUInt(stream, kIdentifierWidths[(byte1 >> 4) & 3], b))
-    return QV_STATUS_MG3_READ_FAILED;
-  if ((byte1 & kHasD) && !MG3BigEndian::readUInt(stream, 4, d)) return QV_STATUS_MG3_READ_FAILED;
-  if ((byte1 & kHasC) && !MG3BigEndian::readUInt(stream, 4, c)) return QV_STATUS_MG3_READ_FAILED;
-  versionMajor_ = versionMinor_ = 0;
-  if ((byte0 & kVersionBit) &&
-      (!MG3BigEndian::readU8(stream, versionMajor_) || !MG3BigEndian::readU8(stream, versionMinor_)))
-    return QV_STATUS_MG3_READ_FAILED;
-  if (!MG3BigEndian::readUInt(stream, kLengthWidths[byte1 & 3], length)) return QV_STATUS_MG3_READ_FAILED;
-
-  a_ = static_cast<int32_t>(a);
-  b_ = static_cast<int32_t>(b);
-  c_ = static_cast<int32_t>(c);
-  d_ = static_cast<int32_t>(d);
-  payloadLength = static_cast<int64_t>(length);
-
-  const int64_t end = stream.tell();
-  if (end < 0) return QV_STATUS_MG3_READ_FAILED;
-  headerSize_ = end - headerStart_;
+  a_ = static_cast<int32_t>(field(kIdentifierWidths[byte1 >> 6]));
+  b_ = static_cast<int32_t>(field(kIdentifierWidths[(byte1 >> 4) & 3]));
+  d_ = static_cast<int32_t>(field((byte1 & kHasD) ? 4 : 0));
+  c_ = static_cast<int32_t>(field((byte1 & kHasC) ? 4 : 0));
+  const bool hasVersion = (byte0 & kVersionBit) != 0;
+  versionMajor_ = static_cast<uint8_t>(field(hasVersion ? 1 : 0));
+  versionMinor_ = static_cast<uint8_t>(field(hasVersion ? 1 : 0));
+  payloadLength = static_cast<int64_t>(field(kLengthWidths[byte1 & 3]));
+  headerSize_ = static_cast<int64_t>(size);
   return (byte0 & kReservedBits) ? QV_STATUS_MG3_UNSUPPORTED_FORMAT : QV_STATUS_SUCCESS;
 }
 
 bool MG3PacketType::isZeroHeader(int64_t payloadLength) const {
   // With the reserved bits refused, a header of three bytes and type 0 is 00 00 and a one-byte length.
   return positionKnown_ && type_ == kNone && headerSize_ == 3 && payloadLength == 0;
+}
+
+bool MG3PacketType::sameKey(const DBObjectType &other) const {
+  const MG3PacketType *o = dynamic_cast<const MG3PacketType *>(&other);
+  return o && std::tie(type_, a_, b_, c_, versionMajor_, versionMinor_) ==
+                  std::tie(o->type_, o->a_, o->b_, o->c_, o->versionMajor_, o->versionMinor_);
+}
+
+size_t MG3PacketType::keyHash() const {
+  uint64_t h = uint64_t(uint32_t(type_)) << 16 | uint64_t(versionMajor_) << 8 | versionMinor_;
+  for (const int32_t field : {a_, b_, c_}) h = (h ^ uint32_t(field)) * 0x100000001B3ull;
+  return size_t(h ^ (h >> 29));
 }
 
 QVStatusCode MG3PacketType::patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const {

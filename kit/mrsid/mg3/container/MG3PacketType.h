@@ -23,8 +23,14 @@ class MG3PacketType : public DBObjectType {
   DBObjectType *clone() const override;
   bool matches(const DBObjectType &other) const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t &payloadLength) override;
+  QVStatusCode parse(const uint8_t *bytes, size_t available, int64_t position, size_t &size,
+                     int64_t &payloadLength) override;
   // The three zero bytes 00 00 00: type 0, no identifier, no version, a one-byte length of 0.
+  size_t longestHeader() const override { return kLongestHeader; }
   bool isZeroHeader(int64_t payloadLength) const override;
+  // Type, A, B, C and the version bytes; D takes no part, as a clone drops it.
+  bool sameKey(const DBObjectType &other) const override;
+  size_t keyHash() const override;
   QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const override;
   QVStatusCode write(QVIOStreamInf &stream, int64_t &lengthPosition) const override;
 
@@ -40,6 +46,10 @@ class MG3PacketType : public DBObjectType {
   static unsigned widthOf64(uint64_t value);
   // Orders by type, then A, B, C and D.
   bool operator<(const MG3PacketType &other) const;
+
+  // The bytes of a header whose first two bytes these are, and the most any header takes.
+  static size_t sizeOf(uint8_t byte0, uint8_t byte1);
+  static constexpr size_t kLongestHeader = 2 + 4 + 4 + 4 + 4 + 2 + 8;
 
   int32_t getType() const { return type_; }
   int32_t getA() const { return a_; }

@@ -14,8 +14,15 @@ DBObject *MG3PlanesetPacket::clone() const {
   return copy;
 }
 
-QVStatusCode MG3PlanesetPacket::read(QVIOStreamInf &stream, int64_t) {
+namespace {
+// Order code, layout and data size.
+const int64_t kHeadBytes = 10;
+}  // namespace
+
+QVStatusCode MG3PlanesetPacket::read(QVIOStreamInf &stream, int64_t payloadLength) {
   if (getVersionMajor() != 0 || getVersionMinor() > 1) return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
+  // A payload shorter than the head (an empty packet) would take its head from the next packet's bytes.
+  if (payloadLength != -1 && payloadLength < kHeadBytes) return QV_STATUS_MG3_READ_FAILED;
   uint8_t order, layout;
   uint64_t size;
   if (!MG3BigEndian::readU8(stream, order) || !MG3BigEndian::readU8(stream, layout) ||
