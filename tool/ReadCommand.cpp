@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Commands.h"
+#include "CommandExit.h"
+#include "HostSession.h"
 #include "MemoryWatch.h"
 #include "OutputFile.h"
+#include "PluginFolder.h"
 #include "PnmWriter.h"
 #include "ProtectedFiles.h"
 #include "Recognition.h"
@@ -78,7 +80,15 @@ std::string outputTakenBy(const OutputFile &output, const std::string &path, Rea
   ProtectedFiles files;
   files.addRead(path);
   for (int i = 0; i < readFile.numFiles(); ++i) files.addRead(readFile.getFileSpecifierAt(i).utf8());
-  for (const FileLookup &lookup : session.lookups()) files.addLookup(lookup);
+  // Every file a codec looked up: read when it was found, and named by the file that referred to it
+  // wherever it was looked for when it was not.
+  for (const FileLookup &lookup : session.lookups()) {
+    if (!lookup.found.empty()) {
+      files.addRead(lookup.found);
+      continue;
+    }
+    for (const std::string &candidate : lookup.candidates) files.addNamed(candidate, lookup.referencing);
+  }
   files.addRegistry();
   files.addLog();
   files.addDataFolders();

@@ -38,10 +38,7 @@ void ProtectedFiles::add(const std::string &path, Role role, const std::string &
 
 void ProtectedFiles::addRead(const std::string &path) { add(path, Role::Read); }
 
-void ProtectedFiles::addLookup(const FileLookup &lookup) {
-  if (!lookup.found.empty()) return addRead(lookup.found);
-  for (const std::string &candidate : lookup.candidates) add(candidate, Role::Named, lookup.referencing);
-}
+void ProtectedFiles::addNamed(const std::string &path, const std::string &namedBy) { add(path, Role::Named, namedBy); }
 
 void ProtectedFiles::addLoaded(const std::string &pluginFolder) {
   std::vector<std::string> paths{programPath()};

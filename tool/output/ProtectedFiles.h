@@ -13,14 +13,13 @@
 
 #include "FileAccess.h"
 #include "OutputFile.h"
-#include "RecordingFinder.h"
 
 class ProtectedFiles {
  public:
   void addRead(const std::string &path);
-  // Every file the lookup reached or would have reached: read when found, named by the referencing file
-  // when not.
-  void addLookup(const FileLookup &lookup);
+  // A file that `namedBy`, which the command reads, names: read if it is there, and made under that
+  // name if it is not.
+  void addNamed(const std::string &path, const std::string &namedBy);
   void addLoaded(const std::string &pluginFolder);
   // The files VELIM_REGISTRY and CPL_LOG name, whether they exist yet or not.
   void addRegistry();
