@@ -126,7 +126,7 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   PnmWriter writer(output);
   RowsFailure failure;
   const bool read = readRows(*frame, request, writer, error, &failure);
-  if (read && output.renamesAtCommit() && !(taken = outputTaken()).empty()) return fail(taken);
+  if (read && output.writesAtCommit() && !(taken = outputTaken()).empty()) return fail(taken);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
   if (failure.noRows) {
     const std::string reason = noRowsReason(plugin, path);

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <regex>
 
+#include "RenameCheck.h"
 #include "SignalCleanup.h"
 #include "StandardDescriptors.h"
+#include "UnnamedFile.h"
 
 namespace {
 
@@ -76,6 +78,24 @@ std::string temporaryPattern(const std::filesystem::path &destination) {
   return (folder / ("." + name.substr(0, kept) + ".XXXXXX")).string();
 }
 
+std::string folderOf(const std::string &path) {
+  const std::filesystem::path file(path);
+  return file.has_parent_path() ? file.parent_path().string() : ".";
+}
+
+// Writes the bytes at the offset; answers 0 or the system's error. `touched` is set once any byte is
+// written.
+int writeAt(int descriptor, const char *bytes, size_t size, off_t at, bool &touched) {
+  for (size_t put = 0; put < size;) {
+    const ssize_t wrote = pwrite(descriptor, bytes + put, size - put, at + static_cast<off_t>(put));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 ? errno : EIO;
+    touched = true;
+    put += static_cast<size_t>(wrote);
+  }
+  return 0;
+}
+
 mode_t newFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -111,11 +131,19 @@ std::string OutputFile::name() const { return path_ == "-" ? "the standard outpu
 
 bool OutputFile::existingIdentity(FileIdentity &identity) const {
   if (named_ >= 0) return identityOfDescriptor(named_, identity);
+  if (target_ >= 0) return identityOfDescriptor(target_, identity);
   return namingError_ == 0 && identityOf(destination_, identity);
 }
 
 bool OutputFile::reachedPlace(FilePlace &place) const {
   return named_ < 0 && namingError_ == 0 && placeOf(destination_, place);
+}
+
+std::vector<int> OutputFile::descriptors() const {
+  std::vector<int> held;
+  for (const int descriptor : {named_, descriptor_, target_})
+    if (descriptor >= 0) held.push_back(descriptor);
+  return held;
 }
 
 bool OutputFile::open() {
@@ -124,19 +152,69 @@ bool OutputFile::open() {
   if (namingError_ != 0) return fail(namingError_);
   if (named_ >= 0) {
     std::swap(descriptor_, named_);
+    mode_ = Mode::Through;
     return true;
   }
   struct stat info;
-  const bool exists = lstat(destination_.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode)) {
-    descriptor_ = ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC);
-    return descriptor_ >= 0 || fail(errno);
+  if (lstat(destination_.c_str(), &info) != 0) return openNew();
+  if (S_ISREG(info.st_mode)) return openExisting();
+  descriptor_ = ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC);
+  mode_ = Mode::Through;
+  return descriptor_ >= 0 || fail(errno);
+}
+
+bool OutputFile::openNew() {
+  if (!createTemporary()) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM)
+      reason_ = "no new file may be made in its folder " + folderOf(destination_) + ": " + std::strerror(error);
+    return fail(error);
   }
-  // The rename would replace a file that the user may not write.
-  if (exists && access(destination_.c_str(), W_OK) != 0) return fail(errno);
-  if (!SignalCleanup::createTemporary(temporaryPattern(destination_), descriptor_, temporary_)) return fail(errno);
-  if (fchmod(descriptor_, exists ? info.st_mode & 07777 : newFileMode()) != 0) return fail(errno);
+  mode_ = Mode::Renamed;
+  return fchmod(descriptor_, newFileMode()) == 0 || fail(errno);
+}
+
+// The file is opened to be written before anything is decoded, so that one that may not be written is
+// refused at once, and so that the file written in place is the one the checks saw.
+bool OutputFile::openExisting() {
+  target_ = ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat file;
+  if (target_ < 0 || fstat(target_, &file) != 0) return fail(errno);
+  if (!S_ISREG(file.st_mode)) {
+    // It became another kind of file since it was looked at: written directly, as such a file is.
+    std::swap(descriptor_, target_);
+    mode_ = Mode::Through;
+    return fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK) == 0 || fail(errno);
+  }
+  if (renameKeeps(target_, destination_) && createTemporary()) {
+    struct stat made;
+    // The new file takes the group of the old one where the user may give it.
+    if (fstat(descriptor_, &made) == 0 && (made.st_gid == file.st_gid || fchown(descriptor_, -1, file.st_gid) == 0)) {
+      close(target_);
+      target_ = -1;
+      mode_ = Mode::Renamed;
+      return fchmod(descriptor_, file.st_mode & 07777) == 0 || fail(errno);
+    }
+    removeTemporary();
+  }
+  // Where the file's folder takes no new file, the image waits in the folder for temporary files.
+  const char *temporaryFolder = std::getenv("TMPDIR");
+  const std::string folders[] = {folderOf(destination_),
+                                 temporaryFolder != nullptr && *temporaryFolder != '\0' ? temporaryFolder : "/tmp"};
+  for (const std::string &folder : folders)
+    if ((descriptor_ = createUnnamedFile(folder)) >= 0) break;
+  if (descriptor_ < 0) {
+    const int error = errno;
+    reason_ = "no temporary file may be made in its folder " + folders[0] + " nor in " + folders[1] + ": " +
+              std::strerror(error);
+    return fail(error);
+  }
+  mode_ = Mode::InPlace;
   return true;
+}
+
+bool OutputFile::createTemporary() {
+  return SignalCleanup::createTemporary(temporaryPattern(destination_), descriptor_, temporary_);
 }
 
 bool OutputFile::write(const void *data, size_t size) {
@@ -160,14 +238,53 @@ bool OutputFile::flush() {
 
 bool OutputFile::commit() {
   if (failed() || descriptor_ < 0 || !flush()) return false;
+  if (mode_ == Mode::InPlace) return writeInPlace();
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (close(descriptor) != 0) return fail(errno);
-  if (temporary_.empty()) return true;
+  if (mode_ == Mode::Through) return true;
   if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(errno);
   temporary_.clear();
   SignalCleanup::forget();
   return true;
+}
+
+// The whole image lies in the temporary file. The space it needs is reserved before the first byte of
+// the file is written over, so that a disk that is full fails with the file as it was; from then on
+// the file is written over from its first byte and cut to the image's length, and a failure leaves it
+// holding part of the new image.
+bool OutputFile::writeInPlace() {
+  const off_t size = lseek(descriptor_, 0, SEEK_CUR);
+  if (size < 0) return fail(errno);
+  if (fallocate(target_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+    return fail(errno);
+  const SignalCleanup::Deferred deferred;
+  buffer_.resize(bufferBytes);
+  bool touched = false;
+  int error = 0;
+  for (off_t done = 0; done < size && error == 0;) {
+    const ssize_t read =
+        pread(descriptor_, buffer_.data(), static_cast<size_t>(std::min<off_t>(size - done, bufferBytes)), done);
+    if (read <= 0) {
+      error = read < 0 ? errno : EIO;
+      break;
+    }
+    error = writeAt(target_, buffer_.data(), static_cast<size_t>(read), done, touched);
+    done += read;
+  }
+  buffer_.clear();
+  if (error == 0 && ftruncate(target_, size) != 0) error = errno;
+  const int target = target_;
+  target_ = -1;
+  if (close(target) != 0 && error == 0) error = errno;
+  if (error == 0) {
+    close(descriptor_);
+    descriptor_ = -1;
+    return true;
+  }
+  reason_ = std::strerror(error);
+  if (touched) reason_ += "; it now holds the new image only in part";
+  return fail(error);
 }
 
 bool OutputFile::fail(int error) {
@@ -177,9 +294,17 @@ bool OutputFile::fail(int error) {
 }
 
 void OutputFile::discard() {
+  for (int *descriptor : {&descriptor_, &target_}) {
+    if (*descriptor >= 0) close(*descriptor);
+    *descriptor = -1;
+  }
+  removeTemporary();
+}
+
+void OutputFile::removeTemporary() {
+  if (temporary_.empty()) return;
   if (descriptor_ >= 0) close(descriptor_);
   descriptor_ = -1;
-  if (temporary_.empty()) return;
   unlink(temporary_.c_str());
   temporary_.clear();
   SignalCleanup::forget();

@@ -21,8 +21,8 @@ std::string descriptorTarget(int descriptor) {
                                                                  : link;
 }
 
-// Every regular file open on a descriptor of the process now.
-std::vector<ProcessFile> openRegularFiles() {
+// Every regular file open on a descriptor of the process now, but those of the descriptors skipped.
+std::vector<ProcessFile> openRegularFiles(const std::vector<int> &skipped = {}) {
   std::vector<ProcessFile> files;
   DIR *folder = opendir("/proc/self/fd");
   if (folder == nullptr) return files;
@@ -31,8 +31,9 @@ std::vector<ProcessFile> openRegularFiles() {
     char *end = nullptr;
     const long descriptor = std::strtol(entry->d_name, &end, 10);
     struct stat info;
-    if (end == entry->d_name || *end != '\0' || descriptor == own || fstat(static_cast<int>(descriptor), &info) != 0 ||
-        !S_ISREG(info.st_mode))
+    if (end == entry->d_name || *end != '\0' || descriptor == own ||
+        std::find(skipped.begin(), skipped.end(), descriptor) != skipped.end() ||
+        fstat(static_cast<int>(descriptor), &info) != 0 || !S_ISREG(info.st_mode))
       continue;
     files.push_back(
         ProcessFile{descriptorTarget(static_cast<int>(descriptor)), FileIdentity{info.st_dev, info.st_ino}});
@@ -47,8 +48,8 @@ void ProcessFiles::recordInherited() {
   for (const ProcessFile &file : openRegularFiles()) inheritedFiles.push_back(file.identity);
 }
 
-std::vector<ProcessFile> ProcessFiles::opened() {
-  std::vector<ProcessFile> files = openRegularFiles();
+std::vector<ProcessFile> ProcessFiles::opened(const std::vector<int> &skipped) {
+  std::vector<ProcessFile> files = openRegularFiles(skipped);
   files.erase(std::remove_if(files.begin(), files.end(),
                              [](const ProcessFile &file) {
                                return std::find(inheritedFiles.begin(), inheritedFiles.end(), file.identity) !=

@@ -16,8 +16,9 @@ class ProcessFiles {
  public:
   // Notes the files open now as the ones velim was started with; called once, before velim opens any.
   static void recordInherited();
-  // The regular files open on a descriptor now, apart from those velim was started with.
-  static std::vector<ProcessFile> opened();
+  // The regular files open on a descriptor now, apart from those velim was started with and those of
+  // the descriptors skipped.
+  static std::vector<ProcessFile> opened(const std::vector<int> &skipped = {});
   // The regular files mapped into the process now (velim, its libraries, data it maps), each once.
   static std::vector<ProcessFile> mapped();
 };

@@ -67,7 +67,7 @@ std::string ProtectedFiles::refusal(const OutputFile &output) const {
   target.path = output.path();
   target.exists = output.existingIdentity(target.identity);
   target.placed = output.reachedPlace(target.place);
-  const std::string taken = takenBy(target);
+  const std::string taken = takenBy(target, output.descriptors());
   return taken.empty() ? taken : taken + "; choose another --out";
 }
 
@@ -81,7 +81,7 @@ std::string ProtectedFiles::logRefusal(const std::string &log) const {
   return taken.empty() ? taken : taken + "; GDAL would empty it at its first message: let CPL_LOG name another file";
 }
 
-std::string ProtectedFiles::takenBy(const Target &target) const {
+std::string ProtectedFiles::takenBy(const Target &target, const std::vector<int> &own) const {
   for (const File &file : files_) {
     if (file.role == Role::DataFolder && target.exists) {
       const std::string dataFile = dataFileOf(file.path, target);
@@ -91,7 +91,7 @@ std::string ProtectedFiles::takenBy(const Target &target) const {
   }
   if (!target.exists) return std::string();
   // What velim has open or mapped at this moment.
-  for (const ProcessFile &open : ProcessFiles::opened())
+  for (const ProcessFile &open : ProcessFiles::opened(own))
     if (open.identity == target.identity) return describe(File{open.path, Role::Open}, target);
   for (const ProcessFile &mapped : ProcessFiles::mapped())
     if (mapped.identity == target.identity) return describe(File{mapped.path, Role::Mapped}, target);

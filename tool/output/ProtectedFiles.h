@@ -49,7 +49,8 @@ class ProtectedFiles {
     FilePlace place;
   };
   void add(const std::string &path, Role role, const std::string &namedBy = std::string());
-  std::string takenBy(const Target &target) const;
+  // `own` are the descriptors of the target itself, which are no file velim must keep.
+  std::string takenBy(const Target &target, const std::vector<int> &own = {}) const;
   static bool reaches(const File &file, const Target &target);
   // The file of the data folder that an existing target is, under the folder's name for it; empty when
   // it is none of them.
