@@ -90,6 +90,10 @@ class ToolFiles : public ::testing::Test {
   void writeEnvironmentFiles() {
     std::ofstream(at("work/reg.txt")) << "Software\\Morvane\\Enablers\\Morvane Kestrin|LangAbbrev|enu\n";
     fs::create_symlink("reg.txt", at("work/reglink.txt"));
+    // Links to files that are not there yet: made at their targets' names when written.
+    fs::create_symlink("reg-target.txt", at("work/reg-dangling"));
+    fs::create_symlink("log-chain", at("work/log-dangling"));
+    fs::create_symlink("log-target.txt", at("work/log-chain"));
     const std::string search = proj_info().searchpath;
     for (size_t start = 0; projDatabase_.empty() && start < search.size();) {
       const size_t colon = std::min(search.find(':', start), search.size());
@@ -276,6 +280,23 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
        1,
        "work/none.txt is the registry file (VELIM_REGISTRY)" + choose,
        {}},
+      {"VELIM_REGISTRY=work/reg-dangling",
+       readGrey + "work/reg-target.txt",
+       1,
+       "work/reg-target.txt is the same file as work/reg-dangling, the registry file (VELIM_REGISTRY)" + choose,
+       {}},
+      {"CPL_LOG=work/log-dangling",
+       readGrey + "work/log-target.txt",
+       1,
+       "work/log-target.txt is the same file as work/log-dangling, GDAL's log file (CPL_LOG)" + choose,
+       {}},
+      {"CPL_LOG=work/log-dangling VELIM_REGISTRY=work/log-target.txt",
+       "codecs",
+       1,
+       "CPL_LOG's file work/log-dangling is the same file as work/log-target.txt, the registry file "
+       "(VELIM_REGISTRY)" +
+           emptied,
+       {}},
       {"PROJ_DATA=work/proj",
        readUtm + "work/proj/proj.db",
        1,
@@ -357,6 +378,29 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
        {}},
   };
   for (const Case &c : cases) run(c);
+}
+
+// GDAL empties its log at its first message, which may come after libraries have loaded that were not
+// loaded when velim asked what CPL_LOG names: GDAL's own, say, from the first folder of the loader's
+// path. No library is ever GDAL's log, wherever the loader would find it, and neither is any program.
+TEST_F(ToolFiles, NoProgramOrLibraryIsEverGdalsLog) {
+  const std::string library = captures_.path() + "/lib/" + GDAL_SONAME;
+  fs::create_directories(captures_.path() + "/lib");
+  fs::copy_file(GDAL_LIBRARY, library);
+  fs::copy_file(binFolder() + "/velim", captures_.path() + "/program");
+  const std::string emptied = "; GDAL would empty it at its first message: let CPL_LOG name another file";
+  for (const std::string &log : {library, captures_.path() + "/program"}) {
+    SCOPED_TRACE(log);
+    const std::string before = fileBytes(log);
+    std::string said;
+    EXPECT_EQ(runCommand("cd " + work_.path() + " && { LD_LIBRARY_PATH=" + captures_.path() + "/lib CPL_LOG=" + log +
+                             " " + VELIM_TOOL + " info samples/sid/unknownepsg.sid 2>&1 >/dev/null; }",
+                         said, false),
+              1);
+    EXPECT_EQ(said, "velim: CPL_LOG's file " + log + " is a program or library (an ELF file), which velim may load" +
+                        emptied + "\n");
+    EXPECT_TRUE(fileBytes(log) == before) << fileBytes(log).size() << " bytes";
+  }
 }
 
 }  // namespace

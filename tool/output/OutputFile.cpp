@@ -21,7 +21,6 @@
 namespace {
 
 const size_t bufferBytes = 1 << 20;
-const int longestSymlinkChain = 40;
 // What the temporary name adds to OUT's: a dot before it and ".XXXXXX" after it.
 const size_t temporaryNameBytes = 8;
 
@@ -40,30 +39,6 @@ int descriptorNamed(const std::filesystem::path &at) {
       std::atol(match[1].str().c_str()) != static_cast<long>(getpid()))
     return -1;
   return std::atoi(name.c_str());
-}
-
-// Where a write reaches: the descriptor that the path or a symlink on its way names, or else the last
-// target of its chain of symlinks, which need not exist yet.
-bool resolveDestination(const std::string &path, std::string &resolved, int &descriptor, int &error) {
-  std::filesystem::path at(path);
-  for (int step = 0; step < longestSymlinkChain; ++step) {
-    descriptor = descriptorNamed(at);
-    if (descriptor >= 0) return true;
-    struct stat info;
-    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      resolved = at.string();
-      return true;
-    }
-    std::error_code failure;
-    const std::filesystem::path target = std::filesystem::read_symlink(at, failure);
-    if (failure) {
-      error = failure.value();
-      return false;
-    }
-    at = target.is_absolute() ? target : at.parent_path() / target;
-  }
-  error = ELOOP;
-  return false;
 }
 
 // The mkostemp pattern of the temporary file beside the destination: ".NAME.XXXXXX", NAME cut where a
@@ -106,7 +81,14 @@ mode_t newFileMode() {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   int descriptor = STDOUT_FILENO;
-  if (path_ != "-" && !resolveDestination(path_, destination_, descriptor, namingError_)) return;
+  // Where a write reaches: the descriptor that the path or a symlink on its way names, or else the last
+  // target of its chain of symlinks, which need not exist yet.
+  if (path_ != "-") {
+    const auto namesDescriptor = [&](const std::filesystem::path &at) {
+      return (descriptor = descriptorNamed(at)) >= 0;
+    };
+    if (!followLinks(path_, destination_, namingError_, namesDescriptor)) return;
+  }
   if (descriptor < 0) return;
   // A number that velim has taken since it started is not the one the name meant.
   if (StandardDescriptors::closedAtStart(descriptor)) {

@@ -77,7 +77,10 @@ std::string ProtectedFiles::logRefusal(const std::string &log) const {
   target.path = log;
   target.exists = identityOf(log, target.identity);
   target.placed = placeOf(log, target.place);
-  const std::string taken = takenBy(target);
+  std::string taken = takenBy(target);
+  // A library that loads later, from wherever the loader finds it, is one of these.
+  if (taken.empty() && isElfFile(log))
+    taken = target.name + " is a program or library (an ELF file), which velim may load";
   return taken.empty() ? taken : taken + "; GDAL would empty it at its first message: let CPL_LOG name another file";
 }
 

@@ -30,6 +30,8 @@ class ProtectedFiles {
   // it may.
   std::string refusal(const OutputFile &output) const;
   // Why CPL_LOG may not name the file `log`, which GDAL empties at its first message; empty when it may.
+  // Besides the files above, it may name no program or library at all: whichever velim, its plug-ins or
+  // GDAL load after the question is asked, from whatever folder the loader finds it in, is one.
   std::string logRefusal(const std::string &log) const;
 
  private:
