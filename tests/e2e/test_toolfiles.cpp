@@ -67,6 +67,15 @@ class ToolFiles : public ::testing::Test {
     fs::create_directories(at("plugins"));
     for (const char *name : {"doqcodec.so", "doqcodecenu.dll"})
       fs::copy_file(binFolder() + "/" + name, at(std::string("plugins/") + name));
+    // Plug-in folders where a FIFO stands in the place of a library the plug-ins load: doqcodec.so's
+    // language library, and sidcodec.so's coordinate-system library.
+    fs::create_directories(at("plugins-fifo"));
+    fs::create_symlink(binFolder() + "/doqcodec.so", at("plugins-fifo/doqcodec.so"));
+    ASSERT_EQ(mkfifo(at("plugins-fifo/doqcodecenu.dll").c_str(), 0600), 0);
+    fs::create_directories(at("plugins-fifogeo"));
+    for (const char *name : {"sidcodec.so", "sidcodecenu.dll"})
+      fs::create_symlink(binFolder() + "/" + name, at(std::string("plugins-fifogeo/") + name));
+    ASSERT_EQ(mkfifo(at("plugins-fifogeo/qvgeo.so").c_str(), 0600), 0);
     std::ofstream(at("work/log")) << "earlier\n";
     fs::create_symlink("/dev/fd/3", at("work/fd3"));
     ASSERT_EQ(mkfifo(at("work/fifo").c_str(), 0600), 0);
@@ -175,6 +184,12 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
   const std::string closed = ": Bad file descriptor", choose = "; choose another --out",
                     emptied = "; GDAL would empty it at its first message: let CPL_LOG name another file",
                     readUtm = "read samples/sid/mg3utm.sid --frame 0 --out ";
+  const std::string fifoLanguage =
+                        "doqcodec.so makes no codec: its language resource library doqcodecenu.dll is "
+                        "beside it, but it is a FIFO, not a regular file",
+                    onlyRegular =
+                        ", not a regular file; GDAL's log is taken only as a regular file, as GDAL could "
+                        "wait on any other: let CPL_LOG name one";
   const std::string name247(247, 'n'), name255(255, 'n');
   std::string wide;
   for (int i = 0; i < 127; ++i) wide += "\xc3\xa9";
@@ -254,6 +269,16 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
       {"", "read /dev/stdin --frame 0 --out work/o.pgm <" + grey, 0, "", {equals("work/o.pgm", greyFrame)}},
       // The registry file too: a FIFO is not read, and the texts are English.
       {"VELIM_REGISTRY=work/fifo", "codecs", 0, "", {contains("-", "\"name\": \"MrSID\"")}},
+      // Nor is a FIFO ever loaded as a library, or written as GDAL's log: each is said, at once.
+      {"timeout 20", "codecs --plugin-dir plugins-fifo", 1, fifoLanguage, {contains("-", fifoLanguage)}},
+      {"timeout 20",
+       "info samples/sid/mg3utm.sid --plugin-dir plugins-fifogeo",
+       0,
+       "sidcodec.so: images get no coordinate-system text (WKT), a library could not be loaded: "
+       "plugins-fifogeo/qvgeo.so: it is a FIFO, not a regular file",
+       {contains("-", "\"codec\": \"MrSID\"")}},
+      {"CPL_LOG=work/fifo timeout 20", "codecs", 1, "CPL_LOG's file work/fifo: it is a FIFO" + onlyRegular, {}},
+      {"CPL_LOG=/dev/null", "codecs", 1, "CPL_LOG's file /dev/null: it is a device" + onlyRegular, {}},
       // The temporary name fits the longest file name, whatever OUT's length.
       {"", readGrey + "work/" + name247, 0, "", {equals("work/" + name247, greyFrame)}},
       {"", readGrey + "work/" + name247 + "n", 0, "", {equals("work/" + name247 + "n", greyFrame)}},

@@ -38,6 +38,11 @@ std::string unreadableReason(const std::string &path) {
   return reason;
 }
 
+std::string notRegularReason(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? typeReason(info.st_mode) : std::string();
+}
+
 bool identityOf(const std::string &path, FileIdentity &identity) {
   struct stat info;
   if (path.empty() || stat(path.c_str(), &info) != 0) return false;

@@ -15,6 +15,11 @@
 // ("it is a FIFO, not a regular file"). Nothing but a regular file is opened.
 std::string unreadableReason(const std::string &path);
 
+// Why the path names no file the tool takes for one to read or load: "it is a FIFO, not a regular
+// file", say, or the system's reason for a folder ("Is a directory"); empty for a regular file and for
+// a name where none is (after symlinks). Nothing is opened.
+std::string notRegularReason(const std::string &path);
+
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;

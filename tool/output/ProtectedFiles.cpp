@@ -77,6 +77,10 @@ std::string ProtectedFiles::logRefusal(const std::string &log) const {
   target.path = log;
   target.exists = identityOf(log, target.identity);
   target.placed = placeOf(log, target.place);
+  const std::string kind = notRegularReason(log);
+  if (!kind.empty())
+    return target.name + ": " + kind +
+           "; GDAL's log is taken only as a regular file, as GDAL could wait on any other: let CPL_LOG name one";
   std::string taken = takenBy(target);
   // A library that loads later, from wherever the loader finds it, is one of these.
   if (taken.empty() && isElfFile(log))
