@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -42,6 +45,20 @@ std::vector<ProcessFile> openRegularFiles(const std::vector<int> &skipped = {}) 
   return files;
 }
 
+// The name as the system shows it in the list of mappings, where a newline is written "\\012".
+std::string shownName(const std::string &listed) {
+  std::string name;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (listed.compare(i, 4, "\\012") == 0) {
+      name += '\n';
+      i += 3;
+    } else {
+      name += listed[i];
+    }
+  }
+  return name;
+}
+
 }  // namespace
 
 void ProcessFiles::recordInherited() {
@@ -61,21 +78,31 @@ std::vector<ProcessFile> ProcessFiles::opened(const std::vector<int> &skipped) {
 
 std::vector<ProcessFile> ProcessFiles::mapped() {
   std::vector<ProcessFile> files;
-  std::set<std::string> seen;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  const auto add = [&](const std::string &path, const FileIdentity &identity) {
+    if (seen.insert({identity.device, identity.inode}).second) files.push_back(ProcessFile{path, identity});
+  };
   std::ifstream maps("/proc/self/maps");
-  // Address, permissions, offset, device and inode hold no '/': a mapped file's path starts at the first.
+  // Address, permissions, offset, device (major:minor, in hexadecimal) and inode, then the name.
   for (std::string line; std::getline(maps, line);) {
-    const size_t start = line.find('/');
-    if (start == std::string::npos) continue;
-    const std::string path = line.substr(start);
-    // A file deleted since it was mapped has no name that OUT could give.
-    const std::string deleted = " (deleted)";
-    if ((path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) ||
-        !seen.insert(path).second)
-      continue;
+    std::istringstream fields(line);
+    std::string address, permissions, offset, device;
+    unsigned long long inode = 0;
+    unsigned major = 0, minor = 0;
+    char colon = 0;
+    if (!(fields >> address >> permissions >> offset >> device >> inode) || inode == 0) continue;
+    std::istringstream numbers(device);
+    if (!(numbers >> std::hex >> major >> colon >> minor) || colon != ':') continue;
+    const FileIdentity identity{makedev(major, minor), static_cast<ino_t>(inode)};
+    std::string name;
+    std::getline(fields >> std::ws, name);
+    name = shownName(name);
+    add(name, identity);
+    // Where the system gives the file another device in its own answer than here (a subvolume of
+    // btrfs, a file of overlayfs), the name, while it leads to that inode, gives that answer too.
     struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      files.push_back(ProcessFile{path, FileIdentity{info.st_dev, info.st_ino}});
+    if (stat(name.c_str(), &info) == 0 && info.st_ino == identity.inode)
+      add(name, FileIdentity{info.st_dev, info.st_ino});
   }
   return files;
 }

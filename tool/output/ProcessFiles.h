@@ -1,5 +1,5 @@
-// The regular files the process has open or mapped now, each under the name the system gives it, and
-// those it was started with open, which are the caller's and not velim's own.
+// The files the process has open or mapped now, each under the name the system gives it, and those it
+// was started with open, which are the caller's and not velim's own.
 #pragma once
 
 #include <string>
@@ -19,6 +19,8 @@ class ProcessFiles {
   // The regular files open on a descriptor now, apart from those velim was started with and those of
   // the descriptors skipped.
   static std::vector<ProcessFile> opened(const std::vector<int> &skipped = {});
-  // The regular files mapped into the process now (velim, its libraries, data it maps), each once.
+  // The files mapped into the process now (velim, its libraries, data it maps), each once, known by the
+  // device and inode the system lists for the mapping (whatever its name: one that holds a newline, or
+  // one deleted since), under the name the system shows.
   static std::vector<ProcessFile> mapped();
 };
