@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CommandExit.h"
+#include "Counted.h"
 #include "HostSession.h"
 #include "MemoryWatch.h"
 #include "OutputFile.h"
@@ -115,8 +116,7 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   if (rows <= 0 || columns <= 0) {
     const std::string reason = noRowsReason(plugin, path);
     return fail(frameName + " gives no rows: " +
-                (reason.empty() ? "it has " + std::to_string(rows) + " rows and " + std::to_string(columns) + " columns"
-                                : reason));
+                (reason.empty() ? "it has " + counted(rows, "row") + " and " + counted(columns, "column") : reason));
   }
   std::string error = request.region ? regionProblem(request, rows, columns) : std::string();
   if (!error.empty() || !checkSubSampledSize(*frame, request, plugin, path, error)) return fail(path + ": " + error);
