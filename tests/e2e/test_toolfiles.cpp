@@ -115,6 +115,9 @@ class ToolFiles : public ::testing::Test {
     for (const char *name : {"proj.db", "proj.ini"})
       std::ofstream(at(std::string("work/proj/") + name)) << name << "\n";
     fs::create_hard_link(at("work/proj/proj.db"), at("work/db-link"));
+    // PROJ's own folder for what it downloads, which PROJ reads too and only the loaded PROJ names: it
+    // takes it from XDG_DATA_HOME.
+    fs::create_directories(at("work/xdg/proj"));
     fs::create_directories(at("work/gdal"));
     std::ofstream(at("work/gdal/data.csv")) << "code,name\n";
     for (const auto &entry : fs::directory_iterator(GDAL_DATA_DIR))
@@ -341,6 +344,11 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
        readUtm + "work/proj/new.pgm",
        1,
        "work/proj/new.pgm lies in PROJ's data folder work/proj" + choose,
+       {}},
+      {"XDG_DATA_HOME=" + at("work/xdg"),
+       readUtm + "work/xdg/proj/new.pgm",
+       1,
+       "work/xdg/proj/new.pgm lies in PROJ's data folder " + at("work/xdg/proj") + choose,
        {}},
       {"PROJ_LIB=work/proj",
        readGrey + "work/proj/proj.ini",

@@ -186,4 +186,31 @@ TEST_F(ToolOutput, AFolderThatTakesNoNewFileStillHasItsFilesWrittenOrRefusesBefo
   }
 }
 
+// A file that the codec opens only once rows are read is asked about again before OUT gets the image:
+// OUT is refused as that file, under its own name (written through a rename) and under another (written
+// in place), and keeps its bytes.
+TEST_F(ToolOutput, AFileTheCodecOpensWhileRowsAreReadIsNeverOut) {
+  makeFile("held.pgm", "held", root, 0644);
+  fs::create_directories(at("linked"));
+  makeFile("linked/held.pgm", "held", root, 0644);
+  fs::create_hard_link(at("linked/held.pgm"), at("linked/link.pgm"));
+  const struct {
+    std::string held, out;
+  } cases[] = {{at("held.pgm"), at("held.pgm")}, {at("linked/held.pgm"), at("linked/link.pgm")}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.out);
+    std::ofstream(at("image.open")) << c.held << "\n";
+    std::string said;
+    EXPECT_EQ(runCommand(std::string(VELIM_TOOL) + " read " + at("image.open") + " --frame 0 --out " + c.out +
+                             " --plugin-dir " + OPENING_PLUGIN_DIR,
+                         said, true),
+              1);
+    const std::string taken = c.out == c.held ? c.out + " is open in velim"
+                                              : c.out + " is the same file as " + c.held + ", which velim has open";
+    EXPECT_EQ(said, "velim: " + taken + "; choose another --out\n");
+    EXPECT_EQ(fileBytes(c.out), "held");
+  }
+  EXPECT_EQ(namesIn("linked"), (std::set<std::string>{"held.pgm", "link.pgm"}));
+}
+
 }  // namespace
