@@ -420,7 +420,7 @@ TEST_F(ToolFiles, NoProgramOrLibraryIsEverGdalsLog) {
   const std::string library = captures_.path() + "/lib/" + GDAL_SONAME;
   fs::create_directories(captures_.path() + "/lib");
   fs::copy_file(GDAL_LIBRARY, library);
-  fs::copy_file(binFolder() + "/velim", captures_.path() + "/program");
+  fs::copy_file("/bin/true", captures_.path() + "/program");
   const std::string emptied = "; GDAL would empty it at its first message: let CPL_LOG name another file";
   for (const std::string &log : {library, captures_.path() + "/program"}) {
     SCOPED_TRACE(log);
