@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "InPlaceCopy.h"
 #include "RenameCheck.h"
 #include "SignalCleanup.h"
 #include "StandardDescriptors.h"
@@ -56,19 +57,6 @@ std::string temporaryPattern(const std::filesystem::path &destination) {
 std::string folderOf(const std::string &path) {
   const std::filesystem::path file(path);
   return file.has_parent_path() ? file.parent_path().string() : ".";
-}
-
-// Writes the bytes at the offset; answers 0 or the system's error. `touched` is set once any byte is
-// written.
-int writeAt(int descriptor, const char *bytes, size_t size, off_t at, bool &touched) {
-  for (size_t put = 0; put < size;) {
-    const ssize_t wrote = pwrite(descriptor, bytes + put, size - put, at + static_cast<off_t>(put));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return wrote < 0 ? errno : EIO;
-    touched = true;
-    put += static_cast<size_t>(wrote);
-  }
-  return 0;
 }
 
 mode_t newFileMode() {
@@ -231,42 +219,22 @@ bool OutputFile::commit() {
   return true;
 }
 
-// The whole image lies in the temporary file. The space it needs is reserved before the first byte of
-// the file is written over, so that a disk that is full fails with the file as it was; from then on
-// the file is written over from its first byte and cut to the image's length, and a failure leaves it
-// holding part of the new image.
+// The whole image lies in the temporary file: only now is the file written over.
 bool OutputFile::writeInPlace() {
   const off_t size = lseek(descriptor_, 0, SEEK_CUR);
   if (size < 0) return fail(errno);
-  if (fallocate(target_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
-    return fail(errno);
-  const SignalCleanup::Deferred deferred;
-  buffer_.resize(bufferBytes);
-  bool touched = false;
-  int error = 0;
-  for (off_t done = 0; done < size && error == 0;) {
-    const ssize_t read =
-        pread(descriptor_, buffer_.data(), static_cast<size_t>(std::min<off_t>(size - done, bufferBytes)), done);
-    if (read <= 0) {
-      error = read < 0 ? errno : EIO;
-      break;
-    }
-    error = writeAt(target_, buffer_.data(), static_cast<size_t>(read), done, touched);
-    done += read;
-  }
-  buffer_.clear();
-  if (error == 0 && ftruncate(target_, size) != 0) error = errno;
+  InPlaceCopy copy = copyInPlace(descriptor_, target_, size, buffer_);
   const int target = target_;
   target_ = -1;
-  if (close(target) != 0 && error == 0) error = errno;
-  if (error == 0) {
-    close(descriptor_);
-    descriptor_ = -1;
-    return true;
+  if (close(target) != 0 && copy.error == 0) copy.error = errno;
+  if (copy.error != 0) {
+    reason_ = std::strerror(copy.error);
+    if (copy.touched) reason_ += "; it now holds the new image only in part";
+    return fail(copy.error);
   }
-  reason_ = std::strerror(error);
-  if (touched) reason_ += "; it now holds the new image only in part";
-  return fail(error);
+  close(descriptor_);
+  descriptor_ = -1;
+  return true;
 }
 
 bool OutputFile::fail(int error) {
