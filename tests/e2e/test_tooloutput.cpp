@@ -190,9 +190,10 @@ TEST_F(ToolOutput, AFolderThatTakesNoNewFileStillHasItsFilesWrittenOrRefusesBefo
 // OUT is refused as that file, under its own name (written through a rename) and under another (written
 // in place), and keeps its bytes.
 TEST_F(ToolOutput, AFileTheCodecOpensWhileRowsAreReadIsNeverOut) {
-  makeFile("held.pgm", "held", root, 0644);
+  const Owner self{geteuid(), getegid()};
+  makeFile("held.pgm", "held", self, 0644);
   fs::create_directories(at("linked"));
-  makeFile("linked/held.pgm", "held", root, 0644);
+  makeFile("linked/held.pgm", "held", self, 0644);
   fs::create_hard_link(at("linked/held.pgm"), at("linked/link.pgm"));
   const struct {
     std::string held, out;
