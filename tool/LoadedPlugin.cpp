@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "FileAccess.h"
 #include "NameCause.h"
 #include "QVLoaderMessage.h"
 #include "Utf16Length.h"
@@ -96,5 +97,7 @@ std::string LoadedPlugin::noCodecReason() const {
     return prefix + name + " is beside it, but its path has " + std::to_string(length) +
            " characters where the plug-ins take at most " + std::to_string(longestResourcePath) +
            "; move them to a shorter folder";
+  const std::string kind = notRegularReason(library);
+  if (!kind.empty()) return prefix + name + " is beside it, but " + kind;
   return prefix + name + " is beside it but does not load";
 }

@@ -6,9 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Commands.h"
+#include "CommandExit.h"
+#include "Counted.h"
+#include "HostSession.h"
 #include "MemoryWatch.h"
 #include "OutputFile.h"
+#include "PluginFolder.h"
 #include "PnmWriter.h"
 #include "ProtectedFiles.h"
 #include "Recognition.h"
@@ -78,7 +81,15 @@ std::string outputTakenBy(const OutputFile &output, const std::string &path, Rea
   ProtectedFiles files;
   files.addRead(path);
   for (int i = 0; i < readFile.numFiles(); ++i) files.addRead(readFile.getFileSpecifierAt(i).utf8());
-  for (const FileLookup &lookup : session.lookups()) files.addLookup(lookup);
+  // Every file a codec looked up: read when it was found, and named by the file that referred to it
+  // wherever it was looked for when it was not.
+  for (const FileLookup &lookup : session.lookups()) {
+    if (!lookup.found.empty()) {
+      files.addRead(lookup.found);
+      continue;
+    }
+    for (const std::string &candidate : lookup.candidates) files.addNamed(candidate, lookup.referencing);
+  }
   files.addRegistry();
   files.addLog();
   files.addDataFolders();
@@ -105,8 +116,7 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   if (rows <= 0 || columns <= 0) {
     const std::string reason = noRowsReason(plugin, path);
     return fail(frameName + " gives no rows: " +
-                (reason.empty() ? "it has " + std::to_string(rows) + " rows and " + std::to_string(columns) + " columns"
-                                : reason));
+                (reason.empty() ? "it has " + counted(rows, "row") + " and " + counted(columns, "column") : reason));
   }
   std::string error = request.region ? regionProblem(request, rows, columns) : std::string();
   if (!error.empty() || !checkSubSampledSize(*frame, request, plugin, path, error)) return fail(path + ": " + error);
@@ -116,7 +126,7 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   PnmWriter writer(output);
   RowsFailure failure;
   const bool read = readRows(*frame, request, writer, error, &failure);
-  if (read && output.renamesAtCommit() && !(taken = outputTaken()).empty()) return fail(taken);
+  if (read && output.writesAtCommit() && !(taken = outputTaken()).empty()) return fail(taken);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
   if (failure.noRows) {
     const std::string reason = noRowsReason(plugin, path);

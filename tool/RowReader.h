@@ -5,24 +5,14 @@
 
 #include <string>
 
+#include "RowSink.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
-
-enum class PixelLayout { Grey8, Grey16, RGBX };
 
 struct RowRequest {
   bool region = false;
   int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
   bool subsample = false;
   int rows = 0, columns = 0;
-};
-
-// Receives the rows; answers false to stop (a write failure, say).
-class RowSink {
- public:
-  virtual ~RowSink() = default;
-  virtual bool begin(int rows, int columns, PixelLayout layout) = 0;
-  // `pixels` holds columns pixels of the layout, in the iterator's byte order.
-  virtual bool row(const unsigned char *pixels) = 0;
 };
 
 // The layout of a frame's delivered pixels from its bits per pixel: 8 grey, 16 grey, 24 and 32 as

@@ -7,7 +7,9 @@
 #include <iostream>
 #include <new>
 
+#include "CommandExit.h"
 #include "Commands.h"
+#include "LogFileCheck.h"
 #include "ProcessFiles.h"
 #include "StandardDescriptors.h"
 #include "ToolUsage.h"

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -30,13 +31,22 @@ std::string nativePath(LPCWSTR path) {
   return out;
 }
 
+// A path the loader would open that leads to something else than a regular file: a FIFO, which the
+// loader's open would wait on for a writer, a device, a socket or a folder. A bare name is searched
+// for by the loader, not opened as it stands.
+bool namesNoRegularFile(const std::string &native) {
+  struct stat info;
+  return native.find('/') != std::string::npos && stat(native.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 void *openLibrary(LPCWSTR path) {
   if (path == nullptr || *path == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   std::string native = nativePath(path);
-  void *library = native.empty() ? nullptr : dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void *library =
+      native.empty() || namesNoRegularFile(native) ? nullptr : dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) SetLastError(ERROR_MOD_NOT_FOUND);
   return library;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,9 @@ struct ToolStart {
   int error = -1;
   int ignoredSignal = 0;                 // a signal it starts ignoring, as under nohup
   std::vector<std::string> environment;  // added to the test's own
+  uid_t user = 0;                        // with `asUser`, the user it runs as, with the group
+  gid_t group = 0;
+  bool asUser = false;
 };
 
 // Starts the velim tool (standard input /dev/null, no core files); answers its process id, or -1.
@@ -98,6 +102,7 @@ inline pid_t startTool(const std::vector<std::string> &arguments, const ToolStar
   const struct rlimit noCore = {0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   if (start.ignoredSignal != 0) signal(start.ignoredSignal, SIG_IGN);
+  if (start.asUser && (setgroups(0, nullptr) != 0 || setgid(start.group) != 0 || setuid(start.user) != 0)) _exit(126);
   if (chdir(start.folder.c_str()) != 0) _exit(127);
   dup2(nothing, 0);
   dup2(start.output >= 0 ? start.output : nothing, 1);

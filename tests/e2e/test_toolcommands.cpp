@@ -207,8 +207,8 @@ class ToolCommands : public ::testing::Test {
 
   // Files whose codec's answer alone would mislead: DOQ files with a whole header followed by fewer bytes
   // than doqcodec reads its END record with (5 of 48 x 64 pixels, with LF and CR LF line ends; all 16 of a
-  // 4 x 4 image) beside one with just enough (4 x 5), DOQ sizes beyond what the codec reads or delivers;
-  // plug-in folders holding a library that is none, and one whose name holds \.
+  // 4 x 4 image, and the one of a 1 x 1 image) beside one with just enough (4 x 5), DOQ sizes beyond what the codec
+  // reads or delivers; plug-in folders holding a library that is none, and one whose name holds \.
   void writeMisreadFiles() {
     const auto grey = doqtest::PixelKind::Grey;
     for (const auto &[name, lineEnd] :
@@ -225,6 +225,9 @@ class ToolCommands : public ::testing::Test {
           writer.write(at(std::string("samples/doq/") + name + ".doq"), doqtest::patternPixels(4, columns, grey)));
       tinyHeader_ = writer.headerLength();
     }
+    const doqtest::DoqFileWriter one = doqtest::DoqFileWriter::minimal(1, 1, grey);
+    ASSERT_TRUE(one.write(at("samples/doq/one.doq"), doqtest::patternPixels(1, 1, grey)));
+    oneHeader_ = one.headerLength();
     for (const auto &[name, size] :
          {std::make_pair("huge", "2147483647 2147483647"), std::make_pair("tall", "64 4000000000")}) {
       doqtest::DoqFileWriter writer = doqtest::DoqFileWriter::full(48, 64, grey);
@@ -305,6 +308,7 @@ class ToolCommands : public ::testing::Test {
         {"infrared", doqtest::PixelKind::Grey, "BAND_CONTENT", "INFRARED"},
         {"bil", doqtest::PixelKind::Rgb, "BAND_ORGANIZATION", "BIL"},
         {"empty", doqtest::PixelKind::Grey, "SAMPLES_AND_LINES", "0 48"},
+        {"negative", doqtest::PixelKind::Grey, "SAMPLES_AND_LINES", "64 -1"},
         {"nobits", doqtest::PixelKind::Grey, "BITS_PER_PIXEL", ""},
     };
     for (const auto &file : files) {
@@ -388,7 +392,7 @@ class ToolCommands : public ::testing::Test {
 
   TempFolder work_, captures_;
   std::string longPlugins_, longFast_;
-  std::uint32_t greyHeader_ = 0, claimsHeader_ = 0, tinyHeader_ = 0;
+  std::uint32_t greyHeader_ = 0, claimsHeader_ = 0, tinyHeader_ = 0, oneHeader_ = 0;
   std::vector<std::uint32_t> shortHeaders_;
   std::set<std::string> initial_;
   std::map<std::string, std::string> bytes_;
@@ -688,7 +692,12 @@ TEST_F(ToolCommands, EachRefusalSaysWhatTheFileHolds) {
                                                   "as grey (BAND_CONTENT BLACK&WHITE) or RGB (RED, GREEN, BLUE) only"),
       refusedRows("samples/doq/bil.doq", "the header says BAND_ORGANIZATION BIL; " + doqOnly +
                                              "in RGB from pixel-interleaved bands (BIP) only"),
-      refusedRows("samples/doq/empty.doq", "it has 0 rows and 0 columns"),
+      refusedRows("samples/doq/empty.doq",
+                  "the header's SAMPLES_AND_LINES record gives 0 columns and 48 rows, a "
+                  "size not above 0, so the frame has 0 rows and 0 columns"),
+      refusedRows("samples/doq/negative.doq",
+                  "the header's SAMPLES_AND_LINES record gives 64 columns and -1 rows, a "
+                  "size not above 0, so the frame has 0 rows and 0 columns"),
       // doqcodec reads BITS_PER_PIXEL as a number.
       {"read samples/doq/grey08.doq --frame 0" + out, 0, "", {pnm("work/o.pgm", 48, 64)}},
       {"info samples/doq/nobits.doq",
@@ -796,6 +805,15 @@ TEST_F(ToolCommands, EachRefusalSaysWhatTheFileHolds) {
            std::to_string(tinyHeader_) +
            " bytes, to its END_USGS_HEADER record) and its 4 rows of 4 bytes are whole, but doqcodec.so reads each "
            "header record as 100 bytes, so it takes a header only when at least 20 bytes follow it, and 16 do; "
+           "fastcodec.so answered 2: not this format" +
+           noSid + ")",
+       {}},
+      {"info samples/doq/one.doq",
+       1,
+       "samples/doq/one.doq: not recognised by any codec (doqcodec.so answered 2: not this format: the header (" +
+           std::to_string(oneHeader_) +
+           " bytes, to its END_USGS_HEADER record) and its 1 row of 1 byte are whole, but doqcodec.so reads each "
+           "header record as 100 bytes, so it takes a header only when at least 20 bytes follow it, and 1 does; "
            "fastcodec.so answered 2: not this format" +
            noSid + ")",
        {}},

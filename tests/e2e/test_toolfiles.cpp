@@ -67,6 +67,15 @@ class ToolFiles : public ::testing::Test {
     fs::create_directories(at("plugins"));
     for (const char *name : {"doqcodec.so", "doqcodecenu.dll"})
       fs::copy_file(binFolder() + "/" + name, at(std::string("plugins/") + name));
+    // Plug-in folders where a FIFO stands in the place of a library the plug-ins load: doqcodec.so's
+    // language library, and sidcodec.so's coordinate-system library.
+    fs::create_directories(at("plugins-fifo"));
+    fs::create_symlink(binFolder() + "/doqcodec.so", at("plugins-fifo/doqcodec.so"));
+    ASSERT_EQ(mkfifo(at("plugins-fifo/doqcodecenu.dll").c_str(), 0600), 0);
+    fs::create_directories(at("plugins-fifogeo"));
+    for (const char *name : {"sidcodec.so", "sidcodecenu.dll"})
+      fs::create_symlink(binFolder() + "/" + name, at(std::string("plugins-fifogeo/") + name));
+    ASSERT_EQ(mkfifo(at("plugins-fifogeo/qvgeo.so").c_str(), 0600), 0);
     std::ofstream(at("work/log")) << "earlier\n";
     fs::create_symlink("/dev/fd/3", at("work/fd3"));
     ASSERT_EQ(mkfifo(at("work/fifo").c_str(), 0600), 0);
@@ -90,6 +99,10 @@ class ToolFiles : public ::testing::Test {
   void writeEnvironmentFiles() {
     std::ofstream(at("work/reg.txt")) << "Software\\Morvane\\Enablers\\Morvane Kestrin|LangAbbrev|enu\n";
     fs::create_symlink("reg.txt", at("work/reglink.txt"));
+    // Links to files that are not there yet: made at their targets' names when written.
+    fs::create_symlink("reg-target.txt", at("work/reg-dangling"));
+    fs::create_symlink("log-chain", at("work/log-dangling"));
+    fs::create_symlink("log-target.txt", at("work/log-chain"));
     const std::string search = proj_info().searchpath;
     for (size_t start = 0; projDatabase_.empty() && start < search.size();) {
       const size_t colon = std::min(search.find(':', start), search.size());
@@ -102,6 +115,9 @@ class ToolFiles : public ::testing::Test {
     for (const char *name : {"proj.db", "proj.ini"})
       std::ofstream(at(std::string("work/proj/") + name)) << name << "\n";
     fs::create_hard_link(at("work/proj/proj.db"), at("work/db-link"));
+    // PROJ's own folder for what it downloads, which PROJ reads too and only the loaded PROJ names: it
+    // takes it from XDG_DATA_HOME.
+    fs::create_directories(at("work/xdg/proj"));
     fs::create_directories(at("work/gdal"));
     std::ofstream(at("work/gdal/data.csv")) << "code,name\n";
     for (const auto &entry : fs::directory_iterator(GDAL_DATA_DIR))
@@ -171,6 +187,12 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
   const std::string closed = ": Bad file descriptor", choose = "; choose another --out",
                     emptied = "; GDAL would empty it at its first message: let CPL_LOG name another file",
                     readUtm = "read samples/sid/mg3utm.sid --frame 0 --out ";
+  const std::string fifoLanguage =
+                        "doqcodec.so makes no codec: its language resource library doqcodecenu.dll is "
+                        "beside it, but it is a FIFO, not a regular file",
+                    onlyRegular =
+                        ", not a regular file; GDAL's log is taken only as a regular file, as GDAL could "
+                        "wait on any other: let CPL_LOG name one";
   const std::string name247(247, 'n'), name255(255, 'n');
   std::string wide;
   for (int i = 0; i < 127; ++i) wide += "\xc3\xa9";
@@ -250,6 +272,16 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
       {"", "read /dev/stdin --frame 0 --out work/o.pgm <" + grey, 0, "", {equals("work/o.pgm", greyFrame)}},
       // The registry file too: a FIFO is not read, and the texts are English.
       {"VELIM_REGISTRY=work/fifo", "codecs", 0, "", {contains("-", "\"name\": \"MrSID\"")}},
+      // Nor is a FIFO ever loaded as a library, or written as GDAL's log: each is said, at once.
+      {"timeout 20", "codecs --plugin-dir plugins-fifo", 1, fifoLanguage, {contains("-", fifoLanguage)}},
+      {"timeout 20",
+       "info samples/sid/mg3utm.sid --plugin-dir plugins-fifogeo",
+       0,
+       "sidcodec.so: images get no coordinate-system text (WKT), a library could not be loaded: "
+       "plugins-fifogeo/qvgeo.so: it is a FIFO, not a regular file",
+       {contains("-", "\"codec\": \"MrSID\"")}},
+      {"CPL_LOG=work/fifo timeout 20", "codecs", 1, "CPL_LOG's file work/fifo: it is a FIFO" + onlyRegular, {}},
+      {"CPL_LOG=/dev/null", "codecs", 1, "CPL_LOG's file /dev/null: it is a device" + onlyRegular, {}},
       // The temporary name fits the longest file name, whatever OUT's length.
       {"", readGrey + "work/" + name247, 0, "", {equals("work/" + name247, greyFrame)}},
       {"", readGrey + "work/" + name247 + "n", 0, "", {equals("work/" + name247 + "n", greyFrame)}},
@@ -276,6 +308,23 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
        1,
        "work/none.txt is the registry file (VELIM_REGISTRY)" + choose,
        {}},
+      {"VELIM_REGISTRY=work/reg-dangling",
+       readGrey + "work/reg-target.txt",
+       1,
+       "work/reg-target.txt is the same file as work/reg-dangling, the registry file (VELIM_REGISTRY)" + choose,
+       {}},
+      {"CPL_LOG=work/log-dangling",
+       readGrey + "work/log-target.txt",
+       1,
+       "work/log-target.txt is the same file as work/log-dangling, GDAL's log file (CPL_LOG)" + choose,
+       {}},
+      {"CPL_LOG=work/log-dangling VELIM_REGISTRY=work/log-target.txt",
+       "codecs",
+       1,
+       "CPL_LOG's file work/log-dangling is the same file as work/log-target.txt, the registry file "
+       "(VELIM_REGISTRY)" +
+           emptied,
+       {}},
       {"PROJ_DATA=work/proj",
        readUtm + "work/proj/proj.db",
        1,
@@ -295,6 +344,11 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
        readUtm + "work/proj/new.pgm",
        1,
        "work/proj/new.pgm lies in PROJ's data folder work/proj" + choose,
+       {}},
+      {"XDG_DATA_HOME=" + at("work/xdg"),
+       readUtm + "work/xdg/proj/new.pgm",
+       1,
+       "work/xdg/proj/new.pgm lies in PROJ's data folder " + at("work/xdg/proj") + choose,
        {}},
       {"PROJ_LIB=work/proj",
        readGrey + "work/proj/proj.ini",
@@ -357,6 +411,29 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
        {}},
   };
   for (const Case &c : cases) run(c);
+}
+
+// GDAL empties its log at its first message, which may come after libraries have loaded that were not
+// loaded when velim asked what CPL_LOG names: GDAL's own, say, from the first folder of the loader's
+// path. No library is ever GDAL's log, wherever the loader would find it, and neither is any program.
+TEST_F(ToolFiles, NoProgramOrLibraryIsEverGdalsLog) {
+  const std::string library = captures_.path() + "/lib/" + GDAL_SONAME;
+  fs::create_directories(captures_.path() + "/lib");
+  fs::copy_file(GDAL_LIBRARY, library);
+  fs::copy_file("/bin/true", captures_.path() + "/program");
+  const std::string emptied = "; GDAL would empty it at its first message: let CPL_LOG name another file";
+  for (const std::string &log : {library, captures_.path() + "/program"}) {
+    SCOPED_TRACE(log);
+    const std::string before = fileBytes(log);
+    std::string said;
+    EXPECT_EQ(runCommand("cd " + work_.path() + " && { LD_LIBRARY_PATH=" + captures_.path() + "/lib CPL_LOG=" + log +
+                             " " + VELIM_TOOL + " info samples/sid/unknownepsg.sid 2>&1 >/dev/null; }",
+                         said, false),
+              1);
+    EXPECT_EQ(said, "velim: CPL_LOG's file " + log + " is a program or library (an ELF file), which velim may load" +
+                        emptied + "\n");
+    EXPECT_TRUE(fileBytes(log) == before) << fileBytes(log).size() << " bytes";
+  }
 }
 
 }  // namespace

@@ -40,6 +40,20 @@ bool holdsTemporaryFile(const std::string &folder) {
   return false;
 }
 
+// Whether the process has a file open that has no name any more, as a temporary file without a name.
+bool holdsUnnamedFile(pid_t process) {
+  const std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
+  const std::string deleted = " (deleted)";
+  std::error_code failure;
+  for (fs::directory_iterator entry(descriptors, failure), end; !failure && entry != end; entry.increment(failure)) {
+    const std::string target = fs::read_symlink(entry->path(), failure).string();
+    if (!failure && target.size() > deleted.size() &&
+        target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
+      return true;
+  }
+  return false;
+}
+
 class ToolSignals : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,8 +67,9 @@ class ToolSignals : public ::testing::Test {
 
   std::string image() const { return folder_.path() + "/large.doq"; }
 
-  // Starts the read and waits until its temporary file is there; -1 when the read ends first.
-  pid_t startRead(int ignoredSignal = 0) {
+  // Starts the read and waits until its temporary file is there (named in the folder, or, for an OUT
+  // written in place, open without a name); -1 when the read ends first.
+  pid_t startRead(int ignoredSignal = 0, bool inPlace = false) {
     ToolStart start;
     start.folder = folder_.path();
     start.ignoredSignal = ignoredSignal;
@@ -63,7 +78,7 @@ class ToolSignals : public ::testing::Test {
     const pid_t child = startTool({"read", "large.doq", "--frame", "0", "--out", "out.pgm"}, start);
     if (child <= 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!holdsTemporaryFile(folder_.path())) {
+    while (inPlace ? !holdsUnnamedFile(child) : !holdsTemporaryFile(folder_.path())) {
       int status = 0;
       if (waitpid(child, &status, WNOHANG) == child || std::chrono::steady_clock::now() > deadline) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -131,6 +146,22 @@ TEST_F(ToolSignals, EachEndingSignalRemovesTheTemporaryFileAndEndsTheRead) {
     kill(child, signal);
     EXPECT_EQ(endedBy(child), signal);
     expectNothingLeft();
+  }
+}
+
+// An OUT of two names is written in place once the image is whole: a signal before then leaves both
+// names as they were, and nothing of the image behind.
+TEST_F(ToolSignals, ASignalBeforeAnInPlaceWriteLeavesEveryNameAsItWas) {
+  fs::create_hard_link(folder_.path() + "/out.pgm", folder_.path() + "/link.pgm");
+  for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t child = startRead(0, true);
+    ASSERT_GT(child, 0) << "the read ended before its temporary file was seen";
+    kill(child, signal);
+    EXPECT_EQ(endedBy(child), signal);
+    EXPECT_EQ(namesIn(folder_.path()), (std::set<std::string>{"large.doq", "link.pgm", "out.pgm"}));
+    EXPECT_EQ(fileBytes(folder_.path() + "/out.pgm"), "earlier");
+    EXPECT_EQ(fileBytes(folder_.path() + "/link.pgm"), "earlier");
   }
 }
 

@@ -54,4 +54,39 @@ TEST(ProtectedFiles, WhatVelimHasOpenOrMappedNowIsRefusedUnderAnyName) {
   EXPECT_EQ(refusal("mapped.txt"), "");
 }
 
+// A mapped file is known by its device and inode, whatever the system's list of mappings shows of its
+// name: a newline in it, a name that ends as a deleted file's does, and the name of a file deleted
+// since it was mapped, which another name still reaches.
+TEST(ProtectedFiles, AMappedFileIsKnownWhateverItsName) {
+  TempFolder folder;
+  const struct {
+    std::string name;
+    bool deleted;
+    std::string shown;  // the name the refusal gives
+  } cases[] = {
+      {"new\nline.txt", false, folder.file("new\nline.txt")},
+      {"named (deleted)", false, folder.file("named (deleted)")},
+      {"gone.txt", true, folder.file("gone.txt") + " (deleted)"},
+  };
+  std::vector<void *> maps;
+  for (const auto &c : cases) {
+    std::ofstream(folder.file(c.name)) << c.name << "\n";
+    const int file = open(folder.file(c.name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    maps.push_back(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, file, 0));
+    ASSERT_NE(maps.back(), MAP_FAILED);
+    close(file);
+    std::filesystem::create_hard_link(folder.file(c.name), folder.file("link-" + std::to_string(maps.size())));
+    if (c.deleted) std::filesystem::remove(folder.file(c.name));
+  }
+  const ProtectedFiles none;
+  for (size_t i = 0; i < maps.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string link = folder.file("link-" + std::to_string(i + 1));
+    EXPECT_EQ(none.refusal(OutputFile(link)),
+              link + " is the same file as " + cases[i].shown + ", which velim has mapped; choose another --out");
+  }
+  for (void *map : maps) munmap(map, 4096);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,6 +271,40 @@ TEST(OutputFile, ASignalThatEndsTheProcessLeavesNoTemporaryFile) {
     EXPECT_EQ(names, std::vector<std::string>{"out.pgm"});
     EXPECT_EQ(fileBytes(path), c.committed ? image : std::string("earlier"));
   }
+}
+
+// A file of two names is written over in place once the image is whole: a signal that comes while it
+// is written over waits until the file holds the whole image, and then ends the process.
+TEST(OutputFile, ASignalDuringAnInPlaceWriteWaitsUntilTheFileIsWhole) {
+  TempFolder folder;
+  const std::string path = folder.file("out.pgm");
+  std::ofstream(path) << "earlier";
+  std::filesystem::create_hard_link(path, folder.file("link.pgm"));
+  // Long enough a write over the file for the signal to come during it.
+  std::string image = "P5\n8192 8192\n255\n";
+  image.resize(image.size() + 8192 * 8192, '\x80');
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    OutputFile out(path);
+    if (!out.open() || !out.write(image.data(), image.size()) || !out.commit()) _exit(1);
+    pause();
+    _exit(0);
+  }
+  // Once the file begins with the new image, it is being written over.
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  char first = 'e';
+  int status = 0;
+  while (first == 'e' && pread(file, &first, 1, 0) == 1 && waitpid(child, &status, WNOHANG) == 0) {
+  }
+  close(file);
+  kill(child, SIGTERM);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(fileBytes(path) == image) << fileBytes(path).size() << " bytes";
+  EXPECT_TRUE(fileBytes(folder.file("link.pgm")) == image);
 }
 
 class Group : public FormatCodecInclusivePropertySetInterface {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Counted.h"
 #include "DoqHeaderReader.h"
 #include "DoqPixelLayout.h"
 #include "DoqRecord.h"
@@ -98,19 +99,20 @@ std::string fewBytesAfterHeaderReason(LumenoStreamIo *stream, std::uint32_t endR
                                       std::int64_t fileBytes) {
   const DoqPixelLayout layout(stream, headerEnd);
   const std::int64_t after = fileBytes - headerEnd;
-  const std::string rule = std::string(plugin) + " reads each header record as " + std::to_string(kDoqRecordWindow) +
-                           " bytes, so it takes a header only when at least " +
-                           std::to_string(endRecord + kDoqRecordWindow - headerEnd) + " bytes follow it";
-  const std::string header = "the header (" + std::to_string(headerEnd) + " bytes, to its END_USGS_HEADER record)";
+  const std::string rule = std::string(plugin) + " reads each header record as " + counted(kDoqRecordWindow, "byte") +
+                           ", so it takes a header only when at least " +
+                           counted(endRecord + kDoqRecordWindow - headerEnd, "byte") + " follow it";
+  const std::string header = "the header (" + counted(headerEnd, "byte") + ", to its END_USGS_HEADER record)";
   if (layout.refusal != DoqPixelLayout::Delivered || layout.rows == 0)
-    return header + " is whole, but " + std::to_string(after) + " bytes follow it, and " + rule;
-  const std::string pixels = std::to_string(layout.rows) + " rows of " +
-                             std::to_string(std::int64_t{layout.columns} * layout.bytesPerPixel()) + " bytes";
-  if (fileBytes < layout.describedBytes())
-    return header + " is whole, but its pixels are cut short: the file ends after " + std::to_string(fileBytes) +
-           " bytes, where the header and its " + pixels + " need " + std::to_string(layout.describedBytes()) + "; " +
+    return header + " is whole, but " + counted(after, "byte") + (after == 1 ? " follows" : " follow") + " it, and " +
            rule;
-  return header + " and its " + pixels + " are whole, but " + rule + ", and " + std::to_string(after) + " do";
+  const std::string pixels =
+      counted(layout.rows, "row") + " of " + counted(std::int64_t{layout.columns} * layout.bytesPerPixel(), "byte");
+  if (fileBytes < layout.describedBytes())
+    return header + " is whole, but its pixels are cut short: the file ends after " + counted(fileBytes, "byte") +
+           ", where the header and its " + pixels + " need " + std::to_string(layout.describedBytes()) + "; " + rule;
+  return header + " and its " + pixels + " are whole, but " + rule + ", and " + std::to_string(after) +
+         (after == 1 ? " does" : " do");
 }
 
 std::string bitsReason(const DoqPixelLayout &layout) {
@@ -128,8 +130,7 @@ std::string doqNotTakenReason(const std::string &path) {
   if (!stream || stat(path.c_str(), &info) != 0) return std::string();
   const DoqHeaderReader::Scan seen = DoqHeaderReader(stream.get()).scanRecords();
   if (!seen.begin) return std::string();
-  if (stream->isBeyondPositions())
-    return "the file has " + std::to_string(info.st_size) + " bytes; " + streamLimit(plugin);
+  if (stream->isBeyondPositions()) return "the file has " + counted(info.st_size, "byte") + "; " + streamLimit(plugin);
   const std::uint32_t headerEnd = seen.end ? 0 : unreadEndRecord(stream.get(), seen.last);
   const std::pair<bool, const char *> needed[] = {{seen.rasterOrder, "RASTER_ORDER"},
                                                   {seen.bitsPerPixel, "BITS_PER_PIXEL"},
@@ -149,6 +150,10 @@ std::string doqNoRowsReason(const std::string &path) {
   if (!stream) return std::string();
   const DoqPixelLayout layout(stream.get());
   DoqHeaderReader header(stream.get());
+  int rows = 0, columns = 0;
+  if (layout.refusal != DoqPixelLayout::Unread && layout.rows == 0 && header.getSamplesAndLines(rows, columns))
+    return "the header's SAMPLES_AND_LINES record gives " + counted(columns, "column") + " and " +
+           counted(rows, "row") + ", a size not above 0, so the frame has 0 rows and 0 columns";
   switch (layout.refusal) {
     case DoqPixelLayout::Unread:
       return unreadReason(header, layout.unread);
@@ -181,8 +186,8 @@ std::string doqRowsCutReason(const std::string &path) {
   if (!stream || stat(path.c_str(), &info) != 0) return std::string();
   const DoqPixelLayout layout(stream.get());
   if (layout.refusal != DoqPixelLayout::Delivered || info.st_size >= layout.describedBytes()) return std::string();
-  return "the file ends after " + std::to_string(info.st_size) + " bytes, where its header of " +
-         std::to_string(layout.headerLength) + " bytes and " + std::to_string(layout.rows) + " rows of " +
-         std::to_string(int64_t{layout.columns} * layout.bytesPerPixel()) + " bytes need " +
+  return "the file ends after " + counted(info.st_size, "byte") + ", where its header of " +
+         counted(layout.headerLength, "byte") + " and " + counted(layout.rows, "row") + " of " +
+         counted(int64_t{layout.columns} * layout.bytesPerPixel(), "byte") + " need " +
          std::to_string(layout.describedBytes()) + ": it is cut short, or its header claims more pixels than it holds";
 }

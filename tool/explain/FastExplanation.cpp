@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "Counted.h"
 #include "FASTDataSet.h"
 #include "FASTFileName.h"
 #include "FASTFormatCodec.h"
@@ -137,7 +138,7 @@ std::string fastBandFilesReason(const std::string &path) {
     }
     const bool tooLarge = isBeyondStreamPositions(found);
     if (!tooLarge && adm.isExpectedBandSize(info.st_size)) continue;
-    list += (list.empty() ? "" : ", ") + name + " has " + std::to_string(info.st_size) + " bytes";
+    list += (list.empty() ? "" : ", ") + name + " has " + counted(info.st_size, "byte");
     (tooLarge ? beyond : wrongSize) = true;
   }
   return list + (wrongSize ? expectedText(smallest, largest) : std::string()) +

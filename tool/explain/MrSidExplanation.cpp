@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "Counted.h"
 #include "MrSIDImageStageManager.h"
 #include "MrSidFileName.h"
 #include "QVFilePath.h"
@@ -55,7 +56,7 @@ std::string headerRefusal(const MG3HeaderRefusal &why) {
       return "the MG3 image is stored with the output-widening flag, which is not read";
     case MG3HeaderRefusal::kImageFields:
       if (why.fields != MG3ImageInfo::kOtherPlanesPerBand) return std::string();
-      return "the MG3 image has " + std::to_string(why.values.planes) + " planes a band; MG3 images are read with " +
+      return "the MG3 image has " + counted(why.values.planes, "plane") + " a band; MG3 images are read with " +
              std::to_string(MG3ImageInfo::kPlanesPerBand) + " planes a band only";
     default:
       return std::string();
@@ -135,7 +136,7 @@ std::string shortfallNeed(const MG3Shortfall &s) {
     case MG3Shortfall::kBlockCount:
       return "the planeset's count of blocks" + at + needs;
     case MG3Shortfall::kPlane:
-      return "a coded plane of " + std::to_string(s.length) + " bytes" + at + needs;
+      return "a coded plane of " + counted(s.length, "byte") + at + needs;
     case MG3Shortfall::kDescriptor:
       return "a plane descriptor" + at + " needs at least " + std::to_string(s.end());
     case MG3Shortfall::kTableOffset:
@@ -200,6 +201,6 @@ std::string mrsidRowsCutReason(const std::string &path) {
   if (!file.isMrSid() || file.generation() != 3) return std::string();
   const MG3Shortfall shortfall = firstShortfall(path);
   if (!shortfall.found()) return std::string();
-  return "the file ends after " + std::to_string(shortfall.fileLength) + " bytes, where " + shortfallNeed(shortfall) +
+  return "the file ends after " + counted(shortfall.fileLength, "byte") + ", where " + shortfallNeed(shortfall) +
          ": it is cut short, or its header or planes claim more than it holds";
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,13 +48,27 @@ std::string lastError() {
   return error != nullptr ? error : "the loader gives no reason";
 }
 
+// Why the path is no file the loader may open: "it is a FIFO, not a regular file", say, as the loader
+// would wait on a FIFO for a writer; empty for a regular file, and for one that is not there.
+std::string notRegularFile(const std::string &path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::string();
+  const char *kind = S_ISDIR(info.st_mode)    ? "a folder"
+                     : S_ISFIFO(info.st_mode) ? "a FIFO"
+                     : S_ISSOCK(info.st_mode) ? "a socket"
+                                              : "a device";
+  return path + ": it is " + kind + ", not a regular file";
+}
+
 QVGeoMetadataToWkt open() {
   const Module module = kitModule();
   std::string failure = "the folder of the module that holds the kit is not known";
   void *library = nullptr;
   if (!module.folder.empty()) {
-    library = dlopen((module.folder + kGeoLibraryFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) failure = lastError();
+    const std::string path = module.folder + kGeoLibraryFileName;
+    failure = notRegularFile(path);
+    if (failure.empty()) library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr && failure.empty()) failure = lastError();
   }
   // Only a copy the program has loaded already: a bare name is never searched for.
   if (library == nullptr) library = dlopen(kGeoLibraryFileName, RTLD_NOW | RTLD_NOLOAD);

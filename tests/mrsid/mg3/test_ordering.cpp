@@ -11,8 +11,8 @@
 #include "MG3PlanesetWriter.h"
 #include "mg3/container/MG3ImageInfo.h"
 #include "mg3/planes/MG3PlaneDescIter.h"
-#include "mg3/planes/MG3SubblockIter.h"
-#include "mg3/planes/OrderingPipe.h"
+#include "mg3/ordering/MG3SubblockIterFactory.h"
+#include "mg3/ordering/OrderingPipe.h"
 
 using namespace Quovane;
 

@@ -1,6 +1,7 @@
 #include "mg3/planes/MG3PlaneDescIter.h"
 
 #include "mg3/container/MG3ImageInfo.h"
+#include "mg3/ordering/MG3SubblockIterFactory.h"
 
 namespace Quovane {
 

@@ -41,8 +41,4 @@ class MG3SubblockIter {
   bool ended_ = true;
 };
 
-// The iterator of a planeset's order code, owned by the caller: the pipe order, or subband after subband
-// (the band-major order); null for any other code (or out of memory).
-MG3SubblockIter *makeSubblockIter(int32_t orderCode);
-
 }  // namespace Quovane

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "mg3/planes/MG3SubblockIter.h"
-#include "mg3/planes/OrderingPipe.h"
+#include "mg3/ordering/MG3SubblockIter.h"
+#include "mg3/ordering/OrderingPipe.h"
 
 namespace Quovane {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "mg3/planes/Ordering.h"
+#include "mg3/ordering/Ordering.h"
 
 namespace Quovane {
 

@@ -1,10 +1,10 @@
-#include "mg3/planes/MG3SubblockIter.h"
+#include "mg3/ordering/MG3SubblockIterFactory.h"
 
 #include <new>
 
 #include "mg3/container/MG3PlanesetPacket.h"
-#include "mg3/planes/PipeSubblockIter.h"
-#include "mg3/planes/SBCPSubblockIter.h"
+#include "mg3/ordering/PipeSubblockIter.h"
+#include "mg3/ordering/SBCPSubblockIter.h"
 
 namespace Quovane {
 

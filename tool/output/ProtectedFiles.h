@@ -13,14 +13,13 @@
 
 #include "FileAccess.h"
 #include "OutputFile.h"
-#include "RecordingFinder.h"
 
 class ProtectedFiles {
  public:
   void addRead(const std::string &path);
-  // Every file the lookup reached or would have reached: read when found, named by the referencing file
-  // when not.
-  void addLookup(const FileLookup &lookup);
+  // A file that `namedBy`, which the command reads, names: read if it is there, and made under that
+  // name if it is not.
+  void addNamed(const std::string &path, const std::string &namedBy);
   void addLoaded(const std::string &pluginFolder);
   // The files VELIM_REGISTRY and CPL_LOG name, whether they exist yet or not.
   void addRegistry();
@@ -31,6 +30,8 @@ class ProtectedFiles {
   // it may.
   std::string refusal(const OutputFile &output) const;
   // Why CPL_LOG may not name the file `log`, which GDAL empties at its first message; empty when it may.
+  // Besides the files above, it may name no program or library at all: whichever velim, its plug-ins or
+  // GDAL load after the question is asked, from whatever folder the loader finds it in, is one.
   std::string logRefusal(const std::string &log) const;
 
  private:
@@ -50,7 +51,8 @@ class ProtectedFiles {
     FilePlace place;
   };
   void add(const std::string &path, Role role, const std::string &namedBy = std::string());
-  std::string takenBy(const Target &target) const;
+  // `own` are the descriptors of the target itself, which are no file velim must keep.
+  std::string takenBy(const Target &target, const std::vector<int> &own = {}) const;
   static bool reaches(const File &file, const Target &target);
   // The file of the data folder that an existing target is, under the folder's name for it; empty when
   // it is none of them.

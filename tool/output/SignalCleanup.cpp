@@ -49,19 +49,6 @@ void removeAndEnd(int signal, siginfo_t *info, void *) {
   raise(signal);
 }
 
-// Blocks the taken signals on this thread for as long as it lives.
-class BlockedSignals {
- public:
-  BlockedSignals() {
-    const sigset_t set = takenSignals();
-    pthread_sigmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
- private:
-  sigset_t previous_;
-};
-
 }  // namespace
 
 void SignalCleanup::install() {
@@ -84,7 +71,7 @@ bool SignalCleanup::createTemporary(const std::string &pattern, int &descriptor,
     return false;
   }
   install();
-  BlockedSignals blocked;
+  const Deferred blocked;
   armed = 0;
   std::memcpy(pathToRemove, pattern.c_str(), pattern.size() + 1);
   descriptor = mkostemp(pathToRemove, O_CLOEXEC);
@@ -97,3 +84,10 @@ bool SignalCleanup::createTemporary(const std::string &pattern, int &descriptor,
 }
 
 void SignalCleanup::forget() { armed = 0; }
+
+SignalCleanup::Deferred::Deferred() {
+  const sigset_t set = takenSignals();
+  pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+SignalCleanup::Deferred::~Deferred() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

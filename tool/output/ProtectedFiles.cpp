@@ -38,10 +38,7 @@ void ProtectedFiles::add(const std::string &path, Role role, const std::string &
 
 void ProtectedFiles::addRead(const std::string &path) { add(path, Role::Read); }
 
-void ProtectedFiles::addLookup(const FileLookup &lookup) {
-  if (!lookup.found.empty()) return addRead(lookup.found);
-  for (const std::string &candidate : lookup.candidates) add(candidate, Role::Named, lookup.referencing);
-}
+void ProtectedFiles::addNamed(const std::string &path, const std::string &namedBy) { add(path, Role::Named, namedBy); }
 
 void ProtectedFiles::addLoaded(const std::string &pluginFolder) {
   std::vector<std::string> paths{programPath()};
@@ -70,7 +67,7 @@ std::string ProtectedFiles::refusal(const OutputFile &output) const {
   target.path = output.path();
   target.exists = output.existingIdentity(target.identity);
   target.placed = output.reachedPlace(target.place);
-  const std::string taken = takenBy(target);
+  const std::string taken = takenBy(target, output.descriptors());
   return taken.empty() ? taken : taken + "; choose another --out";
 }
 
@@ -80,11 +77,18 @@ std::string ProtectedFiles::logRefusal(const std::string &log) const {
   target.path = log;
   target.exists = identityOf(log, target.identity);
   target.placed = placeOf(log, target.place);
-  const std::string taken = takenBy(target);
+  const std::string kind = notRegularReason(log);
+  if (!kind.empty())
+    return target.name + ": " + kind +
+           "; GDAL's log is taken only as a regular file, as GDAL could wait on any other: let CPL_LOG name one";
+  std::string taken = takenBy(target);
+  // A library that loads later, from wherever the loader finds it, is one of these.
+  if (taken.empty() && isElfFile(log))
+    taken = target.name + " is a program or library (an ELF file), which velim may load";
   return taken.empty() ? taken : taken + "; GDAL would empty it at its first message: let CPL_LOG name another file";
 }
 
-std::string ProtectedFiles::takenBy(const Target &target) const {
+std::string ProtectedFiles::takenBy(const Target &target, const std::vector<int> &own) const {
   for (const File &file : files_) {
     if (file.role == Role::DataFolder && target.exists) {
       const std::string dataFile = dataFileOf(file.path, target);
@@ -94,7 +98,7 @@ std::string ProtectedFiles::takenBy(const Target &target) const {
   }
   if (!target.exists) return std::string();
   // What velim has open or mapped at this moment.
-  for (const ProcessFile &open : ProcessFiles::opened())
+  for (const ProcessFile &open : ProcessFiles::opened(own))
     if (open.identity == target.identity) return describe(File{open.path, Role::Open}, target);
   for (const ProcessFile &mapped : ProcessFiles::mapped())
     if (mapped.identity == target.identity) return describe(File{mapped.path, Role::Mapped}, target);

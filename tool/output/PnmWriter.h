@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "OutputFile.h"
-#include "RowReader.h"
+#include "RowSink.h"
 
 class PnmWriter : public RowSink {
  public:

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "mg3/planes/MG3SubblockIter.h"
+#include "mg3/ordering/MG3SubblockIter.h"
 
 namespace Quovane {
 

@@ -1,4 +1,4 @@
-#include "mg3/planes/PipeSubblockIter.h"
+#include "mg3/ordering/PipeSubblockIter.h"
 
 namespace Quovane {
 

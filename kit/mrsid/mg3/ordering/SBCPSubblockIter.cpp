@@ -1,4 +1,4 @@
-#include "mg3/planes/SBCPSubblockIter.h"
+#include "mg3/ordering/SBCPSubblockIter.h"
 
 #include <new>
 

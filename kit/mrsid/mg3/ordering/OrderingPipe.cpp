@@ -1,4 +1,4 @@
-#include "mg3/planes/OrderingPipe.h"
+#include "mg3/ordering/OrderingPipe.h"
 
 #include <algorithm>
 #include <new>

@@ -10,6 +10,8 @@
 
 namespace {
 
+const int longestSymlinkChain = 40;
+
 FileIdentity identityFrom(const struct stat &info) { return FileIdentity{info.st_dev, info.st_ino}; }
 
 // Why a file of this type is not read; empty for a regular file.
@@ -36,6 +38,11 @@ std::string unreadableReason(const std::string &path) {
   return reason;
 }
 
+std::string notRegularReason(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? typeReason(info.st_mode) : std::string();
+}
+
 bool identityOf(const std::string &path, FileIdentity &identity) {
   struct stat info;
   if (path.empty() || stat(path.c_str(), &info) != 0) return false;
@@ -51,7 +58,46 @@ bool identityOfDescriptor(int descriptor, FileIdentity &identity) {
 }
 
 bool placeOf(const std::string &path, FilePlace &place) {
-  const std::filesystem::path file(path);
+  std::string reached;
+  int error = 0;
+  if (!followLinks(path, reached, error)) return false;
+  const std::filesystem::path file(reached);
   place.name = file.filename().string();
   return !place.name.empty() && identityOf(file.has_parent_path() ? file.parent_path().string() : ".", place.folder);
+}
+
+bool followLinks(const std::string &path, std::string &reached, int &error,
+                 const std::function<bool(const std::filesystem::path &)> &stop) {
+  std::filesystem::path at(path);
+  for (int step = 0; step < longestSymlinkChain; ++step) {
+    struct stat info;
+    if ((stop && stop(at)) || lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      reached = at.string();
+      return true;
+    }
+    std::error_code failure;
+    const std::filesystem::path target = std::filesystem::read_symlink(at, failure);
+    if (failure) {
+      error = failure.value();
+      return false;
+    }
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  error = ELOOP;
+  return false;
+}
+
+bool isElfFile(const std::string &path) {
+  // Opening does not wait, should the name lead to a FIFO.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  char magic[4] = {};
+  const bool elf = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && read(fd, magic, sizeof magic) == sizeof magic &&
+                   std::memcmp(magic,
+                               "\x7f"
+                               "ELF",
+                               sizeof magic) == 0;
+  close(fd);
+  return elf;
 }

@@ -6,6 +6,8 @@
 // size limit, instead lets that write fail, so that the read reports it.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 class SignalCleanup {
@@ -18,4 +20,17 @@ class SignalCleanup {
   static bool createTemporary(const std::string &pattern, int &descriptor, std::string &path);
   // No file is removed on a signal any more (it was renamed or removed).
   static void forget();
+
+  // While one lives, the signals taken wait on this thread, so that a write begun over an existing file
+  // ends before one of them ends the process (velim's other threads, the decoding ones, block them).
+  class Deferred {
+   public:
+    Deferred();
+    ~Deferred();
+    Deferred(const Deferred &) = delete;
+    Deferred &operator=(const Deferred &) = delete;
+
+   private:
+    sigset_t previous_;
+  };
 };

@@ -1,0 +1,28 @@
+#include "CommandExit.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "OneLine.h"
+#include "StandardDescriptors.h"
+
+void warn(const std::string &message) { std::cerr << "velim: " << oneLine(message) << "\n"; }
+
+int fail(const std::string &message, int status) {
+  warn(message);
+  return status;
+}
+
+int printOut(const std::string &text, int status) {
+  // What velim prints is its answer: given to the /dev/null that stands in for a closed standard
+  // output, it would be lost with a status of success.
+  if (StandardDescriptors::closedAtStart(STDOUT_FILENO))
+    return fail(std::string("cannot write the standard output: ") + std::strerror(EBADF));
+  errno = 0;
+  std::cout << text << std::flush;
+  if (std::cout) return status;
+  return fail(std::string("cannot write the standard output: ") + (errno ? std::strerror(errno) : "the write failed"));
+}

@@ -1,0 +1,26 @@
+// The files the process has open or mapped now, each under the name the system gives it, and those it
+// was started with open, which are the caller's and not velim's own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FileAccess.h"
+
+struct ProcessFile {
+  std::string path;
+  FileIdentity identity;
+};
+
+class ProcessFiles {
+ public:
+  // Notes the files open now as the ones velim was started with; called once, before velim opens any.
+  static void recordInherited();
+  // The regular files open on a descriptor now, apart from those velim was started with and those of
+  // the descriptors skipped.
+  static std::vector<ProcessFile> opened(const std::vector<int> &skipped = {});
+  // The files mapped into the process now (velim, its libraries, data it maps), each once, known by the
+  // device and inode the system lists for the mapping (whatever its name: one that holds a newline, or
+  // one deleted since), under the name the system shows.
+  static std::vector<ProcessFile> mapped();
+};
