@@ -437,7 +437,9 @@ TEST_F(SidFailures, EachAllocationOfAnOpenThatFailsIsSaidAsMemory) {
         Allocations one(failure);
         memory = open(failed);
       }
-      if (!failed.empty()) EXPECT_TRUE(memory) << "allocation " << failure << ": " << failed;
+      if (!failed.empty()) {
+        EXPECT_TRUE(memory) << "allocation " << failure << ": " << failed;
+      }
     }
   }
 }

@@ -107,6 +107,9 @@ class DeliveredSamples : public RowSink {
 };
 
 struct Image {
+  Image(const char *n, bool generation3, uint16_t b, uint8_t p, uint32_t w, uint32_t h, uint8_t l,
+        std::optional<mg3test::ImageHeader::Crop> c = {})
+      : name(n), mg3(generation3), bands(b), precision(p), width(w), height(h), levels(l), crop(c) {}
   const char *name;
   bool mg3;
   uint16_t bands;
