@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "MrSIDImageReaderInterface.h"
+#include "interface/MrSIDImageReaderInterface.h"
 #include "QVIImageFilter.h"
 #include "QVIRef.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <new>
 
-#include "MrSIDImageReaderInterface.h"
-#include "MrSIDMagic.h"
+#include "interface/MrSIDImageReaderInterface.h"
+#include "interface/MrSIDMagic.h"
 #include "QVFilePath.h"
 #include "QVGuarded.h"
 #include "QVIOStreamUtils.h"

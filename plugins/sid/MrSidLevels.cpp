@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "MrSIDImageReaderInterface.h"
+#include "interface/MrSIDImageReaderInterface.h"
 #include "QVIImageFilter.h"
 #include "QVIUtils.h"
 

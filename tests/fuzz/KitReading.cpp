@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "MrSIDImageReader.h"
-#include "MrSIDImageReaderInterface.h"
+#include "interface/MrSIDImageReaderInterface.h"
 #include "QVFilePath.h"
 #include "QVIGeoCoord.h"
 #include "QVIGeoUtils.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "MrSIDImageReaderInterface.h"
+#include "interface/MrSIDImageReaderInterface.h"
 #include "QVIImageReader.h"
 #include "QVIRef.h"
 #include "QVIScene.h"

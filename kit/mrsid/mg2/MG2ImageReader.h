@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "MrSIDImageReaderInterface.h"
+#include "interface/MrSIDImageReaderInterface.h"
 #include "QVIGeoImageReader.h"
 #include "mg2/decode/MG2Decoder.h"
 #include "mg2/format/MG2FileDBInfo.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "MrSIDImageReaderInterface.h"
+#include "interface/MrSIDImageReaderInterface.h"
 #include "QVIGeoImageReader.h"
 #include "QVIRef.h"
 #include "mg3/container/MG3FileSimpleContainer.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "GeoRouteMetadata.h"
-#include "MrSIDImageReaderInterface.h"
+#include "interface/MrSIDImageReaderInterface.h"
 #include "QVGeoTranslation.h"
 #include "QVIGeoCoord.h"
 

@@ -5,7 +5,7 @@
 #include <ogr_spatialref.h>
 
 #include "GdalData.h"
-#include "MrSIDImageReaderInterface.h"
+#include "interface/MrSIDImageReaderInterface.h"
 #include "QVIGeoCoord.h"
 #include "QVIMetadataDatabase.h"
 #include "QVIMetadataItem.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "MrSIDMagic.h"
+#include "interface/MrSIDMagic.h"
 #include "QVByteOrder.h"
 #include "mg2/format/MG2StreamIO.h"
 

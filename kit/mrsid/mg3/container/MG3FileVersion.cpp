@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "MrSIDMagic.h"
+#include "interface/MrSIDMagic.h"
 
 namespace Quovane {
 

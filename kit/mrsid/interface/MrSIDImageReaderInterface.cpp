@@ -1,4 +1,4 @@
-#include "MrSIDImageReaderInterface.h"
+#include "interface/MrSIDImageReaderInterface.h"
 
 #include <memory>
 
