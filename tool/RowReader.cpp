@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "Counted.h"
 #include "MemoryWatch.h"
 #include "velimcore/RowBuffer.h"
 #include "velimcore/SubSamplingRowIteratorInterface.h"
@@ -39,8 +40,8 @@ int bytesPerPixel(PixelLayout layout) {
 std::string regionProblem(const RowRequest &request, int rows, int columns) {
   const std::string region = std::to_string(request.firstRow) + "," + std::to_string(request.firstColumn) + "," +
                              std::to_string(request.lastRow) + "," + std::to_string(request.lastColumn);
-  const std::string frame = "the frame has " + std::to_string(rows) + " rows and " + std::to_string(columns) +
-                            " columns (rows 0 to " + std::to_string(rows - 1) + ", columns 0 to " +
+  const std::string frame = "the frame has " + counted(rows, "row") + " and " + counted(columns, "column") +
+                            " (rows 0 to " + std::to_string(rows - 1) + ", columns 0 to " +
                             std::to_string(columns - 1) + ")";
   if (request.lastRow < request.firstRow || request.lastColumn < request.firstColumn)
     return "--region " + region + " is empty: its last row or column comes before its first; " + frame;
@@ -101,7 +102,7 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
   long long bufferBytes = std::max<long long>(
       {rowBytes, iterator->bytesPerRow(), request.subsample ? sampling->bytesPerSubSampledRow() : 0});
   bool ok = rows > 0 && columns > 0 && bufferBytes <= largestRowBytes;
-  if (!ok) error = "the iterator delivers " + std::to_string(rows) + " rows of " + std::to_string(columns) + " columns";
+  if (!ok) error = "the iterator delivers " + counted(rows, "row") + " of " + counted(columns, "column");
   if (ok && !sink.begin(rows, columns, layout)) {
     ok = false;
     error = "cannot write the rows";
