@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "OnePixelFrame.h"
 #include "velimcore/velimcore.h"
 
 namespace {
@@ -19,40 +20,19 @@ bool endsWith(const std::string &text, const std::string &end) {
 
 class OpeningReadFile;
 
-class OpeningIterator : public RowIteratorInterface {
+class OpeningIterator : public OnePixelRows {
  public:
   explicit OpeningIterator(OpeningReadFile &file) : file_(file) {}
-  int bytesPerRow() override { return 1; }
   bool readRow(RowBuffer &row) override;
-  bool nextRow() override { return true; }
-  int numRows() override { return 1; }
-  int numColumns() override { return 1; }
-  bool beginRows() override { return true; }
-  void endRows() override {}
 
  private:
   OpeningReadFile &file_;
 };
 
-class OpeningFrame : public ReadImageFileFrameInterface {
+class OpeningFrame : public OnePixelFrame {
  public:
   explicit OpeningFrame(OpeningReadFile &file) : file_(file) {}
-  bool supportsIteratorKind(int kind) override { return kind == RowIteratorPlain; }
-  int getFrameIndex() override { return 0; }
-  void getSize(int &rows, int &columns) override { rows = columns = 1; }
-  int getColorModel() override { return ColorModelGrey; }
-  int getDataModel() override { return DataModelByte; }
-  int getBitsPerPixel() override { return 8; }
-  int getFrameTypeCode() override { return 3; }
-  int getReservedValue() override { return 0; }
-  int getReservedCount() override { return 0; }
-  void *getReservedPointer() override { return nullptr; }
-  void resetReserved() override {}
   RowIteratorInterface *createRowIterator() override { return new OpeningIterator(file_); }
-  bool isReservedSet() override { return false; }
-  FormatCodecPropertySetIterator *getPropertySet() override { return nullptr; }
-  FormatCodecPropertyInterface *openPropertyByName(const StringBuffer &) override { return nullptr; }
-  FormatCodecPropertyInterface *openPropertyById(int) override { return nullptr; }
 
  private:
   OpeningReadFile &file_;

@@ -5,47 +5,27 @@
 #include <system_error>
 
 #include "HostCallGuard.h"
+#include "OnePixelFrame.h"
 
 using namespace Velim;
 
 namespace {
 
-class ThrowingRows : public RowIteratorInterface {
+class ThrowingRows : public OnePixelRows {
  public:
   explicit ThrowingRows(const std::string &kind) : kind_(kind) {}
-  int bytesPerRow() override { return 1; }
   bool readRow(RowBuffer &) override {
     return PluginFrame::guardHostCall(false, [&]() -> bool { ThrowingReadFile::raise(kind_); });
   }
-  bool nextRow() override { return true; }
-  int numRows() override { return 1; }
-  int numColumns() override { return 1; }
-  bool beginRows() override { return true; }
-  void endRows() override {}
 
  private:
   const std::string kind_;
 };
 
-class ThrowingFrame : public ReadImageFileFrameInterface {
+class ThrowingFrame : public OnePixelFrame {
  public:
   explicit ThrowingFrame(const std::string &kind) : kind_(kind) {}
-  bool supportsIteratorKind(int kind) override { return kind == RowIteratorPlain; }
-  int getFrameIndex() override { return 0; }
-  void getSize(int &rows, int &columns) override { rows = columns = 1; }
-  int getColorModel() override { return ColorModelGrey; }
-  int getDataModel() override { return DataModelByte; }
-  int getBitsPerPixel() override { return 8; }
-  int getFrameTypeCode() override { return 0; }
-  int getReservedValue() override { return 0; }
-  int getReservedCount() override { return 0; }
-  void *getReservedPointer() override { return nullptr; }
-  void resetReserved() override {}
   RowIteratorInterface *createRowIterator() override { return new ThrowingRows(kind_); }
-  bool isReservedSet() override { return false; }
-  FormatCodecPropertySetIterator *getPropertySet() override { return nullptr; }
-  FormatCodecPropertyInterface *openPropertyByName(const StringBuffer &) override { return nullptr; }
-  FormatCodecPropertyInterface *openPropertyById(int) override { return nullptr; }
 
  private:
   const std::string kind_;
