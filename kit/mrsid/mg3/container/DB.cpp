@@ -123,8 +123,8 @@ bool DB::skipRecent(DBScanWindow &window, const DBRecentHeaders &recent) {
   const int64_t step = int64_t(kept->header) + kept->length;
   int64_t next = window.position();
   uint64_t repeats = 0;
-  for (const uint8_t *bytes; step <= window.limit() - next && (bytes = window.bytesAt(next, kept->header)) != nullptr &&
-                             std::memcmp(bytes, kept->bytes, kept->header) == 0;
+  for (size_t held; step <= window.limit() - next && (held = window.heldAt(next)) >= kept->header &&
+                    DBRecentHeaders::begins(window.bytesAt(next), held, *kept);
        next += step)
     ++repeats;
   if (repeats == 0) return false;
