@@ -157,8 +157,8 @@ TEST(MG3PacketSequences, EmptyPacketsAndTrailersReadAsTheFileWithoutThem) {
   }
 }
 
-// An empty Metadata packet of kind 1 or 3 is an item of no bytes: a classical block without records and
-// a properties record that holds nothing, as an item whose length is 0 is.
+// An item whose length is 0 is a classical block without records and a properties record that holds
+// nothing; an empty Metadata packet of kind 1 or 3 holds no item at all. Either reads as a file without.
 TEST(MG3PacketSequences, AnEmptyBlockOrRecordIsAnItemOfNoBytes) {
   mg3test::LosslessImage image = placedImage();
   image.classical.reset();
@@ -183,8 +183,8 @@ TEST(MG3PacketSequences, AnEmptyBlockOrRecordIsAnItemOfNoBytes) {
     OpenedReader opened(writeFile(folder, "items.sid", file));
     ASSERT_EQ(opened.status, QV_STATUS_SUCCESS);
     MG3ContainerMetadata *metadata = opened.reader->getStageManager()->getContainer()->getMetadataAccess();
-    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(1, 0, 0)));
-    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(3, 0, 0)));
+    EXPECT_EQ(metadata->hasMetadata(MG3MetadataDesc(1, 0, 0)), lengthZero);
+    EXPECT_EQ(metadata->hasMetadata(MG3MetadataDesc(3, 0, 0)), lengthZero);
   }
 }
 

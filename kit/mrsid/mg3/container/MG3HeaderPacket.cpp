@@ -17,6 +17,8 @@ MG3HeaderPacket::MG3HeaderPacket(MG3PacketType *type)
 
 MG3HeaderPacket::~MG3HeaderPacket() { releaseInfo(); }
 
+bool MG3HeaderPacket::refusesLength(int64_t payloadLength) { return payloadLength >= 0 && payloadLength < kHeadBytes; }
+
 void MG3HeaderPacket::releaseInfo() {
   if (ownsInfo_) delete info_;
   info_ = nullptr;

@@ -25,7 +25,9 @@ MG3MetadataTool::~MG3MetadataTool() {}
 
 QVStatusCode MG3MetadataTool::initialize() {
   return guarded([this]() -> QVStatusCode {
-    if (!container_) return QV_STATUS_MG3_INVALID_STATE;
+    // A copy of a database that holds only what the images' reads ask about would write a file without
+    // the other packets.
+    if (!container_ || !container_->keepsEveryPacket()) return QV_STATUS_MG3_INVALID_STATE;
     MG3PacketDB *copy;
     QVStatusCode status = container_->copyPacketDB(copy);
     if (status != QV_STATUS_SUCCESS) return status;

@@ -1,14 +1,22 @@
 #include "mg3/container/MG3PacketDB.h"
 
+#include <algorithm>
 #include <new>
 
 #include "mg3/container/MG3PacketFactory.h"
+#include "mg3/container/MG3PacketFilter.h"
 
 namespace Quovane {
 
-QVStatusCode MG3PacketDB::read(QVIOStreamInf &stream) {
+QVStatusCode MG3PacketDB::read(QVIOStreamInf &stream) { return readTo(stream, -1); }
+
+QVStatusCode MG3PacketDB::readTo(QVIOStreamInf &stream, int64_t end) {
   const QVStatusCode status = version_.read(stream);
-  return status != QV_STATUS_SUCCESS ? status : readPackets(stream, -1);
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (end < 0) return readPackets(stream, -1);
+  const int64_t here = stream.tell();
+  if (here < 0) return QV_STATUS_MG3_READ_FAILED;
+  return readPackets(stream, std::max<int64_t>(end - here, 0));
 }
 
 QVStatusCode MG3PacketDB::write(QVIOStreamInf &stream) {
@@ -26,15 +34,22 @@ DBObject *MG3PacketDB::newObject(const DBObjectType &type) {
 }
 
 DB::Listing MG3PacketDB::listingOf(const DBObjectType &type, int64_t payloadLength) const {
-  switch (static_cast<const MG3PacketType &>(type).getType()) {
-    case MG3PacketType::kHeader:
+  const MG3PacketType &packet = static_cast<const MG3PacketType &>(type);
+  Listing listing;
+  switch (packet.getType()) {
     case MG3PacketType::kMetadata:
+      if (payloadLength == 0) return Listing::kCount;
+      listing = Listing::kProxy;
+      break;
+    case MG3PacketType::kHeader:
     case MG3PacketType::kPlaneset:
     case MG3PacketType::kMG2Image:
-      return payloadLength == 0 ? Listing::kEmptyRun : Listing::kProxy;
+      listing = payloadLength == 0 ? Listing::kEmptyRun : Listing::kProxy;
+      break;
     default:
       return Listing::kCount;
   }
+  return filter_ ? filter_->listing(packet, payloadLength, listing) : listing;
 }
 
 QVStatusCode MG3PacketDB::findPacket(const MG3PacketType &templateType, MG3Packet *&out) {
