@@ -40,7 +40,9 @@ class DB {
   virtual QVStatusCode read(QVIOStreamInf &stream);
   virtual QVStatusCode write(QVIOStreamInf &stream);
   virtual DBObjectType *newType() = 0;
-  virtual DBObject *newObject(const DBObjectType &type) = 0;
+  // A new object for the type, owned by the caller: QV_STATUS_MG3_INVALID_STATE when no class reads
+  // objects of the type, QV_STATUS_MG3_OUT_OF_MEMORY when one cannot be allocated.
+  virtual QVStatusCode newObject(const DBObjectType &type, DBObject *&out) = 0;
 
   // Scans packet headers over count bytes from the stream's position (to the end when negative),
   // appending a proxy per packet that queries can ask for (listingOf). Zero bytes that run to the end

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "mg3/container/MG3Guarded.h"
 #include "mg3/container/MG3PacketFactory.h"
 #include "mg3/container/MG3PacketFilter.h"
 
@@ -28,9 +29,14 @@ DBObjectType *MG3PacketDB::newType() {
   return new (std::nothrow) MG3PacketType(MG3PacketType::ofKind(MG3PacketType::kNone));
 }
 
-DBObject *MG3PacketDB::newObject(const DBObjectType &type) {
+QVStatusCode MG3PacketDB::newObject(const DBObjectType &type, DBObject *&out) {
+  out = nullptr;
   const MG3PacketType *packetType = dynamic_cast<const MG3PacketType *>(&type);
-  return packetType ? createMG3Packet(*packetType) : nullptr;
+  if (!packetType) return QV_STATUS_MG3_INVALID_STATE;
+  MG3Packet *packet;
+  const QVStatusCode status = createMG3Packet(*packetType, packet);
+  out = packet;
+  return status;
 }
 
 DB::Listing MG3PacketDB::listingOf(const DBObjectType &type, int64_t payloadLength) const {
@@ -69,11 +75,8 @@ QVStatusCode MG3PacketDB::findPacketWith(const MG3PacketType &templateType, MG3P
 
 QVStatusCode MG3PacketDB::findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out,
                                       Comparison comparison) {
-  try {
-    return loadMatches(templateType, out, comparison);
-  } catch (const QVUtilException &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;  // the list of matches could not be made
-  }
+  // The list of matches throws when it cannot grow, and the packets' loads throw what refuses them.
+  return mg3Guarded([&] { return loadMatches(templateType, out, comparison); });
 }
 
 QVStatusCode MG3PacketDB::loadMatches(const MG3PacketType &templateType, MG3List<MG3Packet *> &out,

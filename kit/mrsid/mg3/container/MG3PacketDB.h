@@ -23,7 +23,7 @@ class MG3PacketDB : public DB {
   QVStatusCode write(QVIOStreamInf &stream) override;
   // A template of no kind that matches any packet, to read a packet header into; null when out of memory.
   DBObjectType *newType() override;
-  DBObject *newObject(const DBObjectType &type) override;
+  QVStatusCode newObject(const DBObjectType &type, DBObject *&out) override;
 
   // The single matching packet, loaded; null when none or several match.
   QVStatusCode findPacket(const MG3PacketType &templateType, MG3Packet *&out);
