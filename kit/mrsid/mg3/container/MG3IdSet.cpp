@@ -26,8 +26,8 @@ bool MG3IdSet::insert(int32_t id) {
     hasMinusOne_ = true;
     return true;
   }
-  // At most three quarters full, so that a probe ends soon.
-  if (4 * (count_ + 1) > 3 * capacity_ && !grow()) return false;
+  // At most half full, so that a probe for an id not in the set ends soon.
+  if (2 * (count_ + 1) > capacity_ && !grow()) return false;
   const uint32_t value = slotValue(id);
   const size_t slot = slotOf(value);
   if (slots_[slot] == 0) {

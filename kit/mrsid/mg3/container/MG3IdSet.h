@@ -1,5 +1,5 @@
-// A set of image ids (the C identifiers of packets) at four bytes an id, for scans that must remember
-// as many ids as a file names.
+// A set of image ids (the C identifiers of packets) at eight to sixteen bytes an id, for scans that must
+// remember as many ids as a file names.
 #pragma once
 
 #include <cstddef>

@@ -12,10 +12,10 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "mg3/container/MG3IdSet.h"
 #include "mg3/container/MG3ImagePlan.h"
+#include "mg3/container/MG3KeyCounts.h"
 #include "mg3/container/MG3PacketFilter.h"
 
 namespace Quovane {
@@ -29,23 +29,18 @@ class MG3ReachFilter : public MG3PacketFilter {
   bool outOfMemory() const { return outOfMemory_; }
 
  private:
-  // The identifiers a query can tell apart: type, C and, for Metadata packets, A and B.
-  struct Key {
-    int32_t type, a, b, c;
-    bool operator==(const Key &o) const { return type == o.type && a == o.a && b == o.b && c == o.c; }
-  };
-  struct KeyHash {
-    size_t operator()(const Key &k) const;
-  };
   // The queries of the image -1, which find every packet of their type: a Header, a Planeset, an
   // MG2Image, a classical metadata block and a properties record.
   enum Group { kHeaders, kPlanesets, kMG2Images, kClassical, kProperties, kGroups };
 
-  bool keepsAsked(const MG3IdSet &images, const Key &key, unsigned groups);
+  // The identifiers a query can tell apart, as a key: the type and, for Metadata packets, A (1, 3 or
+  // -1) and B (0 or -1), then C.
+  static uint64_t keyOf(int32_t type, int32_t a, int32_t b, int32_t c);
+  bool keepsAsked(const MG3IdSet &images, uint64_t key, int32_t c, unsigned groups);
 
   const MG3ImagePlan &plan_;
   MG3IdSet listed_;  // the planned images whose first packet has been kept
-  std::unordered_map<Key, uint8_t, KeyHash> kept_;
+  MG3KeyCounts kept_;
   uint8_t groupKept_[kGroups] = {};
   bool outOfMemory_ = false;
 };
