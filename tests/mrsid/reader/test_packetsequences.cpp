@@ -101,7 +101,9 @@ struct Named {
 };
 
 // An empty packet of each type without a payload class, with a one- and an eight-byte length, with and
-// without identifiers; and empty Metadata packets of a kind no reader reads or of another image.
+// without identifiers; empty Metadata packets of a kind no reader reads or of another image; and empty
+// Metadata packets of the image's own classical block and properties record, which hold no item and so
+// leave the image's real ones as they are.
 std::vector<Named> emptyPackets() {
   std::vector<Named> out;
   for (int type : {0, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15})
@@ -120,6 +122,10 @@ std::vector<Named> emptyPackets() {
   out.push_back({"Metadata packet of kind 5 too short for its length", short3});
   out.push_back(
       {"empty Metadata packet of kind 3 of image 9", mg3test::packetHeader(mg3test::metadataPacket(3, 9), 0)});
+  out.push_back({"empty Metadata packet of the image's classical block",
+                 mg3test::packetHeader(mg3test::metadataPacket(1, 0), 0)});
+  out.push_back({"empty Metadata packet of the image's properties record",
+                 mg3test::packetHeader(mg3test::metadataPacket(3, 0), 0)});
   return out;
 }
 
