@@ -4,7 +4,8 @@
 # sample padded with zeros to 16 MiB, 256 MiB and 20 GB (sparse). Each line gives `velim info` and
 # `velim read --frame 0` (whole process: seconds and peak resident KB, from /usr/bin/time) and whether
 # the answer (the info JSON, the pixels, or the refusal's words and status) equals that of the file with
-# ONE such packet (of the plain sample for padding).
+# ONE such packet (of the plain sample for padding). Then packets whose keys differ from one packet to
+# the next (each of an image index, kind, id or version of its own), against the file with the first.
 # Usage: bench/mg3_packet_runs.sh [release build folder, default build]   (MIB=16)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,6 +54,44 @@ for name, spelling in spellings:
         f.write(sample[:after_header] + spelling + sample[after_header:])
     with open(many, "wb") as f:
         f.write(sample[:after_header] + spelling * (mib * 2**20 // len(spelling)) + sample[after_header:])
+    measure(name, many, one)
+
+# Packets whose keys differ from one to the next: the bytes of packet i. Identifiers that vary count up
+# from 1, so that none is the sample's image (0) or the any value (-1).
+def u32(i):
+    return (i + 1).to_bytes(4, "big")
+distinct = [("02 44 01 C 00 (empty Metadata)", lambda i: b"\x02\x44\x01" + u32(i) + b"\0"),
+            ("02 44 01 C 01 41 (Metadata, a byte)", lambda i: b"\x02\x44\x01" + u32(i) + b"\x01\x41"),
+            ("02 C4 A C 01 41 (Metadata, a byte)", lambda i: b"\x02\xC4" + u32(i) + u32(i) + b"\x01\x41"),
+            ("02 C0 A 01 41 (image 0, kinds)", lambda i: b"\x02\xC0" + u32(i + 3) + b"\x01\x41"),
+            ("02 70 01 B 01 41 (image 0, ids)", lambda i: b"\x02\x70\x01" + u32(i) + b"\x01\x41"),
+            ("42 40 05 v v 01 41 (image 0, versions)",
+             lambda i: b"\x42\x40\x05" + (i % 65535 + 1).to_bytes(2, "big") + b"\x01\x41"),
+            ("01 04 C 00 (empty Header)", lambda i: b"\x01\x04" + u32(i) + b"\0"),
+            ("01 04 C 01 41 (Header, a byte)", lambda i: b"\x01\x04" + u32(i) + b"\x01\x41"),
+            ("01 C0 A 00 (image 0, empty Header)", lambda i: b"\x01\xC0" + u32(i) + b"\0"),
+            ("04 04 C 00 (empty Planeset)", lambda i: b"\x04\x04" + u32(i) + b"\0"),
+            ("04 04 C 01 41 (Planeset, a byte)", lambda i: b"\x04\x04" + u32(i) + b"\x01\x41"),
+            ("04 C0 A 00 (image 0, empty Planeset)", lambda i: b"\x04\xC0" + u32(i) + b"\0"),
+            ("07 04 C 00 (empty MG2Image)", lambda i: b"\x07\x04" + u32(i) + b"\0"),
+            ("07 04 C 01 41 (MG2Image, a byte)", lambda i: b"\x07\x04" + u32(i) + b"\x01\x41"),
+            ("07 C4 A C 00 (MG2Image, unasked A)", lambda i: b"\x07\xC4" + u32(i) + u32(i) + b"\0"),
+            ("02 44 01 C 00 / 03 00 00 (in turn)",
+             lambda i: b"\x03\0\0" if i % 2 else b"\x02\x44\x01" + u32(i) + b"\0"),
+            ("04 04 C 00 / 02 00 00 (in turn)",
+             lambda i: b"\x02\0\0" if i % 2 else b"\x04\x04" + u32(i) + b"\0")]
+for name, packet in distinct:
+    one, many = f"{work}/one.sid", f"{work}/many.sid"
+    with open(one, "wb") as f:
+        f.write(sample[:after_header] + packet(0) + sample[after_header:])
+    with open(many, "wb") as f:
+        f.write(sample[:after_header])
+        size, i, parts = 0, 0, []
+        while size < mib * 2**20:
+            parts.append(packet(i))
+            size += len(parts[-1])
+            i += 1
+        f.write(b"".join(parts) + sample[after_header:])
     measure(name, many, one)
 for name, size in [("padded to 16 MiB", 16 * 2**20), ("padded to 256 MiB", 256 * 2**20),
                    ("padded to 20 GB (sparse)", 20 * 10**9)]:

@@ -51,10 +51,19 @@ void toHostOrder(void *values, size_t count, uint32_t valueSize) {
   if (valueSize == 8) swapBytes8(values, count);
 }
 
+// The block, or null with the failed allocation told.
+void *allocated(void *block, bool *outOfMemory) {
+  if (!block && outOfMemory) *outOfMemory = true;
+  return block;
+}
+
 // realloc that keeps the old block when it fails.
-bool grow(void *&block, size_t size) {
+bool grow(void *&block, size_t size, bool *outOfMemory) {
   void *grown = std::realloc(block, size);
-  if (!grown) return false;
+  if (!grown) {
+    if (outOfMemory) *outOfMemory = true;
+    return false;
+  }
   block = grown;
   return true;
 }
@@ -72,15 +81,16 @@ bool readBigEndianSint64(QVIOStreamInf &stream, int64_t &value) { return readVal
 bool readBigEndianFloat32(QVIOStreamInf &stream, float &value) { return readValue(stream, value); }
 bool readBigEndianFloat64(QVIOStreamInf &stream, double &value) { return readValue(stream, value); }
 
-void *readBigEndianArray(QVIOStreamInf &stream, uint32_t count, uint32_t valueSize) {
+void *readBigEndianArray(QVIOStreamInf &stream, uint32_t count, uint32_t valueSize, bool *outOfMemory) {
+  if (outOfMemory) *outOfMemory = false;
   if (valueSize != 1 && valueSize != 2 && valueSize != 4 && valueSize != 8) return nullptr;
   const size_t total = static_cast<size_t>(count) * valueSize;
   // At least one byte, so that an empty array is not mistaken for a failed allocation.
-  if (total == 0) return std::malloc(1);
+  if (total == 0) return allocated(std::malloc(1), outOfMemory);
   void *block = nullptr;
   for (size_t done = 0; done < total;) {
     const size_t chunk = total - done < kArrayChunk ? total - done : kArrayChunk;
-    if (!grow(block, done + chunk)) break;
+    if (!grow(block, done + chunk, outOfMemory)) break;
     unsigned char *bytes = static_cast<unsigned char *>(block) + done;
     if (stream.read(bytes, static_cast<uint32_t>(chunk)) != chunk) break;
     toHostOrder(bytes, chunk / valueSize, valueSize);
@@ -91,14 +101,15 @@ void *readBigEndianArray(QVIOStreamInf &stream, uint32_t count, uint32_t valueSi
   return nullptr;
 }
 
-char *readNulTerminatedString(QVIOStreamInf &stream) {
+char *readNulTerminatedString(QVIOStreamInf &stream, bool *outOfMemory) {
+  if (outOfMemory) *outOfMemory = false;
   size_t capacity = kFirstTextSize;
-  void *text = std::malloc(capacity);
+  void *text = allocated(std::malloc(capacity), outOfMemory);
   if (!text) return nullptr;
   for (size_t length = 0;; ++length) {
     if (length == capacity) {
       capacity *= 2;
-      if (!grow(text, capacity)) break;
+      if (!grow(text, capacity, outOfMemory)) break;
     }
     char &c = static_cast<char *>(text)[length];
     if (stream.read(&c, 1) != 1) break;
@@ -108,22 +119,23 @@ char *readNulTerminatedString(QVIOStreamInf &stream) {
   return nullptr;
 }
 
-char **readNulTerminatedStrings(QVIOStreamInf &stream, uint32_t count) {
+char **readNulTerminatedStrings(QVIOStreamInf &stream, uint32_t count, bool *outOfMemory) {
+  if (outOfMemory) *outOfMemory = false;
   // The pointer array grows with the texts read, never ahead of them; it has room for one pointer
   // at least, so that no texts is not mistaken for a failed allocation.
-  void *block = std::malloc(sizeof(char *));
+  void *block = allocated(std::malloc(sizeof(char *)), outOfMemory);
   if (!block) return nullptr;
   size_t capacity = 1;
   for (uint32_t i = 0; i < count; ++i) {
     if (i == capacity) {
       capacity = capacity * 2 < count ? capacity * 2 : count;
-      if (!grow(block, capacity * sizeof(char *))) {
+      if (!grow(block, capacity * sizeof(char *), outOfMemory)) {
         freeNulTerminatedStrings(static_cast<char **>(block), i);
         return nullptr;
       }
     }
     char **texts = static_cast<char **>(block);
-    texts[i] = readNulTerminatedString(stream);
+    texts[i] = readNulTerminatedString(stream, outOfMemory);
     if (!texts[i]) {
       freeNulTerminatedStrings(texts, i);
       return nullptr;

@@ -1,5 +1,6 @@
 // Reading big-endian values from a stream: single values, arrays and NUL-terminated texts. Short
-// reads are reported by the results; nothing else fails.
+// reads are reported by the results, and so are allocations that fail: where `outOfMemory` is given,
+// it says which of the two made a result null.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +24,13 @@ bool readBigEndianFloat64(QVIOStreamInf &stream, double &value);
 // `count` values of valueSize bytes (1, 2, 4 or 8) in host order, in a new block (free it with free);
 // null on a short read, an unknown size or when it cannot be allocated. The block grows only as the
 // stream delivers data, so a count read from a file cannot allocate beyond what the stream holds.
-void *readBigEndianArray(QVIOStreamInf &stream, uint32_t count, uint32_t valueSize);
-// The bytes up to and including a 0 byte, as a new text (free); null on a short read.
-char *readNulTerminatedString(QVIOStreamInf &stream);
-// `count` texts in a new array (free each text, then the array); null when any text fails, the texts
-// read so far freed.
-char **readNulTerminatedStrings(QVIOStreamInf &stream, uint32_t count);
+void *readBigEndianArray(QVIOStreamInf &stream, uint32_t count, uint32_t valueSize, bool *outOfMemory = nullptr);
+// The bytes up to and including a 0 byte, as a new text (free); null on a short read or when it cannot
+// be allocated.
+char *readNulTerminatedString(QVIOStreamInf &stream, bool *outOfMemory = nullptr);
+// `count` texts in a new array (free each text, then the array); null when any text fails or the array
+// cannot be allocated, the texts read so far freed.
+char **readNulTerminatedStrings(QVIOStreamInf &stream, uint32_t count, bool *outOfMemory = nullptr);
 void freeNulTerminatedStrings(char **texts, uint32_t count);
 
 }  // namespace Quovane

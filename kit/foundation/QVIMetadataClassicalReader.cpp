@@ -97,8 +97,9 @@ QVStatusCode QVIMetadataClassicalReader::read() {
   if (!readBigEndianUint32(stream, lead)) return QV_STATUS_METADATA_READ_FAILED;
   for (;;) {
     RecordName name;
-    name.text = readNulTerminatedString(stream);
-    if (!name.text) return QV_STATUS_METADATA_READ_FAILED;
+    bool outOfMemory;
+    name.text = readNulTerminatedString(stream, &outOfMemory);
+    if (!name.text) return outOfMemory ? QV_STATUS_OUT_OF_MEMORY : QV_STATUS_METADATA_READ_FAILED;
     if (name.text[0] == '\0') return QV_STATUS_SUCCESS;
 
     uint32_t code = 0;
@@ -116,9 +117,9 @@ QVStatusCode QVIMetadataClassicalReader::read() {
     RecordValues values;
     values.count = count;
     values.texts = type.valueSize == 0;
-    values.values = values.texts ? static_cast<void *>(readNulTerminatedStrings(stream, count))
-                                 : readBigEndianArray(stream, count, type.valueSize);
-    if (!values.values) return QV_STATUS_METADATA_READ_FAILED;
+    values.values = values.texts ? static_cast<void *>(readNulTerminatedStrings(stream, count, &outOfMemory))
+                                 : readBigEndianArray(stream, count, type.valueSize, &outOfMemory);
+    if (!values.values) return outOfMemory ? QV_STATUS_OUT_OF_MEMORY : QV_STATUS_METADATA_READ_FAILED;
 
     const bool marker = std::strcmp(name.text, "IMAGE::SOM") == 0 || std::strcmp(name.text, "IMAGE::EOM") == 0;
     if (!marker && countMatchesDims(count, dims, numDims)) {
@@ -127,8 +128,9 @@ QVStatusCode QVIMetadataClassicalReader::read() {
         const QVIMetadataItem item(name.text, type.type, values.values, static_cast<uint32_t>(numDims), dims);
         db_->removeItem(name.text);
         status = db_->addItem(item);
-      } catch (const QVUtilException &) {
-        return QV_STATUS_METADATA_READ_FAILED;
+      } catch (const QVUtilException &e) {
+        // Memory that ran out is told as such; an item the record cannot make is a malformed block.
+        return e.getStatus() == QV_STATUS_OUT_OF_MEMORY ? QV_STATUS_OUT_OF_MEMORY : QV_STATUS_METADATA_READ_FAILED;
       }
       if (status != QV_STATUS_SUCCESS) return status;
     }

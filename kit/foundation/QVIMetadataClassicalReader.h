@@ -14,9 +14,9 @@ class QVIMetadataClassicalReader : public QVIMetadataReader {
   QVIMetadataClassicalReader(QVIMetadataDatabase &db, QVIOStreamInf &stream);
   ~QVIMetadataClassicalReader() override;
 
-  // QV_STATUS_METADATA_READ_FAILED for a short, malformed or unreadable block; the records stored
-  // before the fault stay. A record whose value count disagrees with its dimensions is skipped.
-  // The stream is left just after the last byte read.
+  // QV_STATUS_METADATA_READ_FAILED for a short, malformed or unreadable block, QV_STATUS_OUT_OF_MEMORY
+  // when memory runs out; the records stored before the fault stay. A record whose value count
+  // disagrees with its dimensions is skipped. The stream is left just after the last byte read.
   QVStatusCode read() override;
 
  private:

@@ -1,21 +1,19 @@
 #include "LumenoStreamFunctions.h"
 
-#include <new>
+#include <memory>
 
 #include "velimcore/VELIMException.h"
 #include "win32layer.h"
 
 LumenoStreamIo *openReadStream(const Velim::FileSpecifier &file) {
-  LumenoStreamIo *stream = new (std::nothrow) LumenoStreamIo();
-  if (!stream) return nullptr;
+  std::unique_ptr<LumenoStreamIo> stream(new LumenoStreamIo());
   try {
     stream->open(file, false);
   } catch (Velim::VELIMException *error) {
     delete error;
-    delete stream;
     return nullptr;
   }
-  return stream;
+  return stream.release();
 }
 
 void closeStream(LumenoStreamIo *stream) {

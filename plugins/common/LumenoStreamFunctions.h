@@ -4,7 +4,8 @@
 
 #include "LumenoStreamIo.h"
 
-// A new stream open for reading, or null when the file does not open.
+// A new stream open for reading, or null when the file does not open. Memory that runs out throws
+// std::bad_alloc, for the entry point's guard to tell the host.
 LumenoStreamIo *openReadStream(const Velim::FileSpecifier &file);
 // Closes and deletes; nothing for null.
 void closeStream(LumenoStreamIo *stream);

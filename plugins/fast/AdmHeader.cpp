@@ -74,12 +74,9 @@ bool AdmHeader::parseFields() {
   char filtered[10];
   const int count = filterBandList(field, filtered);
   if (count < 1) return false;
-  try {
-    bands_.assign(static_cast<size_t>(count), FASTBandEntry());
-    validBands_.assign(static_cast<size_t>(count), FASTBandEntry());
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
+  // Memory that runs out goes on to the entry point's guard, which tells the host.
+  bands_.assign(static_cast<size_t>(count), FASTBandEntry());
+  validBands_.assign(static_cast<size_t>(count), FASTBandEntry());
   for (int i = 0; i < count; ++i) {
     char name[30];
     extractField(name, r, bandNameColumn(i), 29, true);

@@ -33,8 +33,9 @@ bool FASTDataSet::readHeader() {
   try {
     text.assign(static_cast<size_t>(std::max(size, 3 * FASTHeader::kRecordBytes)) + 1, 0);
   } catch (const std::bad_alloc &) {
+    // Memory that runs out goes on to the entry point's guard, which tells the host.
     closeStream(stream);
-    return false;
+    throw;
   }
   const int got = readStream(stream, size, text.data());
   closeStream(stream);

@@ -13,7 +13,7 @@ FASTReadFile::FASTReadFile(FASTFormatCodec *codec, const Velim::FileSpecifier &f
     : codec_(codec), file_(file), bandCount_(0), dataSet_(nullptr) {
   int kind = 0;
   if (codec_ && codec_->locateHeader(file_, header_, kind))
-    dataSet_ = new (std::nothrow) FASTDataSet(codec_, header_, kind);
+    dataSet_ = new FASTDataSet(codec_, header_, kind);  // memory that runs out goes on to the guard
   if (dataSet_ && dataSet_->getStatus() == FASTDataSet::Valid) {
     bandCount_ = dataSet_->validBandCount();
     return;

@@ -396,7 +396,8 @@ TEST_F(SidFailures, EachAllocationOfAReadThatFailsIsSaidAsMemory) {
 
 // Every allocation of a host's open on the host's thread (identify, the read file and its frame) fails
 // once in turn: each call then answers as it does with memory, or fails telling that memory ran out.
-// A generation-2 file: the path, its streams, the stage manager and the reader.
+// Files of both generations: the path, its streams, the stage manager, the MG3 container and its
+// packets, and the reader.
 TEST_F(SidFailures, EachAllocationOfAnOpenThatFailsIsSaidAsMemory) {
   const struct {
     const char *name;
@@ -404,6 +405,7 @@ TEST_F(SidFailures, EachAllocationOfAnOpenThatFailsIsSaidAsMemory) {
   } files[] = {
       {"mg2-rgb.sid", sidsamples::writeMG2Sample({24, 16, 3, 2, 0})},
       {"mg2-grey.sid", sidsamples::writeMG2Sample({40, 24, 1, 3, 0})},
+      {"mg3-rgb.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(24, 16, 3, 8, 2))},
   };
   for (const auto &f : files) {
     SCOPED_TRACE(f.name);

@@ -88,6 +88,7 @@ QVStatusCode MG2ImageReader::initializeFromFile(const QVFilePath &path, bool use
 // A metadata block that cannot be found or parsed leaves the image without (some of) its metadata. The
 // block lies at the end of the file, so one that the file ends inside was cut with it: the items after
 // the cut (the sample type, no dither) would be lost without a word, and the image is refused instead.
+// Memory that runs out refuses the image too, as a file with more memory would have its metadata.
 QVStatusCode MG2ImageReader::readClassicalMetadata() {
   if (!MG2StreamIO::seekTo(*stream_, 0)) return QV_STATUS_METADATA_BLOCK_FAILED;
   uint32_t offset = 0;
@@ -101,8 +102,9 @@ QVStatusCode MG2ImageReader::readClassicalMetadata() {
   try {
     QVIMetadataClassicalReader reader(*getMetadata(), *stream_);
     const QVStatusCode status = reader.read();
-    if (status != QV_STATUS_SUCCESS && stream_->isAtEnd()) return status;
-  } catch (const QVUtilException &) {
+    if (status == QV_STATUS_OUT_OF_MEMORY || (status != QV_STATUS_SUCCESS && stream_->isAtEnd())) return status;
+  } catch (const QVUtilException &e) {
+    if (e.getStatus() == QV_STATUS_OUT_OF_MEMORY) return QV_STATUS_OUT_OF_MEMORY;
   } catch (const std::bad_alloc &) {
     return QV_STATUS_OUT_OF_MEMORY;
   }

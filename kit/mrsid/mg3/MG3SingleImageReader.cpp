@@ -69,8 +69,9 @@ QVStatusCode MG3SingleImageReader::readClassicalMetadata() {
   MG3ContainerMetadata *access = container_->getMetadataAccess();
   const MG3MetadataDesc desc(kClassicalMetadataKind, 0, static_cast<int32_t>(imageIndex_));
   if (!access || !access->hasMetadata(desc)) return QV_STATUS_SUCCESS;
+  // The stream's first bytes cannot be allocated.
   std::unique_ptr<QVIOStreamInf> memory(QVIOStreamUtils::newMemoryStream());
-  if (!memory) return QV_STATUS_METADATA_BLOCK_FAILED;
+  if (!memory) return QV_STATUS_OUT_OF_MEMORY;
   QVStatusCode status = access->readMetadata(desc, *memory);
   // A block of no bytes holds no records.
   const bool empty = status == QV_STATUS_SUCCESS && memory->tell() == 0;

@@ -28,13 +28,18 @@ struct Opened {
   QVStatusCode status;
 };
 
-Opened openFile(const Bytes &bytes, bool keepOpen = true, bool startOpen = true) {
+// A container opened for reading keeps only the packets its images' reads ask about; `whole`, as an
+// editor opens it, every packet.
+Opened openFile(const Bytes &bytes, bool keepOpen = true, bool startOpen = true, bool whole = false) {
   Opened o;
   o.stream.reset(new ScriptedStream(bytes, startOpen));
   o.container.reset(new MG3FileSimpleContainer(o.stream.get(), keepOpen));
+  o.container->setKeepsEveryPacket(whole);
   o.status = o.container->open();
   return o;
 }
+
+Opened openWhole(const Bytes &bytes) { return openFile(bytes, true, true, true); }
 
 std::vector<MG3ImageDesc> imagesOf(const MG3Container &c) {
   return std::vector<MG3ImageDesc>(c.getImageList()->begin(), c.getImageList()->end());
@@ -111,10 +116,20 @@ TEST(MG3Container, OpenFailsWithTheScanOrMetadataStatus) {
   reserved.packet(bad, {});
   EXPECT_EQ(openFile(reserved.bytes()).status, QV_STATUS_MG3_UNSUPPORTED_FORMAT);
 
-  // A Metadata packet that claims 4 GiB: every one is loaded at open, so open fails, without allocating.
+  // A Metadata packet that claims 4 GiB: every one that a read can ask for is loaded at open, so open
+  // fails, without allocating; so does every one of a file opened whole. Without an image, no read asks.
   FileBuilder huge;
   huge.packet(mg3test::metadataPacket(1, 0), {0xFF, 0xFF, 0xFF, 0xF0, 1, 2});
-  EXPECT_EQ(openFile(huge.bytes()).status, QV_STATUS_MG3_INCONSISTENT_DATA);
+  EXPECT_EQ(openWhole(huge.bytes()).status, QV_STATUS_MG3_INCONSISTENT_DATA);
+  {
+    Opened o = openFile(huge.bytes());
+    ASSERT_EQ(o.status, QV_STATUS_SUCCESS);
+    EXPECT_FALSE(o.container->getMetadataAccess()->hasMetadata({1, 0, 0}));
+  }
+  FileBuilder hugeOfAnImage;
+  hugeOfAnImage.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
+  hugeOfAnImage.raw(Bytes(huge.bytes().begin() + 8, huge.bytes().end()));
+  EXPECT_EQ(openFile(hugeOfAnImage.bytes()).status, QV_STATUS_MG3_INCONSISTENT_DATA);
 
   EXPECT_EQ(openFile({'m', 's', 'i', 'd', 3, 0, 26, 'u'}).status, QV_STATUS_MG3_UNSUPPORTED_FORMAT);
 
@@ -126,7 +141,8 @@ TEST(MG3Container, OpenFailsWithTheScanOrMetadataStatus) {
       0xff, 0xff, 0xff, 0xf0, 'a',  'b',                                 // item length, two bytes of it
   };
   ASSERT_EQ(claimsMore.size(), 25u);
-  EXPECT_EQ(openFile(claimsMore).status, QV_STATUS_MG3_READ_FAILED);
+  EXPECT_EQ(openWhole(claimsMore).status, QV_STATUS_MG3_READ_FAILED);
+  EXPECT_EQ(openFile(claimsMore).status, QV_STATUS_SUCCESS);
 }
 
 TEST(MG3Container, ListsImagesInTheOrderTheirIdsFirstAppear) {
@@ -138,23 +154,28 @@ TEST(MG3Container, ListsImagesInTheOrderTheirIdsFirstAppear) {
   f.packet(mg3test::headerPacket(1), mg3test::headerPayload({}));
   f.packet(mg3test::mg2ImagePacket(5), Bytes(4, 0));
   f.packet(mg3test::headerPacket(1), mg3test::headerPayload({}));
-  Opened o = openFile(f.bytes());
-  ASSERT_EQ(o.status, QV_STATUS_SUCCESS);
-  const std::vector<MG3ImageDesc> expected = {{0, 2}, {2, 2}, {1, 2}, {5, 3}};
-  EXPECT_EQ(imagesOf(*o.container), expected);
-  EXPECT_TRUE(o.container->hasMG2Image());
-  EXPECT_TRUE(o.container->isComposite());
-  MG3ImageDesc desc;
-  ASSERT_EQ(o.container->getImageDesc(5, desc), QV_STATUS_SUCCESS);
-  EXPECT_EQ(desc.kind, 3);
-  // Two Header packets for image 1: no single packet matches.
-  MG3Packet *packet = nullptr;
-  ASSERT_EQ(o.container->findPacket(MG3PacketType(1, -1, -1, 1, 255, 255), packet), QV_STATUS_SUCCESS);
-  EXPECT_EQ(packet, nullptr);
-  MG3PacketDB *copy;
-  ASSERT_EQ(o.container->copyPacketDB(copy), QV_STATUS_SUCCESS);
-  EXPECT_EQ(copy->getProxies().count(), 7u);
-  delete copy;
+  // Opened for reading, the container leaves out the item of image 7, which the file lists no image for,
+  // and the MG2Image packet of image 2, a generation-3 image; opened whole, it keeps all seven.
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole" : "for reading");
+    Opened o = openFile(f.bytes(), true, true, whole);
+    ASSERT_EQ(o.status, QV_STATUS_SUCCESS);
+    const std::vector<MG3ImageDesc> expected = {{0, 2}, {2, 2}, {1, 2}, {5, 3}};
+    EXPECT_EQ(imagesOf(*o.container), expected);
+    EXPECT_TRUE(o.container->hasMG2Image());
+    EXPECT_TRUE(o.container->isComposite());
+    MG3ImageDesc desc;
+    ASSERT_EQ(o.container->getImageDesc(5, desc), QV_STATUS_SUCCESS);
+    EXPECT_EQ(desc.kind, 3);
+    // Two Header packets for image 1: no single packet matches.
+    MG3Packet *packet = nullptr;
+    ASSERT_EQ(o.container->findPacket(MG3PacketType(1, -1, -1, 1, 255, 255), packet), QV_STATUS_SUCCESS);
+    EXPECT_EQ(packet, nullptr);
+    MG3PacketDB *copy;
+    ASSERT_EQ(o.container->copyPacketDB(copy), QV_STATUS_SUCCESS);
+    EXPECT_EQ(copy->getProxies().count(), whole ? 7u : 5u);
+    delete copy;
+  }
 }
 
 TEST(MG3Container, ListsAndCopiesMetadataItems) {
@@ -165,19 +186,33 @@ TEST(MG3Container, ListsAndCopiesMetadataItems) {
   f.packet(mg3test::metadataPacket(4, 0), mg3test::metadataPayload({}));
   f.packet(mg3test::metadataPacket(1, 1), mg3test::metadataPayload({1}));
   f.packet(mg3test::metadataPacket(1, 1), mg3test::metadataPayload({2}));
+  // Opened whole, every item is listed; for reading, only those of the file's one image and of the kinds
+  // a read asks for (1 and 3).
+  {
+    Opened o = openWhole(f.bytes());
+    ASSERT_EQ(o.status, QV_STATUS_SUCCESS);
+    MG3ContainerMetadata &m = *o.container->getMetadataAccess();
+    EXPECT_TRUE(m.hasMetadata({1, 0, 1}));
+    EXPECT_TRUE(m.hasMetadata({4, 0, 0}));
+    ScriptedStream out({});
+    ASSERT_EQ(m.readMetadata({4, 0, 0}, out), QV_STATUS_SUCCESS);  // an empty item writes nothing
+    EXPECT_EQ(out.bytes().size(), 0u);
+    EXPECT_EQ(m.readMetadata({1, 0, 1}, out), QV_STATUS_MG3_BAD_REQUEST);  // listed twice, no single packet
+  }
   Opened o = openFile(f.bytes());
   ASSERT_EQ(o.status, QV_STATUS_SUCCESS);
   MG3ContainerMetadata &m = *o.container->getMetadataAccess();
   EXPECT_TRUE(m.hasMetadata({1, 0, 0}));
-  EXPECT_TRUE(m.hasMetadata({1, 0, 1}));
+  EXPECT_FALSE(m.hasMetadata({1, 0, 1}));
   EXPECT_FALSE(m.hasMetadata({1, 0, 2}));
+  EXPECT_FALSE(m.hasMetadata({4, 0, 0}));
 
   ScriptedStream out({});
   ASSERT_EQ(m.readMetadata({1, 0, 0}, out), QV_STATUS_SUCCESS);
   EXPECT_EQ(out.bytes(), (Bytes{'a', 'b', 'c'}));
-  ASSERT_EQ(m.readMetadata({4, 0, 0}, out), QV_STATUS_SUCCESS);  // an empty item writes nothing
+  EXPECT_EQ(m.readMetadata({4, 0, 0}, out), QV_STATUS_MG3_BAD_REQUEST);
   EXPECT_EQ(out.bytes().size(), 3u);
-  EXPECT_EQ(m.readMetadata({1, 0, 1}, out), QV_STATUS_MG3_BAD_REQUEST);  // listed twice, no single packet
+  EXPECT_EQ(m.readMetadata({1, 0, 1}, out), QV_STATUS_MG3_BAD_REQUEST);
   EXPECT_EQ(m.readMetadata({1, 0, 9}, out), QV_STATUS_MG3_BAD_REQUEST);
 
   MG3ImageProperties record;

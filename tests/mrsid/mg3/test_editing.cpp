@@ -89,10 +89,17 @@ std::vector<MG3MetadataDesc> listOf(const MG3List<MG3MetadataDesc> &list) {
   return std::vector<MG3MetadataDesc>(list.begin(), list.end());
 }
 
+// A container opened as an editor opens it: keeping every packet, not only those its images' reads ask
+// about.
+QVStatusCode openWhole(MG3Container &container) {
+  container.setKeepsEveryPacket(true);
+  return container.open();
+}
+
 // A source file opened as a container over a watched stream.
 struct Source {
   explicit Source(const Bytes &bytes, bool keepOpen = true)
-      : stream(bytes), container(&stream, keepOpen), status(container.open()) {}
+      : stream(bytes), container(&stream, keepOpen), status(openWhole(container)) {}
   WatchedStream stream;
   MG3FileSimpleContainer container;
   QVStatusCode status;
@@ -171,7 +178,7 @@ TEST_P(MG3MetadataToolRoundTrip, WritesTheEditedFileAndLeavesTheSourceAlone) {
 
   ASSERT_EQ(edited->seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
   MG3FileSimpleContainer reopened(edited.get(), true);
-  ASSERT_EQ(reopened.open(), QV_STATUS_SUCCESS);
+  ASSERT_EQ(openWhole(reopened), QV_STATUS_SUCCESS);
   EXPECT_EQ(itemOf(reopened, {7, 0, 0}), text("new"));
   EXPECT_EQ(itemOf(reopened, {1, 0, 1}), text("one!"));
   EXPECT_EQ(itemOf(reopened, {1, 0, 0}), text("block0"));
@@ -193,7 +200,7 @@ TEST_P(MG3MetadataToolRoundTrip, WritesTheEditedFileAndLeavesTheSourceAlone) {
 
   ASSERT_EQ(copied->seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
   MG3FileSimpleContainer third(copied.get(), true);
-  ASSERT_EQ(third.open(), QV_STATUS_SUCCESS);
+  ASSERT_EQ(openWhole(third), QV_STATUS_SUCCESS);
   MG3ImageProperties properties;
   bool found = false;
   ASSERT_EQ(third.getMetadataAccess()->readProperties(0, found, properties, 1), QV_STATUS_SUCCESS);
@@ -222,6 +229,21 @@ FileBuilder repeatedItemFile() {
 }
 
 }  // namespace
+
+// A container opened for reading holds only what its images' reads ask about; a rewrite of it would lose
+// the item of image 1, which the file lists no image for.
+TEST(MG3MetadataTool, RefusesAContainerThatKeepsOnlyWhatReadsAskAbout) {
+  const FileBuilder f = repeatedItemFile();
+  WatchedStream stream(f.bytes());
+  MG3FileSimpleContainer reading(&stream, true);
+  ASSERT_EQ(reading.open(), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(reading.getMetadataAccess()->hasMetadata({1, 1, 0}));
+  MG3MetadataTool tool(&reading);
+  EXPECT_EQ(tool.initialize(), QV_STATUS_MG3_INVALID_STATE);
+  ScriptedStream out({});
+  EXPECT_EQ(tool.commit(out), QV_STATUS_MG3_INVALID_STATE);
+  EXPECT_TRUE(out.bytes().empty());
+}
 
 TEST(MG3MetadataTool, AFailedCommitKeepsTheLaterEditsAndEverythingUsable) {
   const FileBuilder f = repeatedItemFile();

@@ -116,8 +116,9 @@ TEST(MG3PacketDB, ReservedBitsEndTheScanKeepingEarlierProxies) {
   EXPECT_EQ(db.getProxies().count(), 2u);
 }
 
-// Packets of the types that no query asks for get no proxy, whatever they hold, and are counted; an empty
-// packet of a type that queries ask for is listed.
+// Packets of the types that no query asks for get no proxy, whatever they hold, and are counted; so is an
+// empty Metadata packet, which holds no item. An empty packet of another type that queries ask for is
+// listed.
 TEST(MG3PacketDB, PacketsNoQueryAsksForAreCountedNotListed) {
   const auto empty = mg3test::packetOfType;
   PacketHeader reserved;
@@ -136,7 +137,8 @@ TEST(MG3PacketDB, PacketsNoQueryAsksForAreCountedNotListed) {
       {"type 0 with identifiers", empty(0, 1, true), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
       {"type 0 of five bytes", empty(0, 2, false), 5, QV_STATUS_SUCCESS, {1, 4}, 1},
       {"Header, eight-byte length", empty(1, 8, false), 0, QV_STATUS_SUCCESS, {1, 1, 4}, 0},
-      {"empty Metadata with identifiers", empty(2, 1, true), 0, QV_STATUS_SUCCESS, {1, 2, 4}, 0},
+      {"empty Metadata with identifiers", empty(2, 1, true), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"Metadata of one byte", empty(2, 1, true), 1, QV_STATUS_SUCCESS, {1, 2, 4}, 0},
       {"empty MG2Image", empty(7, 4, false), 0, QV_STATUS_SUCCESS, {1, 7, 4}, 0},
       {"Index, one-byte length", empty(3, 1, false), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
       {"Index of 300 bytes", empty(3, 2, true), 300, QV_STATUS_SUCCESS, {1, 4}, 1},
@@ -163,10 +165,10 @@ TEST(MG3PacketDB, PacketsNoQueryAsksForAreCountedNotListed) {
     for (const Scanned &p : proxiesOf(db)) types.push_back(p.type);
     EXPECT_EQ(types, c.types) << c.name;
     EXPECT_EQ(db.getUnlistedCount(), c.unlisted) << c.name;
-    // An empty packet lies where its header ends and holds no byte.
+    // The packet lies where its header ends and holds its bytes.
     if (c.types.size() == 3) {
       EXPECT_EQ(proxiesOf(db)[1].payload, after) << c.name;
-      EXPECT_EQ(proxiesOf(db)[1].length, 0) << c.name;
+      EXPECT_EQ(proxiesOf(db)[1].length, int64_t(c.payload)) << c.name;
     }
     // The scan goes on after the packet.
     if (c.types.size() >= 2) {

@@ -1,14 +1,15 @@
 // Packets that hold nothing a query can tell apart: counted, or folded into the run of the first of their
-// key. Over a table of packet spellings repeated once, twice and many times, among real packets, the
-// database and the container answer every query the system makes as a plain list of every packet, made
-// by a parser of the test's own, says they must; and what the database holds does not grow with the
-// count.
+// key. Over a table of packet spellings repeated once, twice and many times, alike or with identifiers
+// that count up, among real packets, the database and the container answer every query the system makes
+// as a plain list of every packet, made by a parser of the test's own, says they must; what the database
+// holds of alike packets does not grow with the count, nor what the container's open takes of any.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -40,6 +41,8 @@ struct Plain {
 
   bool queried() const { return type == 1 || type == 2 || type == 4 || type == 7; }
   bool empty() const { return length == 0; }
+  // An empty Metadata packet holds no item.
+  bool listed() const { return queried() && !(type == 2 && empty()); }
   auto key() const { return std::make_tuple(type, a, b, c, major, minor); }
 };
 
@@ -94,7 +97,7 @@ std::vector<Found> expectedMatches(const std::vector<Plain> &plain, const MG3Pac
   std::vector<Found> out;
   std::map<std::tuple<int, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t>, size_t> firstEmpty;
   for (const Plain &p : plain) {
-    if (!p.queried() || !matches(t, p)) continue;
+    if (!p.listed() || !matches(t, p)) continue;
     if (p.empty()) {
       const auto known = firstEmpty.find(p.key());
       if (known != firstEmpty.end()) {
@@ -130,27 +133,84 @@ std::vector<MG3PacketType> systemQueries() {
   return out;
 }
 
-std::vector<MG3ImageDesc> expectedImages(const std::vector<Plain> &plain) {
+// The images that opening the file walks. An open lists images in the order their ids first appear (the
+// first packet of an id, a Header or an MG2Image packet, decides its kind), estimates the generation-3
+// ones and opens them all in that order, each walk stopping at its first failure. So the list the
+// container keeps ends at the first generation-3 image whose first packet is shorter than a Header's 40
+// bytes of head; and generation-2 images, which only the second walk opens, end at the first whose first
+// packet its query (type 7, A = B = 0) finds and is shorter than a MrSID file's 8 bytes of magic and
+// version, or at the first listed while its query found no packet yet, when it finds none in the file.
+std::vector<MG3ImageDesc> reachedImages(const std::vector<Plain> &plain) {
+  const uint32_t any = ~0u;
+  const auto findsFor = [any](const Plain &p, uint32_t image) {
+    return p.type == 7 && (p.a == 0 || p.a == any) && (p.b == 0 || p.b == any) && (p.c == image || p.c == any);
+  };
   std::vector<MG3ImageDesc> out;
-  for (const Plain &p : plain) {
-    if (p.type != 1 && p.type != 7) continue;
-    bool listed = false;
-    for (const MG3ImageDesc &d : out) listed = listed || d.imageId == int32_t(p.c);
-    if (!listed)
-      out.push_back(MG3ImageDesc(int32_t(p.c), p.type == 1 ? MG3ImageDesc::kMG3Image : MG3ImageDesc::kMG2Image));
+  std::set<uint32_t> listed;
+  bool mg2Stopped = false, watched = false;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const Plain &p = plain[i];
+    if ((p.type != 1 && p.type != 7) || !listed.insert(p.c).second) continue;
+    if (p.type == 1) {
+      out.push_back(MG3ImageDesc(int32_t(p.c), MG3ImageDesc::kMG3Image));
+      if (p.length < 40) break;
+      continue;
+    }
+    if (mg2Stopped) continue;
+    out.push_back(MG3ImageDesc(int32_t(p.c), MG3ImageDesc::kMG2Image));
+    if (findsFor(p, p.c)) {
+      mg2Stopped = p.length < 8;
+      continue;
+    }
+    if (watched) continue;
+    bool before = false, after = false;
+    for (size_t j = 0; j < plain.size(); ++j)
+      if (findsFor(plain[j], p.c)) (j < i ? before : after) = true;
+    if (before) continue;
+    watched = true;
+    mg2Stopped = !after;
   }
   return out;
 }
 
+bool reachesMG3Image(const std::vector<MG3ImageDesc> &images, uint32_t image) {
+  for (const MG3ImageDesc &d : images)
+    if (d.imageId == int32_t(image) && d.kind == MG3ImageDesc::kMG3Image) return true;
+  return false;
+}
+
+// Whether the container lists the metadata item: a packet of exactly its triple holds an item, of a kind
+// that the reads ask for (1 or 3, id 0), of an image that the open reaches.
+bool listsItem(const std::vector<Plain> &plain, const std::vector<MG3ImageDesc> &images, uint32_t kind, uint32_t id,
+               uint32_t image) {
+  if ((kind != 1 && kind != 3) || id != 0 || !reachesMG3Image(images, image)) return false;
+  for (const Plain &p : plain)
+    if (p.listed() && p.type == 2 && p.a == kind && p.b == id && p.c == image) return true;
+  return false;
+}
+
 // A metadata item as the container copies it: the only packet of its triple, holding the bytes after
-// its length (none for a payload too short for one); none when no packet or several have the triple.
-std::optional<Bytes> expectedItem(const std::vector<Plain> &plain, uint32_t kind, uint32_t id, uint32_t image) {
+// its length (none for a payload too short for one); none when the item is not listed or several
+// packets hold it.
+std::optional<Bytes> expectedItem(const std::vector<Plain> &plain, const std::vector<MG3ImageDesc> &images,
+                                  uint32_t kind, uint32_t id, uint32_t image) {
+  if (!listsItem(plain, images, kind, id, image)) return std::nullopt;
   std::vector<const Plain *> same;
   for (const Plain &p : plain)
-    if (p.type == 2 && p.a == kind && p.b == id && p.c == image) same.push_back(&p);
+    if (p.listed() && p.type == 2 && p.a == kind && p.b == id && p.c == image) same.push_back(&p);
   if (same.size() != 1) return std::nullopt;
   const Bytes &payload = same[0]->payload;
   return payload.size() < 4 ? Bytes() : Bytes(payload.begin() + 4, payload.end());
+}
+
+// The single-match queries the reads make of an image the open reaches.
+std::vector<MG3PacketType> readsOf(const MG3ImageDesc &image) {
+  if (image.kind == MG3ImageDesc::kMG2Image)
+    return {MG3PacketType(MG3PacketType::kMG2Image, 0, 0, image.imageId, 0, 0)};
+  std::vector<MG3PacketType> out = {MG3PacketType::ofImage(MG3PacketType::kHeader, image.imageId),
+                                    MG3PacketType::ofImage(MG3PacketType::kPlaneset, image.imageId)};
+  for (int32_t kind : {1, 3}) out.push_back(MG3PacketType(MG3PacketType::kMetadata, kind, 0, image.imageId, 0, 0));
+  return out;
 }
 
 Bytes packet(const PacketHeader &h, const Bytes &payload = {}) {
@@ -170,17 +230,32 @@ Bytes concat(const std::vector<Bytes> &parts) {
   return out;
 }
 
-// A piece of a file (a packet or several): its bytes once, or as often as the row's count says.
+// A piece of a file (a packet or several): its bytes once, or as often as the row's count says, where
+// the 4-byte identifiers at the `counting` offsets count up by one from one repeat to the next.
 struct Piece {
   Bytes bytes;
   bool repeated;
+  std::vector<size_t> counting = {};
 };
+
+// Adds one to the big-endian 32-bit number at `at`.
+void countUp(Bytes &bytes, size_t at) {
+  uint32_t value = uint32_t(bytes.at(at)) << 24 | uint32_t(bytes.at(at + 1)) << 16 | uint32_t(bytes.at(at + 2)) << 8 |
+                   bytes.at(at + 3);
+  ++value;
+  for (size_t k = 0; k < 4; ++k) bytes[at + k] = uint8_t(value >> (24 - 8 * k));
+}
 
 Bytes fileOf(const std::vector<Piece> &pieces, int count) {
   FileBuilder f;
   f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
-  for (const Piece &piece : pieces)
-    for (int i = 0; i < (piece.repeated ? count : 1); ++i) f.raw(piece.bytes);
+  for (const Piece &piece : pieces) {
+    Bytes bytes = piece.bytes;
+    for (int i = 0; i < (piece.repeated ? count : 1); ++i) {
+      f.raw(bytes);
+      for (const size_t at : piece.counting) countUp(bytes, at);
+    }
+  }
   f.packet(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, {}));
   return f.bytes();
 }
@@ -217,9 +292,29 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
   const Bytes properties = packet(narrow(metadataPacket(3, 0)), mg3test::metadataPayload({0}));
   const Bytes emptyHeader1 = packet(narrow(headerPacket(1))), emptyHeader2 = packet(narrow(headerPacket(2)));
   const Bytes emptyMG2Of2 = packet(narrow(mg3test::mg2ImagePacket(2)));
+  // Packets whose identifiers count up (at the offsets given with them): a key of their own each. C from
+  // 1 (images the file has no other packet of), A from 4 (kinds no read asks for) or 1, B from 1.
+  const Bytes metadataOfImages = {2, 0x44, 1, 0, 0, 0, 1, 0}, byteOfImages = {2, 0x44, 1, 0, 0, 0, 1, 1, 0x41};
+  const Bytes byteOfKinds = {2, 0xC0, 0, 0, 0, 4, 1, 0x41}, byteOfIds = {2, 0x70, 1, 0, 0, 0, 1, 1, 0x41};
+  const Bytes byteOfKindsAndImages = {2, 0xC4, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0x41};
+  const Bytes blockOfVersions = {0x42, 0x40, 1, 0, 1, 1, 0x41};
+  const Bytes headerOfImages = {1, 4, 0, 0, 0, 1, 0}, headerByteOfImages = {1, 4, 0, 0, 0, 1, 1, 0x41};
+  const Bytes headerOfKinds = {1, 0xC0, 0, 0, 0, 1, 0};
+  const Bytes planesetOfImages = {4, 4, 0, 0, 0, 1, 0}, planesetByteOfImages = {4, 4, 0, 0, 0, 1, 1, 0x41};
+  const Bytes planesetOfKinds = {4, 0xC0, 0, 0, 0, 1, 0};
+  const Bytes mg2OfImages = {7, 4, 0, 0, 0, 1, 0}, mg2ByteOfImages = {7, 4, 0, 0, 0, 1, 1, 0x41};
+  // Generation-2 images whose first packet their query (A = 0) does not find; and a packet it finds for
+  // the first of them (image 16), which makes the file's other such images count.
+  const Bytes mg2Unfound = {7, 0xC4, 0, 0, 0, 1, 0, 0, 0, 16, 0};
+  const Bytes mg2Found16 = packet(narrow(mg3test::mg2ImagePacket(16)), Bytes(8, 0x41));
+  // The Header of an id that the run of generation-2 images before it takes from the third on.
+  const Bytes headerOf3 = packet(narrow(headerPacket(3)));
   const struct {
     const char *name;
     std::vector<Piece> pieces;
+    // Whether what the container's open takes stays within a bound, whatever the count. The planned
+    // images of the two others are as many as the file names: their ids are remembered.
+    bool bounded = true;
   } cases[] = {
       {"zero triples", {{zeros3, true}}},
       {"empty Index", {{index, true}}},
@@ -243,20 +338,49 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
       {"an empty item before a real one of its key", {{emptyItem, true}, {realItem, false}}},
       {"empty packets between real ones",
        {{properties, false}, {index, true}, {emptyItem, true}, {realItem, false}, {emptyMetadata, true}}},
+      {"empty Metadata of images counting up", {{metadataOfImages, true, {3}}}},
+      {"Metadata of a byte of images counting up", {{byteOfImages, true, {3}}}},
+      {"Metadata of a byte of image 0, kinds counting up", {{byteOfKinds, true, {2}}}},
+      {"Metadata of a byte of image 0, ids counting up", {{byteOfIds, true, {3}}}},
+      {"Metadata of a byte, kinds and images counting up", {{byteOfKindsAndImages, true, {2, 6}}}},
+      {"image 0's block of a byte, versions counting up", {{blockOfVersions, true, {1}}}},
+      {"empty Headers of images counting up", {{headerOfImages, true, {2}}}},
+      {"Headers of a byte of images counting up", {{headerByteOfImages, true, {2}}}},
+      {"empty Headers of image 0, A counting up", {{headerOfKinds, true, {2}}}},
+      {"empty Planesets of images counting up", {{planesetOfImages, true, {2}}}},
+      {"Planesets of a byte of images counting up", {{planesetByteOfImages, true, {2}}}},
+      {"empty Planesets of image 0, A counting up", {{planesetOfKinds, true, {2}}}},
+      {"empty MG2Images of images counting up", {{mg2OfImages, true, {2}}}},
+      {"MG2Images of a byte of images counting up", {{mg2ByteOfImages, true, {2}}}},
+      {"MG2Images their query does not find", {{mg2Unfound, true, {2, 6}}}},
+      {"empty Metadata of images counting up and empty Index in turn",
+       {{concat({metadataOfImages, index}), true, {3}}}},
+      {"empty Planesets of images counting up and empty Metadata in turn",
+       {{concat({planesetOfImages, emptyMetadata}), true, {2}}}},
+      {"MG2Images their query does not find, then one it finds",
+       {{mg2Unfound, true, {2, 6}}, {mg2Found16, false}},
+       false},
+      {"empty MG2Images of images counting up, then a Header", {{mg2OfImages, true, {2}}, {headerOf3, false}}, false},
   };
+  // What the open may take beyond its take for two: the plan follows a few thousand generation-2 images
+  // past one whose query may find no packet.
+  const int64_t kOpenSlack = 128 * 1024;
   for (const auto &c : cases) {
     std::optional<Scan> twice;
-    for (const int count : {1, 2, 500}) {
+    int64_t openTwice = 0;
+    for (const int count : {1, 2, 500, 6000}) {
       const std::string name = std::string(c.name) + " x" + std::to_string(count);
       const Bytes bytes = fileOf(c.pieces, count);
       const std::vector<Plain> plain = plainPackets(bytes);
+      bool alike = true;
+      for (const Piece &piece : c.pieces) alike = alike && piece.counting.empty();
 
       ScriptedStream s(bytes);
       MG3PacketDB db;
       const Scan scan = scanOf(db, s);
       ASSERT_EQ(scan.status, QV_STATUS_SUCCESS) << name;
       uint64_t unlisted = 0;
-      for (const Plain &p : plain) unlisted += !p.queried();
+      for (const Plain &p : plain) unlisted += !p.listed();
       EXPECT_EQ(scan.unlisted, unlisted) << name;
       for (const MG3PacketType &query : systemQueries()) {
         const std::vector<Found> expected = expectedMatches(plain, query);
@@ -269,30 +393,52 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
           EXPECT_EQ(static_cast<const MG3PacketType &>(single->getType()).getHeaderStart(), expected[0].start);
         }
       }
-      // What a repeat costs: nothing the database keeps, however often.
+      // What a repeat of a key costs: nothing the database keeps, however often. (Past a few thousand
+      // bytes a run of zeros is read in larger pieces.)
       if (count == 2) twice = scan;
-      if (count > 2) {
+      if (count == 500 && alike) {
         EXPECT_EQ(scan.proxies, twice->proxies) << name;
         EXPECT_LT(scan.heap, twice->heap + 1024) << name;
       }
 
-      // The container: its images, and its metadata items as they are copied.
+      // The container: the images its open reaches, their packets as their reads ask for them, and its
+      // metadata items as they are copied; and what it takes, whatever the packets' keys.
       ScriptedStream cs(bytes);
       MG3FileSimpleContainer container(&cs, true);
+      const int64_t before = heapcount::startPeak();
       ASSERT_EQ(container.open(), QV_STATUS_SUCCESS) << name;
-      EXPECT_EQ(std::vector<MG3ImageDesc>(container.getImageList()->begin(), container.getImageList()->end()),
-                expectedImages(plain))
+      const int64_t openPeak = heapcount::peakSince(before);
+      if (count == 2) openTwice = openPeak;
+      if (count > 2 && c.bounded) {
+        EXPECT_LT(openPeak, openTwice + kOpenSlack) << name;
+      }
+      const std::vector<MG3ImageDesc> images = reachedImages(plain);
+      EXPECT_EQ(std::vector<MG3ImageDesc>(container.getImageList()->begin(), container.getImageList()->end()), images)
           << name;
+      MG3PacketDB *copied = nullptr;
+      ASSERT_EQ(container.copyPacketDB(copied), QV_STATUS_SUCCESS);
+      const std::unique_ptr<MG3PacketDB> kept(copied);
+      for (const MG3ImageDesc &image : images) {
+        for (const MG3PacketType &query : readsOf(image)) {
+          const std::vector<Found> expected = expectedMatches(plain, query);
+          const bool one = expected.size() == 1 && expected[0].packets == 1;
+          DBObjectProxy *single = nullptr;
+          ASSERT_EQ(kept->findProxy(query, single), QV_STATUS_SUCCESS);
+          EXPECT_EQ(single != nullptr, one) << name << ", image " << image.imageId << ", type " << query.getType();
+          if (single && one) {
+            EXPECT_EQ(static_cast<const MG3PacketType &>(single->getType()).getHeaderStart(), expected[0].start);
+          }
+        }
+      }
       MG3ContainerMetadata &metadata = *container.getMetadataAccess();
       for (const auto &[kind, id, image] : std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
                {0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {3, 0, 0}, {5, 0, 0}}) {
         const MG3MetadataDesc desc{int32_t(kind), int32_t(id), int32_t(image)};
-        bool held = false;
-        for (const Plain &p : plain) held = held || (p.type == 2 && p.a == kind && p.b == id && p.c == image);
-        EXPECT_EQ(metadata.hasMetadata(desc), held) << name << ", item " << kind << "/" << image;
+        EXPECT_EQ(metadata.hasMetadata(desc), listsItem(plain, images, kind, id, image))
+            << name << ", item " << kind << "/" << image;
         std::unique_ptr<QVIOStreamInf> out(mg3NewMemoryStream());
         const QVStatusCode status = metadata.readMetadata(desc, *out);
-        const std::optional<Bytes> item = expectedItem(plain, kind, id, image);
+        const std::optional<Bytes> item = expectedItem(plain, images, kind, id, image);
         EXPECT_EQ(status == QV_STATUS_SUCCESS, item.has_value()) << name << ", item " << kind << "/" << image;
         if (status == QV_STATUS_SUCCESS && item) {
           Bytes got(size_t(out->tell()));
@@ -311,7 +457,7 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
 TEST(MG3PacketRuns, CopiesWritesAndComparisonsKeepEveryPacketOfARun) {
   FileBuilder f;
   f.packet(mg3test::headerPacket(0), mg3test::headerPayload({}));
-  for (int i = 0; i < 4; ++i) f.packet(mg3test::metadataPacket(1, 0), {});
+  for (int i = 0; i < 4; ++i) f.packet(mg3test::mg2ImagePacket(1), {});
   f.packet(mg3test::metadataPacket(3, 0), mg3test::metadataPayload({5}));
   ScriptedStream s(f.bytes());
   MG3PacketDB db;
@@ -347,10 +493,10 @@ TEST(MG3PacketRuns, CopiesWritesAndComparisonsKeepEveryPacketOfARun) {
   EXPECT_FALSE(shorter.equals(db));
   EXPECT_FALSE(db.equals(shorter));
 
-  // Written, the copy holds as many Metadata packets as the file.
+  // Written, the copy holds as many MG2Image packets as the file.
   ScriptedStream written({});
   ASSERT_EQ(copy.write(written), QV_STATUS_SUCCESS);
-  size_t metadata = 0;
-  for (const Plain &p : plainPackets(written.bytes())) metadata += p.type == 2;
-  EXPECT_EQ(metadata, 5u);
+  size_t images = 0;
+  for (const Plain &p : plainPackets(written.bytes())) images += p.type == 7;
+  EXPECT_EQ(images, 4u);
 }

@@ -226,8 +226,11 @@ TEST(MG3PacketType, MatchesTemplatesFieldByField) {
 
 TEST(MG3PacketFactory, MakesAClassForTheFiveKnownTypesOnly) {
   for (int type = 0; type < 16; ++type) {
-    std::unique_ptr<MG3Packet> p(createMG3Packet(MG3PacketType(type, 0, 0, 0, 0, 0)));
+    MG3Packet *made;
+    const QVStatusCode status = createMG3Packet(MG3PacketType(type, 0, 0, 0, 0, 0), made);
+    std::unique_ptr<MG3Packet> p(made);
     const bool known = type == 0 || type == 1 || type == 2 || type == 4 || type == 7;
+    EXPECT_EQ(status, known ? QV_STATUS_SUCCESS : QV_STATUS_MG3_INVALID_STATE) << type;
     ASSERT_EQ(p != nullptr, known) << type;
     if (p) {
       EXPECT_EQ(p->getTypeId(), type);

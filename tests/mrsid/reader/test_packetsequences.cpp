@@ -101,7 +101,9 @@ struct Named {
 };
 
 // An empty packet of each type without a payload class, with a one- and an eight-byte length, with and
-// without identifiers; and empty Metadata packets of a kind no reader reads or of another image.
+// without identifiers; empty Metadata packets of a kind no reader reads or of another image; and empty
+// Metadata packets of the image's own classical block and properties record, which hold no item and so
+// leave the image's real ones as they are.
 std::vector<Named> emptyPackets() {
   std::vector<Named> out;
   for (int type : {0, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15})
@@ -120,6 +122,10 @@ std::vector<Named> emptyPackets() {
   out.push_back({"Metadata packet of kind 5 too short for its length", short3});
   out.push_back(
       {"empty Metadata packet of kind 3 of image 9", mg3test::packetHeader(mg3test::metadataPacket(3, 9), 0)});
+  out.push_back({"empty Metadata packet of the image's classical block",
+                 mg3test::packetHeader(mg3test::metadataPacket(1, 0), 0)});
+  out.push_back({"empty Metadata packet of the image's properties record",
+                 mg3test::packetHeader(mg3test::metadataPacket(3, 0), 0)});
   return out;
 }
 
@@ -157,8 +163,8 @@ TEST(MG3PacketSequences, EmptyPacketsAndTrailersReadAsTheFileWithoutThem) {
   }
 }
 
-// An empty Metadata packet of kind 1 or 3 is an item of no bytes: a classical block without records and
-// a properties record that holds nothing, as an item whose length is 0 is.
+// An item whose length is 0 is a classical block without records and a properties record that holds
+// nothing; an empty Metadata packet of kind 1 or 3 holds no item at all. Either reads as a file without.
 TEST(MG3PacketSequences, AnEmptyBlockOrRecordIsAnItemOfNoBytes) {
   mg3test::LosslessImage image = placedImage();
   image.classical.reset();
@@ -183,8 +189,8 @@ TEST(MG3PacketSequences, AnEmptyBlockOrRecordIsAnItemOfNoBytes) {
     OpenedReader opened(writeFile(folder, "items.sid", file));
     ASSERT_EQ(opened.status, QV_STATUS_SUCCESS);
     MG3ContainerMetadata *metadata = opened.reader->getStageManager()->getContainer()->getMetadataAccess();
-    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(1, 0, 0)));
-    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(3, 0, 0)));
+    EXPECT_EQ(metadata->hasMetadata(MG3MetadataDesc(1, 0, 0)), lengthZero);
+    EXPECT_EQ(metadata->hasMetadata(MG3MetadataDesc(3, 0, 0)), lengthZero);
   }
 }
 

@@ -254,19 +254,26 @@ TEST(PaddedFiles, OpenWithinABoundOfMemoryAndReadAsWithoutThePadding) {
   }
 }
 
-// Packets that carry nothing a read needs, repeated through 4 MiB after the Header packet: the file opens
-// within the bound and reads as (or is refused as) the same file with one of them.
+// Packets that carry nothing a read needs, repeated through 4 MiB after the Header packet, alike or with
+// identifiers that count up from one packet to the next (the 4-byte fields at the offsets given): the
+// file opens within the bound and reads as (or is refused as) the same file with the first of them.
 TEST(PaddedFiles, RunsOfPacketsThatHoldNothingOpenAsOneOfThem) {
   const std::vector<Bytes> packets = mg3test::splitPackets(packetsOf(mg3Image()));
-  const auto withAfterHeader = [&](const Bytes &spelling, size_t count) {
+  const auto withAfterHeader = [&](Bytes spelling, size_t count, const std::vector<size_t> &counting) {
     Bytes file = concat(mg3test::fileHeader(), packets[0]);
-    for (size_t i = 0; i < count; ++i) file.insert(file.end(), spelling.begin(), spelling.end());
+    for (size_t i = 0; i < count; ++i) {
+      file.insert(file.end(), spelling.begin(), spelling.end());
+      for (const size_t at : counting)
+        for (size_t k = at + 4; k-- > at;)
+          if (++spelling[k] != 0) break;
+    }
     for (size_t i = 1; i < packets.size(); ++i) file = concat(std::move(file), packets[i]);
     return file;
   };
   const struct {
     const char *name;
     Bytes spelling;
+    std::vector<size_t> counting = {};
   } cases[] = {
       {"zero triples", {0, 0, 0}},
       {"empty Index packets", {3, 0, 0}},
@@ -278,12 +285,30 @@ TEST(PaddedFiles, RunsOfPacketsThatHoldNothingOpenAsOneOfThem) {
       {"empty Header packets", {1, 0, 0}},
       {"empty Planeset packets", {4, 0, 0}},
       {"empty MG2Image packets", {7, 0, 0}},
+      // C counts up from 1, images the file has no other packet of; A from 4, kinds no read asks for.
+      {"empty Metadata packets of images counting up", {2, 0x44, 1, 0, 0, 0, 1, 0}, {3}},
+      {"Metadata packets of a byte of images counting up", {2, 0x44, 1, 0, 0, 0, 1, 1, 0x41}, {3}},
+      {"Metadata packets of a byte, kinds and images counting up", {2, 0xC4, 0, 0, 0, 4, 0, 0, 0, 1, 1, 0x41}, {2, 6}},
+      {"Metadata packets of a byte of image 0, ids counting up", {2, 0x70, 1, 0, 0, 0, 1, 1, 0x41}, {3}},
+      {"Metadata packets of a byte of image 0, versions counting up", {0x42, 0x40, 5, 0, 1, 1, 0x41}, {1}},
+      {"empty Header packets of images counting up", {1, 4, 0, 0, 0, 1, 0}, {2}},
+      {"Header packets of a byte of images counting up", {1, 4, 0, 0, 0, 1, 1, 0x41}, {2}},
+      {"empty Header packets of image 0, A counting up", {1, 0xC0, 0, 0, 0, 1, 0}, {2}},
+      {"empty Planeset packets of images counting up", {4, 4, 0, 0, 0, 1, 0}, {2}},
+      {"Planeset packets of a byte of images counting up", {4, 4, 0, 0, 0, 1, 1, 0x41}, {2}},
+      {"empty Planeset packets of image 0, A counting up", {4, 0xC0, 0, 0, 0, 1, 0}, {2}},
+      {"empty MG2Image packets of images counting up", {7, 4, 0, 0, 0, 1, 0}, {2}},
+      {"MG2Image packets of a byte of images counting up", {7, 4, 0, 0, 0, 1, 1, 0x41}, {2}},
+      {"MG2Image packets that their images' query does not find", {7, 0xC4, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {2, 6}},
+      {"empty Metadata of images counting up and empty Index in turn", {2, 0x44, 1, 0, 0, 0, 1, 0, 3, 0, 0}, {3}},
+      {"empty Planesets of images counting up and empty Metadata in turn", {4, 4, 0, 0, 0, 1, 0, 2, 0, 0}, {2}},
   };
   TempFolder folder;
   for (const auto &c : cases) {
-    const Opening one = openCounted(writeFile(folder, "one.sid", withAfterHeader(c.spelling, 1)), true);
+    const Opening one = openCounted(writeFile(folder, "one.sid", withAfterHeader(c.spelling, 1, c.counting)), true);
     const Opening many = openCounted(
-        writeFile(folder, "many.sid", withAfterHeader(c.spelling, size_t(4 * kMiB) / c.spelling.size())), true);
+        writeFile(folder, "many.sid", withAfterHeader(c.spelling, size_t(4 * kMiB) / c.spelling.size(), c.counting)),
+        true);
     EXPECT_EQ(many.status, one.status) << c.name;
     EXPECT_LT(many.peak, kOpenBound) << c.name;
     EXPECT_EQ(many.whole.has_value(), one.whole.has_value()) << c.name;
@@ -354,7 +379,8 @@ TEST(PaddedFiles, TheBoundSeesTheKitsRasterBuffers) {
 
 TEST(PaddedFiles, FilesOfManySmallPacketsOrCutAfterTheirHeadersOpenAsBefore) {
   const Bytes mg3 = mg3Image();
-  // Every metadata packet is loaded when the file opens; a thousand of one byte each stay cheap.
+  // A thousand metadata items of one byte each, of a kind that no read asks for: the reader's container
+  // does not list them, and the file reads as without them.
   mg3test::FileBuilder many;
   many.raw(packetsOf(mg3));
   const int32_t kItems = 1000;
@@ -367,8 +393,8 @@ TEST(PaddedFiles, FilesOfManySmallPacketsOrCutAfterTheirHeadersOpenAsBefore) {
     OpenedReader opened(writeFile(folder, "many.sid", many.bytes()));
     ASSERT_EQ(opened.status, QV_STATUS_SUCCESS);
     MG3ContainerMetadata *metadata = opened.reader->getStageManager()->getContainer()->getMetadataAccess();
-    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(2, 0, 0)));
-    EXPECT_TRUE(metadata->hasMetadata(MG3MetadataDesc(2, kItems - 1, 0)));
+    EXPECT_FALSE(metadata->hasMetadata(MG3MetadataDesc(2, 0, 0)));
+    EXPECT_FALSE(metadata->hasMetadata(MG3MetadataDesc(2, kItems - 1, 0)));
     EXPECT_TRUE(decodeLevel(*opened.reader, 0) == *plain.whole);
   }
   // Cut inside the plane data, the last packet: the file opens and its read fails.

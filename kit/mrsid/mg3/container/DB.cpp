@@ -51,6 +51,7 @@ QVStatusCode DB::read(QVIOStreamInf &stream) { return readPackets(stream, -1); }
 
 QVStatusCode DB::readPackets(QVIOStreamInf &stream, int64_t count) {
   const int64_t start = stream.tell();
+  scanEnd_ = start;
   if (start < 0) return count < 0 ? QV_STATUS_MG3_READ_FAILED : positionFailure(stream);
   if (count < 0) {
     if (stream.seek(0, QV_SEEK_FROM_END) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_READ_FAILED;
@@ -64,15 +65,20 @@ QVStatusCode DB::readPackets(QVIOStreamInf &stream, int64_t count) {
   std::unique_ptr<DBScanWindow> window(new (std::nothrow)
                                            DBScanWindow(stream, start, start + count, type->longestHeader()));
   if (!window) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  scanEnd_ = window->limit();
   try {
     DBRunIndex runs;
     DBRecentHeaders recent;
     bool last = false;
     while (window->position() < window->limit() && !last) {
       const QVStatusCode status = scanOne(*window, stream, *type, runs, recent, last);
-      if (status != QV_STATUS_SUCCESS) return status;
+      if (status != QV_STATUS_SUCCESS) {
+        scanEnd_ = window->position();
+        return status;
+      }
     }
   } catch (const std::bad_alloc &) {
+    scanEnd_ = window->position();
     return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
   return QV_STATUS_SUCCESS;
@@ -123,8 +129,8 @@ bool DB::skipRecent(DBScanWindow &window, const DBRecentHeaders &recent) {
   const int64_t step = int64_t(kept->header) + kept->length;
   int64_t next = window.position();
   uint64_t repeats = 0;
-  for (const uint8_t *bytes; step <= window.limit() - next && (bytes = window.bytesAt(next, kept->header)) != nullptr &&
-                             std::memcmp(bytes, kept->bytes, kept->header) == 0;
+  for (size_t held; step <= window.limit() - next && (held = window.heldAt(next)) >= kept->header &&
+                    DBRecentHeaders::begins(window.bytesAt(next), held, *kept);
        next += step)
     ++repeats;
   if (repeats == 0) return false;
@@ -170,6 +176,7 @@ QVStatusCode DB::skipZeros(DBScanWindow &window, QVIOStreamInf &stream, bool &la
     if (status != QV_STATUS_SUCCESS) return status;
   }
   if (nonZero >= window.limit()) {
+    scanEnd_ = start;
     last = true;
     return QV_STATUS_SUCCESS;
   }

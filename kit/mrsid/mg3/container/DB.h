@@ -19,6 +19,12 @@ class QVIProgressDelegate;
 
 class DB {
  public:
+  // What a scan keeps of a packet, from its header and payload length.
+  enum class Listing {
+    kProxy,     // a proxy of its own
+    kCount,     // a count only: no query asks for it
+    kEmptyRun,  // it holds nothing: a repeat of a key met before counts in the run of that packet's proxy
+  };
   // Decides whether a proxy's type answers a template; null means the template's own matches.
   typedef bool (*Comparison)(const DBObjectType &templateType, const DBObjectType &proxyType);
 
@@ -34,7 +40,9 @@ class DB {
   virtual QVStatusCode read(QVIOStreamInf &stream);
   virtual QVStatusCode write(QVIOStreamInf &stream);
   virtual DBObjectType *newType() = 0;
-  virtual DBObject *newObject(const DBObjectType &type) = 0;
+  // A new object for the type, owned by the caller: QV_STATUS_MG3_INVALID_STATE when no class reads
+  // objects of the type, QV_STATUS_MG3_OUT_OF_MEMORY when one cannot be allocated.
+  virtual QVStatusCode newObject(const DBObjectType &type, DBObject *&out) = 0;
 
   // Scans packet headers over count bytes from the stream's position (to the end when negative),
   // appending a proxy per packet that queries can ask for (listingOf). Zero bytes that run to the end
@@ -63,6 +71,9 @@ class DB {
   QVStatusCode loadAll();
 
   const MG3List<DBObjectProxy *> &getProxies() const { return proxies_; }
+  // After a scan: how far another scan of the same bytes must read to meet every packet this one met:
+  // the header where a failure stopped it, the start of zero bytes that run to the end, else the end.
+  int64_t getScanEnd() const { return scanEnd_; }
   // The packets that the scans passed over without a proxy, as no query asks for them.
   uint64_t getUnlistedCount() const { return unlisted_; }
   // Borrowed; null (the default) for none. Writing tells the progress delegate the share of packets
@@ -71,12 +82,6 @@ class DB {
   void setInterruptDelegate(QVIInterruptDelegate *interrupt) { interrupt_ = interrupt; }
 
  protected:
-  // What a scan keeps of a packet, from its header and payload length.
-  enum class Listing {
-    kProxy,     // a proxy of its own
-    kCount,     // a count only: no query asks for packets of its type
-    kEmptyRun,  // it holds nothing: a repeat of a key met before counts in the run of that packet's proxy
-  };
   virtual Listing listingOf(const DBObjectType &, int64_t) const { return Listing::kProxy; }
 
  private:
@@ -99,6 +104,7 @@ class DB {
 
   MG3List<DBObjectProxy *> proxies_;
   uint64_t unlisted_ = 0;
+  int64_t scanEnd_ = 0;
   QVIProgressDelegate *progress_ = nullptr;
   QVIInterruptDelegate *interrupt_ = nullptr;
 };

@@ -19,8 +19,10 @@ QVStatusCode DBObjectProxyImpIndirectStream::load(DBObject *&out) {
   if (status != QV_STATUS_SUCCESS) return status;
   const int64_t size = memory->tell();
   if (size < 0 || memory->seek(0, QV_SEEK_FROM_START) != QV_STATUS_SUCCESS) return QV_STATUS_MG3_WRITE_FAILED;
-  std::unique_ptr<DBObject> object(owner_->getDatabase()->newObject(owner_->getType()));
-  if (!object) return QV_STATUS_MG3_INVALID_STATE;
+  DBObject *made;
+  status = owner_->getDatabase()->newObject(owner_->getType(), made);
+  std::unique_ptr<DBObject> object(made);
+  if (status != QV_STATUS_SUCCESS) return status;
   status = object->read(*memory, size);
   memory->close();
   if (status != QV_STATUS_SUCCESS) return status;

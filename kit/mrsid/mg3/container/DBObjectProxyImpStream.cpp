@@ -15,11 +15,13 @@ DBObjectProxyImp *DBObjectProxyImpStream::clone() const {
 }
 
 QVStatusCode DBObjectProxyImpStream::load(DBObject *&out) {
-  std::unique_ptr<DBObject> object(owner_->getDatabase()->newObject(owner_->getType()));
-  if (!object) return QV_STATUS_MG3_INVALID_STATE;
+  DBObject *made;
+  QVStatusCode status = owner_->getDatabase()->newObject(owner_->getType(), made);
+  std::unique_ptr<DBObject> object(made);
+  if (status != QV_STATUS_SUCCESS) return status;
   const int64_t here = stream_->tell();
   if (here < 0) return QV_STATUS_MG3_STREAM_UNAVAILABLE;
-  QVStatusCode status = stream_->seek(offset_, QV_SEEK_FROM_START);
+  status = stream_->seek(offset_, QV_SEEK_FROM_START);
   if (status != QV_STATUS_SUCCESS) return status;
   status = object->read(*stream_, length_);
   const QVStatusCode back = stream_->seek(here, QV_SEEK_FROM_START);

@@ -31,11 +31,9 @@ class DBScanWindow {
   QVStatusCode hold();
   const uint8_t *bytes() const { return piece_ + (position_ - start_); }
   size_t available() const { return position_ >= start_ && position_ <= end_ ? size_t(end_ - position_) : 0; }
-  // The `size` bytes from a position when the window holds them all, else null.
-  const uint8_t *bytesAt(int64_t position, size_t size) const {
-    return position >= start_ && position <= end_ && size <= size_t(end_ - position) ? piece_ + (position - start_)
-                                                                                     : nullptr;
-  }
+  // How many bytes the window holds from a position (none when it is outside), and where they are.
+  size_t heldAt(int64_t position) const { return position >= start_ && position <= end_ ? size_t(end_ - position) : 0; }
+  const uint8_t *bytesAt(int64_t position) const { return piece_ + (position - start_); }
   // Whether the bytes held run to the limit.
   bool reachesLimit() const { return position_ >= start_ && end_ >= limit_; }
   // The stream's status for a read that fell short, or QV_STATUS_MG3_READ_FAILED where that says

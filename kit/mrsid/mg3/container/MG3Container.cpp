@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "mg3/container/MG3ContainerMetadata.h"
+#include "mg3/container/MG3Guarded.h"
 
 namespace Quovane {
 
@@ -14,14 +15,9 @@ MG3Container::~MG3Container() {}
 QVStatusCode MG3Container::open() {
   if (opened_) return QV_STATUS_MG3_INVALID_STATE;
   opened_ = true;
-  // The kit's lists throw when they cannot allocate; no exception leaves the container.
-  try {
-    return openParts();
-  } catch (const QVUtilException &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  } catch (const std::bad_alloc &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  // The kit's lists throw when they cannot allocate, and records throw what refuses them; no exception
+  // leaves the container.
+  return mg3Guarded([this] { return openParts(); });
 }
 
 QVStatusCode MG3Container::openParts() {
@@ -74,16 +70,14 @@ QVStatusCode MG3Container::copyPacketDB(MG3PacketDB *&out) {
   out = nullptr;
   if (!db_) return QV_STATUS_MG3_INVALID_STATE;
   MG3CriticalSectionGuard guard(lock_.get());
-  try {
+  return mg3Guarded([&]() -> QVStatusCode {
     std::unique_ptr<MG3PacketDB> copy(new (std::nothrow) MG3PacketDB);
     if (!copy) return QV_STATUS_MG3_OUT_OF_MEMORY;
     const QVStatusCode status = copy->copyFrom(*db_);
     if (status != QV_STATUS_SUCCESS) return status;
     out = copy.release();
     return QV_STATUS_SUCCESS;
-  } catch (const QVUtilException &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
+  });
 }
 
 QVStatusCode MG3Container::getImageDesc(int32_t imageId, MG3ImageDesc &out) const {

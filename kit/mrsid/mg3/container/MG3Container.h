@@ -23,6 +23,10 @@ class MG3Container {
   // Once only (QV_STATUS_MG3_INVALID_STATE the second time). What was made before a failure stays until
   // the container goes.
   virtual QVStatusCode open();
+  // Before open: the database is to keep every packet that queries can find, as an editor of the file
+  // needs, not only those that the reads of its images can ask about.
+  void setKeepsEveryPacket(bool every) { keepsEveryPacket_ = every; }
+  bool keepsEveryPacket() const { return keepsEveryPacket_; }
   virtual QVStatusCode readPacketDB() = 0;
 
   // The single matching packet, loaded; null with QV_STATUS_SUCCESS when none or several match.
@@ -50,6 +54,7 @@ class MG3Container {
   QVStatusCode buildImageList();
 
   bool opened_;
+  bool keepsEveryPacket_ = false;
   // Released in the reverse order: metadata access, database, critical section, image list.
   std::unique_ptr<MG3List<MG3ImageDesc>> imageList_;
   std::unique_ptr<MG3CriticalSection> lock_;

@@ -9,6 +9,7 @@
 #include "mg3/container/MG3MG2Packet.h"
 #include "mg3/container/MG3MemoryEstimate.h"
 #include "mg3/container/MG3PlanesetPacket.h"
+#include "mg3/container/MG3ReachableScan.h"
 
 namespace Quovane {
 
@@ -23,7 +24,9 @@ QVStatusCode MG3FileSimpleContainer::open() {
   return (!keepOpen_ && stream_->isOpen()) ? stream_->close() : QV_STATUS_SUCCESS;
 }
 
-QVStatusCode MG3FileSimpleContainer::readPacketDB() { return getPacketDB()->read(*stream_); }
+QVStatusCode MG3FileSimpleContainer::readPacketDB() {
+  return keepsEveryPacket() ? getPacketDB()->read(*stream_) : MG3ReachableScan::read(*stream_, *getPacketDB());
+}
 
 QVStatusCode MG3FileSimpleContainer::openStream() { return stream_->isOpen() ? QV_STATUS_SUCCESS : stream_->open(); }
 

@@ -14,7 +14,8 @@ class MG3FileSimpleContainer : public MG3Container {
   ~MG3FileSimpleContainer() override {}
 
   QVStatusCode open() override;
-  // The file header and the packets from the stream's position.
+  // The file header and the packets from the stream's position: those that the reads of the file's
+  // images can ask about (MG3ReachableScan), or with keepsEveryPacket all that queries can find.
   QVStatusCode readPacketDB() override;
 
   QVStatusCode openStream();

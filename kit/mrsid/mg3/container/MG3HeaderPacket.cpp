@@ -1,6 +1,7 @@
 #include "mg3/container/MG3HeaderPacket.h"
 
-#include "QVUtilException.h"
+#include <memory>
+
 #include "mg3/container/MG3BigEndian.h"
 
 namespace Quovane {
@@ -17,6 +18,8 @@ MG3HeaderPacket::MG3HeaderPacket(MG3PacketType *type)
 
 MG3HeaderPacket::~MG3HeaderPacket() { releaseInfo(); }
 
+bool MG3HeaderPacket::refusesLength(int64_t payloadLength) { return payloadLength >= 0 && payloadLength < kHeadBytes; }
+
 void MG3HeaderPacket::releaseInfo() {
   if (ownsInfo_) delete info_;
   info_ = nullptr;
@@ -24,23 +27,17 @@ void MG3HeaderPacket::releaseInfo() {
 }
 
 DBObject *MG3HeaderPacket::clone() const {
-  MG3HeaderPacket *copy = create(getPacketType());
+  std::unique_ptr<MG3HeaderPacket> copy(create(getPacketType()));
   if (!copy) return nullptr;
   if (info_) {
-    try {
-      copy->info_ = new (std::nothrow) MG3ImageInfo(*info_);
-    } catch (const QVUtilException &) {
-      copy->info_ = nullptr;
-    }
-    if (!copy->info_) {
-      delete copy;
-      return nullptr;
-    }
+    // The record's copy builds its level table and throws what refuses it, to the caller's guard.
+    copy->info_ = new (std::nothrow) MG3ImageInfo(*info_);
+    if (!copy->info_) return nullptr;
     copy->ownsInfo_ = true;
   }
   copy->flags_ = flags_;
   copy->widening_ = widening_;
-  return copy;
+  return copy.release();
 }
 
 QVStatusCode MG3HeaderPacket::read(QVIOStreamInf &stream, int64_t payloadLength) {

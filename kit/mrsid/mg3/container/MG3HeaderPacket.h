@@ -21,6 +21,9 @@ class MG3HeaderPacket : public MG3Packet {
   ~MG3HeaderPacket() override;
   static MG3HeaderPacket *create(const MG3PacketType &type) { return createOver<MG3HeaderPacket>(type); }
 
+  // Whether a payload of that length is too short for the head, whatever its bytes: its read fails.
+  static bool refusesLength(int64_t payloadLength);
+
   DBObject *clone() const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;
   // The same, saying why the packet is refused.

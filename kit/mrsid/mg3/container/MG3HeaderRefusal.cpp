@@ -7,14 +7,34 @@
 #include "mg3/container/DBObjectProxyImpStream.h"
 #include "mg3/container/MG3HeaderPacket.h"
 #include "mg3/container/MG3PacketDB.h"
+#include "mg3/container/MG3PacketFilter.h"
 #include "mg3/container/MG3PacketType.h"
 
 namespace Quovane {
+
+namespace {
+
+// Keeps the first Header packet only, so that the scan costs no memory for the others.
+class FirstHeader : public MG3PacketFilter {
+ public:
+  DB::Listing listing(const MG3PacketType &type, int64_t, DB::Listing proposed) override {
+    if (found_ || type.getType() != MG3PacketType::kHeader) return DB::Listing::kCount;
+    found_ = true;
+    return proposed;
+  }
+
+ private:
+  bool found_ = false;
+};
+
+}  // namespace
 
 MG3HeaderRefusal MG3HeaderRefusal::ofFirstImage(QVIOStreamInf &stream) {
   MG3HeaderRefusal why;
   try {
     MG3PacketDB db;
+    FirstHeader first;
+    db.setFilter(&first);
     // A scan that fails keeps the packets before the failure, as the open's does.
     db.read(stream);
     MG3List<DBObjectProxy *> proxies;

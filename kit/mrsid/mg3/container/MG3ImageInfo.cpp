@@ -7,6 +7,7 @@
 #include "QVMath.h"
 #include "QVUtilException.h"
 #include "mg3/container/MG3BigEndian.h"
+#include "mg3/container/MG3Guarded.h"
 #include "mg3/container/MG3PlanesetPacket.h"
 #include "mg3/container/MG3SampleType.h"
 #include "mg3/container/MG3Subbands.h"
@@ -197,16 +198,20 @@ QVStatusCode MG3ImageInfo::read(QVIOStreamInf &stream, uint8_t versionMajor, uin
   const uint8_t colourBands = mg3ColorSpaceNumBands(f.colorSpace);
   why = kColourBands;
   if (colourBands != 0 && colourBands != f.bands) return QV_STATUS_MG3_INCONSISTENT_DATA;
-  try {
+  // The record builds its level table, and throws what refuses it: memory, or levels and a subblock size
+  // that the checks above refuse first.
+  const QVStatusCode made = mg3Guarded([&]() -> QVStatusCode {
     out = new (std::nothrow) MG3ImageInfo(imageIndex, f.width, f.height, f.levels, f.bands, f.planes, f.subblockSize,
                                           mg3SampleTypeFromBits(f.precision), static_cast<int32_t>(f.minimum),
                                           static_cast<int32_t>(f.maximum), f.colorSpace, f.reserved1, f.transform,
                                           f.reserved3, f.reserved4, f.reserved2);
-  } catch (const QVUtilException &) {
+    return out ? QV_STATUS_SUCCESS : QV_STATUS_MG3_OUT_OF_MEMORY;
+  });
+  if (made != QV_STATUS_SUCCESS) {
     out = nullptr;
+    why = made == QV_STATUS_MG3_OUT_OF_MEMORY ? kNoMemory : f.levels > kMaxLevels ? kTooManyLevels : kNoSubblockSize;
+    return made;
   }
-  why = kNoMemory;
-  if (!out) return QV_STATUS_MG3_OUT_OF_MEMORY;
   why = kAccepted;
   // The stored byte stays as read, also for a byte that names no sample type.
   out->precision_ = f.precision;

@@ -5,6 +5,7 @@
 
 #include "QVUtilException.h"
 #include "mg3/container/MG3BigEndian.h"
+#include "mg3/container/MG3Guarded.h"
 #include "mg3/container/MG3SampleType.h"
 
 namespace Quovane {
@@ -39,9 +40,9 @@ MG3ImageProperties &MG3ImageProperties::operator=(const MG3ImageProperties &othe
   for (int i = 0; i < GEO_VALUES; ++i) geo_[i] = other.geo_[i];
   extraPresent_ = other.extraPresent_;
   extra_ = other.extra_;
-  if (setNoDataPixel(other.getNoDataPixel()) != QV_STATUS_SUCCESS ||
-      setBackgroundPixel(other.getBackgroundPixel()) != QV_STATUS_SUCCESS)
-    throw QVUtilException(QV_STATUS_OUT_OF_MEMORY);
+  QVStatusCode status = setNoDataPixel(other.getNoDataPixel());
+  if (status == QV_STATUS_SUCCESS) status = setBackgroundPixel(other.getBackgroundPixel());
+  if (status != QV_STATUS_SUCCESS) throw QVUtilException(status);
   return *this;
 }
 
@@ -67,12 +68,11 @@ QVStatusCode MG3ImageProperties::copyPixel(const QVIPixel *from, std::unique_ptr
     to.reset();
     return QV_STATUS_SUCCESS;
   }
-  try {
+  // The pixel's copy throws what refuses it.
+  return mg3Guarded([&]() -> QVStatusCode {
     to.reset(new (std::nothrow) QVIPixel(*from));
-  } catch (const QVUtilException &) {
-    to.reset();
-  }
-  return to ? QV_STATUS_SUCCESS : QV_STATUS_MG3_OUT_OF_MEMORY;
+    return to ? QV_STATUS_SUCCESS : QV_STATUS_MG3_OUT_OF_MEMORY;
+  });
 }
 
 QVStatusCode MG3ImageProperties::setNoDataPixel(const QVIPixel *pixel) { return copyPixel(pixel, noData_); }
@@ -121,12 +121,11 @@ QVStatusCode MG3ImageProperties::readPixel(QVIOStreamInf &stream, QVIColorSpace 
     return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
   if (stream.read(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size()) return QV_STATUS_MG3_READ_FAILED;
-  try {
+  const QVStatusCode made = mg3Guarded([&]() -> QVStatusCode {
     out.reset(new (std::nothrow) QVIPixel(colorSpace, bands, mg3SampleTypeToQVI(code)));
-  } catch (const QVUtilException &) {
-    out.reset();
-  }
-  if (!out) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    return out ? QV_STATUS_SUCCESS : QV_STATUS_MG3_OUT_OF_MEMORY;
+  });
+  if (made != QV_STATUS_SUCCESS) return made;
   for (uint16_t band = 0; band < bands; ++band) {
     const uint8_t *v = &bytes[size_t(band) * width];
     const uint16_t wide = static_cast<uint16_t>((v[0] << 8) | (width == 2 ? v[1] : 0));

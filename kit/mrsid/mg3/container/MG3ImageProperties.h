@@ -16,8 +16,8 @@ class MG3ImageProperties {
   enum GeoValue { X_ORIGIN, Y_ORIGIN, THIRD, FOURTH, X_RESOLUTION, Y_RESOLUTION, GEO_VALUES };
 
   MG3ImageProperties();
-  // Copies pixels as new pixels; throw QVUtilException with QV_STATUS_OUT_OF_MEMORY when one cannot be
-  // allocated.
+  // Copies pixels as new pixels; throw QVUtilException with the status that refuses a copy
+  // (QV_STATUS_MG3_OUT_OF_MEMORY when one cannot be allocated).
   MG3ImageProperties(const MG3ImageProperties &other);
   MG3ImageProperties &operator=(const MG3ImageProperties &other);
   ~MG3ImageProperties();

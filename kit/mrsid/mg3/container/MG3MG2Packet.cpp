@@ -1,8 +1,16 @@
 #include "mg3/container/MG3MG2Packet.h"
 
+#include "interface/MrSIDMagic.h"
 #include "mg3/container/MG3StreamRange.h"
 
 namespace Quovane {
+
+namespace {
+// The magic, then the version bytes: four of them in either generation's file header.
+const int64_t kFileHeadBytes = int64_t(sizeof kMrSIDMagic) + 4;
+}  // namespace
+
+bool MG3MG2Packet::holdsNoImage(int64_t payloadLength) { return payloadLength >= 0 && payloadLength < kFileHeadBytes; }
 
 DBObject *MG3MG2Packet::clone() const {
   MG3MG2Packet *copy = create(getPacketType());

@@ -10,6 +10,9 @@ class MG3MG2Packet : public MG3Packet {
  public:
   explicit MG3MG2Packet(MG3PacketType *type) : MG3Packet(type), dataStart_(0), dataEnd_(0) {}
   static MG3MG2Packet *create(const MG3PacketType &type) { return createOver<MG3MG2Packet>(type); }
+  // Whether a payload of that length is too short for the magic and version bytes that every MrSID file
+  // begins with: no image can be read from it.
+  static bool holdsNoImage(int64_t payloadLength);
 
   DBObject *clone() const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t payloadLength) override;

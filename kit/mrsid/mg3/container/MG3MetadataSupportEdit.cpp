@@ -1,6 +1,7 @@
 // The edit side of MG3MetadataSupport: the current descriptors and the queue of actions.
 #include <new>
 
+#include "mg3/container/MG3Guarded.h"
 #include "mg3/container/MG3MetadataSupport.h"
 #include "mg3/container/MG3MetadataSupportActions.h"
 
@@ -95,15 +96,8 @@ QVStatusCode MG3MetadataSupport::applyAll(Apply apply) {
   while (actions_.count() > 0) {
     std::unique_ptr<Action> action(*actions_.begin());
     actions_.erase(actions_.begin());
-    QVStatusCode status;
     // The kit's lists and shared delegates throw when they cannot allocate.
-    try {
-      status = apply(*action);
-    } catch (const QVUtilException &) {
-      status = QV_STATUS_MG3_OUT_OF_MEMORY;
-    } catch (const std::bad_alloc &) {
-      status = QV_STATUS_MG3_OUT_OF_MEMORY;
-    }
+    const QVStatusCode status = mg3Guarded([&] { return apply(*action); });
     if (status != QV_STATUS_SUCCESS) return status;
   }
   return QV_STATUS_SUCCESS;

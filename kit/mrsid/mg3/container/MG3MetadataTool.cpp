@@ -2,30 +2,23 @@
 
 #include <new>
 
-#include "QVGuarded.h"
+#include "mg3/container/MG3Guarded.h"
 #include "mg3/container/MG3HeaderPacket.h"
 #include "mg3/container/MG3MetadataPacket.h"
 #include "mg3/container/MG3SampleType.h"
 
 namespace Quovane {
 
-namespace {
-
-// The kit's lists and packet records throw when they cannot allocate; no exception leaves the tool, and
-// every allocation that fails in it answers QV_STATUS_MG3_OUT_OF_MEMORY.
-template <typename Operation>
-QVStatusCode guarded(Operation operation) {
-  const QVStatusCode status = qvGuarded(QV_STATUS_MG3_OUT_OF_MEMORY, operation);
-  return status == QV_STATUS_OUT_OF_MEMORY ? QV_STATUS_MG3_OUT_OF_MEMORY : status;
-}
-
-}  // namespace
+// The kit's lists and packet records throw when they cannot allocate; no exception leaves the tool
+// (mg3Guarded).
 
 MG3MetadataTool::~MG3MetadataTool() {}
 
 QVStatusCode MG3MetadataTool::initialize() {
-  return guarded([this]() -> QVStatusCode {
-    if (!container_) return QV_STATUS_MG3_INVALID_STATE;
+  return mg3Guarded([this]() -> QVStatusCode {
+    // A copy of a database that holds only what the images' reads ask about would write a file without
+    // the other packets.
+    if (!container_ || !container_->keepsEveryPacket()) return QV_STATUS_MG3_INVALID_STATE;
     MG3PacketDB *copy;
     QVStatusCode status = container_->copyPacketDB(copy);
     if (status != QV_STATUS_SUCCESS) return status;
@@ -76,7 +69,7 @@ QVStatusCode MG3MetadataTool::getItemRange(const MG3MetadataDesc &desc, int64_t 
 QVStatusCode MG3MetadataTool::findHeader(int32_t imageIndex, MG3HeaderPacket *&out) {
   out = nullptr;
   if (!db_) return QV_STATUS_MG3_INVALID_STATE;
-  return guarded([&]() -> QVStatusCode {
+  return mg3Guarded([&]() -> QVStatusCode {
     MG3Packet *packet;
     const QVStatusCode status = db_->findPacket(MG3PacketType::ofImage(MG3PacketType::kHeader, imageIndex), packet);
     MG3HeaderPacket *header = dynamic_cast<MG3HeaderPacket *>(packet);
@@ -111,7 +104,7 @@ QVStatusCode MG3MetadataTool::setDefaultDynamicRange(int32_t imageIndex) {
 
 QVStatusCode MG3MetadataTool::commit(QVIOStreamInf &stream) {
   if (!db_ || !support_) return QV_STATUS_MG3_INVALID_STATE;
-  return guarded([&]() -> QVStatusCode {
+  return mg3Guarded([&]() -> QVStatusCode {
     const QVStatusCode status = support_->applyToDB(db_.get());
     return status != QV_STATUS_SUCCESS ? status : db_->write(stream);
   });

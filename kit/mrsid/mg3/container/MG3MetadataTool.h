@@ -15,7 +15,8 @@ class MG3HeaderPacket;
 
 class MG3MetadataTool : public MG3Tool {
  public:
-  // The container is borrowed and must stay open as long as the tool lives.
+  // The container is borrowed and must stay open as long as the tool lives; it is opened keeping every
+  // packet (MG3Container::setKeepsEveryPacket), else initialize refuses it.
   explicit MG3MetadataTool(MG3Container *container) : container_(container) {}
   ~MG3MetadataTool() override;
 

@@ -1,14 +1,23 @@
 #include "mg3/container/MG3PacketDB.h"
 
+#include <algorithm>
 #include <new>
 
+#include "mg3/container/MG3Guarded.h"
 #include "mg3/container/MG3PacketFactory.h"
+#include "mg3/container/MG3PacketFilter.h"
 
 namespace Quovane {
 
-QVStatusCode MG3PacketDB::read(QVIOStreamInf &stream) {
+QVStatusCode MG3PacketDB::read(QVIOStreamInf &stream) { return readTo(stream, -1); }
+
+QVStatusCode MG3PacketDB::readTo(QVIOStreamInf &stream, int64_t end) {
   const QVStatusCode status = version_.read(stream);
-  return status != QV_STATUS_SUCCESS ? status : readPackets(stream, -1);
+  if (status != QV_STATUS_SUCCESS) return status;
+  if (end < 0) return readPackets(stream, -1);
+  const int64_t here = stream.tell();
+  if (here < 0) return QV_STATUS_MG3_READ_FAILED;
+  return readPackets(stream, std::max<int64_t>(end - here, 0));
 }
 
 QVStatusCode MG3PacketDB::write(QVIOStreamInf &stream) {
@@ -20,21 +29,33 @@ DBObjectType *MG3PacketDB::newType() {
   return new (std::nothrow) MG3PacketType(MG3PacketType::ofKind(MG3PacketType::kNone));
 }
 
-DBObject *MG3PacketDB::newObject(const DBObjectType &type) {
+QVStatusCode MG3PacketDB::newObject(const DBObjectType &type, DBObject *&out) {
+  out = nullptr;
   const MG3PacketType *packetType = dynamic_cast<const MG3PacketType *>(&type);
-  return packetType ? createMG3Packet(*packetType) : nullptr;
+  if (!packetType) return QV_STATUS_MG3_INVALID_STATE;
+  MG3Packet *packet;
+  const QVStatusCode status = createMG3Packet(*packetType, packet);
+  out = packet;
+  return status;
 }
 
 DB::Listing MG3PacketDB::listingOf(const DBObjectType &type, int64_t payloadLength) const {
-  switch (static_cast<const MG3PacketType &>(type).getType()) {
-    case MG3PacketType::kHeader:
+  const MG3PacketType &packet = static_cast<const MG3PacketType &>(type);
+  Listing listing;
+  switch (packet.getType()) {
     case MG3PacketType::kMetadata:
+      if (payloadLength == 0) return Listing::kCount;
+      listing = Listing::kProxy;
+      break;
+    case MG3PacketType::kHeader:
     case MG3PacketType::kPlaneset:
     case MG3PacketType::kMG2Image:
-      return payloadLength == 0 ? Listing::kEmptyRun : Listing::kProxy;
+      listing = payloadLength == 0 ? Listing::kEmptyRun : Listing::kProxy;
+      break;
     default:
       return Listing::kCount;
   }
+  return filter_ ? filter_->listing(packet, payloadLength, listing) : listing;
 }
 
 QVStatusCode MG3PacketDB::findPacket(const MG3PacketType &templateType, MG3Packet *&out) {
@@ -54,11 +75,8 @@ QVStatusCode MG3PacketDB::findPacketWith(const MG3PacketType &templateType, MG3P
 
 QVStatusCode MG3PacketDB::findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out,
                                       Comparison comparison) {
-  try {
-    return loadMatches(templateType, out, comparison);
-  } catch (const QVUtilException &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;  // the list of matches could not be made
-  }
+  // The list of matches throws when it cannot grow, and the packets' loads throw what refuses them.
+  return mg3Guarded([&] { return loadMatches(templateType, out, comparison); });
 }
 
 QVStatusCode MG3PacketDB::loadMatches(const MG3PacketType &templateType, MG3List<MG3Packet *> &out,

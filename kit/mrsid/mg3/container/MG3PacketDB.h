@@ -8,16 +8,22 @@
 
 namespace Quovane {
 
+class MG3PacketFilter;
+
 class MG3PacketDB : public DB {
  public:
   MG3PacketDB() {}
 
   // The file header at the stream's position, then the packets to the end of the stream.
   QVStatusCode read(QVIOStreamInf &stream) override;
+  // The same, the packets up to the stream position `end` (to the end of the stream when negative).
+  QVStatusCode readTo(QVIOStreamInf &stream, int64_t end);
+  // Borrowed; null (the default) keeps every packet that queries can ask for.
+  void setFilter(MG3PacketFilter *filter) { filter_ = filter; }
   QVStatusCode write(QVIOStreamInf &stream) override;
   // A template of no kind that matches any packet, to read a packet header into; null when out of memory.
   DBObjectType *newType() override;
-  DBObject *newObject(const DBObjectType &type) override;
+  QVStatusCode newObject(const DBObjectType &type, DBObject *&out) override;
 
   // The single matching packet, loaded; null when none or several match.
   QVStatusCode findPacket(const MG3PacketType &templateType, MG3Packet *&out);
@@ -30,14 +36,16 @@ class MG3PacketDB : public DB {
   const MG3FileVersion &getVersion() const { return version_; }
 
  protected:
-  // The system asks for Header, Metadata, Planeset and MG2Image packets only; an empty one of those is
-  // alike with every other of its key.
+  // The system asks for Header, Metadata, Planeset and MG2Image packets only. An empty Metadata packet
+  // holds no item: it neither adds one nor makes a real one of its key ambiguous. An empty packet of the
+  // other three is alike with every other of its key. The filter has the last word.
   Listing listingOf(const DBObjectType &type, int64_t payloadLength) const override;
 
  private:
   QVStatusCode loadMatches(const MG3PacketType &templateType, MG3List<MG3Packet *> &out, Comparison comparison);
 
   MG3FileVersion version_;
+  MG3PacketFilter *filter_ = nullptr;
 };
 
 }  // namespace Quovane

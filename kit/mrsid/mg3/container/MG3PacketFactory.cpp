@@ -8,22 +8,29 @@
 
 namespace Quovane {
 
-MG3Packet *createMG3Packet(const MG3PacketType &type) {
-  if (type.getType() < 0) return nullptr;
+QVStatusCode createMG3Packet(const MG3PacketType &type, MG3Packet *&out) {
+  out = nullptr;
+  if (type.getType() < 0) return QV_STATUS_MG3_INVALID_STATE;
   switch (type.getType() & 0x0F) {
     case MG3PacketType::kNone:
-      return MG3UnknownPacket::create(type);
+      out = MG3UnknownPacket::create(type);
+      break;
     case MG3PacketType::kHeader:
-      return MG3HeaderPacket::create(type);
+      out = MG3HeaderPacket::create(type);
+      break;
     case MG3PacketType::kMetadata:
-      return MG3MetadataPacket::create(type);
+      out = MG3MetadataPacket::create(type);
+      break;
     case MG3PacketType::kPlaneset:
-      return MG3PlanesetPacket::create(type);
+      out = MG3PlanesetPacket::create(type);
+      break;
     case MG3PacketType::kMG2Image:
-      return MG3MG2Packet::create(type);
+      out = MG3MG2Packet::create(type);
+      break;
     default:
-      return nullptr;
+      return QV_STATUS_MG3_INVALID_STATE;
   }
+  return out ? QV_STATUS_SUCCESS : QV_STATUS_MG3_OUT_OF_MEMORY;
 }
 
 const char *mg3PacketTypeName(int32_t type) {

@@ -1,0 +1,71 @@
+// The images that opening an MG3 file can reach, planned from a first scan of its packet headers.
+//
+// An open lists the images in the order their ids first appear (the first packet of an id, a Header or
+// an MG2Image packet, decides its kind), estimates the generation-3 images in that order, then opens
+// every image in that order; each of the two walks stops at its first failure. So once an image is sure
+// to fail, no image listed after it can change the answer of the open, nor any packet of such an image:
+// - a generation-3 image whose first packet is a Header packet too short to read stops both walks;
+// - a generation-2 image stops the second walk, which is the only one that opens such images, when its
+//   query (type 7, A = B = 0) finds the packet that defined it and that packet is too short for any
+//   file, or finds no packet at all: the packet that defined it has another A or B, and no packet that
+//   the query finds follows it (this is known only at the end of the scan).
+// The plan lists the images up to those, keeping generation-3 images after a generation-2 one that is
+// sure to fail, as the estimate walk still reaches them.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "mg3/container/MG3IdSet.h"
+#include "mg3/container/MG3PacketFilter.h"
+
+namespace Quovane {
+
+class MG3ImagePlan : public MG3PacketFilter {
+ public:
+  // Without `everyId` the ids of generation-2 images that cannot be reached are not remembered, so that
+  // a file of many costs no memory for them; a Header packet met after those, whose id may be one of
+  // them, leaves the plan in doubt, and the file is planned again with `everyId`.
+  explicit MG3ImagePlan(bool everyId) : everyId_(everyId) {}
+
+  // Notes the packet; keeps nothing of it.
+  DB::Listing listing(const MG3PacketType &type, int64_t payloadLength, DB::Listing proposed) override;
+  // After the scan: settles the plan. False when it must be planned again with every id remembered, or
+  // when memory ran out.
+  bool finish();
+  bool outOfMemory() const { return outOfMemory_; }
+
+  // The images planned, by kind.
+  const MG3IdSet &mg3Images() const { return mg3_; }
+  const MG3IdSet &mg2Images() const { return mg2Set_; }
+
+ private:
+  void noteImage(const MG3PacketType &type, int64_t payloadLength);
+  // Whether generation-2 ids are no longer remembered from here on.
+  bool forgetting() const { return !everyId_ && (mg2Closed_ || overflow_); }
+  void remember(MG3IdSet &set, int32_t id);
+
+  // How many generation-2 images are followed after one whose query may find no packet, before the
+  // plan stops following them.
+  static constexpr size_t kFollowedAfterWatch = 4096;
+
+  bool everyId_;
+  bool closed_ = false;     // a generation-3 image sure to fail is listed: nothing after it matters
+  bool mg2Closed_ = false;  // a generation-2 image sure to fail is listed: no later one matters
+  bool doubt_ = false;
+  bool overflow_ = false;
+  bool outOfMemory_ = false;
+  // A packet that the query of every generation-2 image finds (C = -1) has been met.
+  bool mg2Wildcard_ = false;
+  MG3IdSet ids_;  // every id listed so far (but those forgotten)
+  MG3IdSet mg3_;
+  std::vector<int32_t> mg2_;  // in list order
+  MG3IdSet mg2Set_;
+  // The first generation-2 image whose query found no packet when it was listed, and whether one that
+  // the query finds has been met since.
+  static constexpr size_t kNone = size_t(-1);
+  size_t watch_ = kNone;
+  bool watchFound_ = false;
+};
+
+}  // namespace Quovane
