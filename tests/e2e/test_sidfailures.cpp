@@ -2,17 +2,14 @@
 // that needs a failed decode is refused, never delivered as fill, and the `velim` tool says which row
 // and exits 1. Also a decode that runs out of memory, under an allocation cap of this program, and
 // every allocation of a read failing in turn.
+#include "FailedOpens.h"
+// The allocator above comes first; the rest follows.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <iterator>
 #include <map>
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,47 +28,7 @@
 
 namespace {
 
-// Single allocations above the cap fail while it is not 0, as they would for a process out of memory:
-// errno tells ENOMEM, as after a failed malloc.
-std::atomic<size_t> allocationCap{0};
-// While counting, the allocations of the thread that counts are numbered from 0, and the one numbered
-// `failing` fails.
-std::atomic<bool> counting{false};
-std::atomic<long> counted{0};
-long failing = -1;
-pthread_t countingThread;
-
-bool failsNow(size_t size) {
-  const size_t cap = allocationCap.load();
-  if (cap != 0 && size > cap) return true;
-  return counting.load() && pthread_equal(pthread_self(), countingThread) && counted++ == failing;
-}
-
-void *cappedAllocation(size_t size) {
-  if (!failsNow(size)) return std::malloc(size ? size : 1);
-  errno = ENOMEM;
-  return nullptr;
-}
-
-}  // namespace
-
-void *operator new(size_t size) {
-  if (void *memory = cappedAllocation(size)) return memory;
-  throw std::bad_alloc();
-}
-void *operator new[](size_t size) { return operator new(size); }
-void *operator new(size_t size, const std::nothrow_t &) noexcept { return cappedAllocation(size); }
-void *operator new[](size_t size, const std::nothrow_t &) noexcept { return cappedAllocation(size); }
-// Not inlined: a compiler that sees free() where a new-expression's memory goes takes it for a mismatch.
-__attribute__((noinline)) void operator delete(void *memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete[](void *memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void *memory, size_t) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete[](void *memory, size_t) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete[](void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
-
-namespace {
-
+using failingallocation::Allocations;
 using Bytes = std::vector<uint8_t>;
 using namespace Velim;
 
@@ -286,23 +243,6 @@ TEST_F(SidFailures, EveryCutOfTheSampleInsideItsPlanesIsSaidToBeCut) {
   EXPECT_EQ(rowsUnreadReason("sidcodec.so", path), "");
 }
 
-// Counts the allocations of this thread between its making and done(); with `failure` at or above 0 the
-// allocation of that number (from 0) fails.
-class Allocations {
- public:
-  explicit Allocations(long failure = -1) {
-    countingThread = pthread_self();
-    counted = 0;
-    failing = failure;
-    counting = true;
-  }
-  ~Allocations() { done(); }
-  long done() {
-    counting = false;
-    return counted;
-  }
-};
-
 // Keeps the rows it is given in room it has before the read, so that it allocates nothing while the
 // read's allocations are counted.
 class KeptRows : public RowSink {
@@ -410,39 +350,7 @@ TEST_F(SidFailures, EachAllocationOfAnOpenThatFailsIsSaidAsMemory) {
   for (const auto &f : files) {
     SCOPED_TRACE(f.name);
     const FileSpecifier path = FileSpecifier::fromUtf8(write(f.name, f.bytes));
-    ImageFormatCodec &codec = *plugin_->codec();
-    // What the open answers, or which call failed and whether it told memory.
-    const auto open = [&](std::string &failed) {
-      failed.clear();
-      SetLastError(ERROR_SUCCESS);
-      if (codec.identifyFile(path, nullptr) != 0) {
-        failed = "identify";
-      } else {
-        std::unique_ptr<ReadImageFileInterface> file(codec.openReadFile(path, nullptr));
-        std::unique_ptr<ReadImageFileFrameInterface> frame(file ? file->openFrame(0) : nullptr);
-        if (!file) failed = "openReadFile";
-        if (file && !frame) failed = "openFrame";
-      }
-      return GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
-    };
-    std::string failed;
-    long opening;
-    {
-      Allocations all;
-      open(failed);
-      opening = all.done();
-    }
-    ASSERT_EQ(failed, "");
-    for (long failure = 0; failure < opening; ++failure) {
-      bool memory;
-      {
-        Allocations one(failure);
-        memory = open(failed);
-      }
-      if (!failed.empty()) {
-        EXPECT_TRUE(memory) << "allocation " << failure << ": " << failed;
-      }
-    }
+    failingallocation::expectEachFailedOpenSaysMemory(*plugin_->codec(), path, 0);
   }
 }
 
@@ -456,9 +364,9 @@ TEST_F(SidFailures, ADecodeOutOfMemoryIsRefused) {
   ASSERT_NE(frame, nullptr);
   AnyRows sink;
   std::string error;
-  allocationCap = 32768;
+  failingallocation::cap = 32768;
   const bool read = readRows(*frame, RowRequest(), sink, error);
-  allocationCap = 0;
+  failingallocation::cap = 0;
   EXPECT_FALSE(read);
   EXPECT_EQ(error, "row 0 of 32 cannot be read: out of memory");
   // Once memory is there again, the same rows are delivered.

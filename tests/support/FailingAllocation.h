@@ -1,27 +1,36 @@
-// Makes one allocation fail on purpose: it replaces the global operator new and delete (over malloc and
+// Makes allocations fail on purpose: it replaces the global operator new and delete (over malloc and
 // free, so that the sanitizers pair them), so exactly one source file of a program includes it. While an
 // Allocations lives, the allocations of the thread that made it are numbered from 0, and the one of the
-// number it was given fails, as it would in a process out of memory.
+// number it was given fails, as it would in a process out of memory; while `cap` is not 0, every
+// allocation above it fails, on any thread. A failed allocation leaves ENOMEM in errno, as malloc does.
 #pragma once
 
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
 namespace failingallocation {
 
+inline std::atomic<size_t> cap{0};
 inline std::atomic<bool> counting{false};
 inline std::atomic<long> counted{0};
 inline long failing = -1;
 inline pthread_t countingThread;
 
-inline bool failsNow() {
+inline bool failsNow(size_t size) {
+  const size_t most = cap.load();
+  if (most != 0 && size > most) return true;
   return counting.load() && pthread_equal(pthread_self(), countingThread) && counted++ == failing;
 }
 
-inline void *take(size_t size) { return failsNow() ? nullptr : std::malloc(size ? size : 1); }
+inline void *take(size_t size) {
+  if (!failsNow(size)) return std::malloc(size ? size : 1);
+  errno = ENOMEM;
+  return nullptr;
+}
 
 // Counts the allocations from its making to done(); with `failing` at 0 or above, that one fails.
 class Allocations {
