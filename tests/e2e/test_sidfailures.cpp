@@ -272,12 +272,6 @@ class KeptRows : public RowSink {
 // delivers the same rows, or fails saying that memory ran out; never as a row that cannot be read for
 // no reason, never as a fault. The frame reads as before afterwards.
 TEST_F(SidFailures, EachAllocationOfAReadThatFailsIsSaidAsMemory) {
-  mg3test::LosslessImage tile = sidsamples::mg3Sample(16, 12, 1, 8, 1);
-  tile.record = mg3test::PropertiesRecord{};
-  tile.record->geo = std::vector<double>{16, 11, 0, 0, 1, -1};
-  mg3test::FileBuilder mosaic;
-  mosaic.raw(mg3test::writeMG3Packets(mg3test::losslessContent(tile)));
-  mosaic.packet(mg3test::mg2ImagePacket(1), sidsamples::writeMG2Sample({16, 12, 1, 1, 0}));
   const struct {
     const char *name;
     Bytes bytes;
@@ -285,7 +279,7 @@ TEST_F(SidFailures, EachAllocationOfAReadThatFailsIsSaidAsMemory) {
       {"mg2-rgb.sid", sidsamples::writeMG2Sample({24, 16, 3, 2, 0})},
       {"mg3-rgb.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(24, 16, 3, 8, 2))},
       {"mg3-grey.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(40, 24, 1, 8, 2))},
-      {"mosaic.sid", mosaic.bytes()},
+      {"mosaic.sid", sidsamples::mixedMosaicSample()},
   };
   for (const auto &f : files) {
     const std::string path = write(f.name, f.bytes);

@@ -5,6 +5,7 @@
 
 #include "ClassicalBlockWriter.h"
 #include "MG2TestWriter.h"
+#include "MG3TestWriter.h"
 
 namespace sidsamples {
 
@@ -68,6 +69,16 @@ mg3test::LosslessImage mg3Sample(uint32_t width, uint32_t height, uint16_t bands
     image.pixels.push_back(plane);
   }
   return image;
+}
+
+Bytes mixedMosaicSample() {
+  mg3test::LosslessImage tile = mg3Sample(16, 12, 1, 8, 1);
+  tile.record = mg3test::PropertiesRecord{};
+  tile.record->geo = std::vector<double>{16, 11, 0, 0, 1, -1};
+  mg3test::FileBuilder mosaic;
+  mosaic.raw(mg3test::writeMG3Packets(mg3test::losslessContent(tile)));
+  mosaic.packet(mg3test::mg2ImagePacket(1), writeMG2Sample({16, 12, 1, 1, 0}));
+  return mosaic.bytes();
 }
 
 }  // namespace sidsamples

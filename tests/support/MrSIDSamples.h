@@ -37,4 +37,8 @@ Bytes epsgPlacementBlock(uint16_t code, double x, double y, double resolution);
 // The pattern as a lossless image: grey, or RGB with colour transform 10; 8- or 16-bit samples.
 mg3test::LosslessImage mg3Sample(uint32_t width, uint32_t height, uint16_t bands, uint8_t precision, uint8_t levels);
 
+// A mosaic of both generations: a 16 x 12 grey generation-3 tile placed at x 16, and image 1, a 16 x 12
+// grey generation-2 file in an MG2Image packet, which has no placement of its own.
+Bytes mixedMosaicSample();
+
 }  // namespace sidsamples

@@ -14,6 +14,7 @@
 
 #include "MG3LosslessImage.h"
 #include "MG3TestWriter.h"
+#include "MrSIDSamples.h"
 #include "QVIOStreamUtils.h"
 #include "QVUtilException.h"
 #include "ReaderFixtures.h"
@@ -170,19 +171,13 @@ void sweep(const std::string &name) {
 }  // namespace
 
 TEST(AllocationFailures, EachOneAnswersAStatusAndLeavesTheReaderWhole) {
-  mg3test::LosslessImage tile = sidsamples::mg3Sample(16, 12, 1, 8, 1);
-  tile.record = mg3test::PropertiesRecord{};
-  tile.record->geo = std::vector<double>{16, 11, 0, 0, 1, -1};
-  mg3test::FileBuilder mosaic;
-  mosaic.raw(mg3test::writeMG3Packets(mg3test::losslessContent(tile)));
-  mosaic.packet(mg3test::mg2ImagePacket(1), sidsamples::writeMG2Sample({16, 12, 1, 1, 0}));
   const struct {
     const char *name;
     Bytes bytes;
   } files[] = {
       {"generation 2, RGB", sidsamples::writeMG2Sample({24, 16, 3, 2, 0})},
       {"generation 3, RGB", mg3test::writeLosslessFile(sidsamples::mg3Sample(24, 16, 3, 8, 2))},
-      {"a mosaic of both generations", mosaic.bytes()},
+      {"a mosaic of both generations", sidsamples::mixedMosaicSample()},
   };
   TempFolder folder;
   for (const auto &file : files) {
