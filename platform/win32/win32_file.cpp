@@ -1,5 +1,7 @@
 #include "win32_file.h"
 
+#include "Interrupted.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -83,11 +85,8 @@ bool mappedPaths(LPCWSTR first, std::string &firstPath, LPCWSTR second, std::str
 // Writes all of data, retrying interrupted and partial writes.
 bool writeAll(int descriptor, const char *data, size_t size) {
   while (size > 0) {
-    const ssize_t written = write(descriptor, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t written = Posix::retryInterrupted([&] { return write(descriptor, data, size); });
+    if (written < 0) return false;
     data += written;
     size -= static_cast<size_t>(written);
   }
@@ -97,11 +96,8 @@ bool writeAll(int descriptor, const char *data, size_t size) {
 bool copyContents(int source, int target) {
   char buffer[65536];
   for (;;) {
-    const ssize_t got = read(source, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t got = Posix::retryInterrupted([&] { return read(source, buffer, sizeof buffer); });
+    if (got < 0) return false;
     if (got == 0) return true;
     if (!writeAll(target, buffer, static_cast<size_t>(got))) return false;
   }

@@ -1,5 +1,7 @@
 #include "win32_lowio.h"
 
+#include "Interrupted.h"
+
 #include "win32_file.h"
 #include "win32_testseams.h"
 
@@ -88,11 +90,7 @@ int _read(int fd, void *buffer, unsigned int count) {
     errno = EINVAL;
     return -1;
   }
-  ssize_t got;
-  do {
-    got = ::read(fd, buffer, count);
-  } while (got < 0 && errno == EINTR);
-  return static_cast<int>(got);
+  return static_cast<int>(Posix::retryInterrupted([&] { return ::read(fd, buffer, count); }));
 }
 
 int _write(int fd, const void *buffer, unsigned int count) {
@@ -100,11 +98,7 @@ int _write(int fd, const void *buffer, unsigned int count) {
     errno = EINVAL;
     return -1;
   }
-  ssize_t put;
-  do {
-    put = ::write(fd, buffer, count);
-  } while (put < 0 && errno == EINTR);
-  return static_cast<int>(put);
+  return static_cast<int>(Posix::retryInterrupted([&] { return ::write(fd, buffer, count); }));
 }
 
 LONGLONG _lseeki64(int fd, LONGLONG offset, int origin) {

@@ -1,5 +1,7 @@
 #include "win32_registry.h"
 
+#include "Interrupted.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,13 +104,13 @@ bool readRegularFile(const char *path, std::string &text) {
   if (fd < 0) return false;
   bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   char buffer[4096];
-  for (ssize_t got; regular && (got = read(fd, buffer, sizeof buffer)) != 0;) {
+  for (ssize_t got; regular && (got = Posix::retryInterrupted([&] { return read(fd, buffer, sizeof buffer); })) != 0;) {
     if (got > 0)
       text.append(buffer, static_cast<size_t>(got));
-    else if (errno != EINTR)
+    else
       regular = false;
   }
-  close(fd);
+  Posix::closeDescriptor(fd);
   return regular;
 }
 
