@@ -11,12 +11,12 @@
 #include "QVIInterruptDelegate.h"
 #include "QVIProgressDelegate.h"
 #include "ScriptedStream.h"
-#include "mg3/container/DBObjectProxyImpStream.h"
-#include "mg3/container/DBIndirectObjectDelegate.h"
-#include "mg3/container/DBIndirectStreamDelegate.h"
 #include "mg3/container/MG3HeaderPacket.h"
 #include "mg3/container/MG3MetadataPacket.h"
 #include "mg3/container/MG3PacketDB.h"
+#include "mg3/database/DBIndirectObjectDelegate.h"
+#include "mg3/database/DBIndirectStreamDelegate.h"
+#include "mg3/database/DBObjectProxyImpStream.h"
 
 using namespace Quovane;
 using mg3test::Bytes;

@@ -17,10 +17,10 @@
 #include "HeapCount.h"
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
-#include "mg3/container/DBObjectProxyImpStream.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
-#include "mg3/container/MG3MemoryStream.h"
+#include "mg3/database/DBObjectProxyImpStream.h"
+#include "mg3/database/MG3MemoryStream.h"
 
 using namespace Quovane;
 using mg3test::Bytes;

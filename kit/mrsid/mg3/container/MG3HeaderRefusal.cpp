@@ -4,11 +4,11 @@
 #include <new>
 
 #include "QVUtilException.h"
-#include "mg3/container/DBObjectProxyImpStream.h"
 #include "mg3/container/MG3HeaderPacket.h"
 #include "mg3/container/MG3PacketDB.h"
 #include "mg3/container/MG3PacketFilter.h"
 #include "mg3/container/MG3PacketType.h"
+#include "mg3/database/DBObjectProxyImpStream.h"
 
 namespace Quovane {
 

@@ -6,7 +6,7 @@
 
 #include "QVIOStreamInf.h"
 #include "QVStatus.h"
-#include "mg3/container/MG3MemoryStream.h"
+#include "mg3/database/MG3MemoryStream.h"
 
 namespace Quovane {
 

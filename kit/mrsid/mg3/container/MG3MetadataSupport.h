@@ -6,12 +6,12 @@
 #include <unordered_set>
 
 #include "QVIOStreamInf.h"
-#include "mg3/container/DB.h"
-#include "mg3/container/MG3List.h"
 #include "mg3/container/MG3MetadataAdderDelegate.h"
 #include "mg3/container/MG3MetadataDesc.h"
 #include "mg3/container/MG3MetadataModifierDelegate.h"
 #include "mg3/container/MG3PacketSink.h"
+#include "mg3/database/DB.h"
+#include "mg3/database/MG3List.h"
 
 namespace Quovane {
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "mg3/container/DB.h"
-#include "mg3/container/MG3MemoryStream.h"
 #include "mg3/container/MG3MetadataSupport.h"
 #include "mg3/container/MG3PacketType.h"
+#include "mg3/database/DB.h"
+#include "mg3/database/MG3MemoryStream.h"
 
 namespace Quovane {
 

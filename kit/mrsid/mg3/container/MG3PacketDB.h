@@ -2,9 +2,9 @@
 // MG3 packet types and classes.
 #pragma once
 
-#include "mg3/container/DB.h"
 #include "mg3/container/MG3FileVersion.h"
 #include "mg3/container/MG3Packet.h"
+#include "mg3/database/DB.h"
 
 namespace Quovane {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "mg3/container/DBObjectType.h"
+#include "mg3/database/DBObjectType.h"
 
 namespace Quovane {
 

@@ -1,6 +1,6 @@
-#include "mg3/container/DBObjectProxyImp.h"
+#include "mg3/database/DBObjectProxyImp.h"
 
-#include "mg3/container/DBObjectProxy.h"
+#include "mg3/database/DBObjectProxy.h"
 
 namespace Quovane {
 

@@ -1,4 +1,4 @@
-#include "mg3/container/DB.h"
+#include "mg3/database/DB.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,14 +7,14 @@
 
 #include "QVIInterruptDelegate.h"
 #include "QVIProgressDelegate.h"
-#include "mg3/container/DBObjectProxyImpIndirectObject.h"
-#include "mg3/container/DBObjectProxyImpIndirectStream.h"
-#include "mg3/container/DBObjectProxyImpObject.h"
-#include "mg3/container/DBObjectProxyImpStream.h"
-#include "mg3/container/DBRecentHeaders.h"
-#include "mg3/container/DBRunIndex.h"
-#include "mg3/container/DBScanWindow.h"
-#include "mg3/container/DBZeroRun.h"
+#include "mg3/database/DBObjectProxyImpIndirectObject.h"
+#include "mg3/database/DBObjectProxyImpIndirectStream.h"
+#include "mg3/database/DBObjectProxyImpObject.h"
+#include "mg3/database/DBObjectProxyImpStream.h"
+#include "mg3/database/DBRecentHeaders.h"
+#include "mg3/database/DBRunIndex.h"
+#include "mg3/database/DBScanWindow.h"
+#include "mg3/database/DBZeroRun.h"
 
 namespace Quovane {
 

@@ -2,7 +2,7 @@
 // packet. Loading reads the object from that range.
 #pragma once
 
-#include "mg3/container/DBObjectProxyImp.h"
+#include "mg3/database/DBObjectProxyImp.h"
 
 namespace Quovane {
 

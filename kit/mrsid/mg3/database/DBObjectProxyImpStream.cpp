@@ -1,12 +1,12 @@
-#include "mg3/container/DBObjectProxyImpStream.h"
+#include "mg3/database/DBObjectProxyImpStream.h"
 
 #include <limits>
 #include <memory>
 #include <new>
 
 #include "QVIOStreamUtils.h"
-#include "mg3/container/DB.h"
-#include "mg3/container/DBObjectProxy.h"
+#include "mg3/database/DB.h"
+#include "mg3/database/DBObjectProxy.h"
 
 namespace Quovane {
 

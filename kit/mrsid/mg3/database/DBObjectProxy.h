@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "mg3/container/DBObject.h"
-#include "mg3/container/DBObjectProxyImp.h"
+#include "mg3/database/DBObject.h"
+#include "mg3/database/DBObjectProxyImp.h"
 
 namespace Quovane {
 

@@ -2,7 +2,7 @@
 // proxy and its clones.
 #pragma once
 
-#include "mg3/container/DBObject.h"
+#include "mg3/database/DBObject.h"
 
 namespace Quovane {
 

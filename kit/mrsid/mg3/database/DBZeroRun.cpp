@@ -1,4 +1,4 @@
-#include "mg3/container/DBZeroRun.h"
+#include "mg3/database/DBZeroRun.h"
 
 #include <algorithm>
 #include <cstring>

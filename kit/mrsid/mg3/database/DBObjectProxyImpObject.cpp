@@ -1,4 +1,4 @@
-#include "mg3/container/DBObjectProxyImpObject.h"
+#include "mg3/database/DBObjectProxyImpObject.h"
 
 #include <memory>
 #include <new>

@@ -4,7 +4,7 @@
 
 #include <unordered_set>
 
-#include "mg3/container/DBObjectProxy.h"
+#include "mg3/database/DBObjectProxy.h"
 
 namespace Quovane {
 

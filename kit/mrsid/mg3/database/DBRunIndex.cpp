@@ -1,4 +1,4 @@
-#include "mg3/container/DBRunIndex.h"
+#include "mg3/database/DBRunIndex.h"
 
 #include <new>
 

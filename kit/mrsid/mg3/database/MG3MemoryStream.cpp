@@ -1,4 +1,4 @@
-#include "mg3/container/MG3MemoryStream.h"
+#include "mg3/database/MG3MemoryStream.h"
 
 #include <new>
 

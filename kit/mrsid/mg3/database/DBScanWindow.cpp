@@ -1,4 +1,4 @@
-#include "mg3/container/DBScanWindow.h"
+#include "mg3/database/DBScanWindow.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "mg3/container/DBObjectProxyImpIndirectObject.h"
+#include "mg3/database/DBObjectProxyImpIndirectObject.h"
 
 #include <new>
 
-#include "mg3/container/DBObjectProxy.h"
+#include "mg3/database/DBObjectProxy.h"
 
 namespace Quovane {
 

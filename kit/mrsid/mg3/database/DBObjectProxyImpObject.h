@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "mg3/container/DBObjectProxyImp.h"
+#include "mg3/database/DBObjectProxyImp.h"
 
 namespace Quovane {
 

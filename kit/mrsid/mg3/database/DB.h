@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "mg3/container/DBIndirectObjectDelegate.h"
-#include "mg3/container/DBIndirectStreamDelegate.h"
-#include "mg3/container/DBObjectProxy.h"
-#include "mg3/container/MG3List.h"
+#include "mg3/database/DBIndirectObjectDelegate.h"
+#include "mg3/database/DBIndirectStreamDelegate.h"
+#include "mg3/database/DBObjectProxy.h"
+#include "mg3/database/MG3List.h"
 
 namespace Quovane {
 

@@ -1,7 +1,7 @@
 // Where a proxy's object comes from: base of the stream, object and indirect implementations.
 #pragma once
 
-#include "mg3/container/DBObject.h"
+#include "mg3/database/DBObject.h"
 
 namespace Quovane {
 

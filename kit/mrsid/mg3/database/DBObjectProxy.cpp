@@ -1,8 +1,8 @@
-#include "mg3/container/DBObjectProxy.h"
+#include "mg3/database/DBObjectProxy.h"
 
 #include <new>
 
-#include "mg3/container/DBObjectProxyImpObject.h"
+#include "mg3/database/DBObjectProxyImpObject.h"
 
 namespace Quovane {
 

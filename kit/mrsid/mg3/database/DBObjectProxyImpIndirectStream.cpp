@@ -1,10 +1,10 @@
-#include "mg3/container/DBObjectProxyImpIndirectStream.h"
+#include "mg3/database/DBObjectProxyImpIndirectStream.h"
 
 #include <new>
 
-#include "mg3/container/DB.h"
-#include "mg3/container/DBObjectProxy.h"
-#include "mg3/container/MG3MemoryStream.h"
+#include "mg3/database/DB.h"
+#include "mg3/database/DBObjectProxy.h"
+#include "mg3/database/MG3MemoryStream.h"
 
 namespace Quovane {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "mg3/container/DBIndirectObjectDelegate.h"
-#include "mg3/container/DBObjectProxyImp.h"
+#include "mg3/database/DBIndirectObjectDelegate.h"
+#include "mg3/database/DBObjectProxyImp.h"
 
 namespace Quovane {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mg3/container/DBObjectProxy.h"
+#include "mg3/database/DBObjectProxy.h"
 
 namespace Quovane {
 
