@@ -6,6 +6,7 @@
 
 #include "mg3/database/DBIndirectObjectDelegate.h"
 #include "mg3/database/DBIndirectStreamDelegate.h"
+#include "mg3/database/DBObjectFactory.h"
 #include "mg3/database/DBObjectProxy.h"
 #include "mg3/database/MG3List.h"
 
@@ -17,7 +18,7 @@ class DBScanWindow;
 class QVIInterruptDelegate;
 class QVIProgressDelegate;
 
-class DB {
+class DB : public DBObjectFactory {
  public:
   // What a scan keeps of a packet, from its header and payload length.
   enum class Listing {
@@ -40,9 +41,6 @@ class DB {
   virtual QVStatusCode read(QVIOStreamInf &stream);
   virtual QVStatusCode write(QVIOStreamInf &stream);
   virtual DBObjectType *newType() = 0;
-  // A new object for the type, owned by the caller: QV_STATUS_MG3_INVALID_STATE when no class reads
-  // objects of the type, QV_STATUS_MG3_OUT_OF_MEMORY when one cannot be allocated.
-  virtual QVStatusCode newObject(const DBObjectType &type, DBObject *&out) = 0;
 
   // Scans packet headers over count bytes from the stream's position (to the end when negative),
   // appending a proxy per packet that queries can ask for (listingOf). Zero bytes that run to the end

@@ -19,7 +19,7 @@ QVStatusCode DBObjectProxy::getObject(DBObject *&out) {
     return QV_STATUS_SUCCESS;
   }
   DBObject *object = nullptr;
-  const QVStatusCode status = imp_->load(object);
+  const QVStatusCode status = imp_->load(*type_, *database_, object);
   if (status != QV_STATUS_SUCCESS) return status;
   DBObjectProxyImpObject *holder = new (std::nothrow) DBObjectProxyImpObject(object, imp_.get());
   if (!holder) {
@@ -33,12 +33,18 @@ QVStatusCode DBObjectProxy::getObject(DBObject *&out) {
 }
 
 QVStatusCode DBObjectProxy::write(QVIOStreamInf &stream) {
-  return imp_ ? imp_->writePacket(stream) : QV_STATUS_MG3_INVALID_STATE;
-}
-
-void DBObjectProxy::setImp(DBObjectProxyImp *imp) {
-  imp_.reset(imp);
-  if (imp) imp->setOwner(this);
+  if (!imp_) return QV_STATUS_MG3_INVALID_STATE;
+  if (stream.tell() < 0) return QV_STATUS_MG3_WRITE_FAILED;
+  int64_t lengthPosition;
+  QVStatusCode status = type_->write(stream, lengthPosition);
+  if (status != QV_STATUS_SUCCESS) return status;
+  const int64_t start = stream.tell();
+  if (start < 0) return QV_STATUS_MG3_WRITE_FAILED;
+  status = imp_->writePayload(*type_, stream);
+  if (status != QV_STATUS_SUCCESS) return status;
+  const int64_t end = stream.tell();
+  if (end < start) return QV_STATUS_MG3_WRITE_FAILED;
+  return type_->patchLength(stream, lengthPosition, static_cast<uint64_t>(end - start));
 }
 
 }  // namespace Quovane

@@ -10,12 +10,11 @@
 
 namespace Quovane {
 
-class DB;
-
 class DBObjectProxy {
  public:
-  // Takes ownership of the type; the implementation is set afterwards.
-  DBObjectProxy(DB *database, DBObjectType *type) : database_(database), type_(type) {}
+  // Takes ownership of the type; the implementation is set afterwards. The database makes the objects
+  // the proxy loads.
+  DBObjectProxy(DBObjectFactory *database, DBObjectType *type) : database_(database), type_(type) {}
   virtual ~DBObjectProxy() {}
   DBObjectProxy(const DBObjectProxy &) = delete;
   DBObjectProxy &operator=(const DBObjectProxy &) = delete;
@@ -25,19 +24,21 @@ class DBObjectProxy {
   // The object, loaded on the first call and owned by the proxy from then on; the caller borrows it.
   // A failed load leaves the proxy as it was, so that the next call tries again.
   virtual QVStatusCode getObject(DBObject *&out);
+  // The packet header of the type, the implementation's payload, then the header's length patched to
+  // the payload's size.
   QVStatusCode write(QVIOStreamInf &stream);
 
-  // Takes ownership of the implementation and makes this proxy its owner.
-  void setImp(DBObjectProxyImp *imp);
+  // Takes ownership of the implementation.
+  void setImp(DBObjectProxyImp *imp) { imp_.reset(imp); }
   // The packets the proxy stands for, at the position of the first; at least 1.
   uint64_t getRun() const { return run_; }
   void setRun(uint64_t run) { run_ = run; }
   DBObjectProxyImp *getImp() const { return imp_.get(); }
-  DB *getDatabase() const { return database_; }
+  DBObjectFactory *getDatabase() const { return database_; }
   const DBObjectType &getType() const { return *type_; }
 
  private:
-  DB *database_;
+  DBObjectFactory *database_;
   std::unique_ptr<DBObjectType> type_;
   std::unique_ptr<DBObjectProxyImp> imp_;
   uint64_t run_ = 1;

@@ -1,8 +1,7 @@
 #include "mg3/database/DBObjectProxyImpIndirectObject.h"
 
+#include <memory>
 #include <new>
-
-#include "mg3/database/DBObjectProxy.h"
 
 namespace Quovane {
 
@@ -10,13 +9,13 @@ DBObjectProxyImp *DBObjectProxyImpIndirectObject::clone() const {
   return new (std::nothrow) DBObjectProxyImpIndirectObject(delegate_);
 }
 
-QVStatusCode DBObjectProxyImpIndirectObject::load(DBObject *&out) {
-  return delegate_->createObject(owner_->getType(), out);
+QVStatusCode DBObjectProxyImpIndirectObject::load(const DBObjectType &type, DBObjectFactory &, DBObject *&out) {
+  return delegate_->createObject(type, out);
 }
 
-QVStatusCode DBObjectProxyImpIndirectObject::writePayload(QVIOStreamInf &stream) {
+QVStatusCode DBObjectProxyImpIndirectObject::writePayload(const DBObjectType &type, QVIOStreamInf &stream) {
   DBObject *object = nullptr;
-  const QVStatusCode status = load(object);
+  const QVStatusCode status = delegate_->createObject(type, object);
   if (status != QV_STATUS_SUCCESS) return status;
   std::unique_ptr<DBObject> owned(object);
   return owned->write(stream);

@@ -14,9 +14,9 @@ class DBObjectProxyImpIndirectObject : public DBObjectProxyImp {
       : delegate_(std::move(delegate)) {}
 
   DBObjectProxyImp *clone() const override;
-  QVStatusCode load(DBObject *&out) override;
+  QVStatusCode load(const DBObjectType &type, DBObjectFactory &factory, DBObject *&out) override;
   DBObject *loadedObject() override { return nullptr; }
-  QVStatusCode writePayload(QVIOStreamInf &stream) override;
+  QVStatusCode writePayload(const DBObjectType &type, QVIOStreamInf &stream) override;
 
  private:
   std::shared_ptr<DBIndirectObjectDelegate> delegate_;

@@ -14,9 +14,11 @@ class DBObjectProxyImpIndirectStream : public DBObjectProxyImp {
       : delegate_(std::move(delegate)) {}
 
   DBObjectProxyImp *clone() const override;
-  QVStatusCode load(DBObject *&out) override;
+  QVStatusCode load(const DBObjectType &type, DBObjectFactory &factory, DBObject *&out) override;
   DBObject *loadedObject() override { return nullptr; }
-  QVStatusCode writePayload(QVIOStreamInf &stream) override { return delegate_->writePayload(stream); }
+  QVStatusCode writePayload(const DBObjectType &, QVIOStreamInf &stream) override {
+    return delegate_->writePayload(stream);
+  }
 
  private:
   std::shared_ptr<DBIndirectStreamDelegate> delegate_;

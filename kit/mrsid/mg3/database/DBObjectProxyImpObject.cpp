@@ -18,11 +18,11 @@ DBObjectProxyImp *DBObjectProxyImpObject::clone() const {
   return imp;
 }
 
-QVStatusCode DBObjectProxyImpObject::writePayload(QVIOStreamInf &stream) {
-  return (object_->canWrite() || !source_) ? object_->write(stream) : source_->writePayload(stream);
+QVStatusCode DBObjectProxyImpObject::writePayload(const DBObjectType &type, QVIOStreamInf &stream) {
+  return (object_->canWrite() || !source_) ? object_->write(stream) : source_->writePayload(type, stream);
 }
 
-QVStatusCode DBObjectProxyImpObject::load(DBObject *&out) {
+QVStatusCode DBObjectProxyImpObject::load(const DBObjectType &, DBObjectFactory &, DBObject *&out) {
   out = object_.get();
   return QV_STATUS_SUCCESS;
 }

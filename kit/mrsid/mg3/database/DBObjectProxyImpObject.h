@@ -12,14 +12,14 @@ namespace Quovane {
 class DBObjectProxyImpObject : public DBObjectProxyImp {
  public:
   // Takes ownership of the object and of the source (which may be null); only the source's payload
-  // writing is used, which needs no owner.
+  // writing is used.
   explicit DBObjectProxyImpObject(DBObject *object, DBObjectProxyImp *source = nullptr)
       : object_(object), source_(source) {}
 
   DBObjectProxyImp *clone() const override;
-  QVStatusCode load(DBObject *&out) override;
+  QVStatusCode load(const DBObjectType &type, DBObjectFactory &factory, DBObject *&out) override;
   DBObject *loadedObject() override { return object_.get(); }
-  QVStatusCode writePayload(QVIOStreamInf &stream) override;
+  QVStatusCode writePayload(const DBObjectType &type, QVIOStreamInf &stream) override;
 
  private:
   std::unique_ptr<DBObject> object_;

@@ -5,8 +5,6 @@
 #include <new>
 
 #include "QVIOStreamUtils.h"
-#include "mg3/database/DB.h"
-#include "mg3/database/DBObjectProxy.h"
 
 namespace Quovane {
 
@@ -14,9 +12,9 @@ DBObjectProxyImp *DBObjectProxyImpStream::clone() const {
   return new (std::nothrow) DBObjectProxyImpStream(stream_, offset_, length_);
 }
 
-QVStatusCode DBObjectProxyImpStream::load(DBObject *&out) {
+QVStatusCode DBObjectProxyImpStream::load(const DBObjectType &type, DBObjectFactory &factory, DBObject *&out) {
   DBObject *made;
-  QVStatusCode status = owner_->getDatabase()->newObject(owner_->getType(), made);
+  QVStatusCode status = factory.newObject(type, made);
   std::unique_ptr<DBObject> object(made);
   if (status != QV_STATUS_SUCCESS) return status;
   const int64_t here = stream_->tell();
@@ -38,7 +36,7 @@ QVStatusCode DBObjectProxyImpStream::copyPayload(QVIOStreamInf &out) {
   return QVIOStreamUtils::copyBytes(out, *stream_, count);
 }
 
-QVStatusCode DBObjectProxyImpStream::writePayload(QVIOStreamInf &out) {
+QVStatusCode DBObjectProxyImpStream::writePayload(const DBObjectType &, QVIOStreamInf &out) {
   if (!stream_->isOpen()) {
     QVStatusCode status = stream_->open();
     if (status != QV_STATUS_SUCCESS) return status;

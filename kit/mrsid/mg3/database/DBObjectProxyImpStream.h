@@ -14,9 +14,9 @@ class DBObjectProxyImpStream : public DBObjectProxyImp {
 
   DBObjectProxyImp *clone() const override;
   // The stream must be open; its position is restored.
-  QVStatusCode load(DBObject *&out) override;
+  QVStatusCode load(const DBObjectType &type, DBObjectFactory &factory, DBObject *&out) override;
   DBObject *loadedObject() override { return nullptr; }
-  QVStatusCode writePayload(QVIOStreamInf &stream) override;
+  QVStatusCode writePayload(const DBObjectType &type, QVIOStreamInf &stream) override;
 
   int64_t getOffset() const { return offset_; }
   int64_t getLength() const { return length_; }
