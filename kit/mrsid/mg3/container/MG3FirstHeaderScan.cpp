@@ -1,4 +1,4 @@
-#include "mg3/container/MG3HeaderRefusal.h"
+#include "mg3/container/MG3FirstHeaderScan.h"
 
 #include <memory>
 #include <new>
@@ -11,6 +11,7 @@
 #include "mg3/database/DBObjectProxyImpStream.h"
 
 namespace Quovane {
+namespace MG3FirstHeaderScan {
 
 namespace {
 
@@ -29,7 +30,7 @@ class FirstHeader : public MG3PacketFilter {
 
 }  // namespace
 
-MG3HeaderRefusal MG3HeaderRefusal::ofFirstImage(QVIOStreamInf &stream) {
+MG3HeaderRefusal refusalOf(QVIOStreamInf &stream) {
   MG3HeaderRefusal why;
   try {
     MG3PacketDB db;
@@ -53,4 +54,5 @@ MG3HeaderRefusal MG3HeaderRefusal::ofFirstImage(QVIOStreamInf &stream) {
   return why;
 }
 
+}  // namespace MG3FirstHeaderScan
 }  // namespace Quovane
