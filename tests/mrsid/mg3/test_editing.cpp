@@ -14,9 +14,10 @@
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 #include "mg3/container/MG3HeaderPacket.h"
-#include "mg3/container/MG3LengthPrefix.h"
 #include "mg3/container/MG3MetadataPacket.h"
-#include "mg3/container/MG3MetadataTool.h"
+#include "mg3/editor/MG3LengthPrefix.h"
+#include "mg3/editor/MG3MetadataEdits.h"
+#include "mg3/editor/MG3MetadataTool.h"
 
 using namespace Quovane;
 using mg3test::Bytes;
@@ -189,8 +190,9 @@ TEST_P(MG3MetadataToolRoundTrip, WritesTheEditedFileAndLeavesTheSourceAlone) {
   MG3PacketDB *copy;
   ASSERT_EQ(reopened.copyPacketDB(copy), QV_STATUS_SUCCESS);
   std::unique_ptr<MG3PacketDB> db(copy);
-  MG3MetadataSupport fromSource(&source.container);
-  ASSERT_EQ(fromSource.initialize(), QV_STATUS_SUCCESS);
+  MG3MetadataSupport sourceItems(&source.container);
+  ASSERT_EQ(sourceItems.initialize(), QV_STATUS_SUCCESS);
+  MG3MetadataEdits fromSource(sourceItems);
   ASSERT_EQ(fromSource.copyMetadata({3, 0, 0}), QV_STATUS_SUCCESS);
   ASSERT_EQ(fromSource.applyToDB(db.get()), QV_STATUS_SUCCESS);
   std::unique_ptr<QVIOStreamInf> copied(QVIOStreamUtils::newMemoryStream());
@@ -285,60 +287,63 @@ TEST(MG3MetadataTool, AFailedCommitKeepsTheLaterEditsAndEverythingUsable) {
   EXPECT_EQ(itemOf(source.container, {1, 0, 0}), text("abc"));
 }
 
-TEST(MG3MetadataSupport, RefusesWhatTheItemListsDoNotAllow) {
+TEST(MG3MetadataEdits, RefusesWhatTheItemListsDoNotAllow) {
   BytesAdder adder(text("n"));
   ExclaimModifier modifier;
   struct Case {
     const char *what;
-    std::function<QVStatusCode(MG3MetadataSupport &, MG3PacketDB &)> edit;
+    std::function<QVStatusCode(MG3MetadataSupport &, MG3MetadataEdits &, MG3PacketDB &)> edit;
   };
   const Case cases[] = {
       {"adding a current item",
-       [&](MG3MetadataSupport &s, MG3PacketDB &) {
+       [&](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          return s.addMetadata({1, 0, 0}, adder);
        }},
       {"copying a current item",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          return s.copyMetadata({1, 0, 0});
        }},
       {"copying an item the file lacks",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          return s.copyMetadata({9, 0, 0});
        }},
-      {"copying an image whose items are current", [](MG3MetadataSupport &s, MG3PacketDB &) { return s.copyImage(0); }},
+      {"copying an image whose items are current",
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) { return s.copyImage(0); }},
       {"modifying a removed item",
-       [&](MG3MetadataSupport &s, MG3PacketDB &) {
+       [&](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          s.removeMetadata({1, 0, 0});
          return s.modifyMetadata({1, 0, 0}, modifier);
        }},
       {"modifying an added item",
-       [&](MG3MetadataSupport &s, MG3PacketDB &) {
+       [&](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          s.addMetadata({9, 0, 0}, adder);
          return s.modifyMetadata({9, 0, 0}, modifier);
        }},
       {"removing an item that is not current",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          return s.removeMetadata({9, 0, 0});
        }},
       {"reading an item the file lacks",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &items, MG3MetadataEdits &, MG3PacketDB &) {
          ScriptedStream out({});
-         return s.readMetadata({9, 0, 0}, out);
+         return items.readMetadata({9, 0, 0}, out);
        }},
       {"reading an item of two packets",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &items, MG3MetadataEdits &, MG3PacketDB &) {
          ScriptedStream out({});
-         return s.readMetadata({1, 1, 0}, out);
+         return items.readMetadata({1, 1, 0}, out);
        }},
-      {"applying to no database", [](MG3MetadataSupport &s, MG3PacketDB &) { return s.applyToDB(nullptr); }},
-      {"applying to no sink", [](MG3MetadataSupport &s, MG3PacketDB &) { return s.applyToSink(nullptr); }},
+      {"applying to no database",
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) { return s.applyToDB(nullptr); }},
+      {"applying to no sink",
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) { return s.applyToSink(nullptr); }},
       {"removing an item of two packets",
-       [](MG3MetadataSupport &s, MG3PacketDB &db) {
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &db) {
          s.removeMetadata({1, 1, 0});
          return s.applyToDB(&db);
        }},
       {"modifying an item of two packets",
-       [&](MG3MetadataSupport &s, MG3PacketDB &db) {
+       [&](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &db) {
          s.modifyMetadata({1, 1, 0}, modifier);
          return s.applyToDB(&db);
        }},
@@ -347,13 +352,14 @@ TEST(MG3MetadataSupport, RefusesWhatTheItemListsDoNotAllow) {
   ASSERT_EQ(source.status, QV_STATUS_SUCCESS);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    MG3MetadataSupport support(&source.container);
-    ASSERT_EQ(support.initialize(), QV_STATUS_SUCCESS);
+    MG3MetadataSupport items(&source.container);
+    ASSERT_EQ(items.initialize(), QV_STATUS_SUCCESS);
+    MG3MetadataEdits support(items);
     ASSERT_EQ(support.initCurrent(true), QV_STATUS_SUCCESS);
     MG3PacketDB *copy;
     ASSERT_EQ(source.container.copyPacketDB(copy), QV_STATUS_SUCCESS);
     std::unique_ptr<MG3PacketDB> db(copy);
-    EXPECT_EQ(c.edit(support, *db), QV_STATUS_MG3_BAD_REQUEST);
+    EXPECT_EQ(c.edit(items, support, *db), QV_STATUS_MG3_BAD_REQUEST);
     EXPECT_EQ(db->getProxies().count(), 4u);
   }
 }
@@ -483,13 +489,14 @@ struct CollectingSink : MG3PacketSink {
 
 }  // namespace
 
-TEST(MG3MetadataSupport, HandsASinkOnePacketPerItemMade) {
+TEST(MG3MetadataEdits, HandsASinkOnePacketPerItemMade) {
   FileBuilder f = sourceFile();
   f.packet(mg3test::metadataPacket(4, 0), mg3test::metadataPayload({}));
   Source source(f.bytes());
   ASSERT_EQ(source.status, QV_STATUS_SUCCESS);
-  MG3MetadataSupport support(&source.container);
-  ASSERT_EQ(support.initialize(), QV_STATUS_SUCCESS);
+  MG3MetadataSupport items(&source.container);
+  ASSERT_EQ(items.initialize(), QV_STATUS_SUCCESS);
+  MG3MetadataEdits support(items);
   ASSERT_EQ(support.initCurrent(true), QV_STATUS_SUCCESS);
   BytesAdder adder(text("new"));
   ExclaimModifier modifier;

@@ -8,15 +8,16 @@
 #include "mg3/container/MG3CriticalSection.h"
 #include "mg3/container/MG3ImageDesc.h"
 #include "mg3/container/MG3PacketDB.h"
+#include "mg3/container/MG3PacketQueries.h"
 
 namespace Quovane {
 
 class MG3ContainerMetadata;
 
-class MG3Container {
+class MG3Container : public MG3PacketQueries {
  public:
   MG3Container();
-  virtual ~MG3Container();
+  ~MG3Container() override;
   MG3Container(const MG3Container &) = delete;
   MG3Container &operator=(const MG3Container &) = delete;
 
@@ -29,10 +30,9 @@ class MG3Container {
   bool keepsEveryPacket() const { return keepsEveryPacket_; }
   virtual QVStatusCode readPacketDB() = 0;
 
-  // The single matching packet, loaded; null with QV_STATUS_SUCCESS when none or several match.
-  QVStatusCode findPacket(const MG3PacketType &templateType, MG3Packet *&out);
-  // Every matching packet, loaded, appended in file order.
-  QVStatusCode findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out);
+  // Under the container's critical section.
+  QVStatusCode findPacket(const MG3PacketType &templateType, MG3Packet *&out) override;
+  QVStatusCode findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out) override;
   // A new database (owned by the caller) with the same version and copies of all proxies.
   QVStatusCode copyPacketDB(MG3PacketDB *&out);
 

@@ -1,4 +1,4 @@
-#include "mg3/container/MG3MetadataTool.h"
+#include "mg3/editor/MG3MetadataTool.h"
 
 #include <new>
 
@@ -23,33 +23,37 @@ QVStatusCode MG3MetadataTool::initialize() {
     QVStatusCode status = container_->copyPacketDB(copy);
     if (status != QV_STATUS_SUCCESS) return status;
     std::unique_ptr<MG3PacketDB> db(copy);
-    std::unique_ptr<MG3MetadataSupport> support(new (std::nothrow) MG3MetadataSupport(container_));
-    if (!support) return QV_STATUS_MG3_OUT_OF_MEMORY;
-    status = support->initialize();
-    if (status == QV_STATUS_SUCCESS) status = support->initCurrent(true);
+    std::unique_ptr<MG3MetadataSupport> file(new (std::nothrow) MG3MetadataSupport(container_));
+    if (!file) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    status = file->initialize();
+    if (status != QV_STATUS_SUCCESS) return status;
+    std::unique_ptr<MG3MetadataEdits> edits(new (std::nothrow) MG3MetadataEdits(*file));
+    if (!edits) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    status = edits->initCurrent(true);
     if (status != QV_STATUS_SUCCESS) return status;
     db_ = std::move(db);
-    support_ = std::move(support);
+    file_ = std::move(file);
+    edits_ = std::move(edits);
     return QV_STATUS_SUCCESS;
   });
 }
 
-bool MG3MetadataTool::hasMetadata(const MG3MetadataDesc &desc) const { return support_ && support_->hasMetadata(desc); }
+bool MG3MetadataTool::hasMetadata(const MG3MetadataDesc &desc) const { return edits_ && edits_->hasMetadata(desc); }
 
 QVStatusCode MG3MetadataTool::addMetadata(const MG3MetadataDesc &desc, MG3MetadataAdderDelegate &adder) {
-  return support_ ? support_->addMetadata(desc, adder) : QV_STATUS_MG3_INVALID_STATE;
+  return edits_ ? edits_->addMetadata(desc, adder) : QV_STATUS_MG3_INVALID_STATE;
 }
 
 QVStatusCode MG3MetadataTool::modifyMetadata(const MG3MetadataDesc &desc, MG3MetadataModifierDelegate &modifier) {
-  return support_ ? support_->modifyMetadata(desc, modifier) : QV_STATUS_MG3_INVALID_STATE;
+  return edits_ ? edits_->modifyMetadata(desc, modifier) : QV_STATUS_MG3_INVALID_STATE;
 }
 
 QVStatusCode MG3MetadataTool::removeMetadata(const MG3MetadataDesc &desc) {
-  return support_ ? support_->removeMetadata(desc) : QV_STATUS_MG3_INVALID_STATE;
+  return edits_ ? edits_->removeMetadata(desc) : QV_STATUS_MG3_INVALID_STATE;
 }
 
 QVStatusCode MG3MetadataTool::readMetadata(const MG3MetadataDesc &desc, QVIOStreamInf &stream) {
-  return support_ ? support_->readMetadata(desc, stream) : QV_STATUS_MG3_INVALID_STATE;
+  return file_ ? file_->readMetadata(desc, stream) : QV_STATUS_MG3_INVALID_STATE;
 }
 
 QVStatusCode MG3MetadataTool::getItemRange(const MG3MetadataDesc &desc, int64_t &position, int64_t &length) {
@@ -103,9 +107,9 @@ QVStatusCode MG3MetadataTool::setDefaultDynamicRange(int32_t imageIndex) {
 }
 
 QVStatusCode MG3MetadataTool::commit(QVIOStreamInf &stream) {
-  if (!db_ || !support_) return QV_STATUS_MG3_INVALID_STATE;
+  if (!db_ || !edits_) return QV_STATUS_MG3_INVALID_STATE;
   return mg3Guarded([&]() -> QVStatusCode {
-    const QVStatusCode status = support_->applyToDB(db_.get());
+    const QVStatusCode status = edits_->applyToDB(db_.get());
     return status != QV_STATUS_SUCCESS ? status : db_->write(stream);
   });
 }

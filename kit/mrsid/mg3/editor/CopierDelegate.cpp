@@ -1,4 +1,4 @@
-#include "mg3/container/CopierDelegate.h"
+#include "mg3/editor/CopierDelegate.h"
 
 #include "QVIOStreamUtils.h"
 

@@ -1,16 +1,18 @@
-// The four metadata edits that an MG3MetadataSupport queues: add an item from the caller's adder, copy
+// The four metadata edits that MG3MetadataEdits queues: add an item from the caller's adder, copy
 // an item of the source file, modify an item of the file through the caller's modifier, remove an item.
 #pragma once
 
-#include "mg3/container/MG3MetadataSupportAction.h"
+#include "mg3/editor/MG3MetadataAdderDelegate.h"
+#include "mg3/editor/MG3MetadataEditAction.h"
+#include "mg3/editor/MG3MetadataModifierDelegate.h"
 
 namespace Quovane {
 
-class MG3MetadataSupport::AddAction : public Action {
+class MG3AddMetadataAction : public MG3MetadataEditAction {
  public:
   // The adder is borrowed.
-  AddAction(const MG3MetadataDesc &desc, MG3MetadataSupport *support, MG3MetadataAdderDelegate &adder)
-      : Action(kAdd, desc, support), adder_(adder) {}
+  MG3AddMetadataAction(const MG3MetadataDesc &desc, MG3MetadataSupport *file, MG3MetadataAdderDelegate &adder)
+      : MG3MetadataEditAction(kAdd, desc, file), adder_(adder) {}
   QVStatusCode applyToSink(MG3PacketSink &sink) override;
   QVStatusCode applyToDB(DB &database) override;
 
@@ -18,18 +20,19 @@ class MG3MetadataSupport::AddAction : public Action {
   MG3MetadataAdderDelegate &adder_;
 };
 
-class MG3MetadataSupport::CopyAction : public Action {
+class MG3CopyMetadataAction : public MG3MetadataEditAction {
  public:
-  CopyAction(const MG3MetadataDesc &desc, MG3MetadataSupport *support) : Action(kCopy, desc, support) {}
+  MG3CopyMetadataAction(const MG3MetadataDesc &desc, MG3MetadataSupport *file)
+      : MG3MetadataEditAction(kCopy, desc, file) {}
   QVStatusCode applyToSink(MG3PacketSink &sink) override;
   QVStatusCode applyToDB(DB &database) override;
 };
 
-class MG3MetadataSupport::ModifyAction : public Action {
+class MG3ModifyMetadataAction : public MG3MetadataEditAction {
  public:
   // The modifier is borrowed.
-  ModifyAction(const MG3MetadataDesc &desc, MG3MetadataSupport *support, MG3MetadataModifierDelegate &modifier)
-      : Action(kModify, desc, support), modifier_(modifier) {}
+  MG3ModifyMetadataAction(const MG3MetadataDesc &desc, MG3MetadataSupport *file, MG3MetadataModifierDelegate &modifier)
+      : MG3MetadataEditAction(kModify, desc, file), modifier_(modifier) {}
   QVStatusCode applyToSink(MG3PacketSink &sink) override;
   // The modified item replaces the item's single proxy and goes to the end (QV_STATUS_MG3_BAD_REQUEST
   // without one).
@@ -39,9 +42,10 @@ class MG3MetadataSupport::ModifyAction : public Action {
   MG3MetadataModifierDelegate &modifier_;
 };
 
-class MG3MetadataSupport::RemoveAction : public Action {
+class MG3RemoveMetadataAction : public MG3MetadataEditAction {
  public:
-  RemoveAction(const MG3MetadataDesc &desc, MG3MetadataSupport *support) : Action(kRemove, desc, support) {}
+  MG3RemoveMetadataAction(const MG3MetadataDesc &desc, MG3MetadataSupport *file)
+      : MG3MetadataEditAction(kRemove, desc, file) {}
   // Nothing: a sink receives only the items that exist.
   QVStatusCode applyToSink(MG3PacketSink &) override { return QV_STATUS_SUCCESS; }
   // Deletes the item's proxy. Without one (an added item whose addition was dropped) there is nothing to

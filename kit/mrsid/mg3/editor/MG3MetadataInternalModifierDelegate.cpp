@@ -1,6 +1,6 @@
-#include "mg3/container/MG3MetadataInternalModifierDelegate.h"
+#include "mg3/editor/MG3MetadataInternalModifierDelegate.h"
 
-#include "mg3/container/MG3LengthPrefix.h"
+#include "mg3/editor/MG3LengthPrefix.h"
 
 namespace Quovane {
 

@@ -2,8 +2,8 @@
 // behind the item's length unless the adder writes the whole payload itself.
 #pragma once
 
-#include "mg3/container/MG3MetadataAdderDelegate.h"
 #include "mg3/database/DBIndirectStreamDelegate.h"
+#include "mg3/editor/MG3MetadataAdderDelegate.h"
 
 namespace Quovane {
 

@@ -2,8 +2,8 @@
 // item's present bytes, behind the item's length unless the modifier writes the whole payload itself.
 #pragma once
 
-#include "mg3/container/MG3MetadataModifierDelegate.h"
 #include "mg3/database/DBIndirectStreamDelegate.h"
+#include "mg3/editor/MG3MetadataModifierDelegate.h"
 
 namespace Quovane {
 

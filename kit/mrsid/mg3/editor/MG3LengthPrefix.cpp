@@ -1,4 +1,4 @@
-#include "mg3/container/MG3LengthPrefix.h"
+#include "mg3/editor/MG3LengthPrefix.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// One queued metadata edit of an MG3MetadataSupport: applied to a packet database (the new item's proxy
+// One queued edit of MG3MetadataEdits: applied to a packet database (the new item's proxy
 // goes after all other packets) or handed to a packet sink as a Metadata packet.
 #pragma once
 
@@ -8,19 +8,20 @@
 #include "mg3/container/MG3PacketType.h"
 #include "mg3/database/DB.h"
 #include "mg3/database/MG3MemoryStream.h"
+#include "mg3/editor/MG3PacketSink.h"
 
 namespace Quovane {
 
-class MG3MetadataSupport::Action {
+class MG3MetadataEditAction {
  public:
   enum Type : int32_t { kAdd = 1, kCopy = 2, kModify = 3, kRemove = 4 };
 
-  // The support is borrowed.
-  Action(int32_t type, const MG3MetadataDesc &desc, MG3MetadataSupport *support)
-      : type_(type), desc_(desc), support_(support) {}
-  virtual ~Action() {}
-  Action(const Action &) = delete;
-  Action &operator=(const Action &) = delete;
+  // The file's items are borrowed.
+  MG3MetadataEditAction(int32_t type, const MG3MetadataDesc &desc, MG3MetadataSupport *file)
+      : type_(type), desc_(desc), file_(file) {}
+  virtual ~MG3MetadataEditAction() {}
+  MG3MetadataEditAction(const MG3MetadataEditAction &) = delete;
+  MG3MetadataEditAction &operator=(const MG3MetadataEditAction &) = delete;
 
   // A failure leaves the sink or the database as it was.
   virtual QVStatusCode applyToSink(MG3PacketSink &sink) = 0;
@@ -48,7 +49,7 @@ class MG3MetadataSupport::Action {
 
   int32_t type_;
   MG3MetadataDesc desc_;
-  MG3MetadataSupport *support_;
+  MG3MetadataSupport *file_;
 
  private:
   // The bytes from the stream's start to its position, as a Metadata packet.

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "mg3/container/MG3MetadataAdderDelegate.h"
+#include "mg3/editor/MG3MetadataAdderDelegate.h"
 
 namespace Quovane {
 

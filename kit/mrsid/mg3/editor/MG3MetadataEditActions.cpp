@@ -1,26 +1,26 @@
-#include "mg3/container/MG3MetadataSupportActions.h"
+#include "mg3/editor/MG3MetadataEditActions.h"
 
 #include <new>
 
-#include "mg3/container/CopierDelegate.h"
-#include "mg3/container/MG3MetadataInternalAdderDelegate.h"
-#include "mg3/container/MG3MetadataInternalModifierDelegate.h"
+#include "mg3/editor/CopierDelegate.h"
+#include "mg3/editor/MG3MetadataInternalAdderDelegate.h"
+#include "mg3/editor/MG3MetadataInternalModifierDelegate.h"
 
 namespace Quovane {
 
-QVStatusCode MG3MetadataSupport::AddAction::applyToSink(MG3PacketSink &sink) {
+QVStatusCode MG3AddMetadataAction::applyToSink(MG3PacketSink &sink) {
   return sendToSink(sink, [this](QVIOStreamInf &out) { return adder_.write(desc_, out); });
 }
 
-QVStatusCode MG3MetadataSupport::AddAction::applyToDB(DB &database) {
+QVStatusCode MG3AddMetadataAction::applyToDB(DB &database) {
   return addToDB(database, new (std::nothrow) MG3MetadataInternalAdderDelegate(&adder_, false, desc_));
 }
 
-QVStatusCode MG3MetadataSupport::CopyAction::applyToSink(MG3PacketSink &sink) {
-  return sendToSink(sink, [this](QVIOStreamInf &out) { return support_->readMetadata(desc_, out); });
+QVStatusCode MG3CopyMetadataAction::applyToSink(MG3PacketSink &sink) {
+  return sendToSink(sink, [this](QVIOStreamInf &out) { return file_->readMetadata(desc_, out); });
 }
 
-QVStatusCode MG3MetadataSupport::CopyAction::applyToDB(DB &database) {
+QVStatusCode MG3CopyMetadataAction::applyToDB(DB &database) {
   std::unique_ptr<QVIOStreamInf> bytes;
   const QVStatusCode status = readFileBytes(bytes);
   if (status != QV_STATUS_SUCCESS) return status;
@@ -34,14 +34,14 @@ QVStatusCode MG3MetadataSupport::CopyAction::applyToDB(DB &database) {
   return addToDB(database, delegate);
 }
 
-QVStatusCode MG3MetadataSupport::ModifyAction::applyToSink(MG3PacketSink &sink) {
+QVStatusCode MG3ModifyMetadataAction::applyToSink(MG3PacketSink &sink) {
   std::unique_ptr<QVIOStreamInf> source;
   const QVStatusCode status = readFileBytes(source);
   if (status != QV_STATUS_SUCCESS) return status;
   return sendToSink(sink, [this, &source](QVIOStreamInf &out) { return modifier_.modify(desc_, *source, out); });
 }
 
-QVStatusCode MG3MetadataSupport::ModifyAction::applyToDB(DB &database) {
+QVStatusCode MG3ModifyMetadataAction::applyToDB(DB &database) {
   DBObjectProxy *present;
   database.findProxy(itemTemplate(), present);
   if (!present) return QV_STATUS_MG3_BAD_REQUEST;
@@ -60,7 +60,7 @@ QVStatusCode MG3MetadataSupport::ModifyAction::applyToDB(DB &database) {
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode MG3MetadataSupport::RemoveAction::applyToDB(DB &database) {
+QVStatusCode MG3RemoveMetadataAction::applyToDB(DB &database) {
   MG3List<DBObjectProxy *> found;
   const QVStatusCode status = database.findProxies(itemTemplate(), found);
   if (status != QV_STATUS_SUCCESS) return status;

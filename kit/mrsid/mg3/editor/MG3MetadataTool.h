@@ -7,7 +7,8 @@
 
 #include "mg3/container/MG3Container.h"
 #include "mg3/container/MG3MetadataSupport.h"
-#include "mg3/container/MG3Tool.h"
+#include "mg3/editor/MG3MetadataEdits.h"
+#include "mg3/editor/MG3Tool.h"
 
 namespace Quovane {
 
@@ -24,7 +25,7 @@ class MG3MetadataTool : public MG3Tool {
   // operation answers QV_STATUS_MG3_INVALID_STATE (or false).
   QVStatusCode initialize();
 
-  // The operations of MG3MetadataSupport of the same names, on the current items.
+  // The operations of MG3MetadataEdits of the same names, on the current items.
   bool hasMetadata(const MG3MetadataDesc &desc) const;
   QVStatusCode addMetadata(const MG3MetadataDesc &desc, MG3MetadataAdderDelegate &adder);
   QVStatusCode modifyMetadata(const MG3MetadataDesc &desc, MG3MetadataModifierDelegate &modifier);
@@ -56,7 +57,9 @@ class MG3MetadataTool : public MG3Tool {
 
   MG3Container *container_;
   std::unique_ptr<MG3PacketDB> db_;
-  std::unique_ptr<MG3MetadataSupport> support_;
+  // The file's items, and the edits of them (which borrow them).
+  std::unique_ptr<MG3MetadataSupport> file_;
+  std::unique_ptr<MG3MetadataEdits> edits_;
 };
 
 }  // namespace Quovane

@@ -1,4 +1,4 @@
-#include "mg3/container/MG3MetadataSupportAction.h"
+#include "mg3/editor/MG3MetadataEditAction.h"
 
 #include <cstdint>
 #include <new>
@@ -7,20 +7,20 @@
 
 namespace Quovane {
 
-MG3PacketType MG3MetadataSupport::Action::itemTemplate() const {
+MG3PacketType MG3MetadataEditAction::itemTemplate() const {
   return MG3PacketType(MG3PacketType::kMetadata, desc_.kind, desc_.id, desc_.imageIndex, 0, 0);
 }
 
-QVStatusCode MG3MetadataSupport::Action::readFileBytes(std::unique_ptr<QVIOStreamInf> &out) const {
+QVStatusCode MG3MetadataEditAction::readFileBytes(std::unique_ptr<QVIOStreamInf> &out) const {
   std::unique_ptr<QVIOStreamInf> bytes(mg3NewMemoryStream());
   if (!bytes) return QV_STATUS_MG3_OUT_OF_MEMORY;
-  QVStatusCode status = support_->readMetadata(desc_, *bytes);
+  QVStatusCode status = file_->readMetadata(desc_, *bytes);
   if (status == QV_STATUS_SUCCESS) status = bytes->seek(0, QV_SEEK_FROM_START);
   if (status == QV_STATUS_SUCCESS) out = std::move(bytes);
   return status;
 }
 
-QVStatusCode MG3MetadataSupport::Action::addToDB(DB &database, DBIndirectStreamDelegate *delegate) const {
+QVStatusCode MG3MetadataEditAction::addToDB(DB &database, DBIndirectStreamDelegate *delegate) const {
   if (!delegate) return QV_STATUS_MG3_OUT_OF_MEMORY;
   std::shared_ptr<DBIndirectStreamDelegate> shared;
   try {
@@ -31,7 +31,7 @@ QVStatusCode MG3MetadataSupport::Action::addToDB(DB &database, DBIndirectStreamD
   return database.addIndirectStream(itemTemplate(), shared) ? QV_STATUS_SUCCESS : QV_STATUS_MG3_OUT_OF_MEMORY;
 }
 
-QVStatusCode MG3MetadataSupport::Action::sendWritten(MG3PacketSink &sink, QVIOStreamInf &itemBytes) const {
+QVStatusCode MG3MetadataEditAction::sendWritten(MG3PacketSink &sink, QVIOStreamInf &itemBytes) const {
   const int64_t length = itemBytes.tell();
   if (length < 0 || length > int64_t(UINT32_MAX)) return QV_STATUS_MG3_WRITE_FAILED;
   const uint32_t n = static_cast<uint32_t>(length);
