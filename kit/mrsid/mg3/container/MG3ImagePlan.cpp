@@ -21,8 +21,8 @@ DB::Listing MG3ImagePlan::listing(const MG3PacketType &type, int64_t payloadLeng
   return DB::Listing::kCount;
 }
 
-void MG3ImagePlan::remember(MG3IdSet &set, int32_t id) {
-  if (!set.insert(id)) outOfMemory_ = true;
+void MG3ImagePlan::remember(DBKeySet<uint32_t> &set, int32_t id) {
+  if (!set.insert(idKey(id))) outOfMemory_ = true;
 }
 
 void MG3ImagePlan::noteImage(const MG3PacketType &type, int64_t payloadLength) {
@@ -32,7 +32,7 @@ void MG3ImagePlan::noteImage(const MG3PacketType &type, int64_t payloadLength) {
   // Whether the watched image opens or fails is open until the end, whatever comes between.
   if (mg2Found && watch_ != kNone && (id == mg2_[watch_] || id == MG3PacketType::kAny)) watchFound_ = true;
   if (mg2Found && id == MG3PacketType::kAny) mg2Wildcard_ = true;
-  if (closed_ || doubt_ || ids_.contains(id)) return;
+  if (closed_ || doubt_ || ids_.contains(idKey(id))) return;
   if (kind == MG3PacketType::kHeader) {
     // A forgotten generation-2 image may have this id, and then this packet lists nothing.
     if (forgetting()) {

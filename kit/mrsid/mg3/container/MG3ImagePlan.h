@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "mg3/container/MG3IdSet.h"
 #include "mg3/container/MG3PacketFilter.h"
+#include "mg3/database/DBKeyTable.h"
 
 namespace Quovane {
 
@@ -35,15 +35,16 @@ class MG3ImagePlan : public MG3PacketFilter {
   bool finish();
   bool outOfMemory() const { return outOfMemory_; }
 
-  // The images planned, by kind.
-  const MG3IdSet &mg3Images() const { return mg3_; }
-  const MG3IdSet &mg2Images() const { return mg2Set_; }
+  // The images planned, by kind, each id as the key of its 32 bits (idKey).
+  const DBKeySet<uint32_t> &mg3Images() const { return mg3_; }
+  const DBKeySet<uint32_t> &mg2Images() const { return mg2Set_; }
+  static uint32_t idKey(int32_t id) { return uint32_t(id); }
 
  private:
   void noteImage(const MG3PacketType &type, int64_t payloadLength);
   // Whether generation-2 ids are no longer remembered from here on.
   bool forgetting() const { return !everyId_ && (mg2Closed_ || overflow_); }
-  void remember(MG3IdSet &set, int32_t id);
+  void remember(DBKeySet<uint32_t> &set, int32_t id);
 
   // How many generation-2 images are followed after one whose query may find no packet, before the
   // plan stops following them.
@@ -57,10 +58,10 @@ class MG3ImagePlan : public MG3PacketFilter {
   bool outOfMemory_ = false;
   // A packet that the query of every generation-2 image finds (C = -1) has been met.
   bool mg2Wildcard_ = false;
-  MG3IdSet ids_;  // every id listed so far (but those forgotten)
-  MG3IdSet mg3_;
+  DBKeySet<uint32_t> ids_;  // every id listed so far (but those forgotten)
+  DBKeySet<uint32_t> mg3_;
   std::vector<int32_t> mg2_;  // in list order
-  MG3IdSet mg2Set_;
+  DBKeySet<uint32_t> mg2Set_;
   // The first generation-2 image whose query found no packet when it was listed, and whether one that
   // the query finds has been met since.
   static constexpr size_t kNone = size_t(-1);
