@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "AllocationCap.h"
@@ -423,6 +425,53 @@ TEST(MG3PacketDB, TemplatesFindOneOrManyAndNeverFailForWantOfMatches) {
   ASSERT_EQ(db.findPacketWith(anyMetadata, kind3, byKind3), QV_STATUS_SUCCESS);
   ASSERT_NE(kind3, nullptr);
   EXPECT_EQ(kind3->getPacketType().getA(), 3);
+}
+
+// The database finds a template's candidates by type and image; whatever it looks at, a query finds what
+// a walk of every proxy finds, in file order: packets of every image and of none (C all ones matches any
+// image), runs of empty ones, and proxies added and removed after the scan.
+TEST(MG3PacketDB, TemplatesFindWhatAWalkOfEveryProxyFinds) {
+  std::mt19937 random(63);
+  FileBuilder f;
+  for (int i = 0; i < 400; ++i) {
+    PacketHeader h;
+    h.type = std::vector<int>{1, 2, 4, 7}[random() % 4];
+    h.a = uint32_t(random() % 3);
+    h.c = std::vector<uint32_t>{0, 1, 2, 3, 0xFFFFFFFFu}[random() % 5];
+    h.hasC = 1;
+    f.packet(h, Bytes(random() % 3, 0x41));
+  }
+  ScriptedStream s(f.bytes());
+  MG3PacketDB db;
+  ASSERT_EQ(db.read(s), QV_STATUS_SUCCESS);
+  for (uint32_t image : {1u, 0xFFFFFFFFu, 5u}) {
+    std::unique_ptr<MG3MetadataPacket> item(MG3MetadataPacket::create(MG3PacketType(2, 1, 0, int32_t(image), 0, 0)));
+    item->setData(new uint8_t[1]{7}, 1);
+    ASSERT_NE(db.addObject(*item), nullptr);
+  }
+  // The first, one in the scan's, the last of the scan's, the middle one of those added.
+  const size_t count = db.getProxies().count();
+  // Kept until the end, so that a query that still found one would answer it.
+  std::vector<std::unique_ptr<DBObjectProxy>> removed;
+  for (size_t at : {size_t(0), size_t(57), count - 6, count - 5}) {
+    removed.emplace_back(*std::next(db.getProxies().begin(), long(at)));
+    ASSERT_TRUE(db.removeProxy(removed.back().get()));
+  }
+  for (int32_t type : {-1, 1, 2, 4, 7, 9})
+    for (int32_t a : {-1, 0, 1})
+      for (int32_t c : {-1, 0, 1, 3, 5, 6}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << ", A " << a << ", C " << c);
+        const MG3PacketType templateType(type, a, -1, c, 255, 255);
+        std::vector<DBObjectProxy *> walked;
+        for (DBObjectProxy *proxy : db.getProxies())
+          if (templateType.matches(proxy->getType())) walked.push_back(proxy);
+        MG3List<DBObjectProxy *> found;
+        ASSERT_EQ(db.findProxies(templateType, found), QV_STATUS_SUCCESS);
+        EXPECT_EQ(std::vector<DBObjectProxy *>(found.begin(), found.end()), walked);
+        DBObjectProxy *one;
+        ASSERT_EQ(db.findProxy(templateType, one), QV_STATUS_SUCCESS);
+        EXPECT_EQ(one, walked.size() == 1 && walked[0]->getRun() == 1 ? walked[0] : nullptr);
+      }
 }
 
 TEST(MG3PacketDB, APacketWithoutAClassOrWithAShortPayloadFailsToLoadAndStaysUnloaded) {

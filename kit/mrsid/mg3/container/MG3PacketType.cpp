@@ -61,6 +61,12 @@ bool MG3PacketType::matches(const DBObjectType &other) const {
          fieldMatches(c_, o->c_);
 }
 
+bool MG3PacketType::indexKey(uint64_t &key) const {
+  if (type_ == kAny || c_ == kAny) return false;
+  key = uint64_t(uint32_t(type_)) << 32 | uint32_t(c_);
+  return true;
+}
+
 QVStatusCode MG3PacketType::read(QVIOStreamInf &stream, int64_t &payloadLength) {
   positionKnown_ = true;
   headerStart_ = stream.tell();

@@ -22,6 +22,8 @@ class MG3PacketType : public DBObjectType {
   // Drops D, as every proxy's type does; keeps the position when it is known.
   DBObjectType *clone() const override;
   bool matches(const DBObjectType &other) const override;
+  // The type nibble and C, the image index that the system's queries of one image ask for.
+  bool indexKey(uint64_t &key) const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t &payloadLength) override;
   QVStatusCode parse(const uint8_t *bytes, size_t available, int64_t position, size_t &size,
                      int64_t &payloadLength) override;

@@ -207,23 +207,25 @@ QVStatusCode DB::write(QVIOStreamInf &stream) {
 
 QVStatusCode DB::findProxies(const DBObjectType &templateType, MG3List<DBObjectProxy *> &out,
                              Comparison comparison) const {
-  for (DBObjectProxy *proxy : proxies_) {
-    const bool match = comparison ? comparison(templateType, proxy->getType()) : templateType.matches(proxy->getType());
-    if (match && !out.append(proxy)) return QV_STATUS_MG3_OUT_OF_MEMORY;
-  }
-  return QV_STATUS_SUCCESS;
+  QVStatusCode status = QV_STATUS_SUCCESS;
+  visitCandidates(templateType, comparison, [&](DBObjectProxy *proxy) {
+    if (answers(templateType, *proxy, comparison) && !out.append(proxy)) status = QV_STATUS_MG3_OUT_OF_MEMORY;
+    return status == QV_STATUS_SUCCESS;
+  });
+  return status;
 }
 
 QVStatusCode DB::findProxy(const DBObjectType &templateType, DBObjectProxy *&out, Comparison comparison) const {
   out = nullptr;
   DBObjectProxy *found = nullptr;
-  for (DBObjectProxy *proxy : proxies_) {
-    const bool match = comparison ? comparison(templateType, proxy->getType()) : templateType.matches(proxy->getType());
-    if (!match) continue;
-    if (found || proxy->getRun() > 1) return QV_STATUS_SUCCESS;
+  bool several = false;
+  visitCandidates(templateType, comparison, [&](DBObjectProxy *proxy) {
+    if (!answers(templateType, *proxy, comparison)) return true;
+    several = found || proxy->getRun() > 1;
     found = proxy;
-  }
-  out = found;
+    return !several;
+  });
+  if (!several) out = found;
   return QV_STATUS_SUCCESS;
 }
 
@@ -233,7 +235,12 @@ QVStatusCode DB::findObject(const DBObjectType &templateType, DBObject *&out) {
   return proxy ? proxy->getObject(out) : QV_STATUS_SUCCESS;
 }
 
-bool DB::appendProxy(DBObjectProxy *proxy) { return proxies_.append(proxy); }
+bool DB::appendProxy(DBObjectProxy *proxy) {
+  if (!proxies_.append(proxy)) return false;
+  if (index_.add(proxy)) return true;
+  proxies_.erase(--proxies_.end());
+  return false;
+}
 
 DBObjectProxy *DB::addProxy(const DBObjectType &type, DBObjectProxyImp *imp) {
   std::unique_ptr<DBObjectProxyImp> ownedImp(imp);
@@ -280,6 +287,7 @@ bool DB::removeProxy(DBObjectProxy *proxy) {
   for (auto it = proxies_.begin(); it != proxies_.end(); ++it) {
     if (*it == proxy) {
       proxies_.erase(it);
+      index_.remove(proxy);
       return true;
     }
   }

@@ -8,6 +8,7 @@
 #include "mg3/database/DBIndirectStreamDelegate.h"
 #include "mg3/database/DBObjectFactory.h"
 #include "mg3/database/DBObjectProxy.h"
+#include "mg3/database/DBProxyIndex.h"
 #include "mg3/database/MG3List.h"
 
 namespace Quovane {
@@ -100,7 +101,21 @@ class DB : public DBObjectFactory {
   // the next header.
   QVStatusCode skipZeros(DBScanWindow &window, QVIOStreamInf &stream, bool &last);
 
+  // Whether the proxy answers the template.
+  static bool answers(const DBObjectType &templateType, const DBObjectProxy &proxy, Comparison comparison) {
+    return comparison ? comparison(templateType, proxy.getType()) : templateType.matches(proxy.getType());
+  }
+  // Calls visit(proxy), which answers whether to go on, for each proxy that may answer the template, in
+  // file order: those of its key when the default comparison decides, else all.
+  template <typename Visit>
+  void visitCandidates(const DBObjectType &templateType, Comparison comparison, Visit visit) const {
+    if (!comparison && index_.visitCandidates(templateType, visit)) return;
+    for (DBObjectProxy *proxy : proxies_)
+      if (!visit(proxy)) return;
+  }
+
   MG3List<DBObjectProxy *> proxies_;
+  DBProxyIndex index_;
   uint64_t unlisted_ = 0;
   int64_t scanEnd_ = 0;
   QVIProgressDelegate *progress_ = nullptr;

@@ -34,6 +34,12 @@ class DBObjectProxy {
   uint64_t getRun() const { return run_; }
   void setRun(uint64_t run) { run_ = run; }
   DBObjectProxyImp *getImp() const { return imp_.get(); }
+  // The database's index of proxies by key (DBProxyIndex): the proxy's place among all it indexed, and
+  // the next proxy of its key.
+  uint64_t getOrder() const { return order_; }
+  void setOrder(uint64_t order) { order_ = order; }
+  DBObjectProxy *getNextOfKey() const { return nextOfKey_; }
+  void setNextOfKey(DBObjectProxy *next) { nextOfKey_ = next; }
   DBObjectFactory *getDatabase() const { return database_; }
   const DBObjectType &getType() const { return *type_; }
 
@@ -42,6 +48,8 @@ class DBObjectProxy {
   std::unique_ptr<DBObjectType> type_;
   std::unique_ptr<DBObjectProxyImp> imp_;
   uint64_t run_ = 1;
+  uint64_t order_ = 0;
+  DBObjectProxy *nextOfKey_ = nullptr;
 };
 
 }  // namespace Quovane

@@ -16,6 +16,10 @@ class DBObjectType {
   // A new copy owned by the caller, or null when out of memory.
   virtual DBObjectType *clone() const = 0;
   virtual bool matches(const DBObjectType &other) const = 0;
+  // The key under which a database indexes the packets of a stored type, and under which a template
+  // finds its candidates: a template matches only types of its key and types without one. False for a
+  // type that matches types of more than one key (an "any" in a field of the key).
+  virtual bool indexKey(uint64_t &key) const = 0;
   // Reads the type's header at the stream's position; -1 in the payload length means to the end.
   virtual QVStatusCode read(QVIOStreamInf &stream, int64_t &payloadLength) = 0;
   // The same from bytes in memory that begin at the stream's `position`: size is the bytes the header
