@@ -9,6 +9,7 @@
 #include "mg3/container/MG3ImageDesc.h"
 #include "mg3/container/MG3PacketDB.h"
 #include "mg3/container/MG3PacketQueries.h"
+#include "mg3/database/DBKeyTable.h"
 
 namespace Quovane {
 
@@ -57,6 +58,9 @@ class MG3Container : public MG3PacketQueries {
   bool keepsEveryPacket_ = false;
   // Released in the reverse order: metadata access, database, critical section, image list.
   std::unique_ptr<MG3List<MG3ImageDesc>> imageList_;
+  // The kind of each id of the list, so that finding an image costs nothing for the others.
+  DBKeyTable<uint32_t, int32_t> kinds_;
+  bool hasMG2Image_ = false;
   std::unique_ptr<MG3CriticalSection> lock_;
   std::unique_ptr<MG3PacketDB> db_;
   std::unique_ptr<MG3ContainerMetadata> metadata_;
