@@ -6,7 +6,7 @@
 
 namespace Quovane {
 
-// An opened memory stream owned by the caller, or null when it cannot be made.
+// An opened memory stream owned by the caller, or null when out of memory.
 QVIOStreamInf *mg3NewMemoryStream();
 
 }  // namespace Quovane

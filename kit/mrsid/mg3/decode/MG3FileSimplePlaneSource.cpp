@@ -21,11 +21,9 @@ QVStatusCode MG3FileSimplePlaneSource::initialize() {
 }
 
 MG3FilePlaneReader *MG3FileSimplePlaneSource::createReader(bool useStreamBuffers, QVStatusCode &status) {
-  std::unique_ptr<QVIOStreamInf> clone(getContainer()->cloneStream());
-  if (!clone) {
-    status = QV_STATUS_MG3_STREAM_UNAVAILABLE;
-    return nullptr;
-  }
+  QVIOStreamInf *cloned;
+  if ((status = getContainer()->cloneStream(cloned)) != QV_STATUS_SUCCESS) return nullptr;
+  std::unique_ptr<QVIOStreamInf> clone(cloned);
   MG3FilePlaneReader *reader =
       createPlaneReader(*getImageInfo(), *getPlanesetPacket(), clone.get(), getImageInfo()->hasPlaneValues(),
                         getContainer()->keepsOpen(), useStreamBuffers);
@@ -55,13 +53,20 @@ QVStatusCode MG3FileSimplePlaneSource::buildStore() {
 }
 
 MG3FilePlaneStoreClient *MG3FileSimplePlaneSource::createPlaneStoreClient() {
-  if (!store_) return nullptr;
+  MG3FilePlaneStoreClient *client;
+  return createFileClient(client) == QV_STATUS_SUCCESS ? client : nullptr;
+}
+
+QVStatusCode MG3FileSimplePlaneSource::createFileClient(MG3FilePlaneStoreClient *&out) {
+  out = nullptr;
+  if (!store_) return QV_STATUS_MG3_INVALID_STATE;
   QVStatusCode status;
   std::unique_ptr<MG3FilePlaneReader> reader(createReader(mg3UseStreamBuffers(), status));
-  if (!reader) return nullptr;
-  MG3FilePlaneStoreClient *client = new (std::nothrow) MG3FilePlaneStoreClient(store_.get(), reader.get());
-  if (client) reader.release();
-  return client;
+  if (!reader) return status;
+  out = new (std::nothrow) MG3FilePlaneStoreClient(store_.get(), reader.get());
+  if (!out) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  reader.release();
+  return QV_STATUS_SUCCESS;
 }
 
 }  // namespace Quovane

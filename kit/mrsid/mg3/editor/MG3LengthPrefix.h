@@ -21,7 +21,7 @@ template <typename Body>
 QVStatusCode mg3WriteItemPayload(bool prefixed, QVIOStreamInf &output, Body body) {
   if (!prefixed) return body(output);
   std::unique_ptr<QVIOStreamInf> staged(mg3NewMemoryStream());
-  if (!staged) return QV_STATUS_MG3_WRITE_FAILED;
+  if (!staged) return QV_STATUS_MG3_OUT_OF_MEMORY;
   const QVStatusCode status = body(*staged);
   return status != QV_STATUS_SUCCESS ? status : mg3WriteLengthPrefixed(*staged, output);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "QVStatus.h"
+
 namespace Quovane {
 
 class MG3ImageInfo;
@@ -12,8 +14,9 @@ class MG3SubblockIter {
  public:
   virtual ~MG3SubblockIter() = default;
 
-  // False when the image cannot be walked in this order (or out of memory).
-  virtual bool init(const MG3ImageInfo &info) = 0;
+  // QV_STATUS_MG3_BAD_REQUEST when the image cannot be walked in this order, QV_STATUS_MG3_OUT_OF_MEMORY
+  // when there is no room for the walk.
+  virtual QVStatusCode init(const MG3ImageInfo &info) = 0;
   // Back to the first subblock.
   virtual void reset() = 0;
   // count subblocks forward; past the last one the iterator has ended.

@@ -8,15 +8,19 @@
 
 namespace Quovane {
 
-MG3SubblockIter *makeSubblockIter(int32_t orderCode) {
+QVStatusCode makeSubblockIter(int32_t orderCode, std::unique_ptr<MG3SubblockIter> &out) {
   switch (orderCode) {
     case MG3PlanesetPacket::kPipeOrder:
-      return new (std::nothrow) PipeSubblockIter;
+      out.reset(new (std::nothrow) PipeSubblockIter);
+      break;
     case MG3PlanesetPacket::kBandMajorOrder:
-      return new (std::nothrow) SBCPSubblockIter;
+      out.reset(new (std::nothrow) SBCPSubblockIter);
+      break;
     default:
-      return nullptr;
+      out.reset();
+      return QV_STATUS_MG3_BAD_REQUEST;
   }
+  return out ? QV_STATUS_SUCCESS : QV_STATUS_MG3_OUT_OF_MEMORY;
 }
 
 }  // namespace Quovane

@@ -11,11 +11,12 @@ namespace Quovane {
 OrderingPipe::OrderingPipe(const MG3ImageInfo &info)
     : blockSize_(info.getSubblockSize()), levels_(info.getLevels()), subbands_(info.getSubbandCount()) {}
 
-OrderingPipe *OrderingPipe::create(const MG3ImageInfo &info) {
+QVStatusCode OrderingPipe::create(const MG3ImageInfo &info, std::unique_ptr<OrderingPipe> &out) {
+  out.reset();
   for (unsigned k = 0; k < info.getSubbandCount(); ++k)
-    if (info.entry(k).width == 0 || info.entry(k).height == 0) return nullptr;
+    if (info.entry(k).width == 0 || info.entry(k).height == 0) return QV_STATUS_MG3_BAD_REQUEST;
   std::unique_ptr<OrderingPipe> made(new (std::nothrow) OrderingPipe(info));
-  if (!made) return nullptr;
+  if (!made) return QV_STATUS_MG3_OUT_OF_MEMORY;
   try {
     OrderingPipe &o = *made;
     const unsigned S = o.blockSize_;
@@ -39,11 +40,12 @@ OrderingPipe *OrderingPipe::create(const MG3ImageInfo &info) {
       o.partialAt_[k] = partial;
       if (o.height_[k] % S) partial += o.across_[k];
     }
-    if (!o.buildRuns()) return nullptr;
+    if (!o.buildRuns()) return QV_STATUS_MG3_BAD_REQUEST;
   } catch (const std::bad_alloc &) {
-    return nullptr;
+    return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
-  return made.release();
+  out = std::move(made);
+  return QV_STATUS_SUCCESS;
 }
 
 bool OrderingPipe::buildRuns() {

@@ -6,13 +6,13 @@
 
 namespace Quovane {
 
-bool SBCPSubblockIter::init(const MG3ImageInfo &info) {
+QVStatusCode SBCPSubblockIter::init(const MG3ImageInfo &info) {
   subbandCount_ = info.getSubbandCount();
   counts_.reset(new (std::nothrow) uint64_t[subbandCount_]);
-  if (!counts_) return false;
+  if (!counts_) return QV_STATUS_MG3_OUT_OF_MEMORY;
   for (unsigned s = 0; s < subbandCount_; ++s) counts_[s] = uint64_t(info.entry(s).rows) * info.entry(s).columns;
   reset();
-  return true;
+  return QV_STATUS_SUCCESS;
 }
 
 void SBCPSubblockIter::enterSubband(unsigned s) {

@@ -9,7 +9,7 @@ namespace Quovane {
 
 class SBCPSubblockIter : public MG3SubblockIter {
  public:
-  bool init(const MG3ImageInfo &info) override;
+  QVStatusCode init(const MG3ImageInfo &info) override;
   void reset() override;
   // Whole subbands are stepped over at once, so any count costs at most one step per subband.
   void advance(uint64_t count) override;

@@ -5,16 +5,17 @@
 
 namespace Quovane {
 
-bool MG3PlaneDescIter::init(const MG3ImageInfo &info, int32_t orderCode) {
-  iter_.reset(makeSubblockIter(orderCode));
+QVStatusCode MG3PlaneDescIter::init(const MG3ImageInfo &info, int32_t orderCode) {
   planes_ = info.getPlanesPerBand();
   perSubblock_ = planes_ * info.getBands();
-  if (!iter_ || perSubblock_ == 0 || !iter_->init(info)) {
+  QVStatusCode status = perSubblock_ == 0 ? QV_STATUS_MG3_BAD_REQUEST : makeSubblockIter(orderCode, iter_);
+  if (status == QV_STATUS_SUCCESS) status = iter_->init(info);
+  if (status != QV_STATUS_SUCCESS) {
     iter_.reset();
-    return false;
+    return status;
   }
   begin();
-  return true;
+  return QV_STATUS_SUCCESS;
 }
 
 void MG3PlaneDescIter::begin() {
