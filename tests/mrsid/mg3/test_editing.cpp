@@ -2,6 +2,7 @@
 // behaviour after a failure, item ranges, dynamic ranges, packet sinks and the length prefix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -217,6 +218,96 @@ INSTANTIATE_TEST_SUITE_P(PlanesetAndStream, MG3MetadataToolRoundTrip,
                            return std::string(info.param.planesetLoaded ? "PlanesetLoaded" : "PlanesetUnread") +
                                   (info.param.keepOpen ? "StreamKeptOpen" : "StreamClosed");
                          });
+
+namespace {
+
+// A packet of the given type with the given payload, A one byte, B two, C and D present.
+Bytes packetWithBytes(int type, const Bytes &payload, int lengthWidth = 8) {
+  FileBuilder f{Bytes()};
+  f.packet(mg3test::packetOfType(type, lengthWidth, true), payload);
+  return f.bytes();
+}
+
+Bytes packetBytes(const mg3test::PacketHeader &header, const Bytes &payload) {
+  FileBuilder f{Bytes()};
+  f.packet(header, payload);
+  return f.bytes();
+}
+
+// The packets the system reads and those it does not, each with bytes, as a file holds them: the
+// Header, an Index, a Contents, a classless type 9 and a type 0, a kind-4 item, an empty Metadata
+// packet, a classical block and the Planeset.
+std::vector<Bytes> everyKindOfPacket() {
+  return {packetBytes(mg3test::headerPacket(0), mg3test::headerPayload({})),
+          packetWithBytes(3, text("index")),
+          packetWithBytes(6, text("contents")),
+          packetWithBytes(9, text("nine")),
+          packetWithBytes(0, text("zero")),
+          packetBytes(mg3test::metadataPacket(4, 0), mg3test::metadataPayload(text("four"))),
+          packetBytes(mg3test::metadataPacket(2, 0), {}),
+          packetBytes(mg3test::metadataPacket(1, 0), mg3test::metadataPayload(text("block"))),
+          packetBytes(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, kPlanes))};
+}
+
+}  // namespace
+
+// A rewrite keeps every packet of the file in its place, byte for byte: the packets the system reads,
+// those it only counts (of no class, empty, in headers of any width, repeated, zero bytes between
+// packets), and empty packets of one key on either side of others. The edited rewrite drops the removed
+// item where it was and adds the new one at the end, and the rest is as it was.
+TEST(MG3MetadataTool, ARewriteKeepsEveryPacketInItsPlace) {
+  const std::vector<Bytes> every = everyKindOfPacket();
+  const Bytes emptyHeader = packetBytes(mg3test::headerPacket(3), {});
+  mg3test::PacketHeader narrow = mg3test::packetOfType(9, 1, true);
+  narrow.widthA = 4;
+  const Bytes narrowNine = packetBytes(narrow, text("n"));
+  const Bytes item = every[5];
+  const struct {
+    const char *name;
+    std::vector<Bytes> packets;
+  } cases[] = {
+      {"every kind of packet", every},
+      {"empty, real, empty of one key",
+       {every[0], emptyHeader, item, emptyHeader, emptyHeader, every[7], emptyHeader, every[8]}},
+      {"counted packets repeated and apart",
+       {every[0], every[3], every[3], every[3], item, every[3], every[6], every[6], every[4], every[8], every[3]}},
+      {"zero bytes between packets",
+       {every[0], Bytes(9, 0), every[1], Bytes(3, 0), item, Bytes(6, 0), every[3], every[8]}},
+      {"headers of other widths",
+       {every[0], narrowNine, packetWithBytes(3, text("i"), 1), item, packetWithBytes(6, text("c"), 2), narrowNine,
+        every[8]}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = mg3test::fileHeader();
+    for (const Bytes &packet : c.packets) file.insert(file.end(), packet.begin(), packet.end());
+    for (bool edited : {false, true}) {
+      SCOPED_TRACE(edited ? "edited" : "not edited");
+      Source source(file);
+      ASSERT_EQ(source.status, QV_STATUS_SUCCESS);
+      MG3MetadataTool tool(&source.container);
+      ASSERT_EQ(tool.initialize(), QV_STATUS_SUCCESS);
+      BytesAdder adder(text("new"));
+      Bytes expected = file;
+      if (edited) {
+        ASSERT_EQ(tool.removeMetadata({4, 0, 0}), QV_STATUS_SUCCESS);
+        ASSERT_EQ(tool.addMetadata({7, 0, 0}, adder), QV_STATUS_SUCCESS);
+        const auto at = std::search(expected.begin(), expected.end(), item.begin(), item.end());
+        ASSERT_NE(at, expected.end());
+        expected.erase(at, at + long(item.size()));
+        const Bytes added = packetBytes(mg3test::metadataPacket(7, 0), mg3test::metadataPayload(text("new")));
+        expected.insert(expected.end(), added.begin(), added.end());
+      }
+      ScriptedStream out({});
+      ASSERT_EQ(tool.commit(out), QV_STATUS_SUCCESS);
+      const Bytes written = out.bytes();
+      ASSERT_GE(written.size(), 8u);
+      EXPECT_EQ(mg3test::splitPackets(Bytes(written.begin() + 8, written.end())),
+                mg3test::splitPackets(Bytes(expected.begin() + 8, expected.end())));
+      EXPECT_EQ(written, expected);
+    }
+  }
+}
 
 namespace {
 

@@ -26,6 +26,7 @@ QVStatusCode MG3Container::openParts() {
   if (status != QV_STATUS_SUCCESS) return status;
   db_.reset(new (std::nothrow) MG3PacketDB);
   if (!db_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  db_->setKeepsEveryPacket(keepsEveryPacket_);
   status = readPacketDB();
   if (status != QV_STATUS_SUCCESS) return status;
   status = buildImageList();
@@ -39,6 +40,7 @@ QVStatusCode MG3Container::buildImageList() {
   imageList_.reset(new (std::nothrow) MG3List<MG3ImageDesc>);
   if (!imageList_) return QV_STATUS_MG3_OUT_OF_MEMORY;
   for (const DBObjectProxy *proxy : db_->getProxies()) {
+    if (proxy->isVerbatim()) continue;
     const MG3PacketType &type = static_cast<const MG3PacketType &>(proxy->getType());
     const int32_t kind = type.getType() == MG3PacketType::kHeader     ? MG3ImageDesc::kMG3Image
                          : type.getType() == MG3PacketType::kMG2Image ? MG3ImageDesc::kMG2Image

@@ -25,8 +25,9 @@ class MG3Container : public MG3PacketQueries {
   // Once only (QV_STATUS_MG3_INVALID_STATE the second time). What was made before a failure stays until
   // the container goes.
   virtual QVStatusCode open();
-  // Before open: the database is to keep every packet that queries can find, as an editor of the file
-  // needs, not only those that the reads of its images can ask about.
+  // Before open: the database is to keep every packet of the file in its place, as an editor that
+  // rewrites it needs (DB::setKeepsEveryPacket), not only those that the reads of its images can ask
+  // about.
   void setKeepsEveryPacket(bool every) { keepsEveryPacket_ = every; }
   bool keepsEveryPacket() const { return keepsEveryPacket_; }
   virtual QVStatusCode readPacketDB() = 0;

@@ -36,7 +36,10 @@ bool DB::equals(const DB &other) const {
   // Packet by packet: a proxy stands for as many alike packets as its run holds.
   auto mine = proxies_.begin(), theirs = other.proxies_.begin();
   uint64_t mineUsed = 0, theirsUsed = 0;
-  for (; mine != proxies_.end() && theirs != other.proxies_.end();) {
+  for (;;) {
+    while (mine != proxies_.end() && (*mine)->isVerbatim()) ++mine;
+    while (theirs != other.proxies_.end() && (*theirs)->isVerbatim()) ++theirs;
+    if (mine == proxies_.end() || theirs == other.proxies_.end()) break;
     if (!(*mine)->equals(**theirs)) return false;
     const uint64_t step = std::min((*mine)->getRun() - mineUsed, (*theirs)->getRun() - theirsUsed);
     mineUsed += step;
@@ -101,14 +104,14 @@ QVStatusCode DB::scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectTy
   }
   if (status != QV_STATUS_SUCCESS) return status;
   const int64_t payload = start + int64_t(header);
-  if (type.isZeroHeader(length)) return skipZeros(window, stream, last);
+  if (type.isZeroHeader(length)) return skipZeros(window, stream, type, last);
   // Lengths of 2^63 and more (other than all ones) have no meaning; as seek distances they would move
   // the scan backwards, round and round.
   if (length < -1 || (length >= 0 && length > std::numeric_limits<int64_t>::max() - payload))
     return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
   DBObjectProxy *run = nullptr;
   const Listing listing = listingOf(type, length);
-  status = keep(stream, type, listing, runs, payload, length, run);
+  status = keep(stream, type, listing, runs, start, payload, length, run);
   if (status != QV_STATUS_SUCCESS) return status;
   // A payload that runs to the end or past it is the last packet (past it, a file cut short); it is not
   // seeked over, as the position past the end may be one the file system refuses.
@@ -124,6 +127,9 @@ QVStatusCode DB::scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectTy
 bool DB::skipRecent(DBScanWindow &window, const DBRecentHeaders &recent) {
   const DBRecentHeaders::Kept *kept = recent.match(window.bytes(), window.available());
   if (!kept) return false;
+  // With every packet kept, a repeat joins what was kept of the packet only where it follows it.
+  DBObjectProxyImpStream *verbatim = keepsEveryPacket_ && !kept->run ? verbatimEndingAt(window.position()) : nullptr;
+  if (keepsEveryPacket_ && (kept->run ? kept->run != lastProxy() : !verbatim)) return false;
   // The same packet again, as often as it follows itself in the window. One whose payload would run past
   // the end is left to the scan, which ends there.
   const int64_t step = int64_t(kept->header) + kept->length;
@@ -138,31 +144,51 @@ bool DB::skipRecent(DBScanWindow &window, const DBRecentHeaders &recent) {
     kept->run->setRun(kept->run->getRun() + repeats);
   else
     unlisted_ += repeats;
+  if (verbatim) verbatim->setLength(next - verbatim->getOffset());
   window.moveTo(next);
   return true;
 }
 
-QVStatusCode DB::keep(QVIOStreamInf &stream, const DBObjectType &type, Listing listing, DBRunIndex &runs,
+QVStatusCode DB::keep(QVIOStreamInf &stream, const DBObjectType &type, Listing listing, DBRunIndex &runs, int64_t start,
                       int64_t payload, int64_t length, DBObjectProxy *&run) {
   // Memory follows the packets that queries can find, not the count of those they cannot tell apart.
   if (listing == Listing::kCount) {
     ++unlisted_;
-    return QV_STATUS_SUCCESS;
+    return keepsEveryPacket_ ? keepVerbatim(stream, type, start, length < 0 ? -1 : payload + length - start)
+                             : QV_STATUS_SUCCESS;
   }
   if (listing == Listing::kEmptyRun) {
     run = runs.find(type);
-    if (run) {
+    if (run && (!keepsEveryPacket_ || run == lastProxy())) {
       run->setRun(run->getRun() + 1);
       return QV_STATUS_SUCCESS;
     }
   }
-  DBObjectProxy *proxy = addProxy(type, new (std::nothrow) DBObjectProxyImpStream(&stream, payload, length));
+  DBObjectProxy *proxy = addProxy(type, new (std::nothrow) DBObjectProxyImpStream(&stream, payload, length), false);
   if (!proxy || (listing == Listing::kEmptyRun && !runs.add(proxy))) return QV_STATUS_MG3_OUT_OF_MEMORY;
   if (listing == Listing::kEmptyRun) run = proxy;
   return QV_STATUS_SUCCESS;
 }
 
-QVStatusCode DB::skipZeros(DBScanWindow &window, QVIOStreamInf &stream, bool &last) {
+QVStatusCode DB::keepVerbatim(QVIOStreamInf &stream, const DBObjectType &type, int64_t start, int64_t length) {
+  if (DBObjectProxyImpStream *verbatim = verbatimEndingAt(start)) {
+    verbatim->setLength(length < 0 ? -1 : start + length - verbatim->getOffset());
+    return QV_STATUS_SUCCESS;
+  }
+  return addProxy(type, new (std::nothrow) DBObjectProxyImpStream(&stream, start, length), true)
+             ? QV_STATUS_SUCCESS
+             : QV_STATUS_MG3_OUT_OF_MEMORY;
+}
+
+DBObjectProxyImpStream *DB::verbatimEndingAt(int64_t position) const {
+  DBObjectProxy *last = lastProxy();
+  if (!last || !last->isVerbatim()) return nullptr;
+  // A verbatim entry of a scan is never loaded, so it keeps the stream implementation it was made with.
+  DBObjectProxyImpStream *range = static_cast<DBObjectProxyImpStream *>(last->getImp());
+  return range->getLength() >= 0 && range->getOffset() + range->getLength() == position ? range : nullptr;
+}
+
+QVStatusCode DB::skipZeros(DBScanWindow &window, QVIOStreamInf &stream, const DBObjectType &type, bool &last) {
   // Zero bytes read as one empty packet every three bytes. Where they run to the end they are zero
   // padding, and the packets end; where anything follows them, the empty packets are counted, not
   // listed. The next header begins with the zero bytes that are left over, up to two. The run is looked
@@ -183,7 +209,7 @@ QVStatusCode DB::skipZeros(DBScanWindow &window, QVIOStreamInf &stream, bool &la
   const int64_t consumed = (nonZero - start) / 3 * 3;
   unlisted_ += uint64_t(consumed / 3);
   window.moveTo(start + consumed);
-  return QV_STATUS_SUCCESS;
+  return keepsEveryPacket_ ? keepVerbatim(stream, type, start, consumed) : QV_STATUS_SUCCESS;
 }
 
 QVStatusCode DB::write(QVIOStreamInf &stream) {
@@ -237,12 +263,12 @@ QVStatusCode DB::findObject(const DBObjectType &templateType, DBObject *&out) {
 
 bool DB::appendProxy(DBObjectProxy *proxy) {
   if (!proxies_.append(proxy)) return false;
-  if (index_.add(proxy)) return true;
+  if (proxy->isVerbatim() || index_.add(proxy)) return true;
   proxies_.erase(--proxies_.end());
   return false;
 }
 
-DBObjectProxy *DB::addProxy(const DBObjectType &type, DBObjectProxyImp *imp) {
+DBObjectProxy *DB::addProxy(const DBObjectType &type, DBObjectProxyImp *imp, bool verbatim) {
   std::unique_ptr<DBObjectProxyImp> ownedImp(imp);
   if (!imp) return nullptr;
   DBObjectType *copy = type.clone();
@@ -253,6 +279,7 @@ DBObjectProxy *DB::addProxy(const DBObjectType &type, DBObjectProxyImp *imp) {
     return nullptr;
   }
   proxy->setImp(ownedImp.release());
+  proxy->setVerbatim(verbatim);
   if (!appendProxy(proxy)) {
     delete proxy;
     return nullptr;
@@ -268,26 +295,26 @@ DBObjectProxy *DB::addObject(const DBObject &object) {
     delete copy;
     return nullptr;
   }
-  return addProxy(object.getObjectType(), imp);
+  return addProxy(object.getObjectType(), imp, false);
 }
 
 DBObjectProxy *DB::addStreamRange(const DBObjectType &type, QVIOStreamInf *stream, int64_t offset, int64_t length) {
-  return addProxy(type, new (std::nothrow) DBObjectProxyImpStream(stream, offset, length));
+  return addProxy(type, new (std::nothrow) DBObjectProxyImpStream(stream, offset, length), false);
 }
 
 DBObjectProxy *DB::addIndirectStream(const DBObjectType &type, std::shared_ptr<DBIndirectStreamDelegate> delegate) {
-  return addProxy(type, new (std::nothrow) DBObjectProxyImpIndirectStream(std::move(delegate)));
+  return addProxy(type, new (std::nothrow) DBObjectProxyImpIndirectStream(std::move(delegate)), false);
 }
 
 DBObjectProxy *DB::addIndirectObject(const DBObjectType &type, std::shared_ptr<DBIndirectObjectDelegate> delegate) {
-  return addProxy(type, new (std::nothrow) DBObjectProxyImpIndirectObject(std::move(delegate)));
+  return addProxy(type, new (std::nothrow) DBObjectProxyImpIndirectObject(std::move(delegate)), false);
 }
 
 bool DB::removeProxy(DBObjectProxy *proxy) {
   for (auto it = proxies_.begin(); it != proxies_.end(); ++it) {
     if (*it == proxy) {
       proxies_.erase(it);
-      index_.remove(proxy);
+      if (!proxy->isVerbatim()) index_.remove(proxy);
       return true;
     }
   }
@@ -297,7 +324,7 @@ bool DB::removeProxy(DBObjectProxy *proxy) {
 QVStatusCode DB::copyFrom(const DB &other) {
   unlisted_ += other.unlisted_;
   for (const DBObjectProxy *proxy : other.proxies_) {
-    DBObjectProxy *copy = addProxy(proxy->getType(), proxy->getImp()->clone());
+    DBObjectProxy *copy = addProxy(proxy->getType(), proxy->getImp()->clone(), proxy->isVerbatim());
     if (!copy) return QV_STATUS_MG3_OUT_OF_MEMORY;
     copy->setRun(proxy->getRun());
   }
@@ -306,6 +333,7 @@ QVStatusCode DB::copyFrom(const DB &other) {
 
 QVStatusCode DB::loadAll() {
   for (DBObjectProxy *proxy : proxies_) {
+    if (proxy->isVerbatim()) continue;
     DBObject *object;
     const QVStatusCode status = proxy->getObject(object);
     if (status != QV_STATUS_SUCCESS) return status;

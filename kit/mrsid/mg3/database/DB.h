@@ -13,6 +13,7 @@
 
 namespace Quovane {
 
+class DBObjectProxyImpStream;
 class DBRecentHeaders;
 class DBRunIndex;
 class DBScanWindow;
@@ -36,7 +37,7 @@ class DB : public DBObjectFactory {
   DB(const DB &) = delete;
   DB &operator=(const DB &) = delete;
 
-  // Compares the proxies' loaded types only, never payloads.
+  // Compares the proxies' loaded types only, never payloads; verbatim entries are not compared.
   virtual bool equals(const DB &other) const;
   // The packets from the stream's position to its end, without a file header.
   virtual QVStatusCode read(QVIOStreamInf &stream);
@@ -48,10 +49,14 @@ class DB : public DBObjectFactory {
   // end the packets, and so do bytes too few for the header they begin and a packet that runs past the
   // end. A failure keeps the proxies made before it.
   QVStatusCode readPackets(QVIOStreamInf &stream, int64_t count);
+  // For a rewrite, off by default: a scan keeps every packet in its place. Those that it only counts, and
+  // the zero bytes between packets, become verbatim entries (one for each stretch of them that follows
+  // one another), and an empty packet joins the run of its key only when it follows that run.
+  void setKeepsEveryPacket(bool every) { keepsEveryPacket_ = every; }
 
   // Queries never fail for want of matches: none, or several for a single-match query, is a null result.
   // A proxy counts as the packets of its run: findProxy finds none in a run of two or more, and
-  // findProxies lists the run's proxy once.
+  // findProxies lists the run's proxy once. No query finds a verbatim entry.
   QVStatusCode findProxies(const DBObjectType &templateType, MG3List<DBObjectProxy *> &out,
                            Comparison comparison = nullptr) const;
   QVStatusCode findProxy(const DBObjectType &templateType, DBObjectProxy *&out, Comparison comparison = nullptr) const;
@@ -65,8 +70,9 @@ class DB : public DBObjectFactory {
   DBObjectProxy *addIndirectObject(const DBObjectType &type, std::shared_ptr<DBIndirectObjectDelegate> delegate);
   // Takes the proxy out of the list without deleting it; false when it is not there.
   bool removeProxy(DBObjectProxy *proxy);
-  // Appends copies of the other's proxies, and counts its unlisted packets too.
+  // Appends copies of the other's proxies and verbatim entries, and counts its unlisted packets too.
   QVStatusCode copyFrom(const DB &other);
+  // Loads every proxy's object (verbatim entries have none).
   QVStatusCode loadAll();
 
   const MG3List<DBObjectProxy *> &getProxies() const { return proxies_; }
@@ -85,7 +91,8 @@ class DB : public DBObjectFactory {
 
  private:
   // A proxy over a clone of the type with the implementation (owned, also on failure).
-  DBObjectProxy *addProxy(const DBObjectType &type, DBObjectProxyImp *imp);
+  DBObjectProxy *addProxy(const DBObjectType &type, DBObjectProxyImp *imp, bool verbatim);
+  DBObjectProxy *lastProxy() const { return proxies_.count() ? *--proxies_.end() : nullptr; }
   // The packet header at the window's position, read into `type`, and what is kept of it; `last` when
   // the header ends the packets instead.
   QVStatusCode scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectType &type, DBRunIndex &runs,
@@ -93,13 +100,18 @@ class DB : public DBObjectFactory {
   // Where the window's position begins a packet the scan kept without a proxy of its own lately: keeps
   // it, and those like it that follow, as that one was kept and moves past them. False for another.
   bool skipRecent(DBScanWindow &window, const DBRecentHeaders &recent);
-  // Keeps a packet whose payload starts at `payload` as its listing says; `run` is the proxy whose run
-  // counts it, when it has one.
-  QVStatusCode keep(QVIOStreamInf &stream, const DBObjectType &type, Listing listing, DBRunIndex &runs, int64_t payload,
-                    int64_t length, DBObjectProxy *&run);
-  // After a header of zero bytes at the window's position: the run of them, to the end (`last`) or up to
-  // the next header.
-  QVStatusCode skipZeros(DBScanWindow &window, QVIOStreamInf &stream, bool &last);
+  // Keeps a packet whose header starts at `start` and payload at `payload` as its listing says; `run` is
+  // the proxy whose run counts it, when it has one.
+  QVStatusCode keep(QVIOStreamInf &stream, const DBObjectType &type, Listing listing, DBRunIndex &runs, int64_t start,
+                    int64_t payload, int64_t length, DBObjectProxy *&run);
+  // With every packet kept: the `length` bytes at `start` (-1: to the end) as the end of the verbatim
+  // entry that ends there, or as a new one.
+  QVStatusCode keepVerbatim(QVIOStreamInf &stream, const DBObjectType &type, int64_t start, int64_t length);
+  // The stream implementation of the last entry when it is verbatim and ends at the position, else null.
+  DBObjectProxyImpStream *verbatimEndingAt(int64_t position) const;
+  // After a header of zero bytes at the window's position (read into `type`): the run of them, to the
+  // end (`last`) or up to the next header.
+  QVStatusCode skipZeros(DBScanWindow &window, QVIOStreamInf &stream, const DBObjectType &type, bool &last);
 
   // Whether the proxy answers the template.
   static bool answers(const DBObjectType &templateType, const DBObjectProxy &proxy, Comparison comparison) {
@@ -111,13 +123,14 @@ class DB : public DBObjectFactory {
   void visitCandidates(const DBObjectType &templateType, Comparison comparison, Visit visit) const {
     if (!comparison && index_.visitCandidates(templateType, visit)) return;
     for (DBObjectProxy *proxy : proxies_)
-      if (!visit(proxy)) return;
+      if (!proxy->isVerbatim() && !visit(proxy)) return;
   }
 
   MG3List<DBObjectProxy *> proxies_;
   DBProxyIndex index_;
   uint64_t unlisted_ = 0;
   int64_t scanEnd_ = 0;
+  bool keepsEveryPacket_ = false;
   QVIProgressDelegate *progress_ = nullptr;
   QVIInterruptDelegate *interrupt_ = nullptr;
 };

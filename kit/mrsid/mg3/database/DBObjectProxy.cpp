@@ -35,6 +35,7 @@ QVStatusCode DBObjectProxy::getObject(DBObject *&out) {
 QVStatusCode DBObjectProxy::write(QVIOStreamInf &stream) {
   if (!imp_) return QV_STATUS_MG3_INVALID_STATE;
   if (stream.tell() < 0) return QV_STATUS_MG3_WRITE_FAILED;
+  if (verbatim_) return imp_->writePayload(*type_, stream);
   int64_t lengthPosition;
   QVStatusCode status = type_->write(stream, lengthPosition);
   if (status != QV_STATUS_SUCCESS) return status;

@@ -20,6 +20,7 @@ class DBObjectProxyImpStream : public DBObjectProxyImp {
 
   int64_t getOffset() const { return offset_; }
   int64_t getLength() const { return length_; }
+  void setLength(int64_t length) { length_ = length; }
 
  private:
   QVStatusCode copyPayload(QVIOStreamInf &out);

@@ -11,6 +11,7 @@ DBObjectProxy *DBRunIndex::find(const DBObjectType &type) const {
 
 bool DBRunIndex::add(DBObjectProxy *proxy) {
   try {
+    entries_.erase(Entry{&proxy->getType(), nullptr});
     entries_.insert(Entry{&proxy->getType(), proxy});
     return true;
   } catch (const std::bad_alloc &) {

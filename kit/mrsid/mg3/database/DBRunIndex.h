@@ -12,7 +12,8 @@ class DBRunIndex {
  public:
   // The proxy whose type has the key of this one, or null.
   DBObjectProxy *find(const DBObjectType &type) const;
-  // False when out of memory. The proxy's type must outlive the index.
+  // In place of the proxy of the same key, if any; false when out of memory. The proxy's type must
+  // outlive the index.
   bool add(DBObjectProxy *proxy);
 
  private:
