@@ -118,9 +118,9 @@ TEST(MG3PacketDB, ReservedBitsEndTheScanKeepingEarlierProxies) {
   EXPECT_EQ(db.getProxies().count(), 2u);
 }
 
-// Packets of the types that no query asks for get no proxy, whatever they hold, and are counted; so is an
-// empty Metadata packet, which holds no item. An empty packet of another type that queries ask for is
-// listed.
+// Packets of the types that no query asks for get no proxy, whatever they hold, and are counted; so is a
+// Metadata packet too short for an item's length, empty or of 1 to 3 bytes, which holds no item. An empty
+// packet of another type that queries ask for is listed.
 TEST(MG3PacketDB, PacketsNoQueryAsksForAreCountedNotListed) {
   const auto empty = mg3test::packetOfType;
   PacketHeader reserved;
@@ -140,7 +140,9 @@ TEST(MG3PacketDB, PacketsNoQueryAsksForAreCountedNotListed) {
       {"type 0 of five bytes", empty(0, 2, false), 5, QV_STATUS_SUCCESS, {1, 4}, 1},
       {"Header, eight-byte length", empty(1, 8, false), 0, QV_STATUS_SUCCESS, {1, 1, 4}, 0},
       {"empty Metadata with identifiers", empty(2, 1, true), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
-      {"Metadata of one byte", empty(2, 1, true), 1, QV_STATUS_SUCCESS, {1, 2, 4}, 0},
+      {"Metadata of one byte", empty(2, 1, true), 1, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"Metadata of three bytes", empty(2, 1, true), 3, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"Metadata of four bytes", empty(2, 1, true), 4, QV_STATUS_SUCCESS, {1, 2, 4}, 0},
       {"empty MG2Image", empty(7, 4, false), 0, QV_STATUS_SUCCESS, {1, 7, 4}, 0},
       {"Index, one-byte length", empty(3, 1, false), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
       {"Index of 300 bytes", empty(3, 2, true), 300, QV_STATUS_SUCCESS, {1, 4}, 1},

@@ -41,8 +41,8 @@ struct Plain {
 
   bool queried() const { return type == 1 || type == 2 || type == 4 || type == 7; }
   bool empty() const { return length == 0; }
-  // An empty Metadata packet holds no item.
-  bool listed() const { return queried() && !(type == 2 && empty()); }
+  // A Metadata payload too short for an item's length, an empty one too, holds no item.
+  bool listed() const { return queried() && !(type == 2 && length < 4); }
   auto key() const { return std::make_tuple(type, a, b, c, major, minor); }
 };
 
@@ -190,8 +190,7 @@ bool listsItem(const std::vector<Plain> &plain, const std::vector<MG3ImageDesc> 
 }
 
 // A metadata item as the container copies it: the only packet of its triple, holding the bytes after
-// its length (none for a payload too short for one); none when the item is not listed or several
-// packets hold it.
+// its length; none when the item is not listed or several packets hold it.
 std::optional<Bytes> expectedItem(const std::vector<Plain> &plain, const std::vector<MG3ImageDesc> &images,
                                   uint32_t kind, uint32_t id, uint32_t image) {
   if (!listsItem(plain, images, kind, id, image)) return std::nullopt;
@@ -200,7 +199,7 @@ std::optional<Bytes> expectedItem(const std::vector<Plain> &plain, const std::ve
     if (p.listed() && p.type == 2 && p.a == kind && p.b == id && p.c == image) same.push_back(&p);
   if (same.size() != 1) return std::nullopt;
   const Bytes &payload = same[0]->payload;
-  return payload.size() < 4 ? Bytes() : Bytes(payload.begin() + 4, payload.end());
+  return Bytes(payload.begin() + 4, payload.end());
 }
 
 // The single-match queries the reads make of an image the open reaches.
@@ -295,6 +294,7 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
   // Packets whose identifiers count up (at the offsets given with them): a key of their own each. C from
   // 1 (images the file has no other packet of), A from 4 (kinds no read asks for) or 1, B from 1.
   const Bytes metadataOfImages = {2, 0x44, 1, 0, 0, 0, 1, 0}, byteOfImages = {2, 0x44, 1, 0, 0, 0, 1, 1, 0x41};
+  const Bytes itemOfImages = {2, 0x44, 1, 0, 0, 0, 1, 5, 0, 0, 0, 1, 0x41};
   const Bytes byteOfKinds = {2, 0xC0, 0, 0, 0, 4, 1, 0x41}, byteOfIds = {2, 0x70, 1, 0, 0, 0, 1, 1, 0x41};
   const Bytes byteOfKindsAndImages = {2, 0xC4, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0x41};
   const Bytes blockOfVersions = {0x42, 0x40, 1, 0, 1, 1, 0x41};
@@ -340,6 +340,7 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
        {{properties, false}, {index, true}, {emptyItem, true}, {realItem, false}, {emptyMetadata, true}}},
       {"empty Metadata of images counting up", {{metadataOfImages, true, {3}}}},
       {"Metadata of a byte of images counting up", {{byteOfImages, true, {3}}}},
+      {"items of a byte of images counting up", {{itemOfImages, true, {3}}}},
       {"Metadata of a byte of image 0, kinds counting up", {{byteOfKinds, true, {2}}}},
       {"Metadata of a byte of image 0, ids counting up", {{byteOfIds, true, {3}}}},
       {"Metadata of a byte, kinds and images counting up", {{byteOfKindsAndImages, true, {2, 6}}}},

@@ -194,6 +194,34 @@ TEST(MG3PacketSequences, AnEmptyBlockOrRecordIsAnItemOfNoBytes) {
   }
 }
 
+// A Metadata payload of 1 to 3 bytes is too short for an item's length, and holds no item, as an empty
+// one does: however many of them a file holds, of the image's own classical block and properties record
+// beside the real ones, and one whose length runs to the end, the file reads as it does without them.
+TEST(MG3PacketSequences, MetadataPacketsTooShortForALengthHoldNoItemAtEveryCount) {
+  const Bytes plain = mg3test::writeLosslessFile(placedImage());
+  const std::vector<Bytes> packets = mg3test::splitPackets(Bytes(plain.begin() + 8, plain.end()));
+  ASSERT_EQ(packets.size(), 4u);
+  TempFolder folder;
+  const Reading expected = readFile(folder, plain);
+  ASSERT_EQ(expected.status, QV_STATUS_SUCCESS);
+  ASSERT_FALSE(expected.metadata.empty());
+  const auto shortItem = [](uint32_t kind, size_t bytes, uint64_t length) {
+    Bytes packet = mg3test::packetHeader(mg3test::metadataPacket(kind, 0), length);
+    packet.insert(packet.end(), bytes, 0x41);
+    return packet;
+  };
+  for (uint32_t kind : {1u, 3u})
+    for (size_t bytes : {1, 2, 3})
+      for (int count : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << bytes << " bytes, " << count << " packets");
+        std::vector<Bytes> sequence = packets;
+        for (int i = 0; i < count; ++i) sequence.insert(sequence.begin() + 1 + 2 * i, shortItem(kind, bytes, bytes));
+        EXPECT_TRUE(readFile(folder, fileOf(sequence)) == expected);
+        sequence.push_back(shortItem(kind, bytes, mg3test::kLengthToEnd));
+        EXPECT_TRUE(readFile(folder, fileOf(sequence)) == expected) << "and one to the end";
+      }
+}
+
 namespace {
 
 // The second image (index 1) lies one width east of the first.

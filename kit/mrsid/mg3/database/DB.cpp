@@ -110,7 +110,7 @@ QVStatusCode DB::scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectTy
   if (length < -1 || (length >= 0 && length > std::numeric_limits<int64_t>::max() - payload))
     return QV_STATUS_MG3_UNSUPPORTED_FORMAT;
   DBObjectProxy *run = nullptr;
-  const Listing listing = listingOf(type, length);
+  const Listing listing = listingOf(type, length == -1 ? window.limit() - payload : length);
   status = keep(stream, type, listing, runs, start, payload, length, run);
   if (status != QV_STATUS_SUCCESS) return status;
   // A payload that runs to the end or past it is the last packet (past it, a file cut short); it is not

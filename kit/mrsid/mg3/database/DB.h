@@ -87,6 +87,8 @@ class DB : public DBObjectFactory {
   void setInterruptDelegate(QVIInterruptDelegate *interrupt) { interrupt_ = interrupt; }
 
  protected:
+  // What is kept of a packet, from its type and the bytes its payload holds (for a length of all ones,
+  // those up to the end).
   virtual Listing listingOf(const DBObjectType &, int64_t) const { return Listing::kProxy; }
 
  private:
