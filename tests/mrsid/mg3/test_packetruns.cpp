@@ -5,6 +5,7 @@
 // holds of alike packets does not grow with the count, nor what the container's open takes of any.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -307,8 +308,9 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
   // the first of them (image 16), which makes the file's other such images count.
   const Bytes mg2Unfound = {7, 0xC4, 0, 0, 0, 1, 0, 0, 0, 16, 0};
   const Bytes mg2Found16 = packet(narrow(mg3test::mg2ImagePacket(16)), Bytes(8, 0x41));
-  // The Header of an id that the run of generation-2 images before it takes from the third on.
-  const Bytes headerOf3 = packet(narrow(headerPacket(3)));
+  // The Header of an id that the run of generation-2 images before it takes from the third on, and that
+  // of an id that none takes.
+  const Bytes headerOf3 = packet(narrow(headerPacket(3))), headerOfNew = packet(narrow(headerPacket(0x7FFFFFF0)));
   const struct {
     const char *name;
     std::vector<Piece> pieces;
@@ -361,7 +363,9 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
       {"MG2Images their query does not find, then one it finds",
        {{mg2Unfound, true, {2, 6}}, {mg2Found16, false}},
        false},
-      {"empty MG2Images of images counting up, then a Header", {{mg2OfImages, true, {2}}, {headerOf3, false}}, false},
+      {"empty MG2Images of images counting up, then a Header", {{mg2OfImages, true, {2}}, {headerOf3, false}}},
+      {"empty MG2Images of images counting up, then a Header of a new image",
+       {{mg2OfImages, true, {2}}, {headerOfNew, false}}},
   };
   // What the open may take beyond its take for two: the plan follows a few thousand generation-2 images
   // past one whose query may find no packet.
@@ -448,6 +452,66 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
           EXPECT_EQ(got, *item) << name << ", item " << kind << "/" << image;
         }
         out->close();
+      }
+    }
+  }
+}
+
+// Generation-2 images listed after one that is sure to fail (its packet is empty) cannot change what the
+// open answers, and their ids are not remembered; a Header met after them has a doubtful id, which a
+// second plan settles without remembering theirs: the open of 100,000 of them takes what it takes for
+// two, wherever the Header lies and whichever id it has, and the images it lists are the same.
+TEST(MG3PacketRuns, ImagesAfterOneSureToFailCostNothingForTheirCount) {
+  const Bytes header0 = packet(narrow(mg3test::headerPacket(0)), mg3test::headerPayload({}));
+  const Bytes planeset0 = packet(narrow(mg3test::planesetPacket(0)), mg3test::planesetPayload(5, 0, {}));
+  const auto header = [](uint32_t image) {
+    return packet(narrow(mg3test::headerPacket(image)), mg3test::headerPayload({}));
+  };
+  const auto emptyMG2s = [](int count) {
+    Bytes out;
+    for (int i = 1; i <= count; ++i) {
+      const Bytes one = packet(narrow(mg3test::mg2ImagePacket(uint32_t(i))));
+      out.insert(out.end(), one.begin(), one.end());
+    }
+    return out;
+  };
+  using Desc = MG3ImageDesc;
+  const int32_t mg2 = Desc::kMG2Image, mg3 = Desc::kMG3Image;
+  const struct {
+    const char *name;
+    std::function<Bytes(int)> packets;
+    std::vector<Desc> images;  // for a count of 3 or more
+  } cases[] = {
+      {"before the Header",
+       [&](int n) {
+         return concat({emptyMG2s(n), header0, planeset0});
+       },
+       {Desc(1, mg2), Desc(0, mg3)}},
+      {"after the Header, then a Header of one of them",
+       [&](int n) {
+         return concat({header0, planeset0, emptyMG2s(n), header(2)});
+       },
+       {Desc(0, mg3), Desc(1, mg2)}},
+      {"after the Header, then a Header of a new image",
+       [&](int n) {
+         return concat({header0, planeset0, emptyMG2s(n), header(0x7FFFFFF0)});
+       },
+       {Desc(0, mg3), Desc(1, mg2), Desc(0x7FFFFFF0, mg3)}},
+  };
+  for (const auto &c : cases) {
+    int64_t peakOfTwo = 0;
+    for (const int count : {2, 100000}) {
+      SCOPED_TRACE(testing::Message() << c.name << " x" << count);
+      const Bytes bytes = concat({mg3test::fileHeader(), c.packets(count)});
+      ScriptedStream s(bytes);
+      MG3FileSimpleContainer container(&s, true);
+      const int64_t before = heapcount::startPeak();
+      ASSERT_EQ(container.open(), QV_STATUS_SUCCESS);
+      const int64_t peak = heapcount::peakSince(before);
+      if (count == 2) peakOfTwo = peak;
+      EXPECT_LT(peak, peakOfTwo + 64 * 1024);
+      if (count > 2) {
+        EXPECT_EQ(std::vector<Desc>(container.getImageList()->begin(), container.getImageList()->end()), c.images);
       }
     }
   }
