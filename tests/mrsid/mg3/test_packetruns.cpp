@@ -301,6 +301,10 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
   const Bytes blockOfVersions = {0x42, 0x40, 1, 0, 1, 1, 0x41};
   const Bytes headerOfImages = {1, 4, 0, 0, 0, 1, 0}, headerByteOfImages = {1, 4, 0, 0, 0, 1, 1, 0x41};
   const Bytes headerOfKinds = {1, 0xC0, 0, 0, 0, 1, 0};
+  // Identifiers that differ only past a header's first eight bytes: a four-byte A of 0 before C.
+  const Bytes headerOfImagesPastAWord = {1, 0xC4, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  // D differs from packet to packet, but takes no part in a key.
+  const Bytes mg2OfDs = {7, 0x08, 0, 0, 0, 1, 0};
   const Bytes planesetOfImages = {4, 4, 0, 0, 0, 1, 0}, planesetByteOfImages = {4, 4, 0, 0, 0, 1, 1, 0x41};
   const Bytes planesetOfKinds = {4, 0xC0, 0, 0, 0, 1, 0};
   const Bytes mg2OfImages = {7, 4, 0, 0, 0, 1, 0}, mg2ByteOfImages = {7, 4, 0, 0, 0, 1, 1, 0x41};
@@ -350,6 +354,8 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
       {"empty Headers of images counting up", {{headerOfImages, true, {2}}}},
       {"Headers of a byte of images counting up", {{headerByteOfImages, true, {2}}}},
       {"empty Headers of image 0, A counting up", {{headerOfKinds, true, {2}}}},
+      {"empty Headers of images counting up past the first word", {{headerOfImagesPastAWord, true, {6}}}},
+      {"empty MG2Images of image 0, D counting up", {{mg2OfDs, true, {2}}}},
       {"empty Planesets of images counting up", {{planesetOfImages, true, {2}}}},
       {"Planesets of a byte of images counting up", {{planesetByteOfImages, true, {2}}}},
       {"empty Planesets of image 0, A counting up", {{planesetOfKinds, true, {2}}}},

@@ -33,6 +33,8 @@ class MG3PacketType : public DBObjectType {
   // Type, A, B, C and the version bytes; D takes no part, as a clone drops it.
   bool sameKey(const DBObjectType &other) const override;
   size_t keyHash() const override;
+  // D, which no clone keeps.
+  void clearUnkeptBytes(const uint8_t *header, size_t size, uint8_t *mask) const override;
   QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const override;
   QVStatusCode write(QVIOStreamInf &stream, int64_t &lengthPosition) const override;
 

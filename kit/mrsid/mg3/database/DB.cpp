@@ -119,7 +119,7 @@ QVStatusCode DB::scanOne(DBScanWindow &window, QVIOStreamInf &stream, DBObjectTy
     last = true;
     return QV_STATUS_SUCCESS;
   }
-  if (listing != Listing::kProxy) recent.remember(window.bytes(), header, length, run);
+  if (listing != Listing::kProxy) recent.remember(type, window.bytes(), header, length, run);
   window.moveTo(payload + length);
   return QV_STATUS_SUCCESS;
 }

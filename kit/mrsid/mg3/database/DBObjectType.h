@@ -35,6 +35,9 @@ class DBObjectType {
   // query alike, so that a scan counts the repeats of one in a single proxy. The hash follows it.
   virtual bool sameKey(const DBObjectType &other) const = 0;
   virtual size_t keyHash() const = 0;
+  // Clears in the mask, one byte for each of the `size` bytes of a header of this kind, those of the
+  // bytes that a scan keeps nothing of: two headers alike but for them are the same packet again.
+  virtual void clearUnkeptBytes(const uint8_t *header, size_t size, uint8_t *mask) const = 0;
   virtual QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const = 0;
   virtual QVStatusCode write(QVIOStreamInf &stream, int64_t &lengthPosition) const = 0;
 };
