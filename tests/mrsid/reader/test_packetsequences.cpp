@@ -11,11 +11,7 @@
 
 #include "GdalData.h"
 #include "MG3TestWriter.h"
-#include "MrSIDImageStageManager.h"
-#include "QVIGeoCoord.h"
-#include "QVIMetadataDatabase.h"
-#include "QVIMetadataItem.h"
-#include "ReaderFixtures.h"
+#include "ReaderReading.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 
@@ -23,59 +19,9 @@ using namespace readertest;
 
 namespace {
 
-// What a reader shows of a file.
-struct Reading {
-  QVStatusCode status = QV_STATUS_FAILURE;
-  uint32_t width = 0, height = 0, levels = 0;
-  QVIGeoCoord geo;
-  bool defaultGeo = true;
-  std::vector<std::string> metadata;  // each item's name, type, shape and values
-  std::optional<QVIPixel> noData;
-  Decoded full, reduced;
-
-  bool operator==(const Reading &o) const {
-    return status == o.status && width == o.width && height == o.height && levels == o.levels && geo == o.geo &&
-           defaultGeo == o.defaultGeo && metadata == o.metadata && noData == o.noData && full == o.full &&
-           reduced == o.reduced;
-  }
-};
-
-std::string describeItem(const QVIMetadataItem &item) {
-  std::string out = std::string(item.getName()) + ":" + std::to_string(item.getDataType()) + ":";
-  uint32_t numDims = 0;
-  const uint32_t *dims = nullptr;
-  const void *data = item.getArrayData(numDims, dims);
-  for (uint32_t i = 0; i < numDims; ++i) out += std::to_string(dims[i]) + "x";
-  if (data == nullptr) return out;
-  if (item.getDataType() == QVI_METADATA_ASCII) {
-    const char *const *texts = static_cast<const char *const *>(data);
-    for (size_t i = 0; i < item.getNumElements(); ++i) out += std::string(texts[i]) + '\n';
-  } else {
-    out.append(static_cast<const char *>(data), item.getDataSize());
-  }
-  return out;
-}
-
 Reading readFile(const TempFolder &folder, const Bytes &bytes) {
-  Reading out;
   OpenedReader opened(writeFile(folder, "file.sid", bytes));
-  out.status = opened.status;
-  if (opened.status != QV_STATUS_SUCCESS) return out;
-  MrSIDImageReader &reader = *opened.reader;
-  out.width = reader.getWidth();
-  out.height = reader.getHeight();
-  out.levels = reader.getNumLevels();
-  out.geo = *reader.getGeoCoord();
-  out.defaultGeo = reader.isDefaultGeoCoord();
-  const QVIMetadataDatabase &metadata = *reader.getMetadata();
-  for (uint32_t i = 0; i < metadata.getItemCount(); ++i) {
-    const QVIMetadataItem *item = nullptr;
-    if (metadata.getItemByIndex(i, item) == QV_STATUS_SUCCESS) out.metadata.push_back(describeItem(*item));
-  }
-  if (const QVIPixel *noData = reader.getNoDataPixel()) out.noData = *noData;
-  out.full = decodeLevel(reader, 0);
-  out.reduced = decodeLevel(reader, 1);
-  return out;
+  return readingOf(opened.status, *opened.reader);
 }
 
 // A grey image with two levels, placed by its properties record (with a no-data pixel) and named in a
