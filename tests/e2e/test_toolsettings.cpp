@@ -1,0 +1,112 @@
+// The settings users give velim for GDAL and PROJ, as they set them every day: GDAL's messages on stderr
+// only where CPL_LOG sends them.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CapturedRun.h"
+#include "E2eSupport.h"
+#include "MG3LosslessImage.h"
+#include "MrSIDSamples.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string emptied = "; GDAL would empty it at its first message: let CPL_LOG name another file",
+                  oneOfThem =
+                      "; GDAL's log may be a regular file, /dev/null, a terminal, or velim's standard output or "
+                      "error: let CPL_LOG name one",
+                  noText = ": images get no coordinate-system text (WKT)",
+                  unknownCode = "ERROR 1: PROJ: proj_create_from_database: crs not found\n";
+
+class ToolSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Reachable by nobody, as the files below are.
+    fs::permissions(work_.path(), fs::perms(0755));
+    ASSERT_TRUE(makeSamples(at("samples"), samples_));
+    // Placed by an EPSG code that is in none of GDAL's and PROJ's tables, so that GDAL reports it, twice.
+    mg3test::LosslessImage unknown = sidsamples::mg3Sample(64, 48, 1, 8, 2);
+    unknown.record = mg3test::PropertiesRecord{};
+    unknown.record->geo = std::vector<double>{440720, 3751320, 0, 0, 30, -30};
+    unknown.classical = sidsamples::epsgPlacementBlock(12345, 440720, 3751320, 30);
+    unknown_ = at("samples/sid/unknownepsg.sid");
+    ASSERT_TRUE(sidsamples::writeFile(unknown_, mg3test::writeLosslessFile(unknown)));
+    fs::create_directories(at("captures"));
+    utm_ = at("samples/sid/mg3utm.sid");
+  }
+
+  std::string at(const std::string &path) const { return work_.path() + "/" + path; }
+
+  CapturedRun run(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
+                  ErrorStream errors = ErrorStream::Pipe) {
+    ToolStart start;
+    start.environment = environment;
+    return runCaptured(arguments, at("captures"), errors, start);
+  }
+
+  // Every command of the README's samples: the plug-ins, and info and read of each sample.
+  std::vector<std::vector<std::string>> everyCommand() const {
+    std::vector<std::vector<std::string>> commands{{"codecs"}};
+    for (const std::string &sample : samples_) {
+      commands.push_back({"info", sample});
+      commands.push_back({"read", sample, "--frame", "0", "--out", "-"});
+    }
+    return commands;
+  }
+
+  TempFolder work_;
+  std::vector<std::string> samples_;
+  std::string unknown_, utm_;
+};
+
+// GDAL reports the unknown EPSG code twice. Its lines reach stderr only where CPL_LOG names it, there
+// after what velim wrote before them and before what it wrote after, nothing emptied; never GDAL's
+// fallback to stderr for a log it cannot open.
+TEST_F(ToolSettings, GdalsMessagesReachStderrOnlyWhereCplLogSendsThem) {
+  const std::string missing = at("none/gdal.log");
+  const std::string threads = "velim: QV_DECODE_THREADS \"0\" is refused";
+  const struct {
+    std::string log;
+    bool append;
+    std::string before;  // stderr's file before the run
+    std::string err;     // it begins so
+  } cases[] = {
+      {"", false, "", ""},
+      {"CPL_LOG=", false, "", ""},
+      {"CPL_LOG=" + missing, false, "",
+       "velim: CPL_LOG's file " + missing +
+           " cannot be opened: No such file or directory; GDAL's messages are "
+           "not logged\n" +
+           threads},
+      {"CPL_LOG=/dev/stderr", false, "", unknownCode + unknownCode + threads},
+      {"CPL_LOG=/dev/stderr", true, "earlier\n", "earlier\n" + unknownCode + unknownCode + threads},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.log + (c.append ? " appended" : ""));
+    ToolStart start;
+    start.environment = {"QV_DECODE_THREADS=0"};
+    if (!c.log.empty()) start.environment.push_back(c.log);
+    const CapturedRun read = runCaptured({"read", unknown_, "--frame", "0", "--out", at("captures/o.pgm")},
+                                         at("captures"), ErrorStream::File, start, c.before, c.append);
+    EXPECT_EQ(read.status, 0);
+    if (c.err.empty()) {
+      EXPECT_EQ(read.err.find("ERROR"), std::string::npos) << read.err;
+    } else {
+      EXPECT_EQ(read.err.substr(0, c.err.size()), c.err) << read.err;
+      EXPECT_EQ(read.err.back(), '\n') << read.err;
+    }
+  }
+}
+
+}  // namespace
