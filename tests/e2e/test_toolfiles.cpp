@@ -187,6 +187,10 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
   const std::string closed = ": Bad file descriptor", choose = "; choose another --out",
                     emptied = "; GDAL would empty it at its first message: let CPL_LOG name another file",
                     readUtm = "read samples/sid/mg3utm.sid --frame 0 --out ";
+  // The stand-in proj.db is no database: the kit says so, before velim refuses OUT.
+  const std::string noDatabase =
+      "PROJ_DATA names work/proj, where PROJ finds no proj.db it can open: images get no coordinate-system text "
+      "(WKT)\nvelim: ";
   const std::string fifoLanguage =
                         "doqcodec.so makes no codec: its language resource library doqcodecenu.dll is "
                         "beside it, but it is a FIFO, not a regular file",
@@ -328,22 +332,23 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
       {"PROJ_DATA=work/proj",
        readUtm + "work/proj/proj.db",
        1,
-       "work/proj/proj.db is a file of PROJ's data folder work/proj" + choose,
+       noDatabase + "work/proj/proj.db is a file of PROJ's data folder work/proj" + choose,
        {}},
       {"PROJ_DATA=work/proj",
        readUtm + "work/proj/proj.ini",
        1,
-       "work/proj/proj.ini is a file of PROJ's data folder work/proj" + choose,
+       noDatabase + "work/proj/proj.ini is a file of PROJ's data folder work/proj" + choose,
        {}},
       {"PROJ_DATA=work/proj",
        readUtm + "work/db-link",
        1,
-       "work/db-link is the same file as work/proj/proj.db, a file of PROJ's data folder work/proj" + choose,
+       noDatabase + "work/db-link is the same file as work/proj/proj.db, a file of PROJ's data folder work/proj" +
+           choose,
        {}},
       {"PROJ_DATA=work/proj",
        readUtm + "work/proj/new.pgm",
        1,
-       "work/proj/new.pgm lies in PROJ's data folder work/proj" + choose,
+       noDatabase + "work/proj/new.pgm lies in PROJ's data folder work/proj" + choose,
        {}},
       {"XDG_DATA_HOME=" + at("work/xdg"),
        readUtm + "work/xdg/proj/new.pgm",

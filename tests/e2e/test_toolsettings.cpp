@@ -1,5 +1,6 @@
 // The settings users give velim for GDAL and PROJ, as they set them every day: GDAL's messages on stderr
-// only where CPL_LOG sends them.
+// only where CPL_LOG sends them; and GDAL_DATA, PROJ_DATA and PROJ_LIB empty (read as not set) or of no
+// use (said in one line, the read going on).
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -70,6 +71,12 @@ class ToolSettings : public ::testing::Test {
   std::string unknown_, utm_;
 };
 
+std::string words(const std::vector<std::string> &arguments) {
+  std::string text;
+  for (const std::string &word : arguments) text += " " + word;
+  return text;
+}
+
 // GDAL reports the unknown EPSG code twice. Its lines reach stderr only where CPL_LOG names it, there
 // after what velim wrote before them and before what it wrote after, nothing emptied; never GDAL's
 // fallback to stderr for a log it cannot open.
@@ -105,6 +112,51 @@ TEST_F(ToolSettings, GdalsMessagesReachStderrOnlyWhereCplLogSendsThem) {
     } else {
       EXPECT_EQ(read.err.substr(0, c.err.size()), c.err) << read.err;
       EXPECT_EQ(read.err.back(), '\n') << read.err;
+    }
+  }
+}
+
+// A setting that leaves GDAL or PROJ without its data is said in one line naming it, and the file is
+// read without its coordinate-system text; an empty one is read as none.
+TEST_F(ToolSettings, GdalAndProjDataSettingsAreSaidOrReadAsNone) {
+  std::ofstream(at("file")) << "not a folder\n";
+  ASSERT_EQ(mkfifo(at("datafifo").c_str(), 0600), 0);
+  const CapturedRun plain = run({"info", utm_}, {});
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_NE(plain.out.find("\"unitsName\": \"metres\""), std::string::npos) << plain.out;
+  const struct {
+    std::vector<std::string> environment;
+    std::string said;  // empty: the plain run's answer, nothing said
+  } cases[] = {
+      {{"GDAL_DATA="}, ""},
+      {{"PROJ_DATA="}, ""},
+      {{"PROJ_LIB="}, ""},
+      {{"GDAL_DATA=" + at("none")}, "GDAL_DATA names " + at("none") + ", which does not exist"},
+      {{"GDAL_DATA=" + at("file")}, "GDAL_DATA names " + at("file") + ", which is not a folder"},
+      {{"GDAL_DATA=" + at("datafifo")}, "GDAL_DATA names " + at("datafifo") + ", which is not a folder"},
+      {{"PROJ_DATA=" + at("none")}, "PROJ_DATA names " + at("none") + ", where PROJ finds no proj.db it can open"},
+      {{"PROJ_LIB=" + at("none")}, "PROJ_LIB names " + at("none") + ", where PROJ finds no proj.db it can open"},
+      {{"PROJ_DATA=", "PROJ_LIB=" + at("none")},
+       "PROJ_LIB names " + at("none") + ", where PROJ finds no proj.db it can open"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(words(c.environment));
+    for (const std::vector<std::string> &command :
+         {std::vector<std::string>{"info", utm_},
+          std::vector<std::string>{"read", utm_, "--frame", "0", "--out", "-"}}) {
+      const CapturedRun setting = run(command, c.environment);
+      EXPECT_EQ(setting.status, 0);
+      if (c.said.empty()) {
+        EXPECT_EQ(setting.err, "");
+        if (command[0] == "info") {
+          EXPECT_EQ(setting.out, plain.out);
+        }
+      } else {
+        EXPECT_EQ(setting.err, "velim: " + c.said + noText + "\n");
+        if (command[0] == "info") {
+          EXPECT_NE(setting.out.find("\"unitsName\": \"unknown\""), std::string::npos);
+        }
+      }
     }
   }
 }

@@ -68,3 +68,13 @@ std::vector<DataFolder> dataFolders() {
   addList(loadedProjSearchPath(), "PROJ", folders);
   return folders;
 }
+
+void settleDataFolderSettings() {
+  for (const char *name : {"GDAL_DATA", "PROJ_DATA", "PROJ_LIB"}) {
+    const char *value = std::getenv(name);
+    if (value != nullptr && *value == '\0') unsetenv(name);
+  }
+#ifdef VELIM_GDAL_DATA
+  setenv("GDAL_DATA", VELIM_GDAL_DATA, 0);
+#endif
+}

@@ -14,3 +14,7 @@ struct DataFolder {
 
 // Each folder once, as named; folders that do not exist are left out by the caller's checks.
 std::vector<DataFolder> dataFolders();
+
+// Reads an empty GDAL_DATA, PROJ_DATA or PROJ_LIB as none, and lets GDAL_DATA name the folder GDAL was
+// built with when the environment names none. Called once, before anything that reads them is loaded.
+void settleDataFolderSettings();
