@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Interrupted.h"
+
 namespace {
 
 const int longestSymlinkChain = 40;
@@ -43,6 +45,8 @@ std::string notRegularReason(const std::string &path) {
   return stat(path.c_str(), &info) == 0 ? typeReason(info.st_mode) : std::string();
 }
 
+bool namesNoFile(int error) { return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG; }
+
 bool identityOf(const std::string &path, FileIdentity &identity) {
   struct stat info;
   if (path.empty() || stat(path.c_str(), &info) != 0) return false;
@@ -70,8 +74,21 @@ bool followLinks(const std::string &path, std::string &reached, int &error,
                  const std::function<bool(const std::filesystem::path &)> &stop) {
   std::filesystem::path at(path);
   for (int step = 0; step < longestSymlinkChain; ++step) {
+    if (stop && stop(at)) {
+      reached = at.string();
+      return true;
+    }
     struct stat info;
-    if ((stop && stop(at)) || lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    if (Posix::retryInterrupted([&] { return lstat(at.c_str(), &info); }) != 0) {
+      // Only a name that is not there ends the walk: one that cannot be looked at may be a link all the same.
+      if (!namesNoFile(errno)) {
+        error = errno;
+        return false;
+      }
+      reached = at.string();
+      return true;
+    }
+    if (!S_ISLNK(info.st_mode)) {
       reached = at.string();
       return true;
     }
