@@ -40,7 +40,7 @@ int cut(int target, off_t size) {
 InPlaceCopy copyInPlace(int source, int target, off_t size, std::vector<char> &buffer) {
   InPlaceCopy copy;
   struct stat info;
-  if (fstat(target, &info) != 0) {
+  if (Posix::retryInterrupted([&] { return fstat(target, &info); }) != 0) {
     copy.error = errno;
     return copy;
   }

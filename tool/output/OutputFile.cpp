@@ -118,7 +118,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   }
   named_ = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
   struct stat info;
-  if (named_ < 0 || fstat(named_, &info) != 0) {
+  if (named_ < 0 || Posix::retryInterrupted([&] { return fstat(named_, &info); }) != 0) {
     namingError_ = errno;
   } else if (S_ISDIR(info.st_mode)) {
     namingError_ = EISDIR;
@@ -189,7 +189,7 @@ bool OutputFile::openExisting() {
   target_ = Posix::retryInterrupted(
       [&] { return ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
   struct stat file;
-  if (target_ < 0 || fstat(target_, &file) != 0) return fail(errno);
+  if (target_ < 0 || Posix::retryInterrupted([&] { return fstat(target_, &file); }) != 0) return fail(errno);
   if (!S_ISREG(file.st_mode)) {
     // It became another kind of file since it was looked at: written directly, as such a file is.
     std::swap(descriptor_, target_);
@@ -241,13 +241,15 @@ bool OutputFile::createTemporary(mode_t mode) {
 
 bool OutputFile::temporaryTakesPlaceOf(int file) {
   struct stat wanted, made;
-  if (fstat(file, &wanted) != 0 || fstat(descriptor_, &made) != 0) return false;
+  if (Posix::retryInterrupted([&] { return fstat(file, &wanted); }) != 0 ||
+      Posix::retryInterrupted([&] { return fstat(descriptor_, &made); }) != 0)
+    return false;
   // The group is given first: a change of group may clear the set-group-ID bit that the mode then sets.
   if (made.st_gid != wanted.st_gid &&
       Posix::retryInterrupted([&] { return fchown(descriptor_, static_cast<uid_t>(-1), wanted.st_gid); }) != 0)
     return false;
   if (Posix::retryInterrupted([&] { return fchmod(descriptor_, wanted.st_mode & 07777); }) != 0) return false;
-  const ssize_t attributes = flistxattr(descriptor_, nullptr, 0);
+  const ssize_t attributes = Posix::retryInterrupted([&] { return flistxattr(descriptor_, nullptr, 0); });
   return attributes == 0 || (attributes < 0 && errno == ENOTSUP);
 }
 
