@@ -359,7 +359,7 @@ TEST_F(ToolOutput, ANewOutGetsTheModeAndAccessListOfANewFile) {
 }
 
 // What a rename or a write in place could get wrong, each seen in every name's bytes, owner, group and
-// mode: a renamed file of the user's own of another group than theirs and of mode 0600, and a file
+// mode: a renamed file of the user's own of another group than theirs and of mode 0600 or 0640, and a file
 // written in place whose old bytes are longer than the image, so that only a cut leaves the image alone.
 TEST_F(ToolOutput, AnExistingOutEndsHoldingTheImageAloneWithItsOwnerGroupAndMode) {
   if (geteuid() != 0) GTEST_SKIP() << "the files are given to other users and groups by root";
@@ -368,14 +368,15 @@ TEST_F(ToolOutput, AnExistingOutEndsHoldingTheImageAloneWithItsOwnerGroupAndMode
     std::string why;
     bool asNobody;
     Owner owner;
+    mode_t mode;
     std::vector<std::string> names;
     std::string before;
   } cases[] = {
-      {"renamed, another group", false, Owner{0, nobody_.group}, {"a/o.pgm"}, "earlier"},
-      {"renamed, as nobody", true, nobody_, {"b/o.pgm"}, "earlier"},
-      {"in place, two names", false, Owner{0, nobody_.group}, {"c/o.pgm", "c/l.pgm"}, longer},
-      {"in place, two names, as nobody", true, nobody_, {"d/o.pgm", "d/l.pgm"}, longer},
-      {"in place, another user's", false, nobody_, {"e/o.pgm"}, longer},
+      {"renamed, another group", false, Owner{0, nobody_.group}, 0600, {"a/o.pgm"}, "earlier"},
+      {"renamed, as nobody", true, nobody_, 0640, {"b/o.pgm"}, "earlier"},
+      {"in place, two names", false, Owner{0, nobody_.group}, 0600, {"c/o.pgm", "c/l.pgm"}, longer},
+      {"in place, two names, as nobody", true, nobody_, 0600, {"d/o.pgm", "d/l.pgm"}, longer},
+      {"in place, another user's", false, nobody_, 0600, {"e/o.pgm"}, longer},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
@@ -384,12 +385,12 @@ TEST_F(ToolOutput, AnExistingOutEndsHoldingTheImageAloneWithItsOwnerGroupAndMode
     if (c.asNobody) {
       ASSERT_EQ(chown(at(folder).c_str(), nobody_.user, nobody_.group), 0);
     }
-    makeFile(c.names[0], c.before, c.owner, 0600);
+    makeFile(c.names[0], c.before, c.owner, c.mode);
     for (size_t i = 1; i < c.names.size(); ++i) fs::create_hard_link(at(c.names[0]), at(c.names[i]));
     std::string error;
     EXPECT_EQ(read("samples/doq/grey.doq", c.names.back(), c.asNobody, {}, error), 0) << error;
     EXPECT_EQ(error, "");
-    expectFile(c.names, inodeOf(c.names[0]), image_, c.owner, 0600);
+    expectFile(c.names, inodeOf(c.names[0]), image_, c.owner, c.mode);
     EXPECT_EQ(namesIn(folder).size(), c.names.size());
   }
 }
