@@ -63,15 +63,17 @@ std::string folderOf(const std::string &path) {
   return file.has_parent_path() ? file.parent_path().string() : ".";
 }
 
-// The folder for temporary files, and how the words name it.
-std::string temporaryFolder() {
+// TMPDIR, or null where it is not set (or empty).
+const char *temporaryFolderSet() {
   const char *folder = std::getenv("TMPDIR");
-  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  return folder != nullptr && *folder != '\0' ? folder : nullptr;
 }
 
+// The folder for temporary files, and how the words name it.
+std::string temporaryFolder() { return temporaryFolderSet() != nullptr ? temporaryFolderSet() : "/tmp"; }
+
 std::string temporaryFolderWords(const std::string &folder) {
-  const char *set = std::getenv("TMPDIR");
-  return set != nullptr && *set != '\0' ? "TMPDIR's folder " + folder : folder + " (TMPDIR is not set)";
+  return temporaryFolderSet() != nullptr ? "TMPDIR's folder " + folder : folder + " (TMPDIR is not set)";
 }
 
 // What works where TMPDIR's folder cannot hold the image.
