@@ -25,9 +25,14 @@ inline std::string binFolder() {
   return folder ? folder : ".";
 }
 
+// The file's bytes (empty when it cannot be read), read in blocks: tests compare images of tens of
+// megabytes, which a character at a time makes slow under the sanitizers.
 inline std::string fileBytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 // A fresh folder, removed with the object.

@@ -94,6 +94,7 @@ class WriteFailures : public ::testing::Test {
     image_ = "P5\n" + std::to_string(columns) + " " + std::to_string(rows) + "\n255\n";
     image_.append(pixels.begin(), pixels.end());
     old_ = std::string(2000000, 'o');
+    imageAndOldEnd_ = image_ + old_.substr(image_.size());
     const struct passwd *nobody = getpwnam("nobody");
     if (nobody != nullptr) nobody_ = Owner{nobody->pw_uid, nobody->pw_gid};
     const mode_t mask = umask(0);
@@ -153,10 +154,10 @@ class WriteFailures : public ::testing::Test {
     ino_t inode = 0;
     for (const std::string &name : expected) {
       const std::string bytes = fileBytes(outFolder + "/" + name);
-      const Held now = bytes == image_                                                       ? Held::Image
-                       : bytes == old_                                                       ? Held::Old
-                       : bytes == image_ + old_.substr(std::min(image_.size(), old_.size())) ? Held::ImageAndOldEnd
-                                                                                             : Held::Other;
+      const Held now = bytes == image_            ? Held::Image
+                       : bytes == old_            ? Held::Old
+                       : bytes == imageAndOldEnd_ ? Held::ImageAndOldEnd
+                                                  : Held::Other;
       if (name != *expected.begin() && now != held) problem = name + " holds other bytes than OUT's other name";
       held = now;
       struct stat info;
@@ -218,7 +219,7 @@ class WriteFailures : public ::testing::Test {
   }
 
   TempFolder work_;
-  std::string image_, old_;
+  std::string image_, old_, imageAndOldEnd_;
   Owner nobody_{65534, 65534};
   mode_t newMode_ = 0644;
 };
