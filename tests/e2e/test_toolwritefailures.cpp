@@ -26,6 +26,7 @@
 
 #include "DoqFileWriter.h"
 #include "E2eSupport.h"
+#include "failcalls/FailCallCounts.h"
 
 namespace fs = std::filesystem;
 
@@ -51,14 +52,6 @@ struct Owner {
   uid_t user;
   gid_t group;
 };
-
-std::map<std::string, long> countsIn(const std::string &file) {
-  std::map<std::string, long> counts;
-  std::ifstream in(file);
-  std::string name;
-  for (long count; in >> name >> count;) counts[name] = count;
-  return counts;
-}
 
 // Up to `wanted` of the numbers 1 to `count`, spread from the first to the last.
 std::vector<long> sampled(long count, long wanted) {
@@ -255,10 +248,10 @@ TEST_F(WriteFailures, EachCallOfTheWritePathFailsInTurn) {
     ASSERT_EQ(waitpid(plain, &status, 0), plain);
     ASSERT_EQ(judge(folder, out, WIFEXITED(status) ? WEXITSTATUS(status) : -1, false), "") << outName(out);
     std::cout << outName(out) << ":";
-    for (const auto &[call, count] : countsIn(counts))
+    for (const auto &[call, count] : failCallCounts(counts))
       if (count > 0) std::cout << " " << call << " " << count;
     std::cout << "\n";
-    for (const auto &[call, count] : countsIn(counts))
+    for (const auto &[call, count] : failCallCounts(counts))
       for (const long at : sampled(count, samples))
         for (const char *error : {"EIO", "EINTR"}) jobs.push_back(Job{out, Failure{call, at, error}, ""});
   }
@@ -373,7 +366,7 @@ TEST_F(WriteFailures, EachWriteOfTheStandardOutputInterruptedOrRefusedForNowIsMa
     const std::string counts = work_.path() + "/counts";
     std::string plain;
     ASSERT_EQ(printed(c.arguments, {"FAILCALLS_COUNTS=" + counts}, c.pipe, plain), 0);
-    const long writes = countsIn(counts)["write"];
+    const long writes = failCallCounts(counts)["write"];
     ASSERT_GT(writes, 0);
     for (long at = 1; at <= writes; ++at)
       for (const char *error : {"EINTR", "EAGAIN"}) {
