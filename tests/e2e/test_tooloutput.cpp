@@ -76,25 +76,9 @@ class ToolOutput : public ::testing::Test {
   int read(const std::string &file, const std::string &out, bool asNobody, const std::vector<std::string> &environment,
            std::string &error) {
     const std::string said = captures_.path() + "/stderr";
-    const int status = exitStatus(startRead(file, out, asNobody, environment, said));
+    const int status = exitWithin(startRead(file, out, asNobody, environment, said));
     error = fileBytes(said);
     return status;
-  }
-
-  // The exit status of the child, which is killed once a minute has passed; -1 when it did not exit.
-  static int exitStatus(pid_t child) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    pid_t ended = 0;
-    while (child > 0 && (ended = waitpid(child, &status, WNOHANG)) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return ended == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   // A grey DOQ image of the size, its pixels a hole in the file, and the PGM file a read of it makes.
@@ -419,8 +403,8 @@ TEST_F(ToolOutput, ASecondWriteInPlaceWaitsForTheFirst) {
         startRead("samples/doq/grey.doq", folder + "/l.pgm", asNobody, {}, captures_.path() + "/second");
     EXPECT_TRUE(locks(second, inode, true)) << "the second run did not wait for the lock";
     kill(first, SIGCONT);
-    EXPECT_EQ(exitStatus(first), 0) << fileBytes(captures_.path() + "/first");
-    EXPECT_EQ(exitStatus(second), 0) << fileBytes(captures_.path() + "/second");
+    EXPECT_EQ(exitWithin(first), 0) << fileBytes(captures_.path() + "/first");
+    EXPECT_EQ(exitWithin(second), 0) << fileBytes(captures_.path() + "/second");
     expectFile({folder + "/o.pgm", folder + "/l.pgm"}, inode, image_, owner, 0644);
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"l.pgm", "o.pgm"}));
   }
@@ -444,7 +428,7 @@ TEST_F(ToolOutput, ALinkMadeWhileTheImageIsReadIsKept) {
   ASSERT_TRUE(temporary) << "the read made no temporary file";
   fs::create_hard_link(at("o.pgm"), at("l.pgm"));
   kill(child, SIGCONT);
-  EXPECT_EQ(exitStatus(child), 0) << fileBytes(captures_.path() + "/said");
+  EXPECT_EQ(exitWithin(child), 0) << fileBytes(captures_.path() + "/said");
   for (const char *name : {"o.pgm", "l.pgm"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(inodeOf(name), inode);
@@ -481,11 +465,9 @@ TEST_F(ToolOutput, ANonBlockingStandardOutputIsWaitedOn) {
     close(pipe[1]);
     // The pipe is read only once the tool has found it full.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::string got;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+    const std::string got = readUntilClosed(pipe[0]);
     close(pipe[0]);
-    EXPECT_EQ(exitStatus(child), 0) << fileBytes(captures_.path() + "/said");
+    EXPECT_EQ(exitWithin(child), 0) << fileBytes(captures_.path() + "/said");
     if (!c.expected.empty()) {
       EXPECT_TRUE(got == c.expected) << got.size() << " bytes";
     } else {

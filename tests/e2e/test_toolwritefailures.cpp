@@ -201,14 +201,12 @@ class WriteFailures : public ::testing::Test {
     close(said);
     got.clear();
     if (pipe) {
-      char buffer[65536];
-      for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+      got = readUntilClosed(ends[0]);
       close(ends[0]);
     }
-    int status = 0;
-    if (child <= 0 || waitpid(child, &status, 0) != child) return -1;
+    const int status = child > 0 ? exitWithin(child) : -1;
     if (!pipe) got = fileBytes(printedFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
   }
 
   TempFolder work_;
@@ -244,9 +242,7 @@ TEST_F(WriteFailures, EachCallOfTheWritePathFailsInTurn) {
     const std::string counts = folder + "/counts";
     const pid_t plain = start(folder, {"FAILCALLS_COUNTS=" + counts, "FAILCALLS_PATH=" + watched,
                                        "TMPDIR=" + folder + "/" + watched + "tmp"});
-    int status = 0;
-    ASSERT_EQ(waitpid(plain, &status, 0), plain);
-    ASSERT_EQ(judge(folder, out, WIFEXITED(status) ? WEXITSTATUS(status) : -1, false), "") << outName(out);
+    ASSERT_EQ(judge(folder, out, exitWithin(plain), false), "") << outName(out);
     std::cout << outName(out) << ":";
     for (const auto &[call, count] : failCallCounts(counts))
       if (count > 0) std::cout << " " << call << " " << count;
@@ -257,6 +253,7 @@ TEST_F(WriteFailures, EachCallOfTheWritePathFailsInTurn) {
   }
   ASSERT_FALSE(jobs.empty());
   std::map<pid_t, size_t> running;
+  std::vector<std::chrono::steady_clock::time_point> started(jobs.size());
   std::map<std::string, int> exits;
   const size_t together = std::max(2u, std::thread::hardware_concurrency() / 4);
   for (size_t next = 0; next < jobs.size() || !running.empty();) {
@@ -269,11 +266,19 @@ TEST_F(WriteFailures, EachCallOfTheWritePathFailsInTurn) {
                              "FAILCALLS_ERRNO=" + job.failure.error, "FAILCALLS_PATH=" + watched,
                              "TMPDIR=" + job.folder + "/" + watched + "tmp"});
       ASSERT_GT(child, 0);
+      started[next] = std::chrono::steady_clock::now();
       running[child] = next++;
     }
+    // A run that has not ended within a minute is killed, and judged as one that did not exit.
     int status = 0;
-    const pid_t ended = waitpid(-1, &status, 0);
-    ASSERT_GT(ended, 0);
+    const pid_t ended = waitpid(-1, &status, WNOHANG);
+    ASSERT_GE(ended, 0);
+    if (ended == 0) {
+      for (const auto &[child, index] : running)
+        if (std::chrono::steady_clock::now() - started[index] > std::chrono::minutes(1)) kill(child, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
     const Job &job = jobs[running.at(ended)];
     running.erase(ended);
     const int exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -338,9 +343,7 @@ TEST_F(WriteFailures, TheWordsSayWhatOutHolds) {
     const pid_t child = start(folder, {"FAILCALLS_CALL=" + c.call, "FAILCALLS_AT=" + std::to_string(c.at),
                                        "FAILCALLS_TIMES=" + std::to_string(c.times), "FAILCALLS_ERRNO=" + c.error,
                                        "FAILCALLS_PATH=" + watched, "TMPDIR=" + folder + "/" + watched + "tmp"});
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status);
+    EXPECT_EQ(exitWithin(child), c.status);
     EXPECT_EQ(fileBytes(folder + "/said"), c.said.empty() ? std::string() : image + c.said + "\n");
     std::string problem;
     EXPECT_EQ(heldBy(folder, c.out, problem), c.held);
@@ -393,9 +396,7 @@ TEST_F(WriteFailures, ATemporaryFileThatCannotBeRemovedIsNamed) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   const pid_t child = start(folder, {"FAILCALLS_CALL=unlink", "FAILCALLS_TIMES=1000", "FAILCALLS_PATH=" + watched});
   setrlimit(RLIMIT_FSIZE, &none);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(exitWithin(child), 1);
   std::vector<std::string> left;
   for (const auto &entry : fs::directory_iterator(folder + "/" + watched))
     left.push_back(entry.path().filename().string());
@@ -412,9 +413,9 @@ TEST_F(WriteFailures, ATemporaryFileThatCannotBeRemovedIsNamed) {
   if (runCommand("chattr +a " + kept + "/" + watched, output, true) != 0)
     GTEST_SKIP() << "the file system makes no folder append-only: " << output;
   const pid_t second = start(kept, {"FAILCALLS_CALL=tmpfile", "FAILCALLS_TIMES=2", "FAILCALLS_ERRNO=EOPNOTSUPP"});
-  ASSERT_EQ(waitpid(second, &status, 0), second);
+  const int secondExit = exitWithin(second);
   runCommand("chattr -a " + kept + "/" + watched, output, true);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(secondExit, 1);
   std::string standIn;
   for (const auto &entry : fs::directory_iterator(kept + "/" + watched))
     if (entry.path().filename().string().rfind(".velim.", 0) == 0) standIn = entry.path().filename().string();
@@ -500,19 +501,17 @@ TEST_F(WriteFailures, AFullFileSystemFailsBeforeOutIsWrittenOver) {
         how.environment = preloaded(
             {"TMPDIR=full", "FAILCALLS_CALL=fallocate", "FAILCALLS_TIMES=1000", "FAILCALLS_ERRNO=EOPNOTSUPP"});
       const pid_t tool = startTool({"read", work_.path() + "/small.doq", "--frame", "0", "--out", out + "/o.pgm"}, how);
-      int status = 0;
-      if (tool <= 0 || waitpid(tool, &status, 0) != tool || !WIFEXITED(status)) _exit(102);
+      const int status = tool > 0 ? exitWithin(tool) : -1;
+      if (status < 0) _exit(102);
       // What the file system holds, copied out of the namespace.
       fs::create_directories(folder + "/seen");
       for (const auto &entry : fs::directory_iterator(folder + "/" + out))
         fs::copy_file(entry.path(), folder + "/seen/" + entry.path().filename().string());
       for (const auto &entry : fs::directory_iterator(folder + "/full"))
         if (c.inTmpdir) fs::copy_file(entry.path(), folder + "/seen/tmpdir-" + entry.path().filename().string());
-      _exit(WEXITSTATUS(status));
+      _exit(status);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << fileBytes(folder + "/said");
+    EXPECT_EQ(exitWithin(child), 1) << fileBytes(folder + "/said");
     EXPECT_EQ(fileBytes(folder + "/said"), "velim: cannot write " + c.said + "\n");
     std::set<std::string> seen;
     for (const auto &entry : fs::directory_iterator(folder + "/seen")) {
