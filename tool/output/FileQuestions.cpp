@@ -54,7 +54,7 @@ Answer isElfFile(const std::string &path, const FileIdentity &identity, int &err
   char magic[4] = {};
   ssize_t got = 0;
   Answer answer = Answer::No;
-  if (fstat(fd, &info) != 0) {
+  if (Posix::retryInterrupted([&] { return fstat(fd, &info); }) != 0) {
     answer = failed(errno, error);
   } else if (S_ISREG(info.st_mode) && FileIdentity{info.st_dev, info.st_ino} == identity) {
     got = Posix::retryInterrupted([&] { return pread(fd, magic, sizeof magic, 0); });

@@ -193,8 +193,13 @@ Answer ProtectedFiles::dataFileOf(const std::string &folder, const Target &targe
   // A file of one link has one name: the file is the folder's when that name lies in it, reached through
   // any links on the way. Only a file of several links is looked for among the folder's files, which can
   // be many (PROJ's grids).
-  const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(target.access.c_str(), nullptr), &std::free);
-  if (resolved) {
+  char *resolvedPath = nullptr;
+  const int resolving = Posix::retryInterrupted([&] {
+    resolvedPath = realpath(target.access.c_str(), nullptr);
+    return resolvedPath != nullptr ? 0 : -1;
+  });
+  const std::unique_ptr<char, decltype(&std::free)> resolved(resolvedPath, &std::free);
+  if (resolving == 0) {
     const std::filesystem::path real(resolved.get());
     named = (std::filesystem::path(folder) / real.filename()).string();
     Answer answer = identityAt(real.parent_path().string(), identity, error);

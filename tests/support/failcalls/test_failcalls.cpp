@@ -1,6 +1,7 @@
 // The failing-calls library is what the sweeps of velim's failures stand on: a library that failed no call,
 // or the wrong one, would let every sweep pass. These run system programs under it and look at what they
 // met.
+#include "FailCallCounts.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,6 @@ Outcome underLibrary(const std::string &settings, const std::string &command) {
   return run;
 }
 
-std::map<std::string, long> countsIn(const std::string &file) {
-  std::map<std::string, long> counts;
-  std::ifstream in(file);
-  std::string name;
-  for (long count; in >> name >> count;) counts[name] = count;
-  return counts;
-}
-
 class FailCalls : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +51,7 @@ TEST_F(FailCalls, APlainRunIsCountedAndUntouched) {
   const Outcome run = underLibrary("FAILCALLS_COUNTS=" + counts, "cat " + data_);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "some bytes\n");
-  const auto calls = countsIn(counts);
+  const auto calls = failCallCounts(counts);
   EXPECT_GE(calls.at("read"), 2);  // the bytes, then the end
   EXPECT_GE(calls.at("open"), 1);
   EXPECT_EQ(calls.at("rename"), 0);
@@ -96,5 +89,5 @@ TEST_F(FailCalls, SeveralCallsFailWhenAsked) {
       "FAILCALLS_CALL=read FAILCALLS_TIMES=5 FAILCALLS_PATH=data.txt FAILCALLS_COUNTS=" + counts, "cat " + data_);
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.output.find("some bytes"), std::string::npos);
-  EXPECT_EQ(countsIn(counts).at("read"), 1);  // cat gives up at the first failure
+  EXPECT_EQ(failCallCounts(counts).at("read"), 1);  // cat gives up at the first failure
 }
