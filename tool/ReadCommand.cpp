@@ -8,6 +8,7 @@
 
 #include "CommandExit.h"
 #include "Counted.h"
+#include "GdalLoading.h"
 #include "HostSession.h"
 #include "MemoryWatch.h"
 #include "OutputFile.h"
@@ -75,7 +76,8 @@ bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::
 }
 
 // Why the output may not be written: under any name, it is a file the read opens, the environment
-// names or velim loads, has open or has mapped now, or a file of GDAL's or PROJ's data.
+// names (GDAL's log where the read may load GDAL) or velim loads, has open or has mapped now, or a file of
+// GDAL's or PROJ's data.
 std::string outputTakenBy(const OutputFile &output, const std::string &path, ReadImageFileInterface &readFile,
                           const HostSession &session, const std::string &pluginFolder) {
   ProtectedFiles files;
@@ -90,10 +92,8 @@ std::string outputTakenBy(const OutputFile &output, const std::string &path, Rea
     }
     for (const std::string &candidate : lookup.candidates) files.addNamed(candidate, lookup.referencing);
   }
-  files.addRegistry();
-  files.addLog();
-  files.addDataFolders();
-  files.addLoaded(pluginFolder);
+  if (mayLoadGdal(path)) files.addLog();
+  files.addEnvironment(pluginFolder);
   return files.refusal(output);
 }
 
@@ -126,14 +126,20 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   PnmWriter writer(output);
   RowsFailure failure;
   const bool read = readRows(*frame, request, writer, error, &failure);
-  if (read && output.writesAtCommit() && !(taken = outputTaken()).empty()) return fail(taken);
+  // A temporary file that stays behind is said beside the reason the read failed.
+  const auto failWithOutput = [&](const std::string &message) {
+    const int status = fail(message);
+    const std::string left = output.abandon();
+    return left.empty() ? status : fail(left);
+  };
+  if (read && output.writesAtCommit() && !(taken = outputTaken()).empty()) return failWithOutput(taken);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
   if (failure.noRows) {
     const std::string reason = noRowsReason(plugin, path);
-    return fail(frameName + " gives no rows: " + (reason.empty() ? error : reason));
+    return failWithOutput(frameName + " gives no rows: " + (reason.empty() ? error : reason));
   }
   const std::string reason = failure.rowUnread ? rowsUnreadReason(plugin, path) : std::string();
-  return read ? ExitSuccess : fail(path + ": " + error + (reason.empty() ? "" : ": " + reason));
+  return read ? ExitSuccess : failWithOutput(path + ": " + error + (reason.empty() ? "" : ": " + reason));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // What the system says about a path the tool is asked to read: the reason it cannot be read, which file
 // it is (device and inode, after symlinks), where a file of that name lies (its folder and name, after
-// symlinks, whether it exists or not), so that two names of one file can be told apart, and whether it
-// is a program or library.
+// symlinks, whether it exists or not), so that two names of one file can be told apart.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +18,9 @@ std::string unreadableReason(const std::string &path);
 // file", say, or the system's reason for a folder ("Is a directory"); empty for a regular file and for
 // a name where none is (after symlinks). Nothing is opened.
 std::string notRegularReason(const std::string &path);
+
+// Whether lstat's or stat's error says that no file has the name (rather than that it cannot tell).
+bool namesNoFile(int error);
 
 struct FileIdentity {
   dev_t device = 0;
@@ -41,11 +43,8 @@ struct FilePlace {
 bool placeOf(const std::string &path, FilePlace &place);
 
 // The name the path leads to through its chain of symbolic links, the last of which need not exist;
-// false with `error` set when the chain loops or a link cannot be read. The walk ends early at the first
+// false with `error` set when the chain loops, or a link cannot be read, or a name on the way cannot be
+// looked at for another reason than that it is not there. The walk ends early at the first
 // name on the way for which `stop`, when given, answers true; `reached` is then that name.
 bool followLinks(const std::string &path, std::string &reached, int &error,
                  const std::function<bool(const std::filesystem::path &)> &stop = nullptr);
-
-// Whether the path names a regular file that begins as an ELF file does: a program or a shared
-// library, the only kind of file the dynamic loader loads. False for one that cannot be read.
-bool isElfFile(const std::string &path);
