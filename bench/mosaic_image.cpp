@@ -6,10 +6,10 @@
 // mebibytes.
 // Usage: mosaic_image mg3 N OUT [utm] | mosaic_image mg2 MIB OUT
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "BenchArgument.h"
 #include "MG3TestWriter.h"
 #include "MrSIDSamples.h"
 
@@ -40,19 +40,13 @@ std::vector<Bytes> samplePackets(bool utm) {
   return mg3test::splitPackets(mg3test::writeMG3Packets(content));
 }
 
-long number(const char *text, long low, long high) {
-  char *end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && value >= low && value <= high ? value : -1;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
   const bool mg3 = argc >= 4 && std::strcmp(argv[1], "mg3") == 0;
   const bool mg2 = argc == 4 && std::strcmp(argv[1], "mg2") == 0;
   const bool utm = mg3 && argc == 5 && std::strcmp(argv[4], "utm") == 0;
-  const long count = argc >= 4 ? number(argv[2], mg2 ? 0 : 1, 1 << 24) : -1;
+  const long count = argc >= 4 ? benchargs::number(argv[2], mg2 ? 0 : 1, 1 << 24) : -1;
   if (!(mg3 || mg2) || count < 0 || (mg3 && argc == 5 && !utm) || argc > 5) {
     std::fprintf(stderr, "usage: mosaic_image mg3 N OUT [utm] | mosaic_image mg2 MIB OUT\n");
     return 2;
