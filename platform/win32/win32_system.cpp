@@ -42,6 +42,7 @@ const Message messages[] = {
     {ERROR_NOT_OWNER, u"The caller does not own the mutex.\r\n"},
     {ERROR_TOO_MANY_POSTS, u"The semaphore cannot be released further.\r\n"},
     {ERROR_NO_UNICODE_TRANSLATION, u"The text has no mapping to Unicode.\r\n"},
+    {ERROR_IO_DEVICE, u"The device could not read or write the data.\r\n"},
 };
 
 const char16_t *messageOf(DWORD code) {
