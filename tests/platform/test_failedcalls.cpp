@@ -4,21 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
+#include "SignalInterrupter.h"
 #include "TempFolder.h"
 #include "win32_testhooks.h"
 #include "win32layer.h"
@@ -114,43 +110,6 @@ TEST(LastErrorOfErrno, KeepsTheCauseOfAFailedReadOrWrite) {
     EXPECT_EQ(win32InputOutputErrno(code), 0) << code;
 }
 
-namespace {
-
-std::atomic<int> interruptions{0};
-extern "C" void countInterruption(int) { ++interruptions; }
-
-// Interrupts the calling thread with a signal whose handler does not restart calls, every few
-// milliseconds, until `release` (which unblocks the call) has run: whatever the call waits in is
-// interrupted.
-class Interrupter {
- public:
-  explicit Interrupter(std::function<void()> release) : target_(pthread_self()) {
-    struct sigaction action = {};
-    action.sa_handler = countInterruption;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGUSR1, &action, &saved_);
-    interruptions = 0;
-    thread_ = std::thread([this, release] {
-      for (int i = 0; i < 10; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        pthread_kill(target_, SIGUSR1);
-      }
-      release();
-    });
-  }
-  ~Interrupter() {
-    thread_.join();
-    sigaction(SIGUSR1, &saved_, nullptr);
-  }
-
- private:
-  pthread_t target_;
-  struct sigaction saved_ = {};
-  std::thread thread_;
-};
-
-}  // namespace
-
 TEST(InterruptedFileCalls, AreMadeAgain) {
   TempFolder folder;
   const std::string fifo = folder.file("fifo");
@@ -160,19 +119,19 @@ TEST(InterruptedFileCalls, AreMadeAgain) {
   {
     // The open waits for a writer. The writer's own open does not wait, whether the open it releases
     // was made again or not.
-    const Interrupter interrupting([&] { writer = open(fifo.c_str(), O_RDWR); });
+    const SignalInterrupter interrupting([&] { writer = open(fifo.c_str(), O_RDWR); });
     reading = _wfopen(widen(fifo).c_str(), u"rb");
   }
-  EXPECT_GT(interruptions, 0);
+  EXPECT_GT(SignalInterrupter::interruptions(), 0);
   ASSERT_NE(reading, nullptr) << std::strerror(errno);
   ASSERT_GE(writer, 0);
   char bytes[4] = {};
   {
     // The read waits for the bytes.
-    const Interrupter interrupting([&] { EXPECT_EQ(write(writer, "abc", 3), 3); });
+    const SignalInterrupter interrupting([&] { EXPECT_EQ(write(writer, "abc", 3), 3); });
     EXPECT_EQ(_read(fileno(reading), bytes, 3), 3);
   }
-  EXPECT_GT(interruptions, 0);
+  EXPECT_GT(SignalInterrupter::interruptions(), 0);
   EXPECT_STREQ(bytes, "abc");
   close(writer);
   fclose(reading);
