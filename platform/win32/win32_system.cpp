@@ -24,6 +24,7 @@ const Message messages[] = {
     {ERROR_ACCESS_DENIED, u"Access was denied.\r\n"},
     {ERROR_INVALID_HANDLE, u"The handle is not valid.\r\n"},
     {ERROR_NOT_ENOUGH_MEMORY, u"There is not enough memory for this operation.\r\n"},
+    {ERROR_INVALID_DATA, u"The data are not valid.\r\n"},
     {ERROR_NO_MORE_FILES, u"There are no more files.\r\n"},
     {ERROR_GEN_FAILURE, u"A device attached to the system is not working.\r\n"},
     {ERROR_SHARING_VIOLATION, u"The file is in use by another operation.\r\n"},

@@ -14,9 +14,9 @@ DoqReadFile::DoqReadFile(Velim::ImageFormatCodec *codec, const Velim::FileSpecif
 DoqReadFile::~DoqReadFile() { stream_.close(); }
 
 Velim::ReadImageFileFrameInterface *DoqReadFile::openFrame(int index) {
-  if (index < 0 || index >= frameCount_) return nullptr;
   return PluginFrame::guardHostCall<Velim::ReadImageFileFrameInterface *>(
       nullptr, [&]() -> Velim::ReadImageFileFrameInterface * {
+        if (index < 0 || index >= frameCount_) return nullptr;
         if (!codec_ || codec_->identifyFile(file_, nullptr) != 0) return nullptr;
         return new DoqReadFileFrame(&stream_, index, correlations_.get());
       });

@@ -45,12 +45,12 @@ int DoqReadFileFrame::getBitsPerPixel() {
 }
 
 Velim::RowIteratorInterface *DoqReadFileFrame::createRowIterator() {
-  // Sizes come from the file: an iterator exists only for a frame whose rows can be delivered.
-  const int rows = layout_.rows, columns = layout_.columns;
-  if (layout_.refusal != DoqPixelLayout::Delivered || rows <= 0 || columns <= 0 ||
-      columns > DoqPixelLayout::kMostColumns)
-    return nullptr;
   return PluginFrame::guardHostCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
+    // Sizes come from the file: an iterator exists only for a frame whose rows can be delivered.
+    const int rows = layout_.rows, columns = layout_.columns;
+    if (layout_.refusal != DoqPixelLayout::Delivered || rows <= 0 || columns <= 0 ||
+        columns > DoqPixelLayout::kMostColumns)
+      return nullptr;
     if (layout_.colorModel == Velim::ColorModelGrey)
       return new DoqRowIteratorGray(stream_, rows, columns, layout_.headerLength);
     return new DoqRowIteratorRgbPixelInterleaved(stream_, rows, columns, layout_.headerLength);

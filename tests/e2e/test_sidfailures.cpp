@@ -139,6 +139,37 @@ TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
   }
 }
 
+// A host that did not clear its last error reads, after a row of a damaged file fails, the code of that
+// failure, never one an earlier call left (memory that ran out there): the neutral code of a damaged file.
+TEST_F(SidFailures, TheLastErrorOfAFailedRowIsItsOwn) {
+  const Bytes truncated(mg3test::kGolden.begin(), mg3test::kGolden.end() - 1);
+  Bytes levels31 = mg3test::kGolden;
+  levels31.at(18 + 16) = 31;
+  const struct {
+    const char *name;
+    Bytes bytes;
+  } cases[] = {
+      {"golden-less-its-last-byte.sid", truncated},
+      {"golden-of-31-levels.sid", levels31},
+      {"mg2-broken-block-marker.sid", mg2WithBrokenBlockMarker()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ReadImageFileInterface> file(
+        plugin_->codec()->openReadFile(FileSpecifier::fromUtf8(write(c.name, c.bytes)), nullptr));
+    std::unique_ptr<ReadImageFileFrameInterface> frame(file ? file->openFrame(0) : nullptr);
+    ASSERT_NE(frame, nullptr);
+    std::unique_ptr<RowIteratorInterface> rows(frame->createRowIterator());
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(rows->beginRows());
+    RowBuffer row(rows->bytesPerRow());
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_FALSE(rows->readRow(row));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    rows->endRows();
+  }
+}
+
 // A generation-3 image of one column is made at no level: the host gets no rows, and velim says why
 // before it decodes anything.
 TEST_F(SidFailures, AnImageMadeAtNoLevelGivesNoRows) {
