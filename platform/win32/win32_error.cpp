@@ -44,6 +44,10 @@ DWORD win32ErrorOfErrno(int error) {
       return ERROR_INVALID_PARAMETER;
     case EIO:
       return ERROR_IO_DEVICE;
+    case ESPIPE:
+      return ERROR_SEEK_ON_DEVICE;
+    case ELOOP:
+      return ERROR_CANT_RESOLVE_FILENAME;
     default:
       return error > 0 && error < APPLICATION_ERROR_MASK ? APPLICATION_ERROR_MASK | static_cast<DWORD>(error)
                                                          : ERROR_GEN_FAILURE;

@@ -44,6 +44,8 @@ const Message messages[] = {
     {ERROR_TOO_MANY_POSTS, u"The semaphore cannot be released further.\r\n"},
     {ERROR_NO_UNICODE_TRANSLATION, u"The text has no mapping to Unicode.\r\n"},
     {ERROR_IO_DEVICE, u"The device could not read or write the data.\r\n"},
+    {ERROR_SEEK_ON_DEVICE, u"The file pointer cannot be set on this device or file.\r\n"},
+    {ERROR_CANT_RESOLVE_FILENAME, u"The name of the file cannot be resolved.\r\n"},
 };
 
 const char16_t *messageOf(DWORD code) {

@@ -104,7 +104,8 @@ TEST_F(FailedFileCalls, LeaveErrnoAndTheLastErrorForIt) {
 TEST(LastErrorOfErrno, KeepsTheCauseOfAFailedReadOrWrite) {
   for (const int error : {EIO, ESTALE, ETIMEDOUT, EBADF, ENXIO, EOVERFLOW, EREMOTEIO})
     EXPECT_EQ(win32InputOutputErrno(win32ErrorOfErrno(error)), error) << error;
-  for (const int error : {ENOENT, ENOTDIR, EACCES, EPERM, EROFS, EISDIR, ENAMETOOLONG, ENOMEM, EEXIST, EINVAL})
+  for (const int error :
+       {ENOENT, ENOTDIR, EACCES, EPERM, EROFS, EISDIR, ENAMETOOLONG, ELOOP, ENOMEM, EEXIST, EINVAL, ESPIPE})
     EXPECT_EQ(win32InputOutputErrno(win32ErrorOfErrno(error)), 0) << error;
   for (const DWORD code : {ERROR_SUCCESS, ERROR_NOT_ENOUGH_MEMORY, ERROR_INTERNAL_ERROR, ERROR_FILE_NOT_FOUND})
     EXPECT_EQ(win32InputOutputErrno(code), 0) << code;
