@@ -6,6 +6,8 @@
 // The allocator above comes first; the rest follows.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -167,6 +169,25 @@ TEST_F(SidFailures, TheLastErrorOfAFailedRowIsItsOwn) {
     EXPECT_FALSE(rows->readRow(row));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
     rows->endRows();
+  }
+}
+
+// A file whose reads fail on the device (a name of the kernel's memory file of this process, unmapped at
+// its first bytes): identify, and every frame asked for after the open, tell the device's failure, never a
+// damaged file.
+TEST_F(SidFailures, AFileWhoseReadsFailIsToldAsTheDevicesFailure) {
+  const std::string name = folder_.path() + "/memory.sid";
+  ASSERT_EQ(symlink("/proc/self/mem", name.c_str()), 0);
+  const FileSpecifier path = FileSpecifier::fromUtf8(name);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_NE(plugin_->codec()->identifyFile(path, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE));
+  std::unique_ptr<ReadImageFileInterface> file(plugin_->codec()->openReadFile(path, nullptr));
+  ASSERT_NE(file, nullptr);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(std::unique_ptr<ReadImageFileFrameInterface>(file->openFrame(0)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE)) << attempt;
   }
 }
 
