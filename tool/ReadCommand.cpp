@@ -101,16 +101,16 @@ std::string frameCount(int frames) {
   return frames == 0 ? "no frames" : std::to_string(frames) + (frames == 1 ? " frame" : " frames");
 }
 
-// Fails with `failure`, then what FILE says of it (`explain`, which reads FILE again) or else `fallback`:
-// "FILE: frame 0 gives no rows: the header says ...". A read of FILE that fails in the explanation is
-// said instead.
-int failExplained(const std::string &path, const std::string &failure, const std::string &fallback,
-                  const std::function<std::string()> &explain) {
+// `failure`, then what FILE says of it (`explain`, which reads FILE again) or else `fallback`: "FILE:
+// frame 0 gives no rows: the header says ...". A read of FILE that fails in the explanation is said
+// instead.
+std::string explained(const std::string &path, const std::string &failure, const std::string &fallback,
+                      const std::function<std::string()> &explain) {
   const CallWatch explaining;
   const std::string reason = explain();
-  if (explaining.readError() != 0) return fail(CallWatch::readFailure(path, explaining.readError()));
+  if (explaining.readError() != 0) return CallWatch::readFailure(path, explaining.readError());
   const std::string why = reason.empty() ? fallback : reason;
-  return fail(why.empty() ? failure : failure + ": " + why);
+  return why.empty() ? failure : failure + ": " + why;
 }
 
 // Reads the frame into the output; answers the exit status. A frame that gives no rows is reported with
@@ -126,9 +126,9 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   int rows = 0, columns = 0;
   frame->getSize(rows, columns);
   if (rows <= 0 || columns <= 0)
-    return failExplained(path, frameName + " gives no rows",
-                         "it has " + counted(rows, "row") + " and " + counted(columns, "column"),
-                         [&] { return noRowsReason(plugin, path); });
+    return fail(explained(path, frameName + " gives no rows",
+                          "it has " + counted(rows, "row") + " and " + counted(columns, "column"),
+                          [&] { return noRowsReason(plugin, path); }));
   std::string error = request.region ? regionProblem(request, rows, columns) : std::string();
   if (!error.empty()) return fail(path + ": " + error);
   const CallWatch checking;
@@ -139,14 +139,21 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   PnmWriter writer(output);
   RowsFailure failure;
   const bool read = readRows(*frame, request, writer, error, &failure);
-  if (read && output.writesAtCommit() && !(taken = outputTaken()).empty()) return fail(taken);
+  // A temporary file that stays behind is said beside the reason the read failed.
+  const auto failWithOutput = [&](const std::string &message) {
+    const int status = fail(message);
+    const std::string left = output.abandon();
+    return left.empty() ? status : fail(left);
+  };
+  if (read && output.writesAtCommit() && !(taken = outputTaken()).empty()) return failWithOutput(taken);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
-  if (failure.readError != 0) return fail(CallWatch::readFailure(path, failure.readError));
+  if (failure.readError != 0) return failWithOutput(CallWatch::readFailure(path, failure.readError));
   if (failure.noRows)
-    return failExplained(path, frameName + " gives no rows", error, [&] { return noRowsReason(plugin, path); });
+    return failWithOutput(
+        explained(path, frameName + " gives no rows", error, [&] { return noRowsReason(plugin, path); }));
   if (read) return ExitSuccess;
-  if (!failure.rowUnread) return fail(path + ": " + error);
-  return failExplained(path, path + ": " + error, "", [&] { return rowsUnreadReason(plugin, path); });
+  if (!failure.rowUnread) return failWithOutput(path + ": " + error);
+  return failWithOutput(explained(path, path + ": " + error, "", [&] { return rowsUnreadReason(plugin, path); }));
 }
 
 }  // namespace
