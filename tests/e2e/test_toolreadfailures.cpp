@@ -1,21 +1,25 @@
-// `velim info` and `velim read` of the MG2, DOQ and FAST samples when a system call that reads FILE (or a
-// file that goes with it, a band file) fails, as a disk, NFS or FUSE make them fail: a library preloaded
-// into the tool fails one call of one function, with EIO or with EINTR (which a signal gives on NFS, FUSE
-// and FIFOs). An interrupted call is made again, so that the run gives the plain answer; a call that fails
-// either changes nothing (a close once the bytes are read) or makes the run exit 1 with "cannot read
-// FILE: Input/output error", and the JSON that `info` printed is whole as far as it goes. Never an answer
-// with less in it and exit 0, nor a failure in other words ("not recognised", "cannot be opened").
+// `velim info` and `velim read` of the MG2, DOQ and FAST samples, and of files velim refuses, when a system
+// call that reads FILE (or a file that goes with it, a band file) fails, as a disk, NFS or FUSE make them
+// fail: a library preloaded into the tool fails one call of one function, with EIO or with EINTR (which a
+// signal gives on NFS, FUSE and FIFOs). An interrupted call is made again, so that the run gives the plain
+// answer; a call that fails either changes nothing (a close once the bytes are read) or makes the run exit
+// 1 with "cannot read FILE: Input/output error", and the JSON that `info` printed is whole as far as it
+// goes. Never an answer with less in it and exit 0, nor a failure in other words ("not recognised",
+// "cannot be opened"), also where velim reads a refused file again to say why it is refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DoqFileWriter.h"
 #include "E2eSupport.h"
+#include "FastProductWriter.h"
 #include "failcalls/FailCallCounts.h"
 #include "failcalls/FailCallRuns.h"
 
@@ -26,24 +30,64 @@ struct ToolRun {
   std::string printed, said;
 };
 
+// A file the tool is run on: a sample, or a file that velim refuses, saying why with what it reads of the
+// file again (the codec's answer alone says less).
+enum class File { Mg2, Doq, Fast, DoqWithoutBitsPerPixel, DoqOf16BitGrey, FastWithABandFileCut };
+
 struct Sweep {
   const char *name;
-  const char *sample;  // as the sample maker names it, under its folder
-  bool info;           // `info FILE`, else `read FILE --frame 0 --out -`
+  File file;
+  bool info;  // `info FILE`, else `read FILE --frame 0 --out -`
 };
 
 const Sweep sweeps[] = {
-    {"mg2_info", "sid/mg2rgb.sid", true},        {"mg2_read", "sid/mg2rgb.sid", false},
-    {"doq_info", "doq/grey.doq", true},          {"doq_read", "doq/grey.doq", false},
-    {"fast_info", "fast/L71TEST_HRF.FST", true}, {"fast_read", "fast/L71TEST_HRF.FST", false},
+    {"mg2_info", File::Mg2, true},
+    {"mg2_read", File::Mg2, false},
+    {"doq_info", File::Doq, true},
+    {"doq_read", File::Doq, false},
+    {"fast_info", File::Fast, true},
+    {"fast_read", File::Fast, false},
+    {"doq_not_recognised", File::DoqWithoutBitsPerPixel, true},
+    {"doq_without_rows", File::DoqOf16BitGrey, false},
+    {"fast_band_file_cut", File::FastWithABandFileCut, true},
 };
 
 class ReadFailures : public ::testing::TestWithParam<Sweep> {
  protected:
   void SetUp() override {
+    const std::string folder = work_.path() + "/files";
     std::vector<std::string> samples;
-    ASSERT_TRUE(makeSamples(work_.path() + "/samples", samples));
-    file_ = work_.path() + "/samples/" + GetParam().sample;
+    ASSERT_TRUE(makeSamples(folder, samples));
+    const int rows = 6, columns = 7;
+    const auto doq = [&](const doqtest::DoqFileWriter &writer) {
+      file_ = folder + "/doq/refused.doq";
+      ASSERT_TRUE(writer.write(file_, doqtest::patternPixels(rows, columns, doqtest::PixelKind::Grey)));
+    };
+    fasttest::FastProduct product;
+    switch (GetParam().file) {
+      case File::Mg2:
+        file_ = folder + "/sid/mg2rgb.sid";
+        break;
+      case File::Doq:
+        file_ = folder + "/doq/grey.doq";
+        break;
+      case File::Fast:
+        file_ = folder + "/fast/L71TEST_HRF.FST";
+        break;
+      case File::DoqWithoutBitsPerPixel:
+        doq(doqtest::DoqFileWriter::minimal(rows, columns, doqtest::PixelKind::Grey).remove("BITS_PER_PIXEL"));
+        break;
+      case File::DoqOf16BitGrey:
+        doq(doqtest::DoqFileWriter::minimal(rows, columns, doqtest::PixelKind::Grey).set("BITS_PER_PIXEL", "16"));
+        break;
+      case File::FastWithABandFileCut:
+        product.folder = folder + "/cut";
+        std::filesystem::create_directories(product.folder);
+        product.bands = "123";
+        product.sizeDelta['2'] = -5;
+        file_ = fasttest::writeFastProduct(product).header;
+        break;
+    }
     watched_ = file_.substr(0, file_.rfind('/'));
   }
 
@@ -94,8 +138,9 @@ TEST_P(ReadFailures, EachCallOfTheReadPathFailsInTurn) {
   const long samples = setting != nullptr && std::atol(setting) > 1 ? std::atol(setting) : 12;
   const std::string counts = work_.path() + "/counts";
   const ToolRun plain = runAll({{"FAILCALLS_COUNTS=" + counts, "FAILCALLS_PATH=" + watched_}}).front();
-  ASSERT_EQ(plain.exit, 0) << plain.said;
-  ASSERT_EQ(plain.said, "");
+  const bool refused = GetParam().file != File::Mg2 && GetParam().file != File::Doq && GetParam().file != File::Fast;
+  ASSERT_EQ(plain.exit, refused ? 1 : 0) << plain.said;
+  ASSERT_EQ(plain.said.empty(), !refused) << plain.said;
   struct Failure {
     std::string call;
     long at;
@@ -121,7 +166,7 @@ TEST_P(ReadFailures, EachCallOfTheReadPathFailsInTurn) {
     const Failure &failure = failures[i];
     const ToolRun &run = runs[i];
     SCOPED_TRACE(failure.call + " " + std::to_string(failure.at) + " " + failure.error);
-    const bool plainAnswer = run.exit == 0 && run.printed == plain.printed && run.said == plain.said;
+    const bool plainAnswer = run.exit == plain.exit && run.printed == plain.printed && run.said == plain.said;
     if (failure.error == "EINTR") {
       EXPECT_TRUE(plainAnswer) << "exit " << run.exit << ": " << run.said;
       continue;
