@@ -143,24 +143,25 @@ TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
 
 // A host that did not clear its last error reads, after a row of a damaged file fails, the code of that
 // failure, never one an earlier call left (memory that ran out there): the neutral code of a damaged file.
+// Every cut of the golden file that opens, and files whose header or blocks are damaged.
 TEST_F(SidFailures, TheLastErrorOfAFailedRowIsItsOwn) {
-  const Bytes truncated(mg3test::kGolden.begin(), mg3test::kGolden.end() - 1);
   Bytes levels31 = mg3test::kGolden;
   levels31.at(18 + 16) = 31;
-  const struct {
-    const char *name;
-    Bytes bytes;
-  } cases[] = {
-      {"golden-less-its-last-byte.sid", truncated},
+  std::vector<std::pair<std::string, Bytes>> cases = {
       {"golden-of-31-levels.sid", levels31},
       {"mg2-broken-block-marker.sid", mg2WithBrokenBlockMarker()},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  for (size_t length = 8; length < mg3test::kGolden.size(); ++length)
+    cases.emplace_back("golden-cut-at-" + std::to_string(length) + ".sid",
+                       Bytes(mg3test::kGolden.begin(), mg3test::kGolden.begin() + long(length)));
+  int failedRows = 0;
+  for (const auto &[name, bytes] : cases) {
+    SCOPED_TRACE(name);
     std::unique_ptr<ReadImageFileInterface> file(
-        plugin_->codec()->openReadFile(FileSpecifier::fromUtf8(write(c.name, c.bytes)), nullptr));
+        plugin_->codec()->openReadFile(FileSpecifier::fromUtf8(write(name, bytes)), nullptr));
     std::unique_ptr<ReadImageFileFrameInterface> frame(file ? file->openFrame(0) : nullptr);
-    ASSERT_NE(frame, nullptr);
+    // A cut before the planes keeps the file from opening.
+    if (!frame) continue;
     std::unique_ptr<RowIteratorInterface> rows(frame->createRowIterator());
     ASSERT_NE(rows, nullptr);
     ASSERT_TRUE(rows->beginRows());
@@ -169,7 +170,9 @@ TEST_F(SidFailures, TheLastErrorOfAFailedRowIsItsOwn) {
     EXPECT_FALSE(rows->readRow(row));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
     rows->endRows();
+    ++failedRows;
   }
+  EXPECT_GT(failedRows, 2);
 }
 
 // A file whose reads fail on the device (a name of the kernel's memory file of this process, unmapped at
