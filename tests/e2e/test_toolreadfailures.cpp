@@ -1,11 +1,12 @@
-// `velim info` and `velim read` of the MG2, DOQ and FAST samples, and of files velim refuses, when a system
+// `velim info` and `velim read` of the MG2, DOQ and FAST samples, and of files whose answer velim reads
+// the file again for (a refusal's reason, a level the decoder does not make), when a system
 // call that reads FILE (or a file that goes with it, a band file) fails, as a disk, NFS or FUSE make them
 // fail: a library preloaded into the tool fails one call of one function, with EIO or with EINTR (which a
 // signal gives on NFS, FUSE and FIFOs). An interrupted call is made again, so that the run gives the plain
 // answer; a call that fails either changes nothing (a close once the bytes are read) or makes the run exit
 // 1 with "cannot read FILE: Input/output error", and the JSON that `info` printed is whole as far as it
 // goes. Never an answer with less in it and exit 0, nor a failure in other words ("not recognised",
-// "cannot be opened"), also where velim reads a refused file again to say why it is refused.
+// "cannot be opened"), also where the read that fails is velim's own second one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "DoqFileWriter.h"
 #include "E2eSupport.h"
 #include "FastProductWriter.h"
+#include "MG3LosslessImage.h"
+#include "MrSIDSamples.h"
 #include "failcalls/FailCallCounts.h"
 #include "failcalls/FailCallRuns.h"
 
@@ -32,24 +35,32 @@ struct ToolRun {
 
 // A file the tool is run on: a sample, or a file that velim refuses, saying why with what it reads of the
 // file again (the codec's answer alone says less).
-enum class File { Mg2, Doq, Fast, DoqWithoutBitsPerPixel, DoqOf16BitGrey, FastWithABandFileCut };
+// An MG3 image of 5 rows and 64 columns with 2 levels, whose level 2 (2,16) the decoder does not make:
+// velim reads the file again to name it.
+enum class File { Mg2, Doq, Fast, DoqWithoutBitsPerPixel, DoqOf16BitGrey, FastWithABandFileCut, Mg3WithAnUnmadeLevel };
+
+// `info FILE`, `read FILE --frame 0 --out -`, and that read at the size of the unmade level.
+enum class Command { Info, Read, ReadAtLevel2 };
 
 struct Sweep {
   const char *name;
   File file;
-  bool info;  // `info FILE`, else `read FILE --frame 0 --out -`
+  Command command;
+  bool refused;  // the plain run exits 1, saying why
 };
 
 const Sweep sweeps[] = {
-    {"mg2_info", File::Mg2, true},
-    {"mg2_read", File::Mg2, false},
-    {"doq_info", File::Doq, true},
-    {"doq_read", File::Doq, false},
-    {"fast_info", File::Fast, true},
-    {"fast_read", File::Fast, false},
-    {"doq_not_recognised", File::DoqWithoutBitsPerPixel, true},
-    {"doq_without_rows", File::DoqOf16BitGrey, false},
-    {"fast_band_file_cut", File::FastWithABandFileCut, true},
+    {"mg2_info", File::Mg2, Command::Info, false},
+    {"mg2_read", File::Mg2, Command::Read, false},
+    {"doq_info", File::Doq, Command::Info, false},
+    {"doq_read", File::Doq, Command::Read, false},
+    {"fast_info", File::Fast, Command::Info, false},
+    {"fast_read", File::Fast, Command::Read, false},
+    {"doq_not_recognised", File::DoqWithoutBitsPerPixel, Command::Info, true},
+    {"doq_without_rows", File::DoqOf16BitGrey, Command::Read, true},
+    {"fast_band_file_cut", File::FastWithABandFileCut, Command::Info, true},
+    {"mg3_unmade_level_info", File::Mg3WithAnUnmadeLevel, Command::Info, false},
+    {"mg3_unmade_level_read", File::Mg3WithAnUnmadeLevel, Command::ReadAtLevel2, true},
 };
 
 class ReadFailures : public ::testing::TestWithParam<Sweep> {
@@ -87,13 +98,19 @@ class ReadFailures : public ::testing::TestWithParam<Sweep> {
         product.sizeDelta['2'] = -5;
         file_ = fasttest::writeFastProduct(product).header;
         break;
+      case File::Mg3WithAnUnmadeLevel:
+        file_ = folder + "/sid/unmade.sid";
+        ASSERT_TRUE(sidsamples::writeFile(file_, mg3test::writeLosslessFile(sidsamples::mg3Sample(64, 5, 1, 8, 2))));
+        break;
     }
     watched_ = file_.substr(0, file_.rfind('/'));
   }
 
   std::vector<std::string> arguments() const {
-    if (GetParam().info) return {"info", file_};
-    return {"read", file_, "--frame", "0", "--out", "-"};
+    if (GetParam().command == Command::Info) return {"info", file_};
+    std::vector<std::string> read{"read", file_, "--frame", "0", "--out", "-"};
+    if (GetParam().command == Command::ReadAtLevel2) read.insert(read.end(), {"--subsample", "2,16"});
+    return read;
   }
 
   // Runs the tool once for each environment, several at a time, each printing into files of its own.
@@ -138,7 +155,7 @@ TEST_P(ReadFailures, EachCallOfTheReadPathFailsInTurn) {
   const long samples = setting != nullptr && std::atol(setting) > 1 ? std::atol(setting) : 12;
   const std::string counts = work_.path() + "/counts";
   const ToolRun plain = runAll({{"FAILCALLS_COUNTS=" + counts, "FAILCALLS_PATH=" + watched_}}).front();
-  const bool refused = GetParam().file != File::Mg2 && GetParam().file != File::Doq && GetParam().file != File::Fast;
+  const bool refused = GetParam().refused;
   ASSERT_EQ(plain.exit, refused ? 1 : 0) << plain.said;
   ASSERT_EQ(plain.said.empty(), !refused) << plain.said;
   struct Failure {
@@ -175,7 +192,7 @@ TEST_P(ReadFailures, EachCallOfTheReadPathFailsInTurn) {
     ++failed;
     EXPECT_EQ(run.exit, 1);
     EXPECT_EQ(run.said, readFailure);
-    if (GetParam().info && !run.printed.empty()) {
+    if (GetParam().command == Command::Info && !run.printed.empty()) {
       EXPECT_TRUE(nlohmann::json::accept(run.printed)) << run.printed;
     }
   }
