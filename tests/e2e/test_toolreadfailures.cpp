@@ -1,12 +1,11 @@
-// `velim info` and `velim read` of the MG2, DOQ and FAST samples, and of files whose answer velim reads
-// the file again for (a refusal's reason, a level the decoder does not make), when a system
-// call that reads FILE (or a file that goes with it, a band file) fails, as a disk, NFS or FUSE make them
-// fail: a library preloaded into the tool fails one call of one function, with EIO or with EINTR (which a
-// signal gives on NFS, FUSE and FIFOs). An interrupted call is made again, so that the run gives the plain
-// answer; a call that fails either changes nothing (a close once the bytes are read) or makes the run exit
-// 1 with "cannot read FILE: Input/output error", and the JSON that `info` printed is whole as far as it
-// goes. Never an answer with less in it and exit 0, nor a failure in other words ("not recognised",
-// "cannot be opened"), also where the read that fails is velim's own second one.
+// `velim info` and `velim read` of the MG2, DOQ and FAST samples, and of files whose answer velim reads the file
+// again for (a refusal's reason, a level the decoder does not make), when a system call that reads FILE (or a file
+// that goes with it, a band file) fails, as a disk, NFS or FUSE make them fail: a library preloaded into the tool
+// fails one call of one function, with EIO or with EINTR (which a signal gives on NFS, FUSE and FIFOs). An
+// interrupted call is made again, so that the run gives the plain answer; a call that fails either changes nothing
+// (a close once the bytes are read) or makes the run exit 1 with "cannot read FILE: Input/output error", and the
+// JSON that `info` printed is whole as far as it goes. Never an answer with less in it and exit 0, nor a failure in
+// other words ("not recognised", "cannot be opened"), also where the read that fails is velim's own second one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
