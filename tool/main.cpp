@@ -9,6 +9,7 @@
 
 #include "CommandExit.h"
 #include "Commands.h"
+#include "DataFolders.h"
 #include "LogFileCheck.h"
 #include "ProcessFiles.h"
 #include "StandardDescriptors.h"
@@ -42,9 +43,7 @@ int runCommandLine(int argc, char **argv) {
 int main(int argc, char **argv) {
   ProcessFiles::recordInherited();
   if (!StandardDescriptors::secure()) return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
-#ifdef VELIM_GDAL_DATA
-  setenv("GDAL_DATA", VELIM_GDAL_DATA, 0);
-#endif
+  settleDataFolderSettings();
   // Whatever a plug-in or the tool itself throws ends as one line and status 1, never as an abort.
   try {
     return runCommandLine(argc, argv);

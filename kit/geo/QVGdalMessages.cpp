@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "cpl_conv.h"
+#include "QVGdalLog.h"
 #include "cpl_error.h"
 
 namespace Quovane {
@@ -11,8 +11,7 @@ namespace {
 
 void CPL_STDCALL collect(CPLErr level, CPLErrorNum number, const char *message) {
   static_cast<QVGdalMessages *>(CPLGetErrorHandlerUserData())->add(message);
-  // A log that the user named for GDAL gets GDAL's messages as it would without the kit.
-  if (CPLGetConfigOption("CPL_LOG", nullptr) != nullptr) CPLDefaultErrorHandler(level, number, message);
+  QVGdalLog::write(level, number, message);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The library's entry for the kit: a route's metadata to WKT through the translations below.
 #include "QVGeoLibraryEntry.h"
 
+#include "QVGdalSettings.h"
 #include "QVIGeoMetadata.h"
 
 extern "C" Quovane::QVStatusCode qvGeoMetadataToWkt(uint32_t route, const Quovane::QVIMetadataDatabase *database,
                                                     char **wkt) {
   using namespace Quovane;
   *wkt = nullptr;
+  QVGdalSettings::sayProblemsOnce();
   switch (route) {
     case QV_GEO_ROUTE_GEOTIFF_KEYS:
       return QVIGeoMetadata::geoTiffMetadataToWkt(*database, wkt);
