@@ -190,7 +190,15 @@ TEST_P(ReadFailures, EachCallOfTheReadPathFailsInTurn) {
     if (plainAnswer) continue;
     ++failed;
     EXPECT_EQ(run.exit, 1);
-    EXPECT_EQ(run.said, readFailure);
+    // A read of FILE's bytes is said as such; a question about FILE that velim cannot answer (whether OUT
+    // is that file) is said in that question's words, naming the error.
+    if (failure.call == "read" || failure.call == "pread" || failure.call == "fread") {
+      EXPECT_EQ(run.said, readFailure);
+    } else {
+      EXPECT_EQ(run.said.rfind("velim: ", 0), 0u) << run.said;
+      EXPECT_EQ(run.said.find('\n'), run.said.size() - 1) << run.said;
+      EXPECT_NE(run.said.find(": Input/output error"), std::string::npos) << run.said;
+    }
     if (GetParam().command == Command::Info && !run.printed.empty()) {
       EXPECT_TRUE(nlohmann::json::accept(run.printed)) << run.printed;
     }
