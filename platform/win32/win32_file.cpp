@@ -156,48 +156,16 @@ bool win32PosixPath(LPCWSTR path, std::string &out) {
 }
 
 void win32SetErrorFromErrno(int error, const std::string &posixPath) {
-  DWORD code;
-  switch (error) {
-    case ENOENT: {
-      struct stat status;
-      const bool folderExists = stat(parentOf(posixPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-      code = folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-      break;
-    }
-    case ENOTDIR:
-      code = ERROR_PATH_NOT_FOUND;
-      break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      code = ERROR_ACCESS_DENIED;
-      break;
-    case EEXIST:
-      code = ERROR_ALREADY_EXISTS;
-      break;
-    case ENOTEMPTY:
-      code = ERROR_DIR_NOT_EMPTY;
-      break;
-    case ENAMETOOLONG:
-      code = ERROR_FILENAME_EXCED_RANGE;
-      break;
-    case ENOSPC:
-      code = ERROR_DISK_FULL;
-      break;
-    case EBUSY:
-      code = ERROR_SHARING_VIOLATION;
-      break;
-    case ENOMEM:
-      code = ERROR_NOT_ENOUGH_MEMORY;
-      break;
-    case EINVAL:
-      code = ERROR_INVALID_PARAMETER;
-      break;
-    default:
-      code = ERROR_GEN_FAILURE;
+  if (error != ENOENT) {
+    SetLastError(win32ErrorOfErrno(error));
+    return;
   }
-  SetLastError(code);
+  // The caller may still look at errno.
+  const int callersErrno = errno;
+  struct stat status;
+  const bool folderExists = stat(parentOf(posixPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  SetLastError(folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+  errno = callersErrno;
 }
 
 DWORD GetFileAttributesW(LPCWSTR path) {
@@ -413,27 +381,38 @@ bool posixMode(LPCWSTR mode, std::string &out) {
   return !out.empty();
 }
 
-// Maps path and mode, then opens; a null path (a reopen that changes only the mode) passes as null.
+// Maps path and mode, then opens; a null path (a reopen that changes only the mode) passes as null. A
+// failure leaves its errno and the last error for it.
 template <typename Open>
 FILE *openStream(LPCWSTR path, LPCWSTR mode, Open open) {
   std::string posixPath, narrowMode;
   if (!posixMode(mode, narrowMode)) {
     errno = EINVAL;
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (path == nullptr) return open(nullptr, narrowMode.c_str());
-  if (!win32PosixPath(path, posixPath)) {
+  if (path != nullptr && !win32PosixPath(path, posixPath)) {
     errno = ENOENT;
     return nullptr;
   }
-  return open(posixPath.c_str(), narrowMode.c_str());
+  FILE *stream = open(path != nullptr ? posixPath.c_str() : nullptr, narrowMode.c_str());
+  if (stream == nullptr) win32SetErrorFromErrno(errno, posixPath);
+  return stream;
 }
 
 }  // namespace
 
+// Opened again when a signal interrupts the open. A reopen is not: the C library has closed the stream
+// by the time it fails.
 FILE *_wfopen(LPCWSTR path, LPCWSTR mode) {
-  return openStream(path, mode,
-                    [](const char *posixPath, const char *posixMode) { return std::fopen(posixPath, posixMode); });
+  return openStream(path, mode, [](const char *posixPath, const char *posixMode) {
+    FILE *stream = nullptr;
+    Posix::retryInterrupted([&] {
+      stream = std::fopen(posixPath, posixMode);
+      return stream != nullptr ? 0 : -1;
+    });
+    return stream;
+  });
 }
 
 FILE *_wfreopen(LPCWSTR path, LPCWSTR mode, FILE *stream) {
