@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "CallWatch.h"
 #include "HostNames.h"
 #include "PropertyReport.h"
 #include "SubSampledSize.h"
@@ -24,7 +25,13 @@ json unsynthesisedLevels(const SynthesisLimit &limit) {
 
 }  // namespace
 
-json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::string &plugin, const std::string &path) {
+json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::string &plugin, const std::string &path,
+                   std::string *failure) {
+  // Why a part of the answer is missing.
+  const auto unread = [&](const CallWatch &watch, const std::string &part) {
+    if (failure)
+      *failure = watch.said(path + ": frame " + std::to_string(index) + ": " + part + " cannot be read", path);
+  };
   int rows = 0, columns = 0;
   frame.getSize(rows, columns);
   json out{{"index", index},
@@ -37,7 +44,12 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::str
            {"dataModel", frame.getDataModel()},
            {"dataModelName", hostName(dataModelNames, frame.getDataModel())}};
   // An image that the decoder does not make at full size it makes at no level: none is listed.
+  const CallWatch limiting;
   const SynthesisLimit limit = synthesisLimit(plugin, path);
+  if (limiting.readError() != 0) {
+    unread(limiting, "its levels");
+    return out;
+  }
   json levels = json::array();
   if (!limit.any() || limit.firstUnmade > 0)
     for (const DeliveredLevel &level : deliveredLevels(frame, Size{columns, rows}))
@@ -46,7 +58,12 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::str
   const json unsynthesised = unsynthesisedLevels(limit);
   if (!unsynthesised.empty()) out["unsynthesisedLevels"] = unsynthesised;
   json properties = json::array();
+  const CallWatch listing;
   std::unique_ptr<FormatCodecPropertySetIterator> set(frame.getPropertySet());
+  if (!set && listing.namesCause()) {
+    unread(listing, "its properties");
+    return out;
+  }
   if (set) {
     for (set->start(); !set->endOfList(); set->step()) {
       FormatCodecPropertyInterface *property = set->openProperty();
@@ -55,7 +72,12 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::str
     }
   }
   out["properties"] = properties;
+  const CallWatch placing;
   std::unique_ptr<FormatCodecPropertyInterface> correlation(frame.openPropertyById(PropertyIdCorrelation));
+  if (!correlation && placing.namesCause()) {
+    unread(placing, "its correlation");
+    return out;
+  }
   auto *placed = dynamic_cast<FormatCodecCorrelation *>(correlation.get());
   out["correlation"] = placed ? describeCorrelation(*placed) : json(nullptr);
   return out;

@@ -9,7 +9,10 @@
 #include "velimcore/ReadImageFileFrameInterface.h"
 
 // `plugin` and `path` (the plug-in's file name and FILE) let it say which levels the decoder does not
-// make, and why; without them it says nothing of them.
+// make, and why; without them it says nothing of them. When a part of the frame's answer cannot be read
+// (the levels that are not made, for a failed read of the file; its properties or its correlation, for
+// memory, a fault or a failed read) the answer holds what came before that part, and `failure`, when
+// given, says why.
 nlohmann::ordered_json describeFrame(int index, Velim::ReadImageFileFrameInterface &frame,
-                                     const std::string &plugin = std::string(),
-                                     const std::string &path = std::string());
+                                     const std::string &plugin = std::string(), const std::string &path = std::string(),
+                                     std::string *failure = nullptr);

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 #include "velimcore/VELIMException.h"
 
 HostSession::HostSession(const std::string &pluginFolder) {
@@ -23,10 +23,11 @@ std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
   std::vector<int> answers;
   identifyLookups_.clear();
   identifyCauses_.clear();
+  identifyReadErrors_.clear();
   for (const auto &plugin : plugins_) {
     int answer = -1;
     finder_.forgetLookups();
-    const MemoryWatch identifying;
+    const CallWatch identifying;
     if (plugin->codec() != nullptr) {
       try {
         answer = plugin->codec()->identifyFile(file, &finder_);
@@ -36,6 +37,7 @@ std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
     }
     answers.push_back(answer);
     identifyCauses_.push_back(answer != 0 ? identifying.cause() : "");
+    identifyReadErrors_.push_back(answer != 0 ? identifying.readError() : 0);
     identifyLookups_.push_back(finder_.lookups());
   }
   finder_.forgetLookups();

@@ -8,7 +8,7 @@
 #include "FrameReport.h"
 #include "HostSession.h"
 #include "JsonText.h"
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 #include "PluginFolder.h"
 #include "Recognition.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
@@ -26,21 +26,30 @@ int runInfo(const CommandLine &line) {
   std::string error;
   std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, path, report, error);
   if (!readFile) return fail(error);
+  // The first part of the answer that cannot be read ends it: what came before is printed, and the
+  // exit status says that the answer is not whole.
+  std::string failure;
   try {
     int frames = readFile->numFrames();
     report["numFrames"] = frames;
     report["frames"] = json::array();
-    for (int i = 0; i < frames; ++i) {
-      const MemoryWatch opening;
+    for (int i = 0; i < frames && failure.empty(); ++i) {
+      const CallWatch opening;
       std::unique_ptr<ReadImageFileFrameInterface> frame(readFile->openFrame(i));
-      const std::string error = std::string("cannot be opened") + opening.cause();
-      report["frames"].push_back(frame ? describeFrame(i, *frame, report["plugin"].get<std::string>(), path)
-                                       : json{{"index", i}, {"error", error}});
+      if (frame) {
+        report["frames"].push_back(describeFrame(i, *frame, report["plugin"].get<std::string>(), path, &failure));
+        continue;
+      }
+      const std::string said = opening.said("cannot be opened", path);
+      report["frames"].push_back(json{{"index", i}, {"error", said}});
+      failure = opening.readError() != 0 ? said : path + ": frame " + std::to_string(i) + " " + said;
     }
   } catch (VELIMException *e) {
     error = path + ": " + e->message().utf8();
     delete e;
     return fail(error);
   }
-  return printOut(jsonText(report) + "\n", ExitSuccess);
+  const int status = printOut(jsonText(report) + "\n", failure.empty() ? ExitSuccess : ExitFileFailure);
+  if (!failure.empty()) warn(failure);
+  return status;
 }

@@ -2,7 +2,7 @@
 
 #include "FileAccess.h"
 #include "IdentifyAnswer.h"
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 #include "NameCause.h"
 #include "RefusalReason.h"
 #include "velimcore/VELIMException.h"
@@ -36,6 +36,14 @@ std::string notRecognised(const HostSession &session, const std::string &path, c
   return "not recognised by any codec (" + list + ")";
 }
 
+// Why no codec takes the file where a read of it failed in one of them: the codec's answer then says
+// nothing of the file. Empty when no read failed.
+std::string failedRead(const HostSession &session, const std::string &path) {
+  for (size_t i = 0; i < session.plugins().size(); ++i)
+    if (session.identifyReadError(i) != 0) return CallWatch::readFailure(path, session.identifyReadError(i));
+  return std::string();
+}
+
 }  // namespace
 
 std::string codecText(bool (ImageFormatCodec::*get)(StringBuffer &), ImageFormatCodec &codec) {
@@ -63,20 +71,26 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
     report["identify"].push_back(json{{"plugin", session.plugins()[i]->fileName()}, {"answer", answers[i]}});
   LoadedPlugin *plugin = session.recogniser(answers);
   if (plugin == nullptr) {
-    error = path + ": " + notRecognised(session, path, answers);
+    error = failedRead(session, path);
+    if (!error.empty()) return nullptr;
+    // The explanations read the file again, and a read may fail there too.
+    const CallWatch explaining;
+    const std::string refused = notRecognised(session, path, answers);
+    error = explaining.said(path + ": " + refused, path);
     return nullptr;
   }
   report["plugin"] = plugin->fileName();
   report["codec"] = codecText(&ImageFormatCodec::getFormatName, *plugin->codec());
   std::unique_ptr<ReadImageFileInterface> readFile;
-  const MemoryWatch opening;
+  const CallWatch opening;
   try {
     readFile.reset(plugin->codec()->openReadFile(file, session.finder()));
   } catch (VELIMException *e) {
-    error = path + ": " + e->message().utf8();
+    error = opening.readError() != 0 ? CallWatch::readFailure(path, opening.readError())
+                                     : path + ": " + e->message().utf8();
     delete e;
     return nullptr;
   }
-  if (!readFile) error = path + ": cannot be opened" + opening.cause();
+  if (!readFile) error = opening.said(path + ": cannot be opened", path);
   return readFile;
 }

@@ -11,8 +11,9 @@
 #include "velimcore/ReadImageFileInterface.h"
 
 // Null with `error` set when the file cannot be read, its name is not one the codecs can be given as it
-// is, no codec recognises it or the codec does not open it. `report` gets each codec's answer and the codec that opened
-// the file.
+// is, no codec recognises it or the codec does not open it; a read of the file that fails in a codec is
+// said as such ("cannot read FILE: Input/output error"). `report` gets each codec's answer and the
+// codec that opened the file.
 std::unique_ptr<Velim::ReadImageFileInterface> openWithRecogniser(HostSession &session, const std::string &path,
                                                                   nlohmann::ordered_json &report, std::string &error);
 // A display text of the codec (format name, description, ...), as UTF-8.
