@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "QVLoaderMessage.h"
+#include "LibraryLoad.h"
 
 namespace Quovane {
 
@@ -43,10 +43,7 @@ Module kitModule() {
   return module;
 }
 
-std::string lastError() {
-  const char *error = dlerror();
-  return error != nullptr ? error : "the loader gives no reason";
-}
+std::string loaderWords(const char *message) { return message != nullptr ? message : "the loader gives no reason"; }
 
 // Why the path is no file the loader may open: "it is a FIFO, not a regular file", say, as the loader
 // would wait on a FIFO for a writer; empty for a regular file, and for one that is not there.
@@ -63,25 +60,30 @@ std::string notRegularFile(const std::string &path) {
 QVGeoMetadataToWkt open() {
   const Module module = kitModule();
   std::string failure = "the folder of the module that holds the kit is not known";
+  bool outOfMemory = false;
   void *library = nullptr;
   if (!module.folder.empty()) {
     const std::string path = module.folder + kGeoLibraryFileName;
     failure = notRegularFile(path);
-    if (failure.empty()) library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr && failure.empty()) failure = lastError();
+    Posix::LoadFailure load;
+    if (failure.empty()) library = Posix::loadLibrary(path.c_str(), RTLD_NOW | RTLD_LOCAL, load);
+    if (library == nullptr && failure.empty()) {
+      failure = loaderWords(load.message);
+      outOfMemory = load.outOfMemory;
+    }
   }
   // Only a copy the program has loaded already: a bare name is never searched for.
   if (library == nullptr) library = dlopen(kGeoLibraryFileName, RTLD_NOW | RTLD_NOLOAD);
   void *entry = nullptr;
   if (library != nullptr) {
     entry = dlsym(library, kGeoMetadataToWktSymbol);
-    if (entry == nullptr) failure = lastError();
+    if (entry == nullptr) failure = loaderWords(dlerror());
   }
   // One line of the program's own, as a library's message to a user is: the program's name first.
   if (entry == nullptr)
     fprintf(stderr, "%s: %s: images get no coordinate-system text (WKT), a library could not be loaded: %s%s\n",
             program_invocation_short_name, module.name.empty() ? "Quovane kit" : module.name.c_str(),
-            QVLoaderMessage::saysOutOfMemory(failure) ? "out of memory: " : "", failure.c_str());
+            outOfMemory ? "out of memory: " : "", failure.c_str());
   return reinterpret_cast<QVGeoMetadataToWkt>(entry);
 }
 
