@@ -5,13 +5,25 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "OneLine.h"
 #include "StandardDescriptors.h"
 
-void warn(const std::string &message) { std::cerr << "velim: " << oneLine(message) << "\n"; }
+void warn(const std::string &message) noexcept {
+  std::string line;
+  try {
+    line = oneLine(message);
+  } catch (const std::bad_alloc &) {
+    // Whatever it was to say, memory ran out while it was said: that much needs no allocation.
+    static const char ranOut[] = "velim: out of memory\n";
+    std::cerr.write(ranOut, sizeof ranOut - 1);
+    return;
+  }
+  std::cerr << "velim: " << line << "\n";
+}
 
-int fail(const std::string &message, int status) {
+int fail(const std::string &message, int status) noexcept {
   warn(message);
   return status;
 }
