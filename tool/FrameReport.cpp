@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "HostNames.h"
+#include "IncompleteAnswer.h"
+#include "MemoryWatch.h"
 #include "PropertyReport.h"
 #include "SubSampledSize.h"
 #include "SynthesisLimit.h"
@@ -14,39 +16,39 @@ using namespace Velim;
 namespace {
 
 // The levels of the image that the decoder does not make: [{"level": 2, "size": "2,16", "reason": ...}].
-json unsynthesisedLevels(const SynthesisLimit &limit) {
-  json levels = json::array();
+JsonValue unsynthesisedLevels(const SynthesisLimit &limit) {
+  JsonValue levels = json::array();
   for (size_t i = 0; i < limit.unmadeSizes.size(); ++i)
     levels.push_back(
-        json{{"level", limit.firstUnmade + int(i)}, {"size", limit.unmadeSizes[i]}, {"reason", limit.why}});
+        JsonValue::object("level", limit.firstUnmade + int(i), "size", limit.unmadeSizes[i], "reason", limit.why));
   return levels;
 }
 
 }  // namespace
 
-json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::string &plugin, const std::string &path) {
+JsonValue describeFrame(int index, ReadImageFileFrameInterface &frame, const std::string &plugin,
+                        const std::string &path) {
   int rows = 0, columns = 0;
   frame.getSize(rows, columns);
-  json out{{"index", index},
-           {"frameIndex", frame.getFrameIndex()},
-           {"rows", rows},
-           {"columns", columns},
-           {"bitsPerPixel", frame.getBitsPerPixel()},
-           {"colorModel", frame.getColorModel()},
-           {"colorModelName", hostName(colorModelNames, frame.getColorModel())},
-           {"dataModel", frame.getDataModel()},
-           {"dataModelName", hostName(dataModelNames, frame.getDataModel())}};
+  JsonValue out =
+      JsonValue::object("index", index, "frameIndex", frame.getFrameIndex(), "rows", rows, "columns", columns,
+                        "bitsPerPixel", frame.getBitsPerPixel(), "colorModel", frame.getColorModel(), "colorModelName",
+                        hostName(colorModelNames, frame.getColorModel()), "dataModel", frame.getDataModel(),
+                        "dataModelName", hostName(dataModelNames, frame.getDataModel()));
   // An image that the decoder does not make at full size it makes at no level: none is listed.
   const SynthesisLimit limit = synthesisLimit(plugin, path);
-  json levels = json::array();
+  JsonValue levels = json::array();
   if (!limit.any() || limit.firstUnmade > 0)
     for (const DeliveredLevel &level : deliveredLevels(frame, Size{columns, rows}))
-      levels.push_back(json{{"level", level.level}, {"sizes", level.sizes}});
-  out["levels"] = levels;
-  const json unsynthesised = unsynthesisedLevels(limit);
-  if (!unsynthesised.empty()) out["unsynthesisedLevels"] = unsynthesised;
-  json properties = json::array();
+      levels.push_back(JsonValue::object("level", level.level, "sizes", level.sizes));
+  out["levels"] = std::move(levels);
+  JsonValue unsynthesised = unsynthesisedLevels(limit);
+  if (!unsynthesised.empty()) out["unsynthesisedLevels"] = std::move(unsynthesised);
+  JsonValue properties = json::array();
+  const std::string frameName = "frame " + std::to_string(index);
+  const MemoryWatch listing;
   std::unique_ptr<FormatCodecPropertySetIterator> set(frame.getPropertySet());
+  if (!set) IncompleteAnswer::unlessWhole(listing, frameName + ": its properties cannot be listed");
   if (set) {
     for (set->start(); !set->endOfList(); set->step()) {
       FormatCodecPropertyInterface *property = set->openProperty();
@@ -54,9 +56,11 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::str
       set->closeProperty(property);
     }
   }
-  out["properties"] = properties;
+  out["properties"] = std::move(properties);
+  const MemoryWatch placing;
   std::unique_ptr<FormatCodecPropertyInterface> correlation(frame.openPropertyById(PropertyIdCorrelation));
+  if (!correlation) IncompleteAnswer::unlessWhole(placing, frameName + ": its correlation cannot be had");
   auto *placed = dynamic_cast<FormatCodecCorrelation *>(correlation.get());
-  out["correlation"] = placed ? describeCorrelation(*placed) : json(nullptr);
+  out["correlation"] = placed ? describeCorrelation(*placed) : JsonValue(nullptr);
   return out;
 }

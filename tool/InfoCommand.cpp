@@ -7,7 +7,9 @@
 #include "CommandExit.h"
 #include "FrameReport.h"
 #include "HostSession.h"
+#include "IncompleteAnswer.h"
 #include "JsonText.h"
+#include "JsonValue.h"
 #include "MemoryWatch.h"
 #include "PluginFolder.h"
 #include "Recognition.h"
@@ -22,25 +24,29 @@ int runInfo(const CommandLine &line) {
   const std::string path = line.arguments.at(0);
   HostSession session(pluginFolder(line));
   if (!session.folderProblem().empty()) return fail(session.folderProblem());
-  json report{{"file", path}};
+  JsonValue report = JsonValue::object("file", path);
   std::string error;
-  std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, path, report, error);
-  if (!readFile) return fail(error);
   try {
-    int frames = readFile->numFrames();
+    std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, path, report, error);
+    if (!readFile) return fail(error);
+    const MemoryWatch counting;
+    const int frames = readFile->numFrames();
+    if (frames <= 0) IncompleteAnswer::unlessWhole(counting, "its frames cannot be counted");
     report["numFrames"] = frames;
     report["frames"] = json::array();
     for (int i = 0; i < frames; ++i) {
       const MemoryWatch opening;
       std::unique_ptr<ReadImageFileFrameInterface> frame(readFile->openFrame(i));
-      const std::string error = std::string("cannot be opened") + opening.cause();
+      // A frame that does not open is listed as such, unless memory or a fault kept it from opening.
+      if (!frame) IncompleteAnswer::unlessWhole(opening, "frame " + std::to_string(i) + " cannot be opened");
       report["frames"].push_back(frame ? describeFrame(i, *frame, report["plugin"].get<std::string>(), path)
-                                       : json{{"index", i}, {"error", error}});
+                                       : JsonValue::object("index", i, "error", "cannot be opened"));
     }
   } catch (VELIMException *e) {
-    error = path + ": " + e->message().utf8();
-    delete e;
-    return fail(error);
+    const std::unique_ptr<VELIMException> thrown(e);
+    return fail(path + ": " + thrown->message().utf8());
+  } catch (const IncompleteAnswer &failure) {
+    return fail(path + ": " + failure.what());
   }
   return printOut(jsonText(report) + "\n", ExitSuccess);
 }

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <new>
 
 #include "CommandExit.h"
 #include "Commands.h"
+#include "IncompleteAnswer.h"
 #include "LogFileCheck.h"
 #include "ProcessFiles.h"
 #include "StandardDescriptors.h"
@@ -37,26 +39,43 @@ int runCommandLine(int argc, char **argv) {
   return subcommand->run(line);
 }
 
+// The one line and status for what a command threw. Telling it allocates too; memory that runs out then
+// is said as such.
+int failedByThrow() noexcept {
+  try {
+    try {
+      throw;
+    } catch (Velim::VELIMException *e) {
+      const std::unique_ptr<Velim::VELIMException> thrown(e);
+      return fail(thrown->message().utf8());
+    } catch (const std::bad_alloc &) {
+      return fail("out of memory");
+    } catch (const IncompleteAnswer &e) {
+      return fail(e.what());
+    } catch (const std::exception &e) {
+      return fail(std::string("unexpected failure: ") + e.what());
+    } catch (...) {
+      return fail("unexpected failure");
+    }
+  } catch (...) {
+    return fail("out of memory");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  ProcessFiles::recordInherited();
-  if (!StandardDescriptors::secure()) return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
-#ifdef VELIM_GDAL_DATA
-  setenv("GDAL_DATA", VELIM_GDAL_DATA, 0);
-#endif
   // Whatever a plug-in or the tool itself throws ends as one line and status 1, never as an abort.
   try {
+    ProcessFiles::recordInherited();
+    if (!StandardDescriptors::secure()) return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
+#ifdef VELIM_GDAL_DATA
+    // Without it the kit would make no coordinate-system text, and the answer would lack it.
+    if (setenv("GDAL_DATA", VELIM_GDAL_DATA, 0) != 0)
+      return fail(std::string("cannot set GDAL_DATA: ") + (errno == ENOMEM ? "out of memory" : std::strerror(errno)));
+#endif
     return runCommandLine(argc, argv);
-  } catch (Velim::VELIMException *e) {
-    const std::string message = e->message().utf8();
-    delete e;
-    return fail(message);
-  } catch (const std::bad_alloc &) {
-    return fail("out of memory");
-  } catch (const std::exception &e) {
-    return fail(std::string("unexpected failure: ") + e.what());
   } catch (...) {
-    return fail("unexpected failure");
+    return failedByThrow();
   }
 }
