@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "LibraryLoad.h"
@@ -57,7 +58,13 @@ std::string notRegularFile(const std::string &path) {
   return path + ": it is " + kind + ", not a regular file";
 }
 
-QVGeoMetadataToWkt open() {
+// The library's translation (null without it), and whether memory kept it from loading.
+struct Opened {
+  QVGeoMetadataToWkt translate;
+  bool ranOut;
+};
+
+Opened load() {
   const Module module = kitModule();
   std::string failure = "the folder of the module that holds the kit is not known";
   bool outOfMemory = false;
@@ -84,14 +91,26 @@ QVGeoMetadataToWkt open() {
     fprintf(stderr, "%s: %s: images get no coordinate-system text (WKT), a library could not be loaded: %s%s\n",
             program_invocation_short_name, module.name.empty() ? "Quovane kit" : module.name.c_str(),
             outOfMemory ? "out of memory: " : "", failure.c_str());
-  return reinterpret_cast<QVGeoMetadataToWkt>(entry);
+  return {reinterpret_cast<QVGeoMetadataToWkt>(entry), entry == nullptr && outOfMemory};
+}
+
+// Memory that runs out around the load (its words, the module's path) counts as the load's.
+Opened open() {
+  try {
+    return load();
+  } catch (const std::bad_alloc &) {
+    return {nullptr, true};
+  }
 }
 
 }  // namespace
 
 QVGeoMetadataToWkt QVGeoLibrary::metadataToWkt() {
-  static const QVGeoMetadataToWkt translate = open();
-  return translate;
+  // A load that failed is not tried again: one that ran out of memory may leave the loader with
+  // libraries it began and did not finish, which a second load can trip over.
+  static const Opened opened = open();
+  if (opened.ranOut) throw std::bad_alloc();
+  return opened.translate;
 }
 
 }  // namespace Quovane
