@@ -12,6 +12,7 @@
 #include "Commands.h"
 #include "IncompleteAnswer.h"
 #include "LogFileCheck.h"
+#include "OutOfMemoryEnd.h"
 #include "ProcessFiles.h"
 #include "StandardDescriptors.h"
 #include "ToolUsage.h"
@@ -66,6 +67,7 @@ int failedByThrow() noexcept {
 
 int main(int argc, char **argv) {
   // Whatever a plug-in or the tool itself throws ends as one line and status 1, never as an abort.
+  OutOfMemoryEnd::install();
   try {
     ProcessFiles::recordInherited();
     if (!StandardDescriptors::secure()) return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));

@@ -38,12 +38,16 @@ sigset_t takenSignals() {
   return set;
 }
 
+void removeMarked() {
+  if (armed) unlink(pathToRemove);
+  armed = 0;
+}
+
 void removeAndEnd(int signal, siginfo_t *info, void *) {
   // A write past the file size limit: the system sends SIGXFSZ as from this process and the write
   // fails with EFBIG once the handler returns, which the read reports.
   if (signal == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
-  if (armed) unlink(pathToRemove);
-  armed = 0;
+  removeMarked();
   // Ends the process as the signal would have, once this handler returns and unblocks it.
   sigaction(signal, &earlier[signal], nullptr);
   raise(signal);
@@ -84,6 +88,8 @@ bool SignalCleanup::createTemporary(const std::string &pattern, int &descriptor,
 }
 
 void SignalCleanup::forget() { armed = 0; }
+
+void SignalCleanup::removeNow() { removeMarked(); }
 
 SignalCleanup::Deferred::Deferred() {
   const sigset_t set = takenSignals();
