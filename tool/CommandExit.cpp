@@ -7,6 +7,7 @@
 #include <iostream>
 #include <new>
 
+#include "FullWrite.h"
 #include "OneLine.h"
 #include "StandardDescriptors.h"
 
@@ -33,8 +34,9 @@ int printOut(const std::string &text, int status) {
   // output, it would be lost with a status of success.
   if (StandardDescriptors::closedAtStart(STDOUT_FILENO))
     return fail(std::string("cannot write the standard output: ") + std::strerror(EBADF));
-  errno = 0;
-  std::cout << text << std::flush;
-  if (std::cout) return status;
-  return fail(std::string("cannot write the standard output: ") + (errno ? std::strerror(errno) : "the write failed"));
+  // Written without stdio, which gives up on a write that a signal interrupts or that a non-blocking
+  // standard output does not take at once.
+  size_t written = 0;
+  const int error = writeFully(STDOUT_FILENO, text.data(), text.size(), -1, written);
+  return error == 0 ? status : fail(std::string("cannot write the standard output: ") + std::strerror(error));
 }

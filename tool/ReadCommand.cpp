@@ -134,14 +134,20 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   PnmWriter writer(output);
   RowsFailure failure;
   const bool read = readRows(*frame, request, writer, error, &failure);
-  if (read && output.writesAtCommit() && !(taken = outputTaken()).empty()) return fail(taken);
+  // A temporary file that stays behind is said beside the reason the read failed.
+  const auto failWithOutput = [&](const std::string &message) {
+    const int status = fail(message);
+    const std::string left = output.abandon();
+    return left.empty() ? status : fail(left);
+  };
+  if (read && output.writesAtCommit() && !(taken = outputTaken()).empty()) return failWithOutput(taken);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
   if (failure.noRows) {
     const std::string reason = noRowsReason(plugin, path);
-    return fail(frameName + " gives no rows: " + (reason.empty() ? error : reason));
+    return failWithOutput(frameName + " gives no rows: " + (reason.empty() ? error : reason));
   }
   const std::string reason = failure.rowUnread ? rowsUnreadReason(plugin, path) : std::string();
-  return read ? ExitSuccess : fail(path + ": " + error + (reason.empty() ? "" : ": " + reason));
+  return read ? ExitSuccess : failWithOutput(path + ": " + error + (reason.empty() ? "" : ": " + reason));
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -25,9 +28,14 @@ inline std::string binFolder() {
   return folder ? folder : ".";
 }
 
+// The file's bytes (empty when it cannot be read), read in blocks: tests compare images of tens of
+// megabytes, which a character at a time makes slow under the sanitizers.
 inline std::string fileBytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 // A fresh folder, removed with the object.
@@ -109,4 +117,44 @@ inline pid_t startTool(const std::vector<std::string> &arguments, const ToolStar
   dup2(start.error >= 0 ? start.error : start.output >= 0 ? start.output : nothing, 2);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
+}
+
+// Waits for the child, killing it once `seconds` have passed, so that no test waits for ever; answers
+// its status as waitpid gives it, or -1 when it was killed or could not be waited for.
+inline int statusWithin(pid_t child, int seconds = 60) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  for (;;) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return status;
+    if (ended < 0) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// The child's exit status, waited for as statusWithin does; -1 when it did not exit.
+inline int exitWithin(pid_t child, int seconds = 60) {
+  const int status = statusWithin(child, seconds);
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the descriptor gives until its writer closes it, or until `seconds` have passed.
+inline std::string readUntilClosed(int descriptor, int seconds = 60) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    struct pollfd wanted = {descriptor, POLLIN, 0};
+    if (left.count() <= 0 || poll(&wanted, 1, static_cast<int>(left.count())) <= 0) return bytes;
+    const ssize_t got = read(descriptor, buffer, sizeof buffer);
+    if (got <= 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
 }

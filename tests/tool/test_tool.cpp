@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -291,15 +292,18 @@ TEST(OutputFile, ASignalDuringAnInPlaceWriteWaitsUntilTheFileIsWhole) {
     pause();
     _exit(0);
   }
-  // Once the file begins with the new image, it is being written over.
+  // Once the file begins with the new image, it is being written over; a minute at most is waited for it.
   const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(file, 0);
   char first = 'e';
   int status = 0;
-  while (first == 'e' && pread(file, &first, 1, 0) == 1 && waitpid(child, &status, WNOHANG) == 0) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (first == 'e' && pread(file, &first, 1, 0) == 1 && waitpid(child, &status, WNOHANG) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
   }
   close(file);
   kill(child, SIGTERM);
+  EXPECT_EQ(first, 'P') << "the file was never written over in place";
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Interrupted.h"
+
 namespace {
 
 const int longestSymlinkChain = 40;
@@ -26,33 +28,37 @@ std::string typeReason(mode_t mode) {
 
 std::string unreadableReason(const std::string &path) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (Posix::retryInterrupted([&] { return stat(path.c_str(), &info); }) != 0) return std::strerror(errno);
   // Told before the file is opened: opening a FIFO waits for a writer, and opening a device may act on it.
   std::string reason = typeReason(info.st_mode);
   if (!reason.empty()) return reason;
   // Not waiting either should the name have become a FIFO since.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = Posix::retryInterrupted([&] { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) return std::strerror(errno);
-  reason = fstat(fd, &info) != 0 ? std::strerror(errno) : typeReason(info.st_mode);
-  close(fd);
+  reason =
+      Posix::retryInterrupted([&] { return fstat(fd, &info); }) != 0 ? std::strerror(errno) : typeReason(info.st_mode);
+  Posix::closeDescriptor(fd);
   return reason;
 }
 
 std::string notRegularReason(const std::string &path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 ? typeReason(info.st_mode) : std::string();
+  return Posix::retryInterrupted([&] { return stat(path.c_str(), &info); }) == 0 ? typeReason(info.st_mode)
+                                                                                 : std::string();
 }
+
+bool namesNoFile(int error) { return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG; }
 
 bool identityOf(const std::string &path, FileIdentity &identity) {
   struct stat info;
-  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
+  if (path.empty() || Posix::retryInterrupted([&] { return stat(path.c_str(), &info); }) != 0) return false;
   identity = identityFrom(info);
   return true;
 }
 
 bool identityOfDescriptor(int descriptor, FileIdentity &identity) {
   struct stat info;
-  if (fstat(descriptor, &info) != 0) return false;
+  if (Posix::retryInterrupted([&] { return fstat(descriptor, &info); }) != 0) return false;
   identity = identityFrom(info);
   return true;
 }
@@ -70,8 +76,21 @@ bool followLinks(const std::string &path, std::string &reached, int &error,
                  const std::function<bool(const std::filesystem::path &)> &stop) {
   std::filesystem::path at(path);
   for (int step = 0; step < longestSymlinkChain; ++step) {
+    if (stop && stop(at)) {
+      reached = at.string();
+      return true;
+    }
     struct stat info;
-    if ((stop && stop(at)) || lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    if (Posix::retryInterrupted([&] { return lstat(at.c_str(), &info); }) != 0) {
+      // Only a name that is not there ends the walk: one that cannot be looked at may be a link all the same.
+      if (!namesNoFile(errno)) {
+        error = errno;
+        return false;
+      }
+      reached = at.string();
+      return true;
+    }
+    if (!S_ISLNK(info.st_mode)) {
       reached = at.string();
       return true;
     }
@@ -89,15 +108,17 @@ bool followLinks(const std::string &path, std::string &reached, int &error,
 
 bool isElfFile(const std::string &path) {
   // Opening does not wait, should the name lead to a FIFO.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      Posix::retryInterrupted([&] { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
   if (fd < 0) return false;
   struct stat info;
   char magic[4] = {};
-  const bool elf = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && read(fd, magic, sizeof magic) == sizeof magic &&
+  const bool elf = Posix::retryInterrupted([&] { return fstat(fd, &info); }) == 0 && S_ISREG(info.st_mode) &&
+                   Posix::retryInterrupted([&] { return read(fd, magic, sizeof magic); }) == sizeof magic &&
                    std::memcmp(magic,
                                "\x7f"
                                "ELF",
                                sizeof magic) == 0;
-  close(fd);
+  Posix::closeDescriptor(fd);
   return elf;
 }

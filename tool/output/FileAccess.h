@@ -20,6 +20,9 @@ std::string unreadableReason(const std::string &path);
 // a name where none is (after symlinks). Nothing is opened.
 std::string notRegularReason(const std::string &path);
 
+// Whether lstat's or stat's error says that no file has the name (rather than that it cannot tell).
+bool namesNoFile(int error);
+
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
@@ -41,7 +44,8 @@ struct FilePlace {
 bool placeOf(const std::string &path, FilePlace &place);
 
 // The name the path leads to through its chain of symbolic links, the last of which need not exist;
-// false with `error` set when the chain loops or a link cannot be read. The walk ends early at the first
+// false with `error` set when the chain loops, or a link cannot be read, or a name on the way cannot be
+// looked at for another reason than that it is not there. The walk ends early at the first
 // name on the way for which `stop`, when given, answers true; `reached` is then that name.
 bool followLinks(const std::string &path, std::string &reached, int &error,
                  const std::function<bool(const std::filesystem::path &)> &stop = nullptr);

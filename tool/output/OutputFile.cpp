@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 #include <filesystem>
 #include <regex>
 
+#include "FullWrite.h"
 #include "InPlaceCopy.h"
+#include "Interrupted.h"
 #include "RenameCheck.h"
 #include "SignalCleanup.h"
 #include "StandardDescriptors.h"
@@ -42,7 +46,7 @@ int descriptorNamed(const std::filesystem::path &at) {
   return std::atoi(name.c_str());
 }
 
-// The mkostemp pattern of the temporary file beside the destination: ".NAME.XXXXXX", NAME cut where a
+// The pattern of the temporary file beside the destination: ".NAME.XXXXXX", NAME cut where a
 // character begins so that the whole fits the longest name the folder takes.
 std::string temporaryPattern(const std::filesystem::path &destination) {
   const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
@@ -59,10 +63,41 @@ std::string folderOf(const std::string &path) {
   return file.has_parent_path() ? file.parent_path().string() : ".";
 }
 
-mode_t newFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// TMPDIR, or null where it is not set (or empty).
+const char *temporaryFolderSet() {
+  const char *folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : nullptr;
+}
+
+// The folder for temporary files, and how the words name it.
+std::string temporaryFolder() { return temporaryFolderSet() != nullptr ? temporaryFolderSet() : "/tmp"; }
+
+std::string temporaryFolderWords(const std::string &folder) {
+  return temporaryFolderSet() != nullptr ? "TMPDIR's folder " + folder : folder + " (TMPDIR is not set)";
+}
+
+// What works where TMPDIR's folder cannot hold the image.
+std::string temporaryFolderAdvice(const std::string &name) {
+  return "let TMPDIR name another folder, where a file as large as the image can be made, or write with --out - > " +
+         name;
+}
+
+// A lock that the file system cannot take (NFS without its lock service, many FUSE file systems) keeps
+// no velim from writing; the manual says two runs are then not kept apart.
+bool lockOrNone(int descriptor) {
+  return Posix::retryInterrupted([&] { return flock(descriptor, LOCK_EX); }) == 0 || errno == EOPNOTSUPP ||
+         errno == ENOSYS || errno == ENOLCK;
+}
+
+// Syncs the folder's entries to the disk; 0 or the system's error. A file system that syncs no folder
+// answers EINVAL, and has nothing more to do.
+int syncFolder(const std::string &folder) {
+  const int descriptor =
+      Posix::retryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (descriptor < 0) return errno;
+  const int error = Posix::retryInterrupted([&] { return fsync(descriptor); }) == 0 || errno == EINVAL ? 0 : errno;
+  Posix::closeDescriptor(descriptor);
+  return error;
 }
 
 }  // namespace
@@ -85,7 +120,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   }
   named_ = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
   struct stat info;
-  if (named_ < 0 || fstat(named_, &info) != 0) {
+  if (named_ < 0 || Posix::retryInterrupted([&] { return fstat(named_, &info); }) != 0) {
     namingError_ = errno;
   } else if (S_ISDIR(info.st_mode)) {
     namingError_ = EISDIR;
@@ -94,7 +129,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 
 OutputFile::~OutputFile() {
   discard();
-  if (named_ >= 0) close(named_);
+  if (named_ >= 0) Posix::closeDescriptor(named_);
 }
 
 std::string OutputFile::name() const { return path_ == "-" ? "the standard output" : path_; }
@@ -126,65 +161,98 @@ bool OutputFile::open() {
     return true;
   }
   struct stat info;
-  if (lstat(destination_.c_str(), &info) != 0) return openNew();
+  if (Posix::retryInterrupted([&] { return lstat(destination_.c_str(), &info); }) != 0) {
+    if (namesNoFile(errno)) return openNew();
+    reason_ = std::string("whether it exists cannot be told: ") + std::strerror(errno);
+    return fail(errno);
+  }
   if (S_ISREG(info.st_mode)) return openExisting();
-  descriptor_ = ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC);
+  descriptor_ = Posix::retryInterrupted([&] { return ::open(destination_.c_str(), O_WRONLY | O_CLOEXEC); });
   mode_ = Mode::Through;
   return descriptor_ >= 0 || fail(errno);
 }
 
+// A new file is made as the shell's > makes one: its mode is 0666 less the umask, or what the folder's
+// default access control list gives.
 bool OutputFile::openNew() {
-  if (!createTemporary()) {
+  if (!createTemporary(0666)) {
     const int error = errno;
-    if (error == EACCES || error == EPERM)
+    if (!namesNoFile(error))
       reason_ = "no new file may be made in its folder " + folderOf(destination_) + ": " + std::strerror(error);
     return fail(error);
   }
   mode_ = Mode::Renamed;
-  return fchmod(descriptor_, newFileMode()) == 0 || fail(errno);
+  return true;
 }
 
 // The file is opened to be written before anything is decoded, so that one that may not be written is
 // refused at once, and so that the file written in place is the one the checks saw.
 bool OutputFile::openExisting() {
-  target_ = ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  target_ = Posix::retryInterrupted(
+      [&] { return ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
   struct stat file;
-  if (target_ < 0 || fstat(target_, &file) != 0) return fail(errno);
+  if (target_ < 0 || Posix::retryInterrupted([&] { return fstat(target_, &file); }) != 0) return fail(errno);
   if (!S_ISREG(file.st_mode)) {
     // It became another kind of file since it was looked at: written directly, as such a file is.
     std::swap(descriptor_, target_);
     mode_ = Mode::Through;
     return fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK) == 0 || fail(errno);
   }
-  if (renameKeeps(target_, destination_) && createTemporary()) {
-    struct stat made;
-    // The new file takes the group of the old one where the user may give it.
-    if (fstat(descriptor_, &made) == 0 && (made.st_gid == file.st_gid || fchown(descriptor_, -1, file.st_gid) == 0)) {
-      close(target_);
+  // Taken before the file is looked at, so that what decides how it is written stays true until then.
+  if (!lockOrNone(target_)) return fail(errno);
+  if (renameKeeps(target_, destination_) && createTemporary(0600)) {
+    if (temporaryTakesPlaceOf(target_)) {
+      Posix::closeDescriptor(target_);
       target_ = -1;
       mode_ = Mode::Renamed;
-      return fchmod(descriptor_, file.st_mode & 07777) == 0 || fail(errno);
+      return true;
     }
-    removeTemporary();
+    if (!removeTemporary()) {
+      reason_ = leftBehind_;
+      return fail(EIO);
+    }
   }
-  // Where the file's folder takes no new file, the image waits in the folder for temporary files.
-  const char *temporaryFolder = std::getenv("TMPDIR");
-  const std::string folders[] = {folderOf(destination_),
-                                 temporaryFolder != nullptr && *temporaryFolder != '\0' ? temporaryFolder : "/tmp"};
-  for (const std::string &folder : folders)
-    if ((descriptor_ = createUnnamedFile(folder)) >= 0) break;
-  if (descriptor_ < 0) {
-    const int error = errno;
-    reason_ = "no temporary file may be made in its folder " + folders[0] + " nor in " + folders[1] + ": " +
-              std::strerror(error);
-    return fail(error);
-  }
-  mode_ = Mode::InPlace;
-  return true;
+  return openUnnamed();
 }
 
-bool OutputFile::createTemporary() {
-  return SignalCleanup::createTemporary(temporaryPattern(destination_), descriptor_, temporary_);
+// The image waits in a file without a name in OUT's folder or, where that folder takes no new file, in
+// the folder for temporary files.
+bool OutputFile::openUnnamed() {
+  const std::string folders[] = {folderOf(destination_), temporaryFolder()};
+  int errors[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    if ((descriptor_ = createUnnamedFile(folders[i], temporary_)) >= 0) {
+      temporaryFolder_ = folders[i];
+      inTemporaryFolder_ = i == 1;
+      mode_ = Mode::InPlace;
+      return true;
+    }
+    errors[i] = errno;
+  }
+  reason_ = "no temporary file may be made in its folder " + folders[0] + " (" + std::strerror(errors[0]) +
+            ") nor in " + temporaryFolderWords(folders[1]) + " (" + std::strerror(errors[1]) + "); " +
+            temporaryFolderAdvice(path_);
+  return fail(errors[1]);
+}
+
+bool OutputFile::createTemporary(mode_t mode) {
+  temporaryFolder_ = folderOf(destination_);
+  inTemporaryFolder_ = false;
+  return SignalCleanup::createTemporary(temporaryPattern(destination_), mode, descriptor_, temporary_);
+}
+
+bool OutputFile::temporaryTakesPlaceOf(int file) {
+  struct stat wanted, made;
+  if (Posix::retryInterrupted([&] { return fstat(file, &wanted); }) != 0 ||
+      Posix::retryInterrupted([&] { return fstat(descriptor_, &made); }) != 0)
+    return false;
+  // The group is given first: a change of group may clear the set-group-ID bit that the mode then sets.
+  if (made.st_gid != wanted.st_gid &&
+      Posix::retryInterrupted([&] { return fchown(descriptor_, static_cast<uid_t>(-1), wanted.st_gid); }) != 0)
+    return false;
+  if (Posix::retryInterrupted([&] { return fchmod(descriptor_, wanted.st_mode & 07777); }) != 0) return false;
+  const ssize_t attributes = Posix::retryInterrupted([&] { return flistxattr(descriptor_, nullptr, 0); });
+  return attributes == 0 || (attributes < 0 && errno == ENOTSUP);
 }
 
 bool OutputFile::write(const void *data, size_t size) {
@@ -195,27 +263,61 @@ bool OutputFile::write(const void *data, size_t size) {
 }
 
 bool OutputFile::flush() {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t wrote = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return fail(wrote < 0 ? errno : EIO);
-    done += static_cast<size_t>(wrote);
-  }
+  size_t written = 0;
+  const int error = writeFully(descriptor_, buffer_.data(), buffer_.size(), -1, written);
   buffer_.clear();
-  return true;
+  if (error == 0) return true;
+  // Beside OUT, the temporary file is on OUT's own file system, and its failure is OUT's.
+  return inTemporaryFolder_ ? failTemporary(error, "cannot take the image") : fail(error);
 }
 
 bool OutputFile::commit() {
   if (failed() || descriptor_ < 0 || !flush()) return false;
   if (mode_ == Mode::InPlace) return writeInPlace();
+  if (mode_ == Mode::Renamed) return renameOver();
   const int descriptor = descriptor_;
   descriptor_ = -1;
-  if (close(descriptor) != 0) return fail(errno);
-  if (mode_ == Mode::Through) return true;
-  if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(errno);
+  return Posix::closeDescriptor(descriptor) == 0 || fail(errno);
+}
+
+// The temporary file reaches the disk before it takes the path, so that a machine that stops leaves the
+// old file or the new one there, never an empty one.
+bool OutputFile::renameOver() {
+  if (Posix::retryInterrupted([&] { return fsync(descriptor_); }) != 0)
+    return failTemporary(errno, "cannot be synced to the disk");
+  // Asked again now, the read having taken a while: a file there may have been given a second name, be
+  // mounted over, or be new.
+  struct stat now;
+  if (Posix::retryInterrupted([&] { return lstat(destination_.c_str(), &now); }) != 0) {
+    if (!namesNoFile(errno)) {
+      reason_ = std::string("whether it exists cannot be told: ") + std::strerror(errno);
+      return fail(errno);
+    }
+  } else {
+    if (!S_ISREG(now.st_mode)) {
+      reason_ = "it is no regular file any more, and is left as it is";
+      return fail(EEXIST);
+    }
+    target_ = Posix::retryInterrupted(
+        [&] { return ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (target_ < 0) return fail(errno);
+    if (!lockOrNone(target_)) return fail(errno);
+    if (!renameKeeps(target_, destination_) || !temporaryTakesPlaceOf(target_)) return writeInPlace();
+    Posix::closeDescriptor(target_);
+    target_ = -1;
+  }
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  if (Posix::closeDescriptor(descriptor) != 0) return failTemporary(errno, "cannot be closed");
+  if (Posix::retryInterrupted([&] { return std::rename(temporary_.c_str(), destination_.c_str()); }) != 0)
+    return fail(errno);
   temporary_.clear();
   SignalCleanup::forget();
+  if (const int error = syncFolder(folderOf(destination_))) {
+    reason_ =
+        std::string("it holds the new image, but its folder cannot be synced to the disk: ") + std::strerror(error);
+    return fail(error);
+  }
   return true;
 }
 
@@ -226,36 +328,69 @@ bool OutputFile::writeInPlace() {
   InPlaceCopy copy = copyInPlace(descriptor_, target_, size, buffer_);
   const int target = target_;
   target_ = -1;
-  if (close(target) != 0 && copy.error == 0) copy.error = errno;
+  // Closing the file ends the lock, once every byte is written and synced.
+  if (Posix::closeDescriptor(target) != 0 && copy.error == 0) {
+    const int error = errno;
+    reason_ = std::string("it holds the new image, but it cannot be closed: ") + std::strerror(error);
+    return fail(error);
+  }
   if (copy.error != 0) {
-    reason_ = std::strerror(copy.error);
-    if (copy.touched) reason_ += "; it now holds the new image only in part";
+    const std::string error = std::strerror(copy.error);
+    switch (copy.left) {
+      case InPlaceCopy::Left::OldBytes:
+        break;
+      case InPlaceCopy::Left::InPart:
+        reason_ = error + "; it now holds the new image only in part";
+        break;
+      case InPlaceCopy::Left::ImageAndOldEnd:
+        reason_ = error + "; it now holds the new image followed by the end of its old bytes";
+        break;
+      case InPlaceCopy::Left::Image:
+        reason_ = "it holds the new image, but it cannot be synced to the disk: " + error;
+        break;
+    }
     return fail(copy.error);
   }
-  close(descriptor_);
-  descriptor_ = -1;
+  if (!discard()) {
+    reason_ = "it holds the new image, but " + leftBehind_;
+    return false;
+  }
   return true;
+}
+
+bool OutputFile::failTemporary(int error, const std::string &what) {
+  reason_ = "its temporary file in " +
+            (inTemporaryFolder_ ? temporaryFolderWords(temporaryFolder_) : "its folder " + temporaryFolder_) + " " +
+            what + ": " + std::strerror(error) + (inTemporaryFolder_ ? "; " + temporaryFolderAdvice(path_) : "");
+  return fail(error);
 }
 
 bool OutputFile::fail(int error) {
   if (reason_.empty()) reason_ = std::strerror(error);
-  discard();
+  if (!discard()) reason_ += "; " + leftBehind_;
   return false;
 }
 
-void OutputFile::discard() {
+std::string OutputFile::abandon() { return discard() ? std::string() : "cannot write " + name() + ": " + leftBehind_; }
+
+bool OutputFile::discard() {
+  // A file only read from, or one given up, has nothing a failed close could lose.
   for (int *descriptor : {&descriptor_, &target_}) {
-    if (*descriptor >= 0) close(*descriptor);
+    if (*descriptor >= 0) Posix::closeDescriptor(*descriptor);
     *descriptor = -1;
   }
-  removeTemporary();
+  return removeTemporary();
 }
 
-void OutputFile::removeTemporary() {
-  if (temporary_.empty()) return;
-  if (descriptor_ >= 0) close(descriptor_);
+bool OutputFile::removeTemporary() {
+  if (temporary_.empty()) return true;
+  if (descriptor_ >= 0) Posix::closeDescriptor(descriptor_);
   descriptor_ = -1;
-  unlink(temporary_.c_str());
+  const bool removed = Posix::retryInterrupted([&] { return unlink(temporary_.c_str()); }) == 0 || errno == ENOENT;
+  if (!removed)
+    leftBehind_ = "its temporary file " + temporary_ + " cannot be removed (" + std::strerror(errno) + "): remove it";
+  else
+    SignalCleanup::forget();
   temporary_.clear();
-  SignalCleanup::forget();
+  return removed;
 }

@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+
+#include "Interrupted.h"
 
 namespace {
 
@@ -15,12 +18,14 @@ namespace {
 // its folder.
 bool isMountPoint(int descriptor, const std::string &path) {
   struct statx info;
-  if (statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) != 0) return true;
+  if (Posix::retryInterrupted([&] { return statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info); }) != 0)
+    return true;
   if ((info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
     return true;
   const std::filesystem::path file(path);
   struct stat folder;
-  if (stat(file.has_parent_path() ? file.parent_path().c_str() : ".", &folder) != 0) return true;
+  const std::string parent = file.has_parent_path() ? file.parent_path().string() : ".";
+  if (Posix::retryInterrupted([&] { return stat(parent.c_str(), &folder); }) != 0) return true;
   return folder.st_dev != makedev(info.stx_dev_major, info.stx_dev_minor);
 }
 
@@ -28,9 +33,11 @@ bool isMountPoint(int descriptor, const std::string &path) {
 
 bool renameKeeps(int descriptor, const std::string &path) {
   struct stat info;
-  if (fstat(descriptor, &info) != 0 || info.st_nlink != 1 || info.st_uid != geteuid()) return false;
+  if (Posix::retryInterrupted([&] { return fstat(descriptor, &info); }) != 0 || info.st_nlink != 1 ||
+      info.st_uid != geteuid())
+    return false;
   // A file system that keeps no extended attributes has none to lose.
-  const ssize_t attributes = flistxattr(descriptor, nullptr, 0);
+  const ssize_t attributes = Posix::retryInterrupted([&] { return flistxattr(descriptor, nullptr, 0); });
   if (attributes > 0 || (attributes < 0 && errno != ENOTSUP)) return false;
   return !isMountPoint(descriptor, path);
 }

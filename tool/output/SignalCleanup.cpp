@@ -6,10 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "Interrupted.h"
 
 namespace {
 
@@ -36,6 +40,43 @@ sigset_t takenSignals() {
   sigemptyset(&set);
   for (const int signal : signalsToTake()) sigaddset(&set, signal);
   return set;
+}
+
+// The letters mkstemp chooses from, six of which make 56 billion names.
+const char nameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const size_t randomLetters = 6;
+// As many names are tried before the folder is taken to have no free one.
+const int namesTried = 1000;
+
+// A number that no other process nor earlier call is likely to be given (splitmix64 over the process
+// id, the time and a count): a name of the folder is taken only when no file has it yet, so this needs
+// to make clashes rare, not impossible.
+std::uint64_t unlikelyNumber() {
+  static std::uint64_t count = 0;
+  std::uint64_t z = static_cast<std::uint64_t>(getpid()) << 40 ^ ++count * 0x9E3779B97F4A7C15ULL ^
+                    static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// Creates a new file of the mode under the pattern, its last letters replaced with a name no file of the
+// folder has; -1 with errno set.
+int createUnder(char *pattern, size_t length, mode_t mode) {
+  const size_t suffix = length - randomLetters;
+  if (length < randomLetters || std::strcmp(pattern + suffix, "XXXXXX") != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  for (int attempt = 0; attempt < namesTried; ++attempt) {
+    std::uint64_t number = unlikelyNumber();
+    for (size_t i = 0; i < randomLetters; ++i, number /= sizeof nameLetters - 1)
+      pattern[suffix + i] = nameLetters[number % (sizeof nameLetters - 1)];
+    const int descriptor =
+        Posix::retryInterrupted([&] { return open(pattern, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
 }
 
 void removeMarked() {
@@ -69,7 +110,7 @@ void SignalCleanup::install() {
   }
 }
 
-bool SignalCleanup::createTemporary(const std::string &pattern, int &descriptor, std::string &path) {
+bool SignalCleanup::createTemporary(const std::string &pattern, mode_t mode, int &descriptor, std::string &path) {
   if (pattern.size() >= sizeof pathToRemove) {
     errno = ENAMETOOLONG;
     return false;
@@ -78,7 +119,7 @@ bool SignalCleanup::createTemporary(const std::string &pattern, int &descriptor,
   const Deferred blocked;
   armed = 0;
   std::memcpy(pathToRemove, pattern.c_str(), pattern.size() + 1);
-  descriptor = mkostemp(pathToRemove, O_CLOEXEC);
+  descriptor = createUnder(pathToRemove, pattern.size(), mode);
   if (descriptor < 0) return false;
   path = pathToRemove;
   // The handler must see the whole path once it sees the flag.

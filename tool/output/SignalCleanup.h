@@ -7,6 +7,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -14,10 +15,12 @@ class SignalCleanup {
  public:
   // Takes the signals from now on; a signal that the process was started ignoring stays ignored.
   static void install();
-  // Creates the temporary file from a mkostemp pattern and marks it for removal, with no moment at which
-  // a signal could leave it behind unmarked; false with errno set when it cannot be made. One file at a
-  // time; a path longer than the system's longest path is refused (ENAMETOOLONG).
-  static bool createTemporary(const std::string &pattern, int &descriptor, std::string &path);
+  // Creates the temporary file from a pattern that ends in "XXXXXX", open for reading and writing, and
+  // marks it for removal, with no moment at which a signal could leave it behind unmarked; false with
+  // errno set when it cannot be made. The file gets `mode` as any new file does: less the umask, or as
+  // the folder's default access control list gives it. One file at a time; a path longer than the
+  // system's longest path is refused (ENAMETOOLONG).
+  static bool createTemporary(const std::string &pattern, mode_t mode, int &descriptor, std::string &path);
   // No file is removed on a signal any more (it was renamed or removed).
   static void forget();
   // Removes the marked file as a signal would, for a process that ends at once some other way; only
