@@ -1,5 +1,6 @@
 #include "QVGdalMessages.h"
 
+#include <cstring>
 #include <new>
 
 #include "cpl_conv.h"
@@ -9,7 +10,11 @@ namespace Quovane {
 
 namespace {
 
+// Guarded by the GDAL mutex, which every use of the libraries holds.
+bool memoryTold = false;
+
 void CPL_STDCALL collect(CPLErr level, CPLErrorNum number, const char *message) {
+  if (number == CPLE_OutOfMemory) memoryTold = true;
   static_cast<QVGdalMessages *>(CPLGetErrorHandlerUserData())->add(message);
   // A log that the user named for GDAL gets GDAL's messages as it would without the kit.
   if (CPLGetConfigOption("CPL_LOG", nullptr) != nullptr) CPLDefaultErrorHandler(level, number, message);
@@ -23,6 +28,7 @@ QVGdalMessages::~QVGdalMessages() { CPLPopErrorHandler(); }
 
 void QVGdalMessages::add(const char *message) {
   if (message == nullptr) return;
+  if (std::strstr(message, "std::bad_alloc") != nullptr) memoryTold = true;
   try {
     if (!text_.empty()) text_ += '\n';
     text_ += message;
@@ -30,5 +36,9 @@ void QVGdalMessages::add(const char *message) {
     // The kit's work goes on without the message.
   }
 }
+
+bool QVGdalMessages::toldOfMemory() { return memoryTold; }
+
+void QVGdalMessages::forgetMemory() { memoryTold = false; }
 
 }  // namespace Quovane

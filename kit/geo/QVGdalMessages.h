@@ -20,6 +20,12 @@ class QVGdalMessages {
   void add(const char *message);
   const std::string &getText() const { return text_; }
 
+  // Whether a message since forgetMemory() told of memory that ran out: GDAL's out-of-memory error, or a
+  // std::bad_alloc that PROJ caught and reported. The libraries answer such a failure as any other, and
+  // only their messages tell it. The caller holds the GDAL mutex from the one call to the other.
+  static bool toldOfMemory();
+  static void forgetMemory();
+
  private:
   std::string text_;
 };
