@@ -306,6 +306,8 @@ bool OutputFile::renameOver() {
     Posix::closeDescriptor(target_);
     target_ = -1;
   }
+  // Named before OUT gets the image: memory that ran out after it would fail a read that wrote OUT.
+  const std::string folder = folderOf(destination_);
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (Posix::closeDescriptor(descriptor) != 0) return failTemporary(errno, "cannot be closed");
@@ -313,7 +315,7 @@ bool OutputFile::renameOver() {
     return fail(errno);
   temporary_.clear();
   SignalCleanup::forget();
-  if (const int error = syncFolder(folderOf(destination_))) {
+  if (const int error = syncFolder(folder)) {
     reason_ =
         std::string("it holds the new image, but its folder cannot be synced to the disk: ") + std::strerror(error);
     return fail(error);
