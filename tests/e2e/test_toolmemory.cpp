@@ -137,7 +137,10 @@ TEST_P(ToolMemory, EachAllocationThatFailsGivesThePlainAnswerOrSaysMemory) {
     const Outcome failed = run(n);
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total) + ": " + failed.err);
     if (endedByTheLoader(failed)) continue;
-    ASSERT_TRUE(failed.exited) << "signal " << failed.status;
+    if (!failed.exited) {
+      ADD_FAILURE() << "ended by signal " << failed.status;
+      continue;
+    }
     if (failed.status == 0) {
       EXPECT_EQ(failed.out, plain.out);
       EXPECT_EQ(failed.written, plain.written);
