@@ -1,34 +1,21 @@
 // The failing allocator is what the memory sweeps stand on: a library that failed no allocation, or one
 // past the run, would let every sweep pass. These run a system program under it and look at what it met.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "PreloadedRun.h"
 #include "TempFolder.h"
 #include "failalloc/FailAllocCount.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
 // Runs the shell command with the library preloaded and the settings before it; stderr joins stdout.
-Outcome underLibrary(const std::string &settings, const std::string &command) {
-  const std::string line = "env " + settings + " LD_PRELOAD=" FAILALLOC_LIBRARY " " + command + " 2>&1";
-  Outcome run;
-  FILE *pipe = popen(line.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+PreloadedRun underLibrary(const std::string &settings, const std::string &command) {
+  return runPreloaded(FAILALLOC_LIBRARY, settings, command);
 }
 
 bool saysMemory(const std::string &output) {
@@ -38,25 +25,25 @@ bool saysMemory(const std::string &output) {
 
 }  // namespace
 
-// ls lists a folder and says when memory ran out: every run of it in turn, from the last allocation of
+// ls lists a file and says when memory ran out: every run of it in turn, from the last allocation of
 // a plain run down, keeps its listing until one fails and says so, and none past the count fails.
 TEST(FailAlloc, ThePlainRunIsCountedAndItsNthAllocationFails) {
   TempFolder folder;
   std::ofstream(folder.file("listed")) << "x";
   const std::string list = "ls " + folder.path() + "/listed", counts = folder.file("counts");
-  const Outcome plain = underLibrary("FAILALLOC_COUNTS=" + counts, list);
+  const PreloadedRun plain = underLibrary("FAILALLOC_COUNTS=" + counts, list);
   ASSERT_EQ(plain.status, 0) << plain.output;
   ASSERT_EQ(plain.output, folder.file("listed") + "\n");
   const long total = failAllocCount(counts);
   ASSERT_GT(total, 10);
 
-  const Outcome past = underLibrary("FAILALLOC_AT=" + std::to_string(total + 1), list);
+  const PreloadedRun past = underLibrary("FAILALLOC_AT=" + std::to_string(total + 1), list);
   EXPECT_EQ(past.status, 0);
   EXPECT_EQ(past.output, folder.file("listed") + "\n");
 
   long failed = 0;
   for (long n = total; n >= 1 && failed == 0; --n) {
-    const Outcome run = underLibrary("FAILALLOC_AT=" + std::to_string(n), list);
+    const PreloadedRun run = underLibrary("FAILALLOC_AT=" + std::to_string(n), list);
     if (run.status == 0) {
       EXPECT_EQ(run.output, folder.file("listed") + "\n") << n;
       continue;
@@ -68,7 +55,8 @@ TEST(FailAlloc, ThePlainRunIsCountedAndItsNthAllocationFails) {
 
   // The failing call's stack names the allocator it went through.
   const std::string trace = folder.file("trace");
-  const Outcome traced = underLibrary("FAILALLOC_AT=" + std::to_string(failed) + " FAILALLOC_TRACE=" + trace, list);
+  const PreloadedRun traced =
+      underLibrary("FAILALLOC_AT=" + std::to_string(failed) + " FAILALLOC_TRACE=" + trace, list);
   EXPECT_NE(traced.status, 0);
   std::ifstream in(trace);
   const std::string stack((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
