@@ -9,6 +9,17 @@
 
 #include <nlohmann/json.hpp>
 
+class JsonValue;
+
+// nlohmann-json takes a class derived from its own for a type to convert: a JsonValue given where a value
+// is made (a member set to one, say) is the value it holds, moved where it may be. Declared before the
+// class, whose own copies already ask for it.
+template <>
+struct nlohmann::adl_serializer<JsonValue, void> {
+  static void to_json(ordered_json &out, JsonValue &&value);
+  static void to_json(ordered_json &out, const JsonValue &value);
+};
+
 class JsonValue : public nlohmann::ordered_json {
  public:
   using json = nlohmann::ordered_json;
@@ -47,10 +58,10 @@ class JsonValue : public nlohmann::ordered_json {
   }
 };
 
-// nlohmann-json takes a class derived from its own for a type to convert: a JsonValue given where a value
-// is made (a member set to one, say) is the value it holds, moved where it may be.
-template <>
-struct nlohmann::adl_serializer<JsonValue, void> {
-  static void to_json(ordered_json &out, JsonValue &&value) { out = static_cast<ordered_json &&>(value); }
-  static void to_json(ordered_json &out, const JsonValue &value) { out = static_cast<const ordered_json &>(value); }
-};
+inline void nlohmann::adl_serializer<JsonValue, void>::to_json(ordered_json &out, JsonValue &&value) {
+  out = static_cast<ordered_json &&>(value);
+}
+
+inline void nlohmann::adl_serializer<JsonValue, void>::to_json(ordered_json &out, const JsonValue &value) {
+  out = static_cast<const ordered_json &>(value);
+}
