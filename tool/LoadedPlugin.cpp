@@ -3,12 +3,15 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "FileAccess.h"
+#include "FolderListing.h"
 #include "NameCause.h"
 #include "LibraryLoad.h"
 #include "MemoryWatch.h"
+#include "PluginFolder.h"
 #include "Utf16Length.h"
 
 namespace {
@@ -35,17 +38,17 @@ std::string folderProblem(const std::string &folder) {
 
 std::vector<std::string> LoadedPlugin::findIn(const std::string &folder, std::string *problem) {
   std::vector<std::string> paths;
-  std::string reason = folderProblem(folder);
-  std::error_code failure;
-  if (reason.empty()) {
-    for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
-         entry.increment(failure)) {
-      std::string name = entry->path().filename().string();
-      std::error_code typeFailure;
-      if (endsWith(name, pluginSuffix) && entry->is_regular_file(typeFailure)) paths.push_back(entry->path().string());
-    }
-    if (failure) reason = "cannot read the plug-in folder " + folder + ": " + failure.message();
-  }
+  std::string reason = folder.empty() ? "velim's own folder, which holds its plug-ins, cannot be found (" +
+                                            toolFolderProblem() + "): name their folder with --plugin-dir"
+                                      : folderProblem(folder);
+  std::vector<std::string> names;
+  int error = 0;
+  if (reason.empty() && !listFolder(folder, names, error))
+    reason = "cannot read the plug-in folder " + folder + ": " + std::strerror(error);
+  // Every name of a plug-in, whatever it is: one that is no regular file is said when it is loaded.
+  if (reason.empty())
+    for (const std::string &name : names)
+      if (endsWith(name, pluginSuffix)) paths.push_back((std::filesystem::path(folder) / name).string());
   if (reason.empty() && paths.empty())
     reason = "the plug-in folder " + folder + " holds no plug-in (*" + pluginSuffix + ")";
   if (problem) *problem = reason;
@@ -54,6 +57,12 @@ std::vector<std::string> LoadedPlugin::findIn(const std::string &folder, std::st
 }
 
 std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string &path, std::string &error, bool *ranOut) {
+  // The loader would wait on a FIFO for a writer, and reads a device or folder as no library.
+  const std::string kind = notRegularReason(path);
+  if (!kind.empty()) {
+    error = path + ": " + kind;
+    return nullptr;
+  }
   Posix::LoadFailure failure;
   void *library = Posix::loadLibrary(path.c_str(), RTLD_NOW | RTLD_LOCAL, failure);
   if (library == nullptr) {

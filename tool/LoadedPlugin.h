@@ -10,12 +10,14 @@
 
 class LoadedPlugin {
  public:
-  // The plug-ins (`*codec.so`) of a folder, sorted by name. With `problem` given, it is set when the
-  // folder does not exist, is not a folder, cannot be listed or holds no plug-in.
+  // The plug-ins (`*codec.so`, whatever kind of file each is) of a folder, sorted by name. With `problem`
+  // given, it is set, and nothing is found, when the folder is empty (velim's own, not found), does not
+  // exist, is not a folder, cannot be listed to its end or holds no plug-in.
   static std::vector<std::string> findIn(const std::string &folder, std::string *problem = nullptr);
-  // Null with `error` set when the library does not load or has no newFormatCodec; `ranOut`, when given,
-  // is then set when the load ran out of memory (the error then begins "out of memory"). A library that
-  // loads but makes no codec gives a plug-in whose codec() is null.
+  // Null with `error` set when the path is no regular file (a FIFO, a device, a folder), the library
+  // does not load or has no newFormatCodec; `ranOut`, when given, is then set when the load ran out of
+  // memory (the error then begins "out of memory"). A library that loads but makes no codec gives a
+  // plug-in whose codec() is null.
   static std::unique_ptr<LoadedPlugin> load(const std::string &path, std::string &error, bool *ranOut = nullptr);
 
   ~LoadedPlugin();

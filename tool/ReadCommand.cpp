@@ -8,6 +8,7 @@
 
 #include "CommandExit.h"
 #include "Counted.h"
+#include "GdalLoading.h"
 #include "HostSession.h"
 #include "IncompleteAnswer.h"
 #include "JsonValue.h"
@@ -77,7 +78,8 @@ bool readOptions(const CommandLine &line, int &frame, RowRequest &request, std::
 }
 
 // Why the output may not be written: under any name, it is a file the read opens, the environment
-// names or velim loads, has open or has mapped now, or a file of GDAL's or PROJ's data.
+// names (GDAL's log where the read may load GDAL) or velim loads, has open or has mapped now, or a file of
+// GDAL's or PROJ's data.
 std::string outputTakenBy(const OutputFile &output, const std::string &path, ReadImageFileInterface &readFile,
                           const HostSession &session, const std::string &pluginFolder) {
   ProtectedFiles files;
@@ -98,10 +100,8 @@ std::string outputTakenBy(const OutputFile &output, const std::string &path, Rea
     }
     for (const std::string &candidate : lookup.candidates) files.addNamed(candidate, lookup.referencing);
   }
-  files.addRegistry();
-  files.addLog();
-  files.addDataFolders();
-  files.addLoaded(pluginFolder);
+  if (mayLoadGdal(path)) files.addLog();
+  files.addEnvironment(pluginFolder);
   return files.refusal(output);
 }
 

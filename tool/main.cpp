@@ -10,6 +10,7 @@
 
 #include "CommandExit.h"
 #include "Commands.h"
+#include "DataFolders.h"
 #include "IncompleteAnswer.h"
 #include "LogFileCheck.h"
 #include "OutOfMemoryEnd.h"
@@ -71,11 +72,9 @@ int main(int argc, char **argv) {
   try {
     ProcessFiles::recordInherited();
     if (!StandardDescriptors::secure()) return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
-#ifdef VELIM_GDAL_DATA
-    // Without it the kit would make no coordinate-system text, and the answer would lack it.
-    if (setenv("GDAL_DATA", VELIM_GDAL_DATA, 0) != 0)
-      return fail(std::string("cannot set GDAL_DATA: ") + (errno == ENOMEM ? "out of memory" : std::strerror(errno)));
-#endif
+    // Without GDAL_DATA the kit would make no coordinate-system text, and the answer would lack it.
+    if (const int error = settleDataFolderSettings())
+      return fail(std::string("cannot set GDAL_DATA: ") + (error == ENOMEM ? "out of memory" : std::strerror(error)));
     return runCommandLine(argc, argv);
   } catch (...) {
     return failedByThrow();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "cpl_conv.h"
+#include "QVGdalLog.h"
 #include "cpl_error.h"
 
 namespace Quovane {
@@ -16,8 +16,7 @@ bool memoryTold = false;
 void CPL_STDCALL collect(CPLErr level, CPLErrorNum number, const char *message) {
   if (number == CPLE_OutOfMemory) memoryTold = true;
   static_cast<QVGdalMessages *>(CPLGetErrorHandlerUserData())->add(message);
-  // A log that the user named for GDAL gets GDAL's messages as it would without the kit.
-  if (CPLGetConfigOption("CPL_LOG", nullptr) != nullptr) CPLDefaultErrorHandler(level, number, message);
+  QVGdalLog::write(level, number, message);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // reaches the process's standard error by itself: GDAL's error handler of the calling thread while an
 // object lives, and the logger of the PROJ contexts and GeoTIFF handles the kit makes. The messages are
 // kept in order, one a line, for the caller that wants them; the others drop them. With CPL_LOG set,
-// GDAL's messages also go where GDAL sends them then: the log file it names.
+// GDAL's messages also go to the log it names (QVGdalLog).
 #pragma once
 
 #include <string>

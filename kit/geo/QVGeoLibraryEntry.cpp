@@ -2,6 +2,7 @@
 #include "QVGeoLibraryEntry.h"
 
 #include "QVGdalMessages.h"
+#include "QVGdalSettings.h"
 #include "QVIGeoMetadata.h"
 #include "QVMutexGuard.h"
 
@@ -26,6 +27,7 @@ extern "C" Quovane::QVStatusCode qvGeoMetadataToWkt(uint32_t route, const Quovan
                                                     char **wkt) {
   using namespace Quovane;
   *wkt = nullptr;
+  QVGdalSettings::sayProblemsOnce();
   const QVMutexGuard hold(QVMutex::getGdalMutex());
   QVGdalMessages::forgetMemory();
   const QVStatusCode status = translate(route, *database, wkt);

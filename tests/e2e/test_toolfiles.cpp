@@ -187,12 +187,16 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
   const std::string closed = ": Bad file descriptor", choose = "; choose another --out",
                     emptied = "; GDAL would empty it at its first message: let CPL_LOG name another file",
                     readUtm = "read samples/sid/mg3utm.sid --frame 0 --out ";
+  // The stand-in proj.db is no database: the kit says so, before velim refuses OUT.
+  const std::string noDatabase =
+      "PROJ_DATA names work/proj, where PROJ finds no proj.db it can open: images get no coordinate-system text "
+      "(WKT)\nvelim: ";
   const std::string fifoLanguage =
                         "doqcodec.so makes no codec: its language resource library doqcodecenu.dll is "
                         "beside it, but it is a FIFO, not a regular file",
-                    onlyRegular =
-                        ", not a regular file; GDAL's log is taken only as a regular file, as GDAL could "
-                        "wait on any other: let CPL_LOG name one";
+                    oneOfThem =
+                        "; GDAL's log may be a regular file, /dev/null, a terminal, or velim's standard output "
+                        "or error: let CPL_LOG name one";
   const std::string name247(247, 'n'), name255(255, 'n');
   std::string wide;
   for (int i = 0; i < 127; ++i) wide += "\xc3\xa9";
@@ -280,8 +284,19 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
        "sidcodec.so: images get no coordinate-system text (WKT), a library could not be loaded: "
        "plugins-fifogeo/qvgeo.so: it is a FIFO, not a regular file",
        {contains("-", "\"codec\": \"MrSID\"")}},
-      {"CPL_LOG=work/fifo timeout 20", "codecs", 1, "CPL_LOG's file work/fifo: it is a FIFO" + onlyRegular, {}},
-      {"CPL_LOG=/dev/null", "codecs", 1, "CPL_LOG's file /dev/null: it is a device" + onlyRegular, {}},
+      {"CPL_LOG=work/fifo timeout 20",
+       "info samples/sid/mg3utm.sid",
+       1,
+       "CPL_LOG's file work/fifo: it is a FIFO, on which GDAL could wait" + oneOfThem,
+       {}},
+      {"CPL_LOG=/dev/zero",
+       "info samples/sid/mg3utm.sid",
+       1,
+       "CPL_LOG's file /dev/zero: it is a device that is neither /dev/null nor a terminal" + oneOfThem,
+       {}},
+      // Only where GDAL may be loaded: the plug-ins and a FAST or DOQ file never load it.
+      {"CPL_LOG=work/fifo timeout 20", "codecs", 0, "", {contains("-", "\"name\": \"MrSID\"")}},
+      {"CPL_LOG=/dev/zero", "info " + grey, 0, "", {contains("-", "\"codec\": \"USGS DOQ\"")}},
       // The temporary name fits the longest file name, whatever OUT's length.
       {"", readGrey + "work/" + name247, 0, "", {equals("work/" + name247, greyFrame)}},
       {"", readGrey + "work/" + name247 + "n", 0, "", {equals("work/" + name247 + "n", greyFrame)}},
@@ -314,12 +329,12 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
        "work/reg-target.txt is the same file as work/reg-dangling, the registry file (VELIM_REGISTRY)" + choose,
        {}},
       {"CPL_LOG=work/log-dangling",
-       readGrey + "work/log-target.txt",
+       readUtm + "work/log-target.txt",
        1,
        "work/log-target.txt is the same file as work/log-dangling, GDAL's log file (CPL_LOG)" + choose,
        {}},
       {"CPL_LOG=work/log-dangling VELIM_REGISTRY=work/log-target.txt",
-       "codecs",
+       "info samples/sid/mg3utm.sid",
        1,
        "CPL_LOG's file work/log-dangling is the same file as work/log-target.txt, the registry file "
        "(VELIM_REGISTRY)" +
@@ -328,22 +343,23 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
       {"PROJ_DATA=work/proj",
        readUtm + "work/proj/proj.db",
        1,
-       "work/proj/proj.db is a file of PROJ's data folder work/proj" + choose,
+       noDatabase + "work/proj/proj.db is a file of PROJ's data folder work/proj" + choose,
        {}},
       {"PROJ_DATA=work/proj",
        readUtm + "work/proj/proj.ini",
        1,
-       "work/proj/proj.ini is a file of PROJ's data folder work/proj" + choose,
+       noDatabase + "work/proj/proj.ini is a file of PROJ's data folder work/proj" + choose,
        {}},
       {"PROJ_DATA=work/proj",
        readUtm + "work/db-link",
        1,
-       "work/db-link is the same file as work/proj/proj.db, a file of PROJ's data folder work/proj" + choose,
+       noDatabase + "work/db-link is the same file as work/proj/proj.db, a file of PROJ's data folder work/proj" +
+           choose,
        {}},
       {"PROJ_DATA=work/proj",
        readUtm + "work/proj/new.pgm",
        1,
-       "work/proj/new.pgm lies in PROJ's data folder work/proj" + choose,
+       noDatabase + "work/proj/new.pgm lies in PROJ's data folder work/proj" + choose,
        {}},
       {"XDG_DATA_HOME=" + at("work/xdg"),
        readUtm + "work/xdg/proj/new.pgm",
@@ -395,12 +411,12 @@ TEST_F(ToolFiles, EachShellLineEndsAsItShould) {
            emptied,
        {}},
       {"CPL_LOG=plugins/doqcodec.so",
-       "info " + grey + " --plugin-dir plugins",
+       "info samples/sid/unknownepsg.sid --plugin-dir plugins",
        1,
        "CPL_LOG's file plugins/doqcodec.so is loaded by velim" + emptied,
        {}},
       {"CPL_LOG=work/reg.txt VELIM_REGISTRY=work/reg.txt",
-       "codecs",
+       "info samples/sid/mg3utm.sid",
        1,
        "CPL_LOG's file work/reg.txt is the registry file (VELIM_REGISTRY)" + emptied,
        {}},

@@ -322,8 +322,10 @@ TEST_F(WriteFailures, TheWordsSayWhatOutHolds) {
        "Input/output error; it now holds the new image followed by the end of its old bytes", Held::ImageAndOldEnd},
       {Out::TwoNamesOfNobody, "fsync", 1, 1, "EIO", 1,
        "it holds the new image, but it cannot be synced to the disk: Input/output error", Held::Image},
-      // A close that fails says so, of the file written in place as of the temporary file.
-      {Out::TwoNamesOfNobody, "close", 1, 1, "EIO", 1,
+      // A close that fails says so, of the file written in place as of the temporary file. The file
+      // written in place is closed third: each of the two looks at whether OUT is a program or library
+      // first closes a descriptor of its own.
+      {Out::TwoNamesOfNobody, "close", 3, 1, "EIO", 1,
        "it holds the new image, but it cannot be closed: Input/output error", Held::Image},
       {Out::New, "close", 1, 1, "EIO", 1,
        "its temporary file in its folder velimout cannot be closed: Input/output error", Held::Old},

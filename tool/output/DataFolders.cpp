@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <proj.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +32,17 @@ void addEnvironmentList(const char *name, const std::string &library, std::vecto
   if (list != nullptr) addList(list, library, folders);
 }
 
+// The folder PROJ keeps what it downloads in and reads first, as PROJ 9 works it out: PROJ reads a set
+// XDG_DATA_HOME even when it is empty, and takes HOME only where the user may write into it.
+std::string projUserFolder() {
+  const char *chosen = std::getenv("PROJ_USER_WRITABLE_DIRECTORY");
+  if (chosen != nullptr && *chosen != '\0') return chosen;
+  if (const char *data = std::getenv("XDG_DATA_HOME")) return std::string(data) + "/proj";
+  const char *home = std::getenv("HOME");
+  if (home != nullptr && access(home, W_OK) == 0) return std::string(home) + "/.local/share/proj";
+  return "/tmp/proj";
+}
+
 int findProj(struct dl_phdr_info *info, size_t, void *name) {
   const char *file = info->dlpi_name != nullptr ? std::strrchr(info->dlpi_name, '/') : nullptr;
   if (file == nullptr || std::strncmp(file + 1, "libproj.so", 10) != 0) return 0;
@@ -38,7 +51,7 @@ int findProj(struct dl_phdr_info *info, size_t, void *name) {
 }
 
 // PROJ's search path as PROJ gives it, when the process has loaded PROJ (GDAL does, for a coordinate-system
-// text): with its own folder for downloads, which it reads too. Empty when PROJ is not loaded.
+// text); empty when PROJ is not loaded.
 std::string loadedProjSearchPath() {
   std::string name;
   dl_iterate_phdr(findProj, &name);
@@ -60,6 +73,7 @@ std::vector<DataFolder> dataFolders() {
 #ifdef VELIM_GDAL_DATA
   addFolder(VELIM_GDAL_DATA, "GDAL", folders);
 #endif
+  addFolder(projUserFolder(), "PROJ", folders);
   addEnvironmentList("PROJ_DATA", "PROJ", folders);
   addEnvironmentList("PROJ_LIB", "PROJ", folders);
 #ifdef VELIM_PROJ_DATA
@@ -67,4 +81,15 @@ std::vector<DataFolder> dataFolders() {
 #endif
   addList(loadedProjSearchPath(), "PROJ", folders);
   return folders;
+}
+
+int settleDataFolderSettings() {
+  for (const char *name : {"GDAL_DATA", "PROJ_DATA", "PROJ_LIB"}) {
+    const char *value = std::getenv(name);
+    if (value != nullptr && *value == '\0') unsetenv(name);
+  }
+#ifdef VELIM_GDAL_DATA
+  if (setenv("GDAL_DATA", VELIM_GDAL_DATA, 0) != 0) return errno;
+#endif
+  return 0;
 }

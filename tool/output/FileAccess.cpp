@@ -105,20 +105,3 @@ bool followLinks(const std::string &path, std::string &reached, int &error,
   error = ELOOP;
   return false;
 }
-
-bool isElfFile(const std::string &path) {
-  // Opening does not wait, should the name lead to a FIFO.
-  const int fd =
-      Posix::retryInterrupted([&] { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-  if (fd < 0) return false;
-  struct stat info;
-  char magic[4] = {};
-  const bool elf = Posix::retryInterrupted([&] { return fstat(fd, &info); }) == 0 && S_ISREG(info.st_mode) &&
-                   Posix::retryInterrupted([&] { return read(fd, magic, sizeof magic); }) == sizeof magic &&
-                   std::memcmp(magic,
-                               "\x7f"
-                               "ELF",
-                               sizeof magic) == 0;
-  Posix::closeDescriptor(fd);
-  return elf;
-}

@@ -1,7 +1,6 @@
 // What the system says about a path the tool is asked to read: the reason it cannot be read, which file
 // it is (device and inode, after symlinks), where a file of that name lies (its folder and name, after
-// symlinks, whether it exists or not), so that two names of one file can be told apart, and whether it
-// is a program or library.
+// symlinks, whether it exists or not), so that two names of one file can be told apart.
 #pragma once
 
 #include <sys/types.h>
@@ -49,7 +48,3 @@ bool placeOf(const std::string &path, FilePlace &place);
 // name on the way for which `stop`, when given, answers true; `reached` is then that name.
 bool followLinks(const std::string &path, std::string &reached, int &error,
                  const std::function<bool(const std::filesystem::path &)> &stop = nullptr);
-
-// Whether the path names a regular file that begins as an ELF file does: a program or a shared
-// library, the only kind of file the dynamic loader loads. False for one that cannot be read.
-bool isElfFile(const std::string &path);

@@ -1,48 +1,81 @@
 #include "ProcessFiles.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <utility>
 
+#include "FolderListing.h"
+#include "Interrupted.h"
+
 namespace {
+
+const char descriptorFolder[] = "/proc/self/fd";
+const char mappingList[] = "/proc/self/maps";
 
 std::vector<FileIdentity> inheritedFiles;
 
+std::string unreadable(const char *path, int error) {
+  return std::string(path) + " cannot be read: " + std::strerror(error);
+}
+
 std::string descriptorTarget(int descriptor) {
   char path[4096];
-  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
-  const ssize_t length = readlink(link.c_str(), path, sizeof path);
+  const std::string link = std::string(descriptorFolder) + "/" + std::to_string(descriptor);
+  const ssize_t length = Posix::retryInterrupted([&] { return readlink(link.c_str(), path, sizeof path); });
   return length > 0 && static_cast<size_t>(length) < sizeof path ? std::string(path, static_cast<size_t>(length))
                                                                  : link;
 }
 
-// Every regular file open on a descriptor of the process now, but those of the descriptors skipped.
-std::vector<ProcessFile> openRegularFiles(const std::vector<int> &skipped = {}) {
-  std::vector<ProcessFile> files;
-  DIR *folder = opendir("/proc/self/fd");
-  if (folder == nullptr) return files;
-  const int own = dirfd(folder);
-  for (const dirent *entry; (entry = readdir(folder)) != nullptr;) {
-    char *end = nullptr;
-    const long descriptor = std::strtol(entry->d_name, &end, 10);
-    struct stat info;
-    if (end == entry->d_name || *end != '\0' || descriptor == own ||
-        std::find(skipped.begin(), skipped.end(), descriptor) != skipped.end() ||
-        fstat(static_cast<int>(descriptor), &info) != 0 || !S_ISREG(info.st_mode))
-      continue;
-    files.push_back(
-        ProcessFile{descriptorTarget(static_cast<int>(descriptor)), FileIdentity{info.st_dev, info.st_ino}});
+// Every regular file open on a descriptor of the process now, but those of the descriptors skipped. A
+// number of the listing that is closed by the time it is looked at (the listing's own) holds no file.
+bool openRegularFiles(std::vector<ProcessFile> &files, std::string &error, const std::vector<int> &skipped = {}) {
+  std::vector<std::string> names;
+  int failure = 0;
+  if (!listFolder(descriptorFolder, names, failure)) {
+    error = unreadable(descriptorFolder, failure);
+    return false;
   }
-  closedir(folder);
-  return files;
+  for (const std::string &name : names) {
+    char *end = nullptr;
+    const long descriptor = std::strtol(name.c_str(), &end, 10);
+    if (end == name.c_str() || *end != '\0' || std::find(skipped.begin(), skipped.end(), descriptor) != skipped.end())
+      continue;
+    struct stat info;
+    if (fstat(static_cast<int>(descriptor), &info) != 0) {
+      if (errno == EBADF) continue;
+      error = "descriptor " + name + " cannot be looked at: " + std::strerror(errno);
+      return false;
+    }
+    if (S_ISREG(info.st_mode))
+      files.push_back(
+          ProcessFile{descriptorTarget(static_cast<int>(descriptor)), FileIdentity{info.st_dev, info.st_ino}});
+  }
+  return true;
+}
+
+// The whole text of a file of /proc, which gives its size as 0.
+bool readWhole(const char *path, std::string &text, int &error) {
+  const int descriptor = Posix::retryInterrupted([&] { return open(path, O_RDONLY | O_CLOEXEC); });
+  if (descriptor < 0) {
+    error = errno;
+    return false;
+  }
+  char buffer[65536];
+  ssize_t got;
+  while ((got = Posix::retryInterrupted([&] { return read(descriptor, buffer, sizeof buffer); })) > 0)
+    text.append(buffer, static_cast<size_t>(got));
+  error = got < 0 ? errno : 0;
+  Posix::closeDescriptor(descriptor);
+  return error == 0;
 }
 
 // The name as the system shows it in the list of mappings, where a newline is written "\\012".
@@ -62,27 +95,36 @@ std::string shownName(const std::string &listed) {
 }  // namespace
 
 void ProcessFiles::recordInherited() {
-  for (const ProcessFile &file : openRegularFiles()) inheritedFiles.push_back(file.identity);
+  std::vector<ProcessFile> files;
+  std::string error;
+  // Where /proc cannot be read, every later question about open files fails too, and says so.
+  openRegularFiles(files, error);
+  for (const ProcessFile &file : files) inheritedFiles.push_back(file.identity);
 }
 
-std::vector<ProcessFile> ProcessFiles::opened(const std::vector<int> &skipped) {
-  std::vector<ProcessFile> files = openRegularFiles(skipped);
+bool ProcessFiles::opened(std::vector<ProcessFile> &files, std::string &error, const std::vector<int> &skipped) {
+  if (!openRegularFiles(files, error, skipped)) return false;
   files.erase(std::remove_if(files.begin(), files.end(),
                              [](const ProcessFile &file) {
                                return std::find(inheritedFiles.begin(), inheritedFiles.end(), file.identity) !=
                                       inheritedFiles.end();
                              }),
               files.end());
-  return files;
+  return true;
 }
 
-std::vector<ProcessFile> ProcessFiles::mapped() {
-  std::vector<ProcessFile> files;
+bool ProcessFiles::mapped(std::vector<ProcessFile> &files, std::string &error) {
+  std::string text;
+  int failure = 0;
+  if (!readWhole(mappingList, text, failure)) {
+    error = unreadable(mappingList, failure);
+    return false;
+  }
   std::set<std::pair<dev_t, ino_t>> seen;
   const auto add = [&](const std::string &path, const FileIdentity &identity) {
     if (seen.insert({identity.device, identity.inode}).second) files.push_back(ProcessFile{path, identity});
   };
-  std::ifstream maps("/proc/self/maps");
+  std::istringstream maps(text);
   // Address, permissions, offset, device (major:minor, in hexadecimal) and inode, then the name.
   for (std::string line; std::getline(maps, line);) {
     std::istringstream fields(line);
@@ -104,5 +146,5 @@ std::vector<ProcessFile> ProcessFiles::mapped() {
     if (stat(name.c_str(), &info) == 0 && info.st_ino == identity.inode)
       add(name, FileIdentity{info.st_dev, info.st_ino});
   }
-  return files;
+  return true;
 }

@@ -1,17 +1,20 @@
-// The files that `velim read` may not write over, and that GDAL's log may not name, whatever name gives
-// them: the files the read opens (FILE, the files its read file names, every file a codec looked up
-// through the finder, found or not), the files velim loads (itself, every library mapped into the
-// process, and the libraries of the plug-in folder: the plug-ins, their language libraries and qvgeo.so,
-// which a plug-in loads when an image first needs it), the files its environment names for the registry
-// (VELIM_REGISTRY) and for GDAL's log (CPL_LOG), every file of GDAL's and PROJ's data folders and any
-// file made in them, and, at the moment of the question, every regular file velim has open (but those
-// it was started with) or mapped.
+// The one rule of the files that no name velim lets GDAL or itself write may name: OUT and GDAL's log
+// (CPL_LOG) are both asked about here. They are, under any name: the files the read opens (FILE, the
+// files its read file names, every file a codec looked up through the finder, found or not); the files
+// velim's environment names for the registry (VELIM_REGISTRY) and, where GDAL may be loaded, for GDAL's
+// log, there or not; every file of GDAL's and PROJ's data folders (DataFolders) and any file made in
+// them; the libraries velim loads (itself, every library mapped into the process, the libraries of the
+// plug-in folder) and any other program or library, which velim, its plug-ins or GDAL may load later from
+// wherever the loader finds it; and, at the moment of the question, every regular file velim has open
+// (but those it was started with) or mapped. A question that the system cannot answer (a failed look-up,
+// a folder that cannot be read) refuses in words: it is never taken for "not that file".
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "FileAccess.h"
+#include "FileQuestions.h"
 #include "OutputFile.h"
 
 class ProtectedFiles {
@@ -20,18 +23,18 @@ class ProtectedFiles {
   // A file that `namedBy`, which the command reads, names: read if it is there, and made under that
   // name if it is not.
   void addNamed(const std::string &path, const std::string &namedBy);
-  void addLoaded(const std::string &pluginFolder);
-  // The files VELIM_REGISTRY and CPL_LOG name, whether they exist yet or not.
-  void addRegistry();
+  // The file CPL_LOG names, there or not, for a command that may load GDAL.
   void addLog();
-  void addDataFolders();
+  // What velim's environment and loading give every command: the registry file, GDAL's and PROJ's data
+  // folders, velim and the libraries it has loaded or may load from the plug-in folder.
+  void addEnvironment(const std::string &pluginFolder);
 
-  // Why OUT may not be written, e.g. "o.pgm is read by this command; choose another --out"; empty when
-  // it may.
+  // Why OUT may not be written, e.g. "o.pgm is read by this command; choose another --out", or why that
+  // cannot be told; empty when it may.
   std::string refusal(const OutputFile &output) const;
-  // Why CPL_LOG may not name the file `log`, which GDAL empties at its first message; empty when it may.
-  // Besides the files above, it may name no program or library at all: whichever velim, its plug-ins or
-  // GDAL load after the question is asked, from whatever folder the loader finds it in, is one.
+  // Why CPL_LOG may not name the file `log`, or why that cannot be told; empty when it may. GDAL empties
+  // a file at its first message, and could wait on a FIFO: the log may be a regular file that is none of
+  // velim's, /dev/null, a terminal, or velim's own standard output or error, whatever they are.
   std::string logRefusal(const std::string &log) const;
 
  private:
@@ -45,19 +48,28 @@ class ProtectedFiles {
   // What a name reaches now: a file that exists, or a place where one would be made.
   struct Target {
     std::string name, path;
+    // A path that opens the file itself.
+    std::string access;
     bool exists = false;
     FileIdentity identity;
     bool placed = false;
     FilePlace place;
   };
   void add(const std::string &path, Role role, const std::string &namedBy = std::string());
-  // `own` are the descriptors of the target itself, which are no file velim must keep.
-  std::string takenBy(const Target &target, const std::vector<int> &own = {}) const;
-  static bool reaches(const File &file, const Target &target);
-  // The file of the data folder that an existing target is, under the folder's name for it; empty when
-  // it is none of them.
-  static std::string dataFileOf(const std::string &folder, const Target &target);
+  void addLoaded(const std::string &pluginFolder);
+  // The refusal, with `open` set when it says that the question cannot be answered; empty when no file of
+  // velim's is the target. `own` are the descriptors of the target itself, which are no file velim must
+  // keep.
+  std::string takenBy(const Target &target, bool &open, const std::vector<int> &own = {}) const;
+  // Whether the file is the target, or holds it (a data folder); `error` set when that cannot be told.
+  static Answer reaches(const File &file, const Target &target, int &error);
+  // Whether an existing target is a file of the data folder, `named` then the folder's name for it.
+  static Answer dataFileOf(const std::string &folder, const Target &target, std::string &named, int &error);
   static std::string describe(const File &file, const Target &target);
+  // The file as a refusal names it, e.g. "work/reg.txt, the registry file (VELIM_REGISTRY)".
+  static std::string subject(const File &file);
 
   std::vector<File> files_;
+  // Why the files velim must keep could not all be found; every question is then left open.
+  std::string unknown_;
 };
