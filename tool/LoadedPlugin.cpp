@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ErrorText.h"
 #include "FileAccess.h"
 #include "FolderListing.h"
 #include "NameCause.h"
@@ -44,7 +45,7 @@ std::vector<std::string> LoadedPlugin::findIn(const std::string &folder, std::st
   std::vector<std::string> names;
   int error = 0;
   if (reason.empty() && !listFolder(folder, names, error))
-    reason = "cannot read the plug-in folder " + folder + ": " + std::strerror(error);
+    reason = "cannot read the plug-in folder " + folder + ": " + Posix::errorText(error);
   // Every name of a plug-in, whatever it is: one that is no regular file is said when it is loaded.
   if (reason.empty())
     for (const std::string &name : names)

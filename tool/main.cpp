@@ -11,6 +11,7 @@
 #include "CommandExit.h"
 #include "Commands.h"
 #include "DataFolders.h"
+#include "ErrorText.h"
 #include "IncompleteAnswer.h"
 #include "LogFileCheck.h"
 #include "OutOfMemoryEnd.h"
@@ -71,10 +72,10 @@ int main(int argc, char **argv) {
   OutOfMemoryEnd::install();
   try {
     ProcessFiles::recordInherited();
-    if (!StandardDescriptors::secure()) return fail(std::string("cannot open /dev/null: ") + std::strerror(errno));
+    if (!StandardDescriptors::secure()) return fail(std::string("cannot open /dev/null: ") + Posix::errorText(errno));
     // Without GDAL_DATA the kit would make no coordinate-system text, and the answer would lack it.
     if (const int error = settleDataFolderSettings())
-      return fail(std::string("cannot set GDAL_DATA: ") + (error == ENOMEM ? "out of memory" : std::strerror(error)));
+      return fail(std::string("cannot set GDAL_DATA: ") + Posix::errorText(error));
     return runCommandLine(argc, argv);
   } catch (...) {
     return failedByThrow();

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "ErrorText.h"
 #include "QVIGeoUtils.h"
 #include "cpl_conv.h"
 
@@ -29,7 +30,7 @@ std::string gdalDataProblem() {
   struct stat info;
   if (stat(path, &info) == 0) return named + ", which is not a folder";
   return named + (errno == ENOENT ? ", which does not exist"
-                                  : ", which cannot be looked at (" + std::string(std::strerror(errno)) + ")");
+                                  : ", which cannot be looked at (" + std::string(Posix::errorText(errno)) + ")");
 }
 
 // PROJ reads PROJ_DATA where it is set, even empty, and PROJ_LIB only where it is not.
