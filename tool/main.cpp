@@ -14,8 +14,10 @@
 #include "ErrorText.h"
 #include "IncompleteAnswer.h"
 #include "LogFileCheck.h"
+#include "MrSIDLastError.h"
 #include "OutOfMemoryEnd.h"
 #include "ProcessFiles.h"
+#include "QVUtilException.h"
 #include "StandardDescriptors.h"
 #include "ToolUsage.h"
 #include "velimcore/VELIMException.h"
@@ -55,6 +57,9 @@ int failedByThrow() noexcept {
       return fail("out of memory");
     } catch (const IncompleteAnswer &e) {
       return fail(e.what());
+    } catch (const Quovane::QVUtilException &e) {
+      // The kit's classes that velim uses itself (paths, say) throw their status.
+      return fail(Quovane::MrSIDLastError::isOutOfMemory(e.getStatus()) ? "out of memory" : "unexpected failure");
     } catch (const std::exception &e) {
       return fail(std::string("unexpected failure: ") + e.what());
     } catch (...) {
