@@ -116,12 +116,15 @@ bool SignalCleanup::createTemporary(const std::string &pattern, mode_t mode, int
     return false;
   }
   install();
+  // The caller's copy of the name gets its room before the file exists: memory that ran out once it does
+  // would leave the file behind, unmarked.
+  path = pattern;
   const Deferred blocked;
   armed = 0;
   std::memcpy(pathToRemove, pattern.c_str(), pattern.size() + 1);
   descriptor = createUnder(pathToRemove, pattern.size(), mode);
   if (descriptor < 0) return false;
-  path = pathToRemove;
+  std::memcpy(&path[0], pathToRemove, pattern.size());
   // The handler must see the whole path once it sees the flag.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   armed = 1;
