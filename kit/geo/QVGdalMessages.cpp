@@ -27,13 +27,18 @@ QVGdalMessages::~QVGdalMessages() { CPLPopErrorHandler(); }
 
 void QVGdalMessages::add(const char *message) {
   if (message == nullptr) return;
-  if (std::strstr(message, "std::bad_alloc") != nullptr) memoryTold = true;
+  if (std::strstr(message, "std::bad_alloc") != nullptr || std::strstr(message, "out of memory") != nullptr)
+    memoryTold = true;
   try {
     if (!text_.empty()) text_ += '\n';
     text_ += message;
   } catch (const std::bad_alloc &) {
     // The kit's work goes on without the message.
   }
+}
+
+void QVGdalMessages::fromProj(void *messages, int, const char *message) {
+  static_cast<QVGdalMessages *>(messages)->add(message);
 }
 
 bool QVGdalMessages::toldOfMemory() { return memoryTold; }

@@ -11,14 +11,13 @@
 #include <string>
 
 #include "ErrorText.h"
+#include "QVGdalMessages.h"
 #include "QVIGeoUtils.h"
 #include "cpl_conv.h"
 
 namespace Quovane {
 
 namespace {
-
-void silent(void *, int, const char *) {}
 
 std::string gdalDataProblem() {
   const QVStatusCode status = QVIGeoUtils::checkGdalData();
@@ -37,10 +36,13 @@ std::string gdalDataProblem() {
 std::string projDatabaseProblem() {
   PJ_CONTEXT *context = proj_context_create();
   if (context == nullptr) return std::string();
-  proj_log_func(context, nullptr, silent);
+  // PROJ's words stay off stderr, and tell a database that memory kept from opening: no problem of the
+  // settings.
+  QVGdalMessages messages;
+  proj_log_func(context, &messages, QVGdalMessages::fromProj);
   const bool found = proj_context_get_database_path(context) != nullptr;
   proj_context_destroy(context);
-  if (found) return std::string();
+  if (found || QVGdalMessages::toldOfMemory()) return std::string();
   const char *data = std::getenv("PROJ_DATA"), *lib = std::getenv("PROJ_LIB");
   if (data != nullptr && *data != '\0')
     return std::string("PROJ_DATA names ") + data + ", where PROJ finds no proj.db it can open";

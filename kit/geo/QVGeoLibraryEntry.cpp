@@ -27,9 +27,9 @@ extern "C" Quovane::QVStatusCode qvGeoMetadataToWkt(uint32_t route, const Quovan
                                                     char **wkt) {
   using namespace Quovane;
   *wkt = nullptr;
-  QVGdalSettings::sayProblemsOnce();
   const QVMutexGuard hold(QVMutex::getGdalMutex());
   QVGdalMessages::forgetMemory();
+  QVGdalSettings::sayProblemsOnce();
   const QVStatusCode status = translate(route, *database, wkt);
   // A translation that failed while the libraries told of memory that ran out failed for memory.
   return status != QV_STATUS_SUCCESS && QVGdalMessages::toldOfMemory() ? QV_STATUS_OUT_OF_MEMORY : status;
