@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,18 @@ bool saysMemory(const std::string &err) {
   return false;
 }
 
+// Each line that the plain run does not print says that memory ran out, or is the one the manual names
+// of a library of GDAL's that goes on after its own start-up met a failed allocation.
+bool warnsOnlyOfMemory(const std::string &err, const std::string &plain) {
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    if (plain.find(line + "\n") != std::string::npos || saysMemory(line)) continue;
+    if (line.rfind("Error in GnuTLS initialization", 0) == 0) continue;
+    return false;
+  }
+  return true;
+}
+
 // The ends the manual names as the loader's, not velim's: a library of GDAL's that ends the process in
 // its own start-up, and the loader's own inconsistency.
 bool endedByTheLoader(const Outcome &run) {
@@ -144,6 +157,7 @@ TEST_P(ToolMemory, EachAllocationThatFailsGivesThePlainAnswerOrSaysMemory) {
     if (failed.status == 0) {
       EXPECT_EQ(failed.out, plain.out);
       EXPECT_EQ(failed.written, plain.written);
+      EXPECT_TRUE(warnsOnlyOfMemory(failed.err, plain.err));
       ++answered;
       continue;
     }
