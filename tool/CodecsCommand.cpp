@@ -7,7 +7,7 @@
 #include "IncompleteAnswer.h"
 #include "JsonText.h"
 #include "JsonValue.h"
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 #include "PluginFolder.h"
 #include "Recognition.h"
 
@@ -26,7 +26,7 @@ JsonValue describeCodec(const LoadedPlugin &plugin) {
     int major = 0, minor = 0, build = 0, apiMajor = 0, apiMinor = 0;
     codec->getCodecVersion(major, minor, build);
     codec->getApiVersion(apiMajor, apiMinor);
-    const MemoryWatch counting;
+    const CallWatch counting;
     const int count = codec->numFormatStrings();
     if (count == 0) IncompleteAnswer::unlessWhole(counting, name + ": its format strings cannot be counted");
     JsonValue formats = json::array();

@@ -2,9 +2,8 @@
 
 #include <memory>
 
+#include "CallWatch.h"
 #include "HostNames.h"
-#include "IncompleteAnswer.h"
-#include "MemoryWatch.h"
 #include "PropertyReport.h"
 #include "SubSampledSize.h"
 #include "SynthesisLimit.h"
@@ -27,7 +26,12 @@ JsonValue unsynthesisedLevels(const SynthesisLimit &limit) {
 }  // namespace
 
 JsonValue describeFrame(int index, ReadImageFileFrameInterface &frame, const std::string &plugin,
-                        const std::string &path) {
+                        const std::string &path, std::string *failure) {
+  // Why a part of the answer is missing.
+  const auto unread = [&](const CallWatch &watch, const std::string &part) {
+    if (failure)
+      *failure = watch.said(path + ": frame " + std::to_string(index) + ": " + part + " cannot be read", path);
+  };
   int rows = 0, columns = 0;
   frame.getSize(rows, columns);
   JsonValue out =
@@ -36,7 +40,12 @@ JsonValue describeFrame(int index, ReadImageFileFrameInterface &frame, const std
                         hostName(colorModelNames, frame.getColorModel()), "dataModel", frame.getDataModel(),
                         "dataModelName", hostName(dataModelNames, frame.getDataModel()));
   // An image that the decoder does not make at full size it makes at no level: none is listed.
+  const CallWatch limiting;
   const SynthesisLimit limit = synthesisLimit(plugin, path);
+  if (limiting.readError() != 0) {
+    unread(limiting, "its levels");
+    return out;
+  }
   JsonValue levels = json::array();
   if (!limit.any() || limit.firstUnmade > 0)
     for (const DeliveredLevel &level : deliveredLevels(frame, Size{columns, rows}))
@@ -45,10 +54,12 @@ JsonValue describeFrame(int index, ReadImageFileFrameInterface &frame, const std
   JsonValue unsynthesised = unsynthesisedLevels(limit);
   if (!unsynthesised.empty()) out["unsynthesisedLevels"] = std::move(unsynthesised);
   JsonValue properties = json::array();
-  const std::string frameName = "frame " + std::to_string(index);
-  const MemoryWatch listing;
+  const CallWatch listing;
   std::unique_ptr<FormatCodecPropertySetIterator> set(frame.getPropertySet());
-  if (!set) IncompleteAnswer::unlessWhole(listing, frameName + ": its properties cannot be listed");
+  if (!set && listing.namesCause()) {
+    unread(listing, "its properties");
+    return out;
+  }
   if (set) {
     for (set->start(); !set->endOfList(); set->step()) {
       FormatCodecPropertyInterface *property = set->openProperty();
@@ -57,9 +68,12 @@ JsonValue describeFrame(int index, ReadImageFileFrameInterface &frame, const std
     }
   }
   out["properties"] = std::move(properties);
-  const MemoryWatch placing;
+  const CallWatch placing;
   std::unique_ptr<FormatCodecPropertyInterface> correlation(frame.openPropertyById(PropertyIdCorrelation));
-  if (!correlation) IncompleteAnswer::unlessWhole(placing, frameName + ": its correlation cannot be had");
+  if (!correlation && placing.namesCause()) {
+    unread(placing, "its correlation");
+    return out;
+  }
   auto *placed = dynamic_cast<FormatCodecCorrelation *>(correlation.get());
   out["correlation"] = placed ? describeCorrelation(*placed) : JsonValue(nullptr);
   return out;

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 #include "velimcore/VELIMException.h"
 
 HostSession::HostSession(const std::string &pluginFolder) {
@@ -25,10 +25,11 @@ std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
   identifyLookups_.clear();
   identifyCauses_.clear();
   identifyRanOut_ = false;
+  identifyReadErrors_.clear();
   for (const auto &plugin : plugins_) {
     int answer = -1;
     finder_.forgetLookups();
-    const MemoryWatch identifying;
+    const CallWatch identifying;
     if (plugin->codec() != nullptr) {
       try {
         answer = plugin->codec()->identifyFile(file, &finder_);
@@ -39,6 +40,7 @@ std::vector<int> HostSession::identify(const Velim::FileSpecifier &file) {
     answers.push_back(answer);
     identifyRanOut_ = identifyRanOut_ || (answer != 0 && identifying.ranOut());
     identifyCauses_.push_back(answer != 0 ? identifying.cause() : "");
+    identifyReadErrors_.push_back(answer != 0 ? identifying.readError() : 0);
     identifyLookups_.push_back(finder_.lookups());
   }
   finder_.forgetLookups();

@@ -33,11 +33,14 @@ class HostSession {
   // Every lookup of the last identify and since (an open, say), of every plug-in.
   std::vector<FileLookup> lookups() const;
   // Why the plug-in of that index, during the last identify, answered that it does not take the file,
-  // when memory ran out or it met a fault (MemoryWatch::cause); else empty.
+  // when memory ran out or it met a fault (CallWatch::cause); else empty.
   const std::string &identifyCause(size_t plugin) const { return identifyCauses_.at(plugin); }
   // Whether a plug-in could not be asked whole during the last identify for memory: it did not load, made
   // no codec, or its answer came where memory ran out.
   bool askingRanOut() const;
+  // The errno of a read of the file that failed during the last identify of that plug-in, when it
+  // answered that it does not take the file (CallWatch::readError); else 0.
+  int identifyReadError(size_t plugin) const { return identifyReadErrors_.at(plugin); }
   // The first plug-in whose answer is 0, or null.
   LoadedPlugin *recogniser(const std::vector<int> &answers) const;
 
@@ -49,4 +52,5 @@ class HostSession {
   std::vector<std::vector<FileLookup>> identifyLookups_;
   std::vector<std::string> identifyCauses_;
   bool identifyRanOut_ = false;
+  std::vector<int> identifyReadErrors_;
 };

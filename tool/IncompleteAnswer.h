@@ -1,12 +1,12 @@
 // A codec's host call answers only that it failed (false, null, no text), and the last error it set says
-// why (MemoryWatch). Where memory ran out or the codec met a fault, the answer is not whole: a command
+// why (CallWatch). Where memory ran out or the codec met a fault, the answer is not whole: a command
 // does not go on as if it were, and says why in one line instead.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 
 class IncompleteAnswer : public std::runtime_error {
  public:
@@ -14,5 +14,5 @@ class IncompleteAnswer : public std::runtime_error {
 
   // Throws "<what>: out of memory" or "<what>: a fault inside the codec" when the call that `watch` watched
   // ran out of memory or met a fault; else returns.
-  static void unlessWhole(const MemoryWatch &watch, const std::string &what);
+  static void unlessWhole(const CallWatch &watch, const std::string &what);
 };

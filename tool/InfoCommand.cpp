@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CallWatch.h"
 #include "CommandExit.h"
 #include "FrameReport.h"
 #include "HostSession.h"
 #include "IncompleteAnswer.h"
 #include "JsonText.h"
 #include "JsonValue.h"
-#include "MemoryWatch.h"
 #include "PluginFolder.h"
 #include "Recognition.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
@@ -26,27 +26,39 @@ int runInfo(const CommandLine &line) {
   if (!session.folderProblem().empty()) return fail(session.folderProblem());
   JsonValue report = JsonValue::object("file", path);
   std::string error;
+  // The first part of the answer that cannot be read ends it: what came before is printed, and the
+  // exit status says that the answer is not whole.
+  std::string failure;
   try {
     std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, path, report, error);
     if (!readFile) return fail(error);
-    const MemoryWatch counting;
+    const CallWatch counting;
     const int frames = readFile->numFrames();
     if (frames <= 0) IncompleteAnswer::unlessWhole(counting, "its frames cannot be counted");
     report["numFrames"] = frames;
     report["frames"] = json::array();
-    for (int i = 0; i < frames; ++i) {
-      const MemoryWatch opening;
+    for (int i = 0; i < frames && failure.empty(); ++i) {
+      const CallWatch opening;
       std::unique_ptr<ReadImageFileFrameInterface> frame(readFile->openFrame(i));
-      // A frame that does not open is listed as such, unless memory or a fault kept it from opening.
-      if (!frame) IncompleteAnswer::unlessWhole(opening, "frame " + std::to_string(i) + " cannot be opened");
-      report["frames"].push_back(frame ? describeFrame(i, *frame, report["plugin"].get<std::string>(), path)
-                                       : JsonValue::object("index", i, "error", "cannot be opened"));
+      if (frame) {
+        try {
+          report["frames"].push_back(describeFrame(i, *frame, report["plugin"].get<std::string>(), path, &failure));
+        } catch (const IncompleteAnswer &cut) {
+          failure = path + ": frame " + std::to_string(i) + ": " + cut.what();
+        }
+        continue;
+      }
+      const std::string said = opening.said("cannot be opened", path);
+      report["frames"].push_back(JsonValue::object("index", i, "error", said));
+      failure = opening.readError() != 0 ? said : path + ": frame " + std::to_string(i) + " " + said;
     }
   } catch (VELIMException *e) {
     const std::unique_ptr<VELIMException> thrown(e);
     return fail(path + ": " + thrown->message().utf8());
-  } catch (const IncompleteAnswer &failure) {
-    return fail(path + ": " + failure.what());
+  } catch (const IncompleteAnswer &cut) {
+    failure = path + ": " + cut.what();
   }
-  return printOut(jsonText(report) + "\n", ExitSuccess);
+  const int status = printOut(jsonText(report) + "\n", failure.empty() ? ExitSuccess : ExitFileFailure);
+  if (!failure.empty()) warn(failure);
+  return status;
 }

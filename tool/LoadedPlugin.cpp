@@ -11,7 +11,7 @@
 #include "FolderListing.h"
 #include "NameCause.h"
 #include "LibraryLoad.h"
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 #include "PluginFolder.h"
 #include "Utf16Length.h"
 
@@ -86,7 +86,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string &path, std::s
     if (ranOut) *ranOut = false;
     return nullptr;
   }
-  const MemoryWatch making;
+  const CallWatch making;
   plugin->codec_ = newFormatCodec();
   plugin->codecRanOut_ = making.ranOut();
   return plugin;

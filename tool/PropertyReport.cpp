@@ -4,7 +4,7 @@
 
 #include "HostNames.h"
 #include "IncompleteAnswer.h"
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 #include "velimcore/FormatCodecCorrelationSet.h"
 #include "velimcore/FormatCodecDateProperty.h"
 #include "velimcore/FormatCodecDoubleProperty.h"
@@ -99,7 +99,7 @@ JsonValue describeCorrelation(const FormatCodecCorrelation &c) {
   if (c.hasHorizontalEPSG()) out["epsg"] = c.getHorizontalEPSG();
   StringBuffer text;
   if (c.hasCoordinateSystemDescription()) {
-    const MemoryWatch describing;
+    const CallWatch describing;
     if (c.getCoordinateSystemDescription(text))
       out["coordinateSystem"] = text.utf8();
     else

@@ -10,9 +10,9 @@
 #include "Counted.h"
 #include "GdalLoading.h"
 #include "HostSession.h"
+#include "CallWatch.h"
 #include "IncompleteAnswer.h"
 #include "JsonValue.h"
-#include "MemoryWatch.h"
 #include "OutputFile.h"
 #include "PluginFolder.h"
 #include "PnmWriter.h"
@@ -86,7 +86,7 @@ std::string outputTakenBy(const OutputFile &output, const std::string &path, Rea
   files.addRead(path);
   for (int i = 0; i < readFile.numFiles(); ++i) {
     // A file that memory kept the codec from naming would be one that OUT could be.
-    const MemoryWatch naming;
+    const CallWatch naming;
     const std::string name = readFile.getFileSpecifierAt(i).utf8();
     if (name.empty()) IncompleteAnswer::unlessWhole(naming, "the files it is read from cannot be named");
     files.addRead(name);
@@ -109,6 +109,18 @@ std::string frameCount(int frames) {
   return frames == 0 ? "no frames" : std::to_string(frames) + (frames == 1 ? " frame" : " frames");
 }
 
+// `failure`, then what FILE says of it (`explain`, which reads FILE again) or else `fallback`: "FILE:
+// frame 0 gives no rows: the header says ...". A read of FILE that fails in the explanation is said
+// instead.
+std::string explained(const std::string &path, const std::string &failure, const std::string &fallback,
+                      const std::function<std::string()> &explain) {
+  const CallWatch explaining;
+  const std::string reason = explain();
+  if (explaining.readError() != 0) return CallWatch::readFailure(path, explaining.readError());
+  const std::string why = reason.empty() ? fallback : reason;
+  return why.empty() ? failure : failure + ": " + why;
+}
+
 // Reads the frame into the output; answers the exit status. A frame that gives no rows is reported with
 // what its file says of it where the tool can read that. Whether OUT may be written is asked just before
 // anything reaches it, and again before a temporary file takes its name, the read having opened and
@@ -116,18 +128,19 @@ std::string frameCount(int frames) {
 int readFrame(ReadImageFileInterface &readFile, const std::string &path, const std::string &plugin, int index,
               RowRequest request, OutputFile &output, const std::function<std::string()> &outputTaken) {
   const std::string frameName = path + ": frame " + std::to_string(index);
-  const MemoryWatch opening;
+  const CallWatch opening;
   std::unique_ptr<ReadImageFileFrameInterface> frame(readFile.openFrame(index));
-  if (!frame) return fail(frameName + " cannot be opened" + opening.cause());
+  if (!frame) return fail(opening.said(frameName + " cannot be opened", path));
   int rows = 0, columns = 0;
   frame->getSize(rows, columns);
-  if (rows <= 0 || columns <= 0) {
-    const std::string reason = noRowsReason(plugin, path);
-    return fail(frameName + " gives no rows: " +
-                (reason.empty() ? "it has " + counted(rows, "row") + " and " + counted(columns, "column") : reason));
-  }
+  if (rows <= 0 || columns <= 0)
+    return fail(explained(path, frameName + " gives no rows",
+                          "it has " + counted(rows, "row") + " and " + counted(columns, "column"),
+                          [&] { return noRowsReason(plugin, path); }));
   std::string error = request.region ? regionProblem(request, rows, columns) : std::string();
-  if (!error.empty() || !checkSubSampledSize(*frame, request, plugin, path, error)) return fail(path + ": " + error);
+  if (!error.empty()) return fail(path + ": " + error);
+  const CallWatch checking;
+  if (!checkSubSampledSize(*frame, request, plugin, path, error)) return fail(checking.said(path + ": " + error, path));
   std::string taken = outputTaken();
   if (!taken.empty()) return fail(taken);
   if (!output.open()) return fail(output.error());
@@ -142,12 +155,13 @@ int readFrame(ReadImageFileInterface &readFile, const std::string &path, const s
   };
   if (read && output.writesAtCommit() && !(taken = outputTaken()).empty()) return failWithOutput(taken);
   if (output.failed() || (read && !output.commit())) return fail(output.error());
-  if (failure.noRows) {
-    const std::string reason = noRowsReason(plugin, path);
-    return failWithOutput(frameName + " gives no rows: " + (reason.empty() ? error : reason));
-  }
-  const std::string reason = failure.rowUnread ? rowsUnreadReason(plugin, path) : std::string();
-  return read ? ExitSuccess : failWithOutput(path + ": " + error + (reason.empty() ? "" : ": " + reason));
+  if (failure.readError != 0) return failWithOutput(CallWatch::readFailure(path, failure.readError));
+  if (failure.noRows)
+    return failWithOutput(
+        explained(path, frameName + " gives no rows", error, [&] { return noRowsReason(plugin, path); }));
+  if (read) return ExitSuccess;
+  if (!failure.rowUnread) return failWithOutput(path + ": " + error);
+  return failWithOutput(explained(path, path + ": " + error, "", [&] { return rowsUnreadReason(plugin, path); }));
 }
 
 }  // namespace
@@ -168,7 +182,7 @@ int runRead(const CommandLine &line) {
   try {
     std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, path, report, error);
     if (!readFile) return fail(error);
-    const MemoryWatch counting;
+    const CallWatch counting;
     const int frames = readFile->numFrames();
     if (frames <= 0) IncompleteAnswer::unlessWhole(counting, "its frames cannot be counted");
     if (index >= frames)

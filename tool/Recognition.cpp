@@ -2,8 +2,8 @@
 
 #include "FileAccess.h"
 #include "IdentifyAnswer.h"
+#include "CallWatch.h"
 #include "JsonValue.h"
-#include "MemoryWatch.h"
 #include "NameCause.h"
 #include "RefusalReason.h"
 #include "velimcore/VELIMException.h"
@@ -37,6 +37,14 @@ std::string answerList(const HostSession &session, const std::string &path, cons
   return list;
 }
 
+// Why no codec takes the file where a read of it failed in one of them: the codec's answer then says
+// nothing of the file. Empty when no read failed.
+std::string failedRead(const HostSession &session, const std::string &path) {
+  for (size_t i = 0; i < session.plugins().size(); ++i)
+    if (session.identifyReadError(i) != 0) return CallWatch::readFailure(path, session.identifyReadError(i));
+  return std::string();
+}
+
 }  // namespace
 
 std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session, const std::string &path, json &report,
@@ -65,21 +73,27 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
   }
   LoadedPlugin *plugin = session.recogniser(answers);
   if (plugin == nullptr) {
-    error = path + ": not recognised by any codec (" + answerList(session, path, answers) + ")";
+    error = failedRead(session, path);
+    if (!error.empty()) return nullptr;
+    // The explanations read the file again, and a read may fail there too.
+    const CallWatch explaining;
+    const std::string refused = "not recognised by any codec (" + answerList(session, path, answers) + ")";
+    error = explaining.said(path + ": " + refused, path);
     return nullptr;
   }
   report["plugin"] = plugin->fileName();
   report["codec"] = codecText(&ImageFormatCodec::getFormatName, *plugin->codec(),
                               plugin->fileName() + ": its format name cannot be read");
   std::unique_ptr<ReadImageFileInterface> readFile;
-  const MemoryWatch opening;
+  const CallWatch opening;
   try {
     readFile.reset(plugin->codec()->openReadFile(file, session.finder()));
   } catch (VELIMException *e) {
-    error = path + ": " + e->message().utf8();
+    error = opening.readError() != 0 ? CallWatch::readFailure(path, opening.readError())
+                                     : path + ": " + e->message().utf8();
     delete e;
     return nullptr;
   }
-  if (!readFile) error = path + ": cannot be opened" + opening.cause();
+  if (!readFile) error = opening.said(path + ": cannot be opened", path);
   return readFile;
 }

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Counted.h"
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 #include "velimcore/RowBuffer.h"
 #include "velimcore/SubSamplingRowIteratorInterface.h"
 
@@ -67,11 +67,12 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
     outcome.noRows = true;
     return false;
   }
-  const MemoryWatch making;
+  const CallWatch making;
   std::unique_ptr<RowIteratorInterface> iterator(frame.createRowIterator());
   if (!iterator) {
     error = std::string("the codec gives it no row iterator") + making.cause();
-    outcome.noRows = !making.ranOut();
+    outcome.noRows = !making.ranOut() && making.readError() == 0;
+    outcome.readError = making.readError();
     return false;
   }
   auto *region = dynamic_cast<SubRegionRowIteratorInterface *>(iterator.get());
@@ -91,9 +92,10 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
     }
     sampling->setSubSampledSize(Size{request.columns, request.rows});
   }
-  const MemoryWatch beginning;
+  const CallWatch beginning;
   if (!iterator->beginRows()) {
     error = std::string("the frame's row iterator cannot begin") + beginning.cause();
+    outcome.readError = beginning.readError();
     return false;
   }
   int rows = iterator->numRows();
@@ -118,11 +120,12 @@ bool readRows(ReadImageFileFrameInterface &frame, const RowRequest &request, Row
   }
   if (ok) {
     for (int r = 0; ok && r < rows; ++r) {
-      const MemoryWatch reading;
+      const CallWatch reading;
       if (!iterator->readRow(*buffer)) {
         ok = false;
         error = "row " + std::to_string(r) + " of " + std::to_string(rows) + " cannot be read" + reading.cause();
         outcome.rowUnread = !reading.ranOut();
+        outcome.readError = reading.readError();
       } else if (!sink.row(buffer->data())) {
         ok = false;
         error = "cannot write the rows";

@@ -30,6 +30,8 @@ struct RowsFailure {
   bool noRows = false;
   // A row that the iterator delivers could not be read, for another reason than memory.
   bool rowUnread = false;
+  // The errno of a read of the file that failed in the codec call that failed (CallWatch::readError).
+  int readError = 0;
 };
 
 // False with `error` set when the region does not fit the frame, the frame cannot deliver the request,

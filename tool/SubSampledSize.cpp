@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "IncompleteAnswer.h"
-#include "MemoryWatch.h"
+#include "CallWatch.h"
 #include "MrSidLevels.h"
 #include "SynthesisLimit.h"
 #include "velimcore/RowIteratorInterface.h"
@@ -45,7 +45,7 @@ std::vector<int> levelsOfSize(Size full, RowsColumns size, int first, int last) 
 // The frame's sizes around `wanted`, as the host asks them; false when it names none. An answer that memory
 // or a fault of the codec kept from it is no answer of the frame's: it throws IncompleteAnswer.
 bool sizesAround(Velim::SubSamplingInterface &sampling, Size full, Size wanted, Size &below, Size &above) {
-  const MemoryWatch asking;
+  const CallWatch asking;
   if (sampling.getSubSampledSizes(full, wanted, below, above)) return true;
   IncompleteAnswer::unlessWhole(asking, "the frame's sub-sampled sizes cannot be had");
   return false;

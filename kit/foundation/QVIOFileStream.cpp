@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "Interrupted.h"
 #include "QVIOStdioWhence.h"
 #include "QVUtilException.h"
 #include "win32layer.h"
@@ -64,7 +65,11 @@ QVStatusCode QVIOFileStream::close() {
   if (file_ == nullptr) return QV_STATUS_SUCCESS;
   const int result = fclose(file_);
   file_ = nullptr;
-  return result == 0 ? QV_STATUS_SUCCESS : QV_STATUS_FAILURE;
+  // The C library lets the stream go whatever fclose answers; an interrupted close counts as done, as
+  // for a descriptor.
+  if (result == 0 || errno == EINTR) return QV_STATUS_SUCCESS;
+  SetLastError(win32ErrorOfErrno(errno));
+  return QV_STATUS_FAILURE;
 }
 
 uint32_t QVIOFileStream::read(void *buffer, uint32_t count) {
@@ -269,7 +274,17 @@ uint32_t QVIOFileStream::readFile(uint8_t *out, uint32_t count) {
   // The end mark holds until a seek, as the C library's buffered streams keep it, also on an unbuffered
   // C stream, which would ask the file again.
   if (feof(file_) != 0 || !placeFile(kReading)) return 0;
-  const uint32_t got = static_cast<uint32_t>(fread(out, 1, count, file_));
+  uint32_t got = 0;
+  // A read that a signal interrupts has failed nothing: the rest is asked for again, once the C
+  // stream's error mark that the interruption left is cleared.
+  const int answer = Posix::retryInterrupted([&] {
+    got += static_cast<uint32_t>(fread(out + got, 1, count - got, file_));
+    if (got == count || ferror(file_) == 0) return 0;
+    if (errno == EINTR) clearerr(file_);
+    return -1;
+  });
+  // A failure of the file rather than its end: the caller's status says only that the read came short.
+  if (answer != 0) SetLastError(win32ErrorOfErrno(errno));
   position_ = filePosition_ = position_ + got;
   noteReached();
   return got;

@@ -5,7 +5,9 @@
 // else, so that the many small reads and seeks of an index scan cost no system call each. A seek further
 // on is made at once, so that the file system's refusal is the seek's answer. A seek, read or write
 // whose positioning fails keeps that as the stream's own status until the next of them, and
-// getErrorStatus answers it before the C stream's error indicator.
+// getErrorStatus answers it before the C stream's error indicator. A read that a signal interrupts is
+// made again; a read, positioning or close that the file fails leaves its cause in the thread's last
+// error, as the platform's file calls do, for the codec to tell its host.
 #pragma once
 
 #include <algorithm>

@@ -115,7 +115,7 @@ enum : QVStatusCode {
   QV_STATUS_METADATA_NOT_VECTOR = 50507,
   QV_STATUS_FILE_UNSUPPORTED_COLORSPACE = 50601,
   QV_STATUS_FILE_UNSUPPORTED_DATATYPE = 50602,
-  // Also what the generation-2 image database answers for a stray exception while it is built.
+  // A memory-usage setting that the generation-3 decoder does not know: only a fault of its caller.
   QV_STATUS_BAD_MEMORY_USAGE = 50603,
   QV_STATUS_METADATA_BLOCK_FAILED = 50605,
   QV_STATUS_NOT_MRSID = 50607,

@@ -29,10 +29,13 @@ bool MrSIDLastError::isFault(QVStatusCode status) {
 }
 
 QVStatusCode MrSIDLastError::told(QVStatusCode status) {
+  if (status == QV_STATUS_SUCCESS) return status;
   if (isOutOfMemory(status))
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   else if (isFault(status))
     SetLastError(ERROR_INTERNAL_ERROR);
+  else if (GetLastError() == ERROR_SUCCESS)
+    SetLastError(ERROR_INVALID_DATA);
   return status;
 }
 

@@ -10,6 +10,7 @@ namespace {
 std::atomic<long> readCalls{0};
 std::atomic<long> seekMoves{0};
 std::atomic<bool> failReads{false};
+std::atomic<long> failingRead{0};
 std::atomic<bool> registryResetAsked{false};
 
 struct OpenedLog {
@@ -27,8 +28,8 @@ OpenedLog &openedLog() {
 extern "C" {
 
 bool win32SeamReadFails() {
-  ++readCalls;
-  return failReads;
+  const long call = ++readCalls;
+  return failReads || call == failingRead;
 }
 
 void win32SeamSeekMoved() { ++seekMoves; }
@@ -52,6 +53,8 @@ long lowioReadCalls() { return readCalls; }
 long lowioSeekMoves() { return seekMoves; }
 
 void lowioSetReadFailure(bool fail) { failReads = fail; }
+
+void lowioFailRead(long nth) { failingRead = nth; }
 
 void win32RegistryReset() {
   registryResetAsked = true;

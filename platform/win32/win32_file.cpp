@@ -50,8 +50,8 @@ DWORD attributesOf(const struct stat &status, bool isLink) {
 bool statPath(LPCWSTR path, std::string &posixPath, struct stat &status, bool &isLink) {
   if (!win32PosixPath(path, posixPath)) return false;
   struct stat linkStatus;
-  if (lstat(posixPath.c_str(), &linkStatus) != 0 ||
-      (S_ISLNK(linkStatus.st_mode) && stat(posixPath.c_str(), &status) != 0)) {
+  if (Posix::retryInterrupted([&] { return lstat(posixPath.c_str(), &linkStatus); }) != 0 ||
+      (S_ISLNK(linkStatus.st_mode) && Posix::retryInterrupted([&] { return stat(posixPath.c_str(), &status); }) != 0)) {
     win32SetErrorFromErrno(errno, posixPath);
     return false;
   }
@@ -117,7 +117,7 @@ class DirectorySearch : public Win32Object {
       if (!win32Utf8ToWide(entry->d_name, name) || name.size() >= MAX_PATH) continue;
       struct stat status;
       const std::string entryPath = folder_ + "/" + entry->d_name;
-      if (lstat(entryPath.c_str(), &status) != 0) continue;
+      if (Posix::retryInterrupted([&] { return lstat(entryPath.c_str(), &status); }) != 0) continue;
       const bool isLink = S_ISLNK(status.st_mode);
       found.dwFileAttributes = isLink ? FILE_ATTRIBUTE_REPARSE_POINT : attributesOf(status, false);
       fillTimesAndSize(status, found.ftCreationTime, found.ftLastAccessTime, found.ftLastWriteTime, found.nFileSizeHigh,
@@ -156,48 +156,17 @@ bool win32PosixPath(LPCWSTR path, std::string &out) {
 }
 
 void win32SetErrorFromErrno(int error, const std::string &posixPath) {
-  DWORD code;
-  switch (error) {
-    case ENOENT: {
-      struct stat status;
-      const bool folderExists = stat(parentOf(posixPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-      code = folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-      break;
-    }
-    case ENOTDIR:
-      code = ERROR_PATH_NOT_FOUND;
-      break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      code = ERROR_ACCESS_DENIED;
-      break;
-    case EEXIST:
-      code = ERROR_ALREADY_EXISTS;
-      break;
-    case ENOTEMPTY:
-      code = ERROR_DIR_NOT_EMPTY;
-      break;
-    case ENAMETOOLONG:
-      code = ERROR_FILENAME_EXCED_RANGE;
-      break;
-    case ENOSPC:
-      code = ERROR_DISK_FULL;
-      break;
-    case EBUSY:
-      code = ERROR_SHARING_VIOLATION;
-      break;
-    case ENOMEM:
-      code = ERROR_NOT_ENOUGH_MEMORY;
-      break;
-    case EINVAL:
-      code = ERROR_INVALID_PARAMETER;
-      break;
-    default:
-      code = ERROR_GEN_FAILURE;
+  if (error != ENOENT) {
+    SetLastError(win32ErrorOfErrno(error));
+    return;
   }
-  SetLastError(code);
+  // The caller may still look at errno.
+  const int callersErrno = errno;
+  struct stat status;
+  const bool folderExists = Posix::retryInterrupted([&] { return stat(parentOf(posixPath).c_str(), &status); }) == 0 &&
+                            S_ISDIR(status.st_mode);
+  SetLastError(folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+  errno = callersErrno;
 }
 
 DWORD GetFileAttributesW(LPCWSTR path) {
@@ -228,44 +197,46 @@ BOOL DeleteFileW(LPCWSTR path) {
   std::string posixPath;
   if (!win32PosixPath(path, posixPath)) return FALSE;
   struct stat status;
-  if (lstat(posixPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (Posix::retryInterrupted([&] { return lstat(posixPath.c_str(), &status); }) == 0 && S_ISDIR(status.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  return posixResult(unlink(posixPath.c_str()), posixPath);
+  return posixResult(Posix::retryInterrupted([&] { return unlink(posixPath.c_str()); }), posixPath);
 }
 
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR destination, DWORD flags) {
   std::string from, to;
   if (!mappedPaths(existing, from, destination, to)) return FALSE;
   struct stat status;
-  if (!posixResult(lstat(from.c_str(), &status), from)) return FALSE;
-  if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(to.c_str(), &status) == 0) {
+  if (!posixResult(Posix::retryInterrupted([&] { return lstat(from.c_str(), &status); }), from)) return FALSE;
+  if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 &&
+      Posix::retryInterrupted([&] { return lstat(to.c_str(), &status); }) == 0) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  return posixResult(rename(from.c_str(), to.c_str()), to);
+  return posixResult(Posix::retryInterrupted([&] { return rename(from.c_str(), to.c_str()); }), to);
 }
 
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR destination, BOOL failIfExists) {
   std::string from, to;
   if (!mappedPaths(existing, from, destination, to)) return FALSE;
-  const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int source = Posix::retryInterrupted([&] { return open(from.c_str(), O_RDONLY | O_CLOEXEC); });
   if (source < 0) {
     win32SetErrorFromErrno(errno, from);
     return FALSE;
   }
   struct stat sourceStatus, targetStatus;
   BOOL copied = FALSE;
-  if (fstat(source, &sourceStatus) != 0 || S_ISDIR(sourceStatus.st_mode)) {
+  if (Posix::retryInterrupted([&] { return fstat(source, &sourceStatus); }) != 0 || S_ISDIR(sourceStatus.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
-  } else if (stat(to.c_str(), &targetStatus) == 0 && targetStatus.st_dev == sourceStatus.st_dev &&
-             targetStatus.st_ino == sourceStatus.st_ino) {
+  } else if (Posix::retryInterrupted([&] { return stat(to.c_str(), &targetStatus); }) == 0 &&
+             targetStatus.st_dev == sourceStatus.st_dev && targetStatus.st_ino == sourceStatus.st_ino) {
     // Truncating the target would destroy the source.
     SetLastError(ERROR_SHARING_VIOLATION);
   } else {
     const int createFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-    const int target = open(to.c_str(), createFlags, sourceStatus.st_mode & 0777);
+    const int target =
+        Posix::retryInterrupted([&] { return open(to.c_str(), createFlags, sourceStatus.st_mode & 0777); });
     if (target < 0) {
       if (errno == EEXIST) {
         SetLastError(ERROR_FILE_EXISTS);
@@ -274,18 +245,18 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR destination, BOOL failIfExists) {
       }
     } else {
       copied = copyContents(source, target) ? TRUE : FALSE;
-      if (close(target) != 0) copied = FALSE;
+      if (Posix::closeDescriptor(target) != 0) copied = FALSE;
       if (!copied) SetLastError(ERROR_DISK_FULL);
     }
   }
-  close(source);
+  Posix::closeDescriptor(source);
   return copied;
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
   std::string posixPath;
   if (!win32PosixPath(path, posixPath)) return FALSE;
-  return posixResult(mkdir(posixPath.c_str(), 0777), posixPath);
+  return posixResult(Posix::retryInterrupted([&] { return mkdir(posixPath.c_str(), 0777); }), posixPath);
 }
 
 BOOL RemoveDirectoryW(LPCWSTR path) {
@@ -293,9 +264,13 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
   if (!win32PosixPath(path, posixPath)) return FALSE;
   while (posixPath.size() > 1 && posixPath.back() == '/') posixPath.pop_back();
   struct stat linkStatus, status;
-  const bool isDirectoryLink = lstat(posixPath.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode) &&
-                               stat(posixPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-  return posixResult(isDirectoryLink ? unlink(posixPath.c_str()) : rmdir(posixPath.c_str()), posixPath);
+  const bool isDirectoryLink = Posix::retryInterrupted([&] { return lstat(posixPath.c_str(), &linkStatus); }) == 0 &&
+                               S_ISLNK(linkStatus.st_mode) &&
+                               Posix::retryInterrupted([&] { return stat(posixPath.c_str(), &status); }) == 0 &&
+                               S_ISDIR(status.st_mode);
+  return posixResult(isDirectoryLink ? Posix::retryInterrupted([&] { return unlink(posixPath.c_str()); })
+                                     : Posix::retryInterrupted([&] { return rmdir(posixPath.c_str()); }),
+                     posixPath);
 }
 
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
@@ -364,13 +339,14 @@ UINT GetTempFileNameA(LPCSTR directory, LPCSTR prefix, UINT unique, LPSTR out) {
     std::snprintf(suffix, sizeof suffix, "%X.TMP", number);
     if (unique == 0) {
       const std::string posixName = posixStem + suffix;
-      const int descriptor = open(posixName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      const int descriptor = Posix::retryInterrupted(
+          [&] { return open(posixName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
       if (descriptor < 0) {
         if (errno == EEXIST) continue;
         win32SetErrorFromErrno(errno, posixName);
         return 0;
       }
-      close(descriptor);
+      Posix::closeDescriptor(descriptor);
     }
     std::snprintf(out, MAX_PATH, "%s%s", stem.c_str(), suffix);
     return number;
@@ -413,27 +389,38 @@ bool posixMode(LPCWSTR mode, std::string &out) {
   return !out.empty();
 }
 
-// Maps path and mode, then opens; a null path (a reopen that changes only the mode) passes as null.
+// Maps path and mode, then opens; a null path (a reopen that changes only the mode) passes as null. A
+// failure leaves its errno and the last error for it.
 template <typename Open>
 FILE *openStream(LPCWSTR path, LPCWSTR mode, Open open) {
   std::string posixPath, narrowMode;
   if (!posixMode(mode, narrowMode)) {
     errno = EINVAL;
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (path == nullptr) return open(nullptr, narrowMode.c_str());
-  if (!win32PosixPath(path, posixPath)) {
+  if (path != nullptr && !win32PosixPath(path, posixPath)) {
     errno = ENOENT;
     return nullptr;
   }
-  return open(posixPath.c_str(), narrowMode.c_str());
+  FILE *stream = open(path != nullptr ? posixPath.c_str() : nullptr, narrowMode.c_str());
+  if (stream == nullptr) win32SetErrorFromErrno(errno, posixPath);
+  return stream;
 }
 
 }  // namespace
 
+// Opened again when a signal interrupts the open. A reopen is not: the C library has closed the stream
+// by the time it fails.
 FILE *_wfopen(LPCWSTR path, LPCWSTR mode) {
-  return openStream(path, mode,
-                    [](const char *posixPath, const char *posixMode) { return std::fopen(posixPath, posixMode); });
+  return openStream(path, mode, [](const char *posixPath, const char *posixMode) {
+    FILE *stream = nullptr;
+    Posix::retryInterrupted([&] {
+      stream = std::fopen(posixPath, posixMode);
+      return stream != nullptr ? 0 : -1;
+    });
+    return stream;
+  });
 }
 
 FILE *_wfreopen(LPCWSTR path, LPCWSTR mode, FILE *stream) {

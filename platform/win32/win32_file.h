@@ -86,10 +86,11 @@ UINT GetTempFileNameA(LPCSTR directory, LPCSTR prefix, UINT unique, LPSTR out);
 // Answers the length written without the terminator, or the size needed with it when size is short.
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 
+// A failed open sets errno and the last error.
 FILE *_wfopen(LPCWSTR path, LPCWSTR mode);
 FILE *_wfreopen(LPCWSTR path, LPCWSTR mode, FILE *stream);
 
 // The layer's mapping of a wide path to a POSIX one; false with the last error set when it has none.
 bool win32PosixPath(LPCWSTR path, std::string &out);
-// Sets the last error that Windows would report for a POSIX errno on the given POSIX path.
+// Sets the last error that Windows would report for a POSIX errno on the given POSIX path; errno is kept.
 void win32SetErrorFromErrno(int error, const std::string &posixPath);

@@ -2,6 +2,7 @@
 
 #include "Interrupted.h"
 
+#include "win32_error.h"
 #include "win32_file.h"
 #include "win32_testseams.h"
 
@@ -38,6 +39,20 @@ void clearComponent(WCHAR *out, size_t capacity) {
   if (out && capacity > 0) out[0] = 0;
 }
 
+// A call that failed with the errno: the runtime's -1, with errno and the last error set for it, as the
+// runtime's calls leave both.
+int failedCall(int error) {
+  SetLastError(win32ErrorOfErrno(error));
+  errno = error;
+  return -1;
+}
+
+// An open of the path that failed with the errno: the errno, with the last error set for it.
+errno_t failed(int error, const std::string &path) {
+  win32SetErrorFromErrno(error, path);
+  return errno = error;
+}
+
 }  // namespace
 
 errno_t _wsopen_s(int *fd, const WCHAR *path, int openFlags, int /*shareFlags*/, int permission) {
@@ -64,50 +79,41 @@ errno_t _wsopen_s(int *fd, const WCHAR *path, int openFlags, int /*shareFlags*/,
   const mode_t mode = (permission & _S_IWRITE) ? 0666 : 0444;
   // A FIFO that no process writes (or reads) would hold the open forever, where a Windows open of a
   // file never waits; opened without waiting, it reads as an empty file. Reads and writes wait again.
-  const int opened = ::open(native.c_str(), flags | O_NONBLOCK, mode);
-  if (opened < 0) return errno;
+  const int opened = Posix::retryInterrupted([&] { return ::open(native.c_str(), flags | O_NONBLOCK, mode); });
+  if (opened < 0) return failed(errno, native);
   struct stat info;
-  if (fstat(opened, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(opened);
-    return errno = EACCES;
+  if (Posix::retryInterrupted([&] { return fstat(opened, &info); }) == 0 && S_ISDIR(info.st_mode)) {
+    Posix::closeDescriptor(opened);
+    return failed(EACCES, native);
   }
   const int status = fcntl(opened, F_GETFL);
   if (status == -1 || fcntl(opened, F_SETFL, status & ~O_NONBLOCK) == -1) {
     const int error = errno;
-    ::close(opened);
-    return errno = error;
+    Posix::closeDescriptor(opened);
+    return failed(error, native);
   }
   *fd = opened;
   return 0;
 }
 
 int _read(int fd, void *buffer, unsigned int count) {
-  if (win32SeamReadFails != nullptr && win32SeamReadFails()) {
-    errno = EIO;
-    return -1;
-  }
-  if (!buffer || count > INT_MAX) {
-    errno = EINVAL;
-    return -1;
-  }
-  return static_cast<int>(Posix::retryInterrupted([&] { return ::read(fd, buffer, count); }));
+  if (win32SeamReadFails != nullptr && win32SeamReadFails()) return failedCall(EIO);
+  if (!buffer || count > INT_MAX) return failedCall(EINVAL);
+  const ssize_t got = Posix::retryInterrupted([&] { return ::read(fd, buffer, count); });
+  return got < 0 ? failedCall(errno) : static_cast<int>(got);
 }
 
 int _write(int fd, const void *buffer, unsigned int count) {
-  if (!buffer || count > INT_MAX) {
-    errno = EINVAL;
-    return -1;
-  }
-  return static_cast<int>(Posix::retryInterrupted([&] { return ::write(fd, buffer, count); }));
+  if (!buffer || count > INT_MAX) return failedCall(EINVAL);
+  const ssize_t written = Posix::retryInterrupted([&] { return ::write(fd, buffer, count); });
+  return written < 0 ? failedCall(errno) : static_cast<int>(written);
 }
 
 LONGLONG _lseeki64(int fd, LONGLONG offset, int origin) {
   if ((offset != 0 || origin != SEEK_CUR) && win32SeamSeekMoved != nullptr) win32SeamSeekMoved();
-  if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) {
-    errno = EINVAL;
-    return -1;
-  }
-  return ::lseek(fd, offset, origin);
+  if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) return failedCall(EINVAL);
+  const off_t at = ::lseek(fd, offset, origin);
+  return at < 0 ? failedCall(errno) : at;
 }
 
 LONG _lseek(int fd, LONG offset, int origin) {
@@ -117,13 +123,13 @@ LONG _lseek(int fd, LONG offset, int origin) {
   if (after < 0) return -1;
   if (after > INT32_MAX) {
     if (before >= 0) ::lseek(fd, before, SEEK_SET);
-    errno = EINVAL;
-    return -1;
+    return failedCall(EINVAL);
   }
   return static_cast<LONG>(after);
 }
 
-int _close(int fd) { return ::close(fd); }
+// Linux gives the descriptor up whatever close answers, and an interrupted close counts as done.
+int _close(int fd) { return Posix::closeDescriptor(fd) == 0 ? 0 : failedCall(errno); }
 
 int _wremove(const WCHAR *path) {
   std::string native;

@@ -1,5 +1,6 @@
 // The C runtime's low-level file calls (descriptor I/O on wide paths), its path split and join, and
-// its string compares, with the runtime's names and flag values. Test counters and a read-failure switch
+// its string compares, with the runtime's names and flag values. A file call that a signal interrupts
+// is made again; one that fails sets errno and the last error. Test counters and a read-failure switch
 // let tests see how many system reads and moves a caller makes.
 #pragma once
 

@@ -99,10 +99,10 @@ void setValueLocked(Store &s, const std::u16string &keyPath, const std::u16strin
 // a writer) or not read.
 bool readRegularFile(const char *path, std::string &text) {
   struct stat info;
-  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Posix::retryInterrupted([&] { return stat(path, &info); }) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = Posix::retryInterrupted([&] { return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) return false;
-  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  bool regular = Posix::retryInterrupted([&] { return fstat(fd, &info); }) == 0 && S_ISREG(info.st_mode);
   char buffer[4096];
   for (ssize_t got; regular && (got = Posix::retryInterrupted([&] { return read(fd, buffer, sizeof buffer); })) != 0;) {
     if (got > 0)

@@ -2,11 +2,23 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+
+#include "win32_error.h"
+
 static_assert(sizeof(off_t) == 8, "stream positions must be 64-bit");
 
-int _fseeki64(FILE *stream, int64_t offset, int origin) { return fseeko(stream, offset, origin); }
+int _fseeki64(FILE *stream, int64_t offset, int origin) {
+  const int answer = fseeko(stream, offset, origin);
+  if (answer != 0) SetLastError(win32ErrorOfErrno(errno));
+  return answer;
+}
 
-int64_t _ftelli64(FILE *stream) { return ftello(stream); }
+int64_t _ftelli64(FILE *stream) {
+  const int64_t at = ftello(stream);
+  if (at < 0) SetLastError(win32ErrorOfErrno(errno));
+  return at;
+}
 
 int _vsnprintf(char *buffer, size_t count, const char *format, va_list args) {
   va_list copy;

@@ -1,5 +1,6 @@
-// The C runtime's stream calls that carry Microsoft names: 64-bit stream positions, and the bounded
-// formatter and length query used for formatted output.
+// The C runtime's stream calls that carry Microsoft names: 64-bit stream positions (a move or query that
+// fails sets the last error, as every failed file call of the layer does), and the bounded formatter and
+// length query used for formatted output.
 #pragma once
 
 #include <cstdarg>

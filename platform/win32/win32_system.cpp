@@ -24,6 +24,7 @@ const Message messages[] = {
     {ERROR_ACCESS_DENIED, u"Access was denied.\r\n"},
     {ERROR_INVALID_HANDLE, u"The handle is not valid.\r\n"},
     {ERROR_NOT_ENOUGH_MEMORY, u"There is not enough memory for this operation.\r\n"},
+    {ERROR_INVALID_DATA, u"The data are not valid.\r\n"},
     {ERROR_NO_MORE_FILES, u"There are no more files.\r\n"},
     {ERROR_GEN_FAILURE, u"A device attached to the system is not working.\r\n"},
     {ERROR_SHARING_VIOLATION, u"The file is in use by another operation.\r\n"},
@@ -42,6 +43,9 @@ const Message messages[] = {
     {ERROR_NOT_OWNER, u"The caller does not own the mutex.\r\n"},
     {ERROR_TOO_MANY_POSTS, u"The semaphore cannot be released further.\r\n"},
     {ERROR_NO_UNICODE_TRANSLATION, u"The text has no mapping to Unicode.\r\n"},
+    {ERROR_IO_DEVICE, u"The device could not read or write the data.\r\n"},
+    {ERROR_SEEK_ON_DEVICE, u"The file pointer cannot be set on this device or file.\r\n"},
+    {ERROR_CANT_RESOLVE_FILENAME, u"The name of the file cannot be resolved.\r\n"},
 };
 
 const char16_t *messageOf(DWORD code) {

@@ -14,7 +14,8 @@ LumenoStreamIo::LumenoStreamIo()
       remaining_(0),
       filled_(0),
       descriptorAt_(-1),
-      beyondPositions_(false) {}
+      beyondPositions_(false),
+      readFailed_(false) {}
 
 LumenoStreamIo::LumenoStreamIo(Velim::FileSpecifier file) : LumenoStreamIo() { open(std::move(file), false); }
 
@@ -54,6 +55,7 @@ void LumenoStreamIo::fillBuffer() {
 
 void LumenoStreamIo::read(int count, void *buffer, int &bytesRead) {
   bytesRead = -1;
+  readFailed_ = false;
   if (mode_ != ModeRead || count < 1 || !isOpen()) return;
   auto *out = static_cast<unsigned char *>(buffer);
   int delivered = 0;
@@ -131,6 +133,7 @@ int LumenoStreamIo::logicalPosition() const {
 int LumenoStreamIo::systemRead(void *into, int count) {
   const int got = _read(descriptor_, into, static_cast<unsigned int>(count));
   descriptorAt_ = got >= 0 && descriptorAt_ >= 0 ? descriptorAt_ + got : -1;
+  if (got < 0) readFailed_ = true;
   return got;
 }
 

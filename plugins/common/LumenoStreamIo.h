@@ -30,6 +30,10 @@ class LumenoStreamIo : public Velim::SeekableDataStreamInterface {
   // Whether the file open for reading has kBeyondPositions bytes or more, so that the stream cannot reach
   // all of it; measured when it opened.
   bool isBeyondPositions() const { return beyondPositions_; }
+  // Whether the last read met a failure of the file rather than its end: a system read that failed (the
+  // platform left its cause in the thread's last error), so that what it delivered says nothing of where
+  // the file ends.
+  bool readFailed() const { return readFailed_; }
 
  private:
   bool isOpen() const { return descriptor_ > 0; }
@@ -48,5 +52,6 @@ class LumenoStreamIo : public Velim::SeekableDataStreamInterface {
   int filled_;
   long long descriptorAt_;  // the descriptor's position when known, else -1
   bool beyondPositions_;
+  bool readFailed_;
   unsigned char buffer_[kBufferBytes];
 };

@@ -48,7 +48,8 @@ bool DoqFormatCodec::checkFileAccess(const Velim::FileSpecifier &file) {
 bool DoqFormatCodec::supportsProperty(int identifier, const Velim::StringBuffer *name) {
   if (identifier >= 2 && identifier <= 6) return true;
   if (identifier != 0 || !name) return false;
-  return PluginFrame::guardHostCall(false, [&] { return propertyNameMatches(*name); });
+  return PluginFrame::guardHostCall(
+      false, [&] { return propertyNameMatches(*name); }, PluginFrame::noAnswerFails);
 }
 
 bool DoqFormatCodec::getFormatString(int index, Velim::StringBuffer &out) {
@@ -63,18 +64,21 @@ bool DoqFormatCodec::getFormatRemark(Velim::StringBuffer &out) { return loadStri
 
 int DoqFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *) {
   constexpr int kDoq = 0, kOther = 2;
-  if (file.isUnavailable() || file.string().numDataBytes() <= 1) return kOther;
   // A file that cannot be opened makes the stream throw the host's exception: not a DOQ file.
-  return PluginFrame::guardHostCall(kOther, [&] {
-    auto stream = std::make_unique<LumenoStreamIo>(file);
-    int answer = kOther;
-    // Rows beyond the stream's positions could not be read: such a file is not taken at all.
-    if (stream->selectMode(Velim::DataStreamInterface::ModeRead) && !stream->isBeyondPositions() &&
-        DoqHeaderReader(stream.get()).scan())
-      answer = kDoq;
-    stream->close();
-    return answer;
-  });
+  return PluginFrame::guardHostCall(
+      kOther,
+      [&] {
+        if (file.isUnavailable() || file.string().numDataBytes() <= 1) return kOther;
+        auto stream = std::make_unique<LumenoStreamIo>(file);
+        int answer = kOther;
+        // Rows beyond the stream's positions could not be read: such a file is not taken at all.
+        if (stream->selectMode(Velim::DataStreamInterface::ModeRead) && !stream->isBeyondPositions() &&
+            DoqHeaderReader(stream.get()).scan())
+          answer = kDoq;
+        stream->close();
+        return answer;
+      },
+      PluginFrame::identifyFailed);
 }
 
 Velim::ReadImageFileInterface *DoqFormatCodec::openReadFile(const Velim::FileSpecifier &file,
@@ -97,8 +101,8 @@ Velim::ReadImageFileInterface *DoqFormatCodec::openReadFile(const Velim::FileSpe
 }
 
 Velim::ReadImageFileInterface *DoqFormatCodec::reopenReadFile(Velim::ReadImageFileInterface *file) {
-  if (!file) return nullptr;
-  return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&] {
+  return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&]() -> Velim::ReadImageFileInterface * {
+    if (!file) return nullptr;
     const Velim::FileSpecifier copy = file->getFileSpecifier();
     return openReadFile(copy);
   });

@@ -11,6 +11,7 @@ bool DoqHeaderReader::readRecord(std::uint32_t &offset, DoqRecord &record) {
   unsigned char window[kDoqRecordWindow];
   int got = -1;
   stream_->read(kDoqRecordWindow, window, got);
+  if (stream_->readFailed()) readFailed_ = true;
   if (!frameDoqRecord(window, got, record)) return false;
   offset += static_cast<std::uint32_t>(record.advance);
   return true;

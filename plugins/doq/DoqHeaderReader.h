@@ -10,7 +10,7 @@
 #include "DoqKeywordTable.h"
 #include "DoqRecord.h"
 #include "DoqRecordValues.h"
-#include "velimcore/SeekableDataStreamInterface.h"
+#include "LumenoStreamIo.h"
 #include "velimcore/StringBuffer.h"
 
 class DoqHeaderReader {
@@ -18,11 +18,15 @@ class DoqHeaderReader {
   // A header ends within this many records; a longer run of records is not a header.
   static constexpr int kMaxRecords = 10000;
 
-  explicit DoqHeaderReader(Velim::SeekableDataStreamInterface *stream) : stream_(stream) {}
+  explicit DoqHeaderReader(LumenoStreamIo *stream) : stream_(stream) {}
 
   // Reads the record at `offset` and advances `offset` to the next one. False, with an empty text, when
-  // the bytes there are not a record.
+  // the bytes there are not a record, or cannot be read (readFailed).
   bool readRecord(std::uint32_t &offset, DoqRecord &record);
+  // Whether a record could not be read for a failure of the file, not its end, since the reader was made:
+  // the answers since then may lack records that the header holds. The platform's read has left the
+  // cause in the thread's last error.
+  bool readFailed() const { return readFailed_; }
   // The record's keyword id, DOQ_CONTINUATION for a blank-led record, DOQ_UNMATCHED for any other.
   static DoqKeywordId classify(const char *text);
   // The records a scan met before the walk ended: those that recognition needs, and the END record.
@@ -93,6 +97,7 @@ class DoqHeaderReader {
     return findFirst(keyword, r) && parse(r.text, out...);
   }
 
-  Velim::SeekableDataStreamInterface *stream_;
+  LumenoStreamIo *stream_;
   std::uint32_t headerLength_ = 0;
+  bool readFailed_ = false;
 };

@@ -11,18 +11,21 @@ constexpr int kBandContentGrey = 1;
 constexpr int kBandContentRgb = 14;
 constexpr int kPixelInterleaved = 1;
 
-std::uint32_t scannedLength(Velim::SeekableDataStreamInterface *stream) {
-  DoqHeaderReader header(stream);
-  return header.scan() ? header.getHeaderLength() : 0;
-}
-
 }  // namespace
 
-DoqPixelLayout::DoqPixelLayout(Velim::SeekableDataStreamInterface *stream)
-    : DoqPixelLayout(stream, scannedLength(stream)) {}
-
-DoqPixelLayout::DoqPixelLayout(Velim::SeekableDataStreamInterface *stream, std::uint32_t headerEnd) {
+DoqPixelLayout::DoqPixelLayout(LumenoStreamIo *stream) {
   DoqHeaderReader header(stream);
+  layOut(header, header.scan() ? header.getHeaderLength() : 0);
+  readFailed = header.readFailed();
+}
+
+DoqPixelLayout::DoqPixelLayout(LumenoStreamIo *stream, std::uint32_t headerEnd) {
+  DoqHeaderReader header(stream);
+  layOut(header, headerEnd);
+  readFailed = header.readFailed();
+}
+
+void DoqPixelLayout::layOut(DoqHeaderReader &header, std::uint32_t headerEnd) {
   if (headerEnd == 0)
     unread = DOQ_END_USGS_HEADER;
   else if (!header.getSamplesAndLines(rows, columns))

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "DoqKeywordTable.h"
-#include "velimcore/SeekableDataStreamInterface.h"
+#include "LumenoStreamIo.h"
+
+class DoqHeaderReader;
 
 struct DoqPixelLayout {
   // The widest frame whose rows are delivered: a row of the host's 4-byte pixels must fit an int.
@@ -29,10 +31,10 @@ struct DoqPixelLayout {
   };
 
   // Scans the header on the stream and reads what the layout needs from it.
-  explicit DoqPixelLayout(Velim::SeekableDataStreamInterface *stream);
+  explicit DoqPixelLayout(LumenoStreamIo *stream);
   // Reads the layout of a header that ends at `headerEnd`, found by the caller; 0 for a header that the
   // scan does not recognise.
-  DoqPixelLayout(Velim::SeekableDataStreamInterface *stream, std::uint32_t headerEnd);
+  DoqPixelLayout(LumenoStreamIo *stream, std::uint32_t headerEnd);
 
   // 3 for RGB, else 1.
   int bytesPerPixel() const;
@@ -49,4 +51,10 @@ struct DoqPixelLayout {
   int colorModel = 0, dataModel = 0;
   Refusal refusal = Unread;
   DoqKeywordId unread = DOQ_UNMATCHED;
+  // A record could not be read for a failure of the file, not its end: the layout may not be the one the
+  // header gives (DoqHeaderReader::readFailed).
+  bool readFailed = false;
+
+ private:
+  void layOut(DoqHeaderReader &header, std::uint32_t headerEnd);
 };

@@ -166,11 +166,12 @@ class Builder {
 
 }  // namespace
 
-DoqPropertySetIterator *buildDoqPropertySet(Velim::SeekableDataStreamInterface *stream) {
+DoqPropertySetIterator *buildDoqPropertySet(LumenoStreamIo *stream) {
   auto set = std::make_unique<DoqPropertySetIterator>();
   if (stream) {
     DoqHeaderReader reader(stream);
     Builder(reader, *set).build();
+    if (reader.readFailed()) return nullptr;
   }
   return set.release();
 }

@@ -1,5 +1,7 @@
 #include "DoqReadFile.h"
 
+#include <memory>
+
 #include "DoqReadFileFrame.h"
 #include "HostCallGuard.h"
 #include "velimcore/ImageFormatCodec.h"
@@ -14,10 +16,11 @@ DoqReadFile::DoqReadFile(Velim::ImageFormatCodec *codec, const Velim::FileSpecif
 DoqReadFile::~DoqReadFile() { stream_.close(); }
 
 Velim::ReadImageFileFrameInterface *DoqReadFile::openFrame(int index) {
-  if (index < 0 || index >= frameCount_) return nullptr;
   return PluginFrame::guardHostCall<Velim::ReadImageFileFrameInterface *>(
       nullptr, [&]() -> Velim::ReadImageFileFrameInterface * {
+        if (index < 0 || index >= frameCount_) return nullptr;
         if (!codec_ || codec_->identifyFile(file_, nullptr) != 0) return nullptr;
-        return new DoqReadFileFrame(&stream_, index, correlations_.get());
+        auto frame = std::make_unique<DoqReadFileFrame>(&stream_, index, correlations_.get());
+        return frame->headerRead() ? frame.release() : nullptr;
       });
 }

@@ -12,7 +12,7 @@
 #include "PropertyAppend.h"
 #include "velimcore/FormatCodecExternalCorrelation.h"
 
-DoqReadFileFrame::DoqReadFileFrame(Velim::SeekableDataStreamInterface *stream, int index,
+DoqReadFileFrame::DoqReadFileFrame(LumenoStreamIo *stream, int index,
                                    Velim::CorrelationPropertySetIterator *correlations)
     : stream_(stream), correlations_(correlations), index_(index), layout_(stream) {
   sizeExternalCorrelations();
@@ -46,12 +46,12 @@ int DoqReadFileFrame::getBitsPerPixel() {
 }
 
 Velim::RowIteratorInterface *DoqReadFileFrame::createRowIterator() {
-  // Sizes come from the file: an iterator exists only for a frame whose rows can be delivered.
-  const int rows = layout_.rows, columns = layout_.columns;
-  if (layout_.refusal != DoqPixelLayout::Delivered || rows <= 0 || columns <= 0 ||
-      columns > DoqPixelLayout::kMostColumns)
-    return nullptr;
   return PluginFrame::guardHostCall<Velim::RowIteratorInterface *>(nullptr, [&]() -> Velim::RowIteratorInterface * {
+    // Sizes come from the file: an iterator exists only for a frame whose rows can be delivered.
+    const int rows = layout_.rows, columns = layout_.columns;
+    if (layout_.refusal != DoqPixelLayout::Delivered || rows <= 0 || columns <= 0 ||
+        columns > DoqPixelLayout::kMostColumns)
+      return nullptr;
     if (layout_.colorModel == Velim::ColorModelGrey)
       return new DoqRowIteratorGray(stream_, rows, columns, layout_.headerLength);
     return new DoqRowIteratorRgbPixelInterleaved(stream_, rows, columns, layout_.headerLength);
@@ -59,18 +59,20 @@ Velim::RowIteratorInterface *DoqReadFileFrame::createRowIterator() {
 }
 
 Velim::FormatCodecPropertySetIterator *DoqReadFileFrame::getPropertySet() {
-  return PluginFrame::guardHostCall<Velim::FormatCodecPropertySetIterator *>(nullptr, [&] {
-    std::unique_ptr<DoqPropertySetIterator> set(buildDoqPropertySet(stream_));
-    if (correlations_) {
-      for (correlations_->start(); !correlations_->endOfList(); correlations_->step()) {
-        Velim::FormatCodecPropertyInterface *property = correlations_->openProperty();
-        const auto *correlation = dynamic_cast<const Velim::FormatCodecCorrelation *>(property);
-        if (correlation && correlation->isValid()) PluginFrame::appendProperty(*set, *correlation);
-        correlations_->closeProperty(property);
-      }
-    }
-    return set.release();
-  });
+  return PluginFrame::guardHostCall<Velim::FormatCodecPropertySetIterator *>(
+      nullptr, [&]() -> Velim::FormatCodecPropertySetIterator * {
+        std::unique_ptr<DoqPropertySetIterator> set(buildDoqPropertySet(stream_));
+        if (!set) return nullptr;
+        if (correlations_) {
+          for (correlations_->start(); !correlations_->endOfList(); correlations_->step()) {
+            Velim::FormatCodecPropertyInterface *property = correlations_->openProperty();
+            const auto *correlation = dynamic_cast<const Velim::FormatCodecCorrelation *>(property);
+            if (correlation && correlation->isValid()) PluginFrame::appendProperty(*set, *correlation);
+            correlations_->closeProperty(property);
+          }
+        }
+        return set.release();
+      });
 }
 
 template <class Match>

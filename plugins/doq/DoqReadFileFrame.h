@@ -7,13 +7,15 @@
 #include "DoqPixelLayout.h"
 #include "velimcore/CorrelationPropertySetIterator.h"
 #include "velimcore/ReadImageFileFrameInterface.h"
-#include "velimcore/SeekableDataStreamInterface.h"
+#include "LumenoStreamIo.h"
 
 class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
  public:
   // Reads the header and gives the host's external correlations of `correlations` the image size.
-  DoqReadFileFrame(Velim::SeekableDataStreamInterface *stream, int index,
-                   Velim::CorrelationPropertySetIterator *correlations);
+  DoqReadFileFrame(LumenoStreamIo *stream, int index, Velim::CorrelationPropertySetIterator *correlations);
+  // False when a record of the header could not be read for a failure of the file: the frame's size and
+  // layout may then not be the header's, and it is not handed out.
+  bool headerRead() const { return !layout_.readFailed; }
 
   bool supportsIteratorKind(int kind) override;
   int getFrameIndex() override { return index_; }
@@ -41,7 +43,7 @@ class DoqReadFileFrame : public Velim::ReadImageFileFrameInterface {
   template <class Match>
   Velim::FormatCodecPropertyInterface *openPropertyWhere(Match matches);
 
-  Velim::SeekableDataStreamInterface *stream_;
+  LumenoStreamIo *stream_;
   Velim::CorrelationPropertySetIterator *correlations_;
   int index_;
   const DoqPixelLayout layout_;

@@ -61,8 +61,8 @@ void DoqRowIteratorRgbPixelInterleaved::endRows() {
 }
 
 bool DoqRowIteratorRgbPixelInterleaved::readRow(Velim::RowBuffer &row) {
-  if (!begun_) return false;
   return PluginFrame::guardHostCall(false, [&] {
+    if (!begun_) return false;
     // The host may change the region after beginRows: the buffer follows it.
     const std::size_t length = static_cast<std::size_t>(readLength());
     if (fileRow_.size() != length) fileRow_.assign(length, 0);

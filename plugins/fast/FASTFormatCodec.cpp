@@ -68,13 +68,16 @@ bool FASTFormatCodec::supportsOption(int option) { return option >= 2 && option 
 bool FASTFormatCodec::supportsProperty(int identifier, const Velim::StringBuffer *name) {
   if (identifier == 7 || identifier == 14) return true;
   if (identifier != 0 || !name) return false;
-  return PluginFrame::guardHostCall(false, [&] {
-    for (int index = FASTStrings::kFirstIndex; index <= FASTStrings::kLastIndex; ++index) {
-      Velim::StringBuffer text;
-      if (propertyNameFor(index, text) && stringsEqual(*name, text)) return true;
-    }
-    return false;
-  });
+  return PluginFrame::guardHostCall(
+      false,
+      [&] {
+        for (int index = FASTStrings::kFirstIndex; index <= FASTStrings::kLastIndex; ++index) {
+          Velim::StringBuffer text;
+          if (propertyNameFor(index, text) && stringsEqual(*name, text)) return true;
+        }
+        return false;
+      },
+      PluginFrame::noAnswerFails);
 }
 
 int FASTFormatCodec::numFormatStrings() { return 1; }
@@ -96,15 +99,18 @@ bool FASTFormatCodec::getFormatRemark(Velim::StringBuffer &out) {
 }
 
 int FASTFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *finder) {
-  return PluginFrame::guardHostCall(static_cast<int>(FASTDataSet::BadHeader), [&] {
-    if (file.isUnavailable() || file.string().numDataBytes() <= 1 || !opensForReading(file))
-      return static_cast<int>(FASTDataSet::BadHeader);
-    finder_ = finder;
-    Velim::FileSpecifier header;
-    int kind = 0;
-    if (!locateHeader(file, header, kind)) return static_cast<int>(FASTDataSet::BadHeader);
-    return FASTDataSet(this, header, kind).getStatus();
-  });
+  return PluginFrame::guardHostCall(
+      static_cast<int>(FASTDataSet::BadHeader),
+      [&] {
+        if (file.isUnavailable() || file.string().numDataBytes() <= 1 || !opensForReading(file))
+          return static_cast<int>(FASTDataSet::BadHeader);
+        finder_ = finder;
+        Velim::FileSpecifier header;
+        int kind = 0;
+        if (!locateHeader(file, header, kind)) return static_cast<int>(FASTDataSet::BadHeader);
+        return FASTDataSet(this, header, kind).getStatus();
+      },
+      PluginFrame::identifyFailed);
 }
 
 bool FASTFormatCodec::isWriteSupported() { return false; }
@@ -124,8 +130,8 @@ Velim::ReadImageFileInterface *FASTFormatCodec::openReadFile(const Velim::FileSp
 void *FASTFormatCodec::openWriteFile(const Velim::FileSpecifier &) { return nullptr; }
 
 Velim::ReadImageFileInterface *FASTFormatCodec::reopenReadFile(Velim::ReadImageFileInterface *file) {
-  if (!file) return nullptr;
-  return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&] {
+  return PluginFrame::guardHostCall<Velim::ReadImageFileInterface *>(nullptr, [&]() -> Velim::ReadImageFileInterface * {
+    if (!file) return nullptr;
     const Velim::FileSpecifier copy = file->getFileSpecifier();
     return openReadFile(copy);
   });

@@ -47,9 +47,10 @@ Velim::FileSpecifier FASTReadFile::getFileSpecifierAt(int index) {
 int FASTReadFile::numFrames() { return bandCount_; }
 
 Velim::ReadImageFileFrameInterface *FASTReadFile::openFrame(int index) {
-  if (!dataSet_ || index < 0 || index >= bandCount_) return nullptr;
   // The frame throws the host's exception when its band file cannot be opened; the host sees null.
   return PluginFrame::guardHostCall<Velim::ReadImageFileFrameInterface *>(nullptr, [&] {
+    if (!dataSet_ || index < 0 || index >= bandCount_)
+      return static_cast<Velim::ReadImageFileFrameInterface *>(nullptr);
     const FASTBandEntry &entry = dataSet_->validBand(index);
     Velim::FileSpecifier bandFile;
     if (!codec_->locateBandFile(entry.file, header_, bandFile))

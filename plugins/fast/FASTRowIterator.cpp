@@ -86,9 +86,8 @@ bool FASTRowIterator_8_8::readRow(Velim::RowBuffer &row) {
   // 64-bit, so a large row number cannot wrap to an offset inside the file; the stream's positions
   // are 32-bit. A row the band file does not hold in full is a failed read, never a row of old bytes.
   const long long offset = static_cast<long long>(rowBytes_) * currentRow_ + startColumn_;
-  if (offset < 0 || offset > INT_MAX) return false;
   return PluginFrame::guardHostCall(false, [&] {
-    return seekStream(bandStream_, static_cast<int>(offset), SEEK_SET) == offset &&
+    return offset >= 0 && offset <= INT_MAX && seekStream(bandStream_, static_cast<int>(offset), SEEK_SET) == offset &&
            readStream(bandStream_, columnsToRead_, row.data()) == columnsToRead_;
   });
 }

@@ -56,15 +56,18 @@ bool MrSidFormatCodec::getFormatRemark(Velim::StringBuffer &out) { return loadSt
 
 int MrSidFormatCodec::identifyFile(const Velim::FileSpecifier &file, Velim::FindFileInterface *) {
   constexpr int kReadable = 0, kSamplesNotDelivered = 1, kNotMrSid = 2;
-  return guardSidCall(kNotMrSid, [&] {
-    if (file.string().isZero() || file.isUnavailable()) return kNotMrSid;
-    const QVFilePath path(static_cast<const char16_t *>(file.string().data()));
-    if (!hasMrSidExtension(path)) return kNotMrSid;
-    QVIRef<QVIImageStage> reader;
-    if (MrSIDLastError::told(openMrSidStage(path, reader)) != QV_STATUS_SUCCESS) return kNotMrSid;
-    const QVISampleType type = reader->getDataType();
-    return type == QVI_SAMPLE_UINT8 || type == QVI_SAMPLE_UINT16 ? kReadable : kSamplesNotDelivered;
-  });
+  return guardSidCall(
+      kNotMrSid,
+      [&] {
+        if (file.string().isZero() || file.isUnavailable()) return kNotMrSid;
+        const QVFilePath path(static_cast<const char16_t *>(file.string().data()));
+        if (!hasMrSidExtension(path)) return kNotMrSid;
+        QVIRef<QVIImageStage> reader;
+        if (MrSIDLastError::told(openMrSidStage(path, reader)) != QV_STATUS_SUCCESS) return kNotMrSid;
+        const QVISampleType type = reader->getDataType();
+        return type == QVI_SAMPLE_UINT8 || type == QVI_SAMPLE_UINT16 ? kReadable : kSamplesNotDelivered;
+      },
+      PluginFrame::identifyFailed);
 }
 
 Velim::ReadImageFileInterface *MrSidFormatCodec::openReadFile(const Velim::FileSpecifier &file,

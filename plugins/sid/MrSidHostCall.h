@@ -10,14 +10,22 @@
 #include "MrSIDLastError.h"
 #include "QVUtilException.h"
 
+template <typename Result, typename Body, typename Failing>
+Result guardSidCall(Result onFailure, Body &&body, Failing &&failing) noexcept {
+  return PluginFrame::guardHostCall(
+      onFailure,
+      [&]() -> Result {
+        try {
+          return std::forward<Body>(body)();
+        } catch (const Quovane::QVUtilException &e) {
+          Quovane::MrSIDLastError::told(e.getStatus());
+          return onFailure;
+        }
+      },
+      std::forward<Failing>(failing));
+}
+
 template <typename Result, typename Body>
 Result guardSidCall(Result onFailure, Body &&body) noexcept {
-  return PluginFrame::guardHostCall(onFailure, [&]() -> Result {
-    try {
-      return std::forward<Body>(body)();
-    } catch (const Quovane::QVUtilException &e) {
-      Quovane::MrSIDLastError::told(e.getStatus());
-      return onFailure;
-    }
-  });
+  return guardSidCall(onFailure, std::forward<Body>(body), PluginFrame::failureAnswerIs(onFailure));
 }

@@ -11,6 +11,7 @@ MrSidReadFile::MrSidReadFile(Velim::ImageFormatCodec *codec, const Velim::FileSp
     : codec_(codec), file_(file), correlations_(std::move(correlations)) {
   if (const auto *path = static_cast<const char16_t *>(file_.string().data()))
     opened_ = openMrSidStage(Quovane::QVFilePath(path), reader_);
+  if (Quovane::MrSIDLastError::told(opened_) != Quovane::QV_STATUS_SUCCESS) openingError_ = GetLastError();
 }
 
 MrSidReadFile::~MrSidReadFile() = default;
@@ -24,7 +25,7 @@ Velim::FileSpecifier MrSidReadFile::getFileSpecifierAt(int) { return getFileSpec
 Velim::ReadImageFileFrameInterface *MrSidReadFile::openFrame(int) {
   return guardSidCall<Velim::ReadImageFileFrameInterface *>(nullptr, [&]() -> Velim::ReadImageFileFrameInterface * {
     if (!reader_) {
-      Quovane::MrSIDLastError::told(opened_);
+      SetLastError(openingError_ != ERROR_SUCCESS ? openingError_ : ERROR_INVALID_DATA);
       return nullptr;
     }
     const Light_MutexHolder hold;

@@ -10,6 +10,7 @@
 #include "velimcore/CorrelationPropertySetIterator.h"
 #include "velimcore/ImageFormatCodec.h"
 #include "velimcore/ReadImageFileInterface.h"
+#include "win32layer.h"
 
 class MrSidReadFile : public Velim::ReadImageFileInterface {
  public:
@@ -25,7 +26,8 @@ class MrSidReadFile : public Velim::ReadImageFileInterface {
   // 1, also when the file did not open.
   int numFrames() override { return 1; }
   // A frame for any index, built under the process-wide lock; null when the file did not open, telling
-  // the host again why it did not when memory ran out or the kit met a fault.
+  // the host again why it did not: memory that ran out, a fault, a read that the file failed, or a file
+  // that is damaged.
   Velim::ReadImageFileFrameInterface *openFrame(int index) override;
 
  private:
@@ -34,4 +36,6 @@ class MrSidReadFile : public Velim::ReadImageFileInterface {
   std::unique_ptr<Velim::CorrelationPropertySetIterator> correlations_;
   Quovane::QVIRef<Quovane::QVIImageStage> reader_;
   Quovane::QVStatusCode opened_ = Quovane::QV_STATUS_SUCCESS;
+  // What the failed open told the host, for each frame the host asks for afterwards.
+  DWORD openingError_ = ERROR_SUCCESS;
 };

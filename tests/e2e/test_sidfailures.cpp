@@ -6,6 +6,8 @@
 // The allocator above comes first; the rest follows.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -136,6 +138,59 @@ TEST_F(SidFailures, RowsOfAFailedDecodeAreRefused) {
               1);
     const auto said = cut.find(c.name);
     EXPECT_EQ(output, "velim: " + path + ": " + error + (said == cut.end() ? "" : said->second) + "\n");
+  }
+}
+
+// A host that did not clear its last error reads, after a row of a damaged file fails, the code of that
+// failure, never one an earlier call left (memory that ran out there): the neutral code of a damaged file.
+// Every cut of the golden file that opens, and files whose header or blocks are damaged.
+TEST_F(SidFailures, TheLastErrorOfAFailedRowIsItsOwn) {
+  Bytes levels31 = mg3test::kGolden;
+  levels31.at(18 + 16) = 31;
+  std::vector<std::pair<std::string, Bytes>> cases = {
+      {"golden-of-31-levels.sid", levels31},
+      {"mg2-broken-block-marker.sid", mg2WithBrokenBlockMarker()},
+  };
+  for (size_t length = 8; length < mg3test::kGolden.size(); ++length)
+    cases.emplace_back("golden-cut-at-" + std::to_string(length) + ".sid",
+                       Bytes(mg3test::kGolden.begin(), mg3test::kGolden.begin() + long(length)));
+  int failedRows = 0;
+  for (const auto &[name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<ReadImageFileInterface> file(
+        plugin_->codec()->openReadFile(FileSpecifier::fromUtf8(write(name, bytes)), nullptr));
+    std::unique_ptr<ReadImageFileFrameInterface> frame(file ? file->openFrame(0) : nullptr);
+    // A cut before the planes keeps the file from opening.
+    if (!frame) continue;
+    std::unique_ptr<RowIteratorInterface> rows(frame->createRowIterator());
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(rows->beginRows());
+    RowBuffer row(rows->bytesPerRow());
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_FALSE(rows->readRow(row));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    rows->endRows();
+    ++failedRows;
+  }
+  EXPECT_GT(failedRows, 2);
+}
+
+// A file whose reads fail on the device (a name of the kernel's memory file of this process, unmapped at
+// its first bytes): identify, and every frame asked for after the open, tell the device's failure, never a
+// damaged file.
+TEST_F(SidFailures, AFileWhoseReadsFailIsToldAsTheDevicesFailure) {
+  const std::string name = folder_.path() + "/memory.sid";
+  ASSERT_EQ(symlink("/proc/self/mem", name.c_str()), 0);
+  const FileSpecifier path = FileSpecifier::fromUtf8(name);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_NE(plugin_->codec()->identifyFile(path, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE));
+  std::unique_ptr<ReadImageFileInterface> file(plugin_->codec()->openReadFile(path, nullptr));
+  ASSERT_NE(file, nullptr);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(std::unique_ptr<ReadImageFileFrameInterface>(file->openFrame(0)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE)) << attempt;
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "E2eSupport.h"
 
 namespace {
@@ -168,6 +170,28 @@ TEST(Tool, OnlyAFailedAllocationIsSaidAsMemory) {
     std::ofstream(file) << "row " << k.kind << "\n";
     expectFailure(tool + " read" + plugins + " " + file + out,
                   {file + ": row 0 of 1 cannot be read: " + k.cause + "\n"});
+  }
+}
+
+// A frame that info cannot open is listed with its error, but the answer is not whole: info prints it,
+// says why on stderr and exits 1, so that a script that reads the exit status does not take the file as
+// good.
+TEST(Tool, InfoOfAFrameThatCannotBeOpenedFailsAfterItsAnswer) {
+  TempFolder folder;
+  const std::string plugins = std::string(" --plugin-dir ") + THROWING_PLUGIN_DIR;
+  const std::string said = folder.path() + "/said";
+  for (const auto &[kind, cause] : {std::pair<const char *, const char *>{"bad_alloc", "out of memory"},
+                                    {"length_error", "a fault inside the codec"}}) {
+    SCOPED_TRACE(kind);
+    const std::string file = folder.path() + "/" + kind + ".throw";
+    std::ofstream(file) << "frame " << kind << "\n";
+    std::string printed;
+    EXPECT_EQ(runCommand("{ " + tool + " info" + plugins + " " + file + " 2>" + said + "; }", printed, false), 1);
+    ASSERT_TRUE(nlohmann::json::accept(printed)) << printed;
+    const nlohmann::json answer = nlohmann::json::parse(printed);
+    EXPECT_EQ(answer["frames"],
+              nlohmann::json::parse(std::string(R"([{"index": 0, "error": "cannot be opened: )") + cause + "\"}]"));
+    EXPECT_EQ(fileBytes(said), "velim: " + file + ": frame 0 cannot be opened: " + cause + "\n");
   }
 }
 

@@ -27,6 +27,7 @@
 #include "DoqFileWriter.h"
 #include "E2eSupport.h"
 #include "failcalls/FailCallCounts.h"
+#include "failcalls/FailCallRuns.h"
 
 namespace fs = std::filesystem;
 
@@ -52,28 +53,6 @@ struct Owner {
   uid_t user;
   gid_t group;
 };
-
-// Up to `wanted` of the numbers 1 to `count`, spread from the first to the last.
-std::vector<long> sampled(long count, long wanted) {
-  std::vector<long> numbers;
-  if (count <= wanted) {
-    for (long n = 1; n <= count; ++n) numbers.push_back(n);
-    return numbers;
-  }
-  for (long i = 0; i < wanted; ++i) numbers.push_back(1 + i * (count - 1) / (wanted - 1));
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  return numbers;
-}
-
-// The environment that preloads the library into the tool; the sanitizers' runtime, where the tool has
-// one, then does not come first, which it is told to allow.
-std::vector<std::string> preloaded(std::vector<std::string> settings) {
-  const char *asan = std::getenv("ASAN_OPTIONS");
-  settings.push_back("LD_PRELOAD=" FAILCALLS_LIBRARY);
-  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
-                     "verify_asan_link_order=0");
-  return settings;
-}
 
 class WriteFailures : public ::testing::Test {
  protected:

@@ -23,6 +23,8 @@
 #include "QVIOStreamUtils.h"
 #include "QVIOSubStream.h"
 #include "QVSTDIOStream.h"
+#include "SignalInterrupter.h"
+#include "win32layer.h"
 
 using namespace Quovane;
 
@@ -643,6 +645,46 @@ TEST_F(FileStreamTest, SeekOriginsAndErrors) {
   // Writing to a stream opened for reading sets the C stream's error indicator.
   EXPECT_EQ(stream.write("x", 1), 0u);
   EXPECT_NE(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+}
+
+// A read that a signal interrupts delivers what the file holds; one that the file fails comes back short
+// and leaves the cause for the codec's host: the kernel fails a read of memory that is not mapped with
+// EIO, as a disk fails a bad sector.
+TEST_F(FileStreamTest, AnInterruptedReadIsMadeAgainAndAFailedOneTellsItsCause) {
+  const std::string fifo = file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int writer = -1;
+  {
+    QVIOFileStream stream;
+    ASSERT_EQ(stream.initialize(QVFilePath(fifo.c_str()), "rb"), QV_STATUS_SUCCESS);
+    {
+      const SignalInterrupter interrupting([&] { writer = open(fifo.c_str(), O_RDWR); });
+      ASSERT_EQ(stream.open(), QV_STATUS_SUCCESS);
+    }
+    char got[8] = {};
+    {
+      // The stream reads ahead until the file ends: the writer's close ends it.
+      const SignalInterrupter interrupting([&] {
+        EXPECT_EQ(write(writer, "abcdef", 6), 6);
+        close(writer);
+      });
+      EXPECT_EQ(stream.read(got, 6), 6u);
+    }
+    EXPECT_GT(SignalInterrupter::interruptions(), 0);
+    EXPECT_STREQ(got, "abcdef");
+    EXPECT_EQ(stream.getErrorStatus(), QV_STATUS_SUCCESS);
+  }
+
+  QVIOFileStream memory;
+  ASSERT_EQ(memory.initialize(QVFilePath("/proc/self/mem"), "rb"), QV_STATUS_SUCCESS);
+  ASSERT_EQ(memory.open(), QV_STATUS_SUCCESS);
+  ASSERT_EQ(memory.seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  SetLastError(ERROR_SUCCESS);
+  char byte = 0;
+  EXPECT_EQ(memory.read(&byte, 1), 0u);
+  EXPECT_FALSE(memory.isAtEnd());
+  EXPECT_NE(memory.getErrorStatus(), QV_STATUS_SUCCESS);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE));
 }
 
 TEST_F(FileStreamTest, CloneIsClosedAndIndependent) {

@@ -3,7 +3,7 @@
 // length error, an index out of range, a thread that cannot start) and anything else. The codec tests
 // raise each from a host object the codec calls. Each names the last error that the frame's guard
 // leaves for it: memory only for memory that ran out, a fault for every exception of ours, and the
-// host's own exception leaves it as it was.
+// neutral code of a failure that nothing told more of for the host's own exception, which sets none.
 #pragma once
 
 #include <new>
@@ -30,7 +30,7 @@ struct Thrower {
 
 inline const std::vector<Thrower> &throwers() {
   static const std::vector<Thrower> all = {
-      {"host exception", [] { throw new Velim::VELIMException(Velim::StringBuffer()); }, ERROR_SUCCESS},
+      {"host exception", [] { throw new Velim::VELIMException(Velim::StringBuffer()); }, ERROR_INVALID_DATA},
       {"kit exception", [] { throw KitFailure{2012}; }, ERROR_INTERNAL_ERROR},
       {"bad_alloc", [] { throw std::bad_alloc(); }, ERROR_NOT_ENOUGH_MEMORY},
       {"standard exception", [] { throw std::runtime_error("std"); }, ERROR_INTERNAL_ERROR},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Counted.h"
+#include "FileStatus.h"
 #include "DoqHeaderReader.h"
 #include "DoqPixelLayout.h"
 #include "DoqRecord.h"
@@ -127,7 +128,7 @@ std::string bitsReason(const DoqPixelLayout &layout) {
 std::string doqNotTakenReason(const std::string &path) {
   Stream stream = openDoq(path);
   struct stat info;
-  if (!stream || stat(path.c_str(), &info) != 0) return std::string();
+  if (!stream || !fileStatus(path, info)) return std::string();
   const DoqHeaderReader::Scan seen = DoqHeaderReader(stream.get()).scanRecords();
   if (!seen.begin) return std::string();
   if (stream->isBeyondPositions()) return "the file has " + counted(info.st_size, "byte") + "; " + streamLimit(plugin);
@@ -183,7 +184,7 @@ std::string doqNoRowsReason(const std::string &path) {
 std::string doqRowsCutReason(const std::string &path) {
   Stream stream = openDoq(path);
   struct stat info;
-  if (!stream || stat(path.c_str(), &info) != 0) return std::string();
+  if (!stream || !fileStatus(path, info)) return std::string();
   const DoqPixelLayout layout(stream.get());
   if (layout.refusal != DoqPixelLayout::Delivered || info.st_size >= layout.describedBytes()) return std::string();
   return "the file ends after " + counted(info.st_size, "byte") + ", where its header of " +

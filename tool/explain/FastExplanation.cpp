@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Counted.h"
+#include "FileStatus.h"
 #include "FASTDataSet.h"
 #include "FASTFileName.h"
 #include "FASTFormatCodec.h"
@@ -127,7 +128,7 @@ std::string fastBandFilesReason(const std::string &path) {
   for (int i = 0; i < adm.bandCount(); ++i) {
     const std::string name = adm.band(i).file.utf8(), found = locator.found(name);
     struct stat info;
-    if (found.empty() || stat(found.c_str(), &info) != 0) {
+    if (found.empty() || !fileStatus(found, info)) {
       list += (list.empty() ? "" : ", ") + name + " is not found in " + folderText(headerParts);
       continue;
     }

@@ -51,7 +51,7 @@ bool openRegularFiles(std::vector<ProcessFile> &files, std::string &error, const
     if (end == name.c_str() || *end != '\0' || std::find(skipped.begin(), skipped.end(), descriptor) != skipped.end())
       continue;
     struct stat info;
-    if (fstat(static_cast<int>(descriptor), &info) != 0) {
+    if (Posix::retryInterrupted([&] { return fstat(static_cast<int>(descriptor), &info); }) != 0) {
       if (errno == EBADF) continue;
       error = "descriptor " + name + " cannot be looked at: " + Posix::errorText(errno);
       return false;

@@ -112,13 +112,14 @@ QVStatusCode MG2ImageReader::readClassicalMetadata() {
 }
 
 // The database and the decoder use the runtime's allocator; a failure of it while the database is built
-// answers QV_STATUS_OUT_OF_MEMORY, any other exception of the runtime QV_STATUS_BAD_MEMORY_USAGE.
+// answers QV_STATUS_OUT_OF_MEMORY, any other exception of the runtime QV_STATUS_MG2_UNEXPECTED_EXCEPTION.
 QVStatusCode MG2ImageReader::buildDatabase(int32_t memoryUsage, int32_t streamUsage) {
-  const QVStatusCode status = qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_BAD_MEMORY_USAGE, [&]() -> QVStatusCode {
-    database_.reset(
-        new MG2FileDBInfo(*stream_, dither_, streamUsage == kStreamKeepOpen, memoryUsage == kMemoryKeepAll));
-    return database_->initialize();
-  });
+  const QVStatusCode status =
+      qvGuarded(QV_STATUS_OUT_OF_MEMORY, QV_STATUS_MG2_UNEXPECTED_EXCEPTION, [&]() -> QVStatusCode {
+        database_.reset(
+            new MG2FileDBInfo(*stream_, dither_, streamUsage == kStreamKeepOpen, memoryUsage == kMemoryKeepAll));
+        return database_->initialize();
+      });
   if (status != QV_STATUS_SUCCESS) database_.reset();
   return status;
 }

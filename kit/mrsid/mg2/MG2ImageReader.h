@@ -26,7 +26,7 @@ class MG2ImageReader : public QVIGeoImageReader, public MrSIDImageReaderInterfac
   // with an optional world-file stream, which is only read. Statuses: those of the stream, the header and
   // tables (QV_STATUS_MG2_READ_FAILED to QV_STATUS_MG2_BAD_MARKER), QV_STATUS_FILE_UNSUPPORTED_COLORSPACE
   // for a band count other than 1, 3 or 4, QV_STATUS_OUT_OF_MEMORY for an allocation and
-  // QV_STATUS_BAD_MEMORY_USAGE for another unexpected failure while the database is built,
+  // QV_STATUS_MG2_UNEXPECTED_EXCEPTION for another unexpected failure while the database is built,
   // QV_STATUS_METADATA_BLOCK_FAILED when the metadata cannot be reached,
   // QV_STATUS_METADATA_READ_FAILED when the stream ends inside the metadata block, QV_STATUS_NULL_ARGUMENT
   // for a null stream.

@@ -1,5 +1,7 @@
 #include "MG2Fixtures.h"
 
+#include <stdexcept>
+
 #include "ClassicalBlockWriter.h"
 #include "QVIMetadataDatabase.h"
 #include "QVIGeoCoord.h"
@@ -195,6 +197,23 @@ TEST(MG2ImageReader, CachedBlocksAndAnOpenStreamGiveTheSamePixels) {
 
 // Every truncation and a few hundred damaged copies of a small file either fail to open or decode
 // with some status; none may crash, hang or read out of bounds.
+// An exception of the runtime other than a failed allocation while the database is built (its stream
+// opens the file again) is a fault of the reader: it answers the generation-2 reader's own status, not
+// the one of a memory-usage setting that the decoder does not know.
+TEST(MG2ImageReader, AStrayExceptionWhileTheDatabaseIsBuiltIsTheReadersOwnStatus) {
+  struct FailingReopen : QVIODynamicMemStream {
+    QVStatusCode open() override { throw std::length_error("vector::reserve"); }
+  } stream;
+  const std::vector<uint8_t> bytes = writeMG2File(greyContents(2, {}));
+  ASSERT_EQ(stream.initialize(1024, 2.0f), QV_STATUS_SUCCESS);
+  ASSERT_EQ(stream.QVIODynamicMemStream::open(), QV_STATUS_SUCCESS);
+  ASSERT_EQ(stream.write(bytes.data(), uint32_t(bytes.size())), bytes.size());
+  ASSERT_EQ(stream.seek(0, QV_SEEK_FROM_START), QV_STATUS_SUCCESS);
+  MG2ImageReader *reader = MG2ImageReader::create();
+  EXPECT_EQ(reader->initialize(&stream, nullptr, 1, 3), QV_STATUS_MG2_UNEXPECTED_EXCEPTION);
+  reader->release();
+}
+
 TEST(MG2ImageReader, TruncatedAndDamagedFilesFailCleanly) {
   MG2EncodeOptions o = options(2, false);
   o.layout.blockWidth = 6;
