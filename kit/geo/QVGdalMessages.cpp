@@ -4,6 +4,7 @@
 #include <new>
 
 #include "QVGdalLog.h"
+#include "QVProjDatabaseOpen.h"
 #include "cpl_error.h"
 
 namespace Quovane {
@@ -27,7 +28,8 @@ QVGdalMessages::~QVGdalMessages() { CPLPopErrorHandler(); }
 
 void QVGdalMessages::add(const char *message) {
   if (message == nullptr) return;
-  if (std::strstr(message, "std::bad_alloc") != nullptr || std::strstr(message, "out of memory") != nullptr)
+  if (std::strstr(message, "std::bad_alloc") != nullptr || std::strstr(message, "out of memory") != nullptr ||
+      QVProjDatabaseOpen::ranOut(message))
     memoryTold = true;
   try {
     if (!text_.empty()) text_ += '\n';

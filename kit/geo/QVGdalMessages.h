@@ -23,9 +23,10 @@ class QVGdalMessages {
   const std::string &getText() const { return text_; }
 
   // Whether a message since forgetMemory() told of memory that ran out: GDAL's out-of-memory error, a
-  // std::bad_alloc that PROJ caught and reported, or SQLite's "out of memory" under PROJ's database. The
-  // libraries answer such a failure as any other, and only their messages tell it. The caller holds the
-  // GDAL mutex from the one call to the other.
+  // std::bad_alloc that PROJ caught and reported, SQLite's "out of memory" under PROJ's database, or the
+  // open of a database that only memory can have failed (QVProjDatabaseOpen). The libraries answer such
+  // a failure as any other, and only their messages tell it. The caller holds the GDAL mutex from the
+  // one call to the other.
   static bool toldOfMemory();
   static void forgetMemory();
 
