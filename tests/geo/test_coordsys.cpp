@@ -440,8 +440,9 @@ TEST(CoordSysUtils, GdalMessagesAreCaughtByTheInnermostScope) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// PROJ says "Open of PATH failed" whatever kept SQLite from opening its database: memory only where
-// PATH is a database that could be opened, else the file's own fault.
+// PROJ says "Open of PATH failed" whatever kept SQLite from opening its database, and "Cannot find
+// proj.db" whatever kept it from a look: memory only where the database is one that could be opened,
+// else the file's own fault.
 TEST(CoordSysUtils, ADatabaseThatDidNotOpenTellsMemoryOnlyWhereItCouldHave) {
   const std::string folder = testing::TempDir() + "coordsys_database_open";
   ASSERT_EQ(system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str()), 0);
@@ -459,7 +460,8 @@ TEST(CoordSysUtils, ADatabaseThatDidNotOpenTellsMemoryOnlyWhereItCouldHave) {
       {"Open of " + folder + "/other.db failed", false},
       {"Open of " + folder + "/short.db failed", false},
       {"Open of " + folder + "/proj.db failed: no such table: metadata", false},
-      {"Cannot find proj.db", false},
+      // PROJ's own database, where it looks, did not escape a look.
+      {"proj_context_get_database_path: Cannot find proj.db", true},
   };
   for (const auto &c : cases) {
     QVGdalMessages messages;
