@@ -35,7 +35,7 @@ QVStatusCode MG3ContainerMetadata::readProperties(uint32_t imageIndex, bool &fou
   if (!hasMetadata(desc)) return QV_STATUS_SUCCESS;
   found = true;
   std::unique_ptr<QVIOStreamInf> memory(mg3NewMemoryStream());
-  if (!memory) return QV_STATUS_MG3_STREAM_UNAVAILABLE;
+  if (!memory) return QV_STATUS_MG3_OUT_OF_MEMORY;
   QVStatusCode status = readMetadata(desc, *memory);
   // A record of no bytes holds nothing: the record stays as it was.
   const bool empty = status == QV_STATUS_SUCCESS && memory->tell() == 0;

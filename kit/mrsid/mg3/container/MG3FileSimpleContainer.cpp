@@ -42,13 +42,7 @@ int64_t MG3FileSimpleContainer::getStreamSize() {
   return size;
 }
 
-QVIOStreamInf *MG3FileSimpleContainer::cloneStream() {
-  try {
-    return QVIOStreamUtils::cloneAtPosition(*stream_);
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
-}
+QVIOStreamInf *MG3FileSimpleContainer::cloneStream() { return QVIOStreamUtils::cloneAtPosition(*stream_); }
 
 QVStatusCode MG3FileSimpleContainer::getMG2ImageStream(int32_t imageId, QVIOStreamInf *&out) {
   out = nullptr;

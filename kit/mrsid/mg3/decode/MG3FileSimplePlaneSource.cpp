@@ -58,9 +58,11 @@ MG3FilePlaneStoreClient *MG3FileSimplePlaneSource::createPlaneStoreClient() {
   if (!store_) return nullptr;
   QVStatusCode status;
   std::unique_ptr<MG3FilePlaneReader> reader(createReader(mg3UseStreamBuffers(), status));
+  // The decoder tool takes a missing client for a stream it cannot have: memory is its guard's to answer.
+  if (!reader && status == QV_STATUS_MG3_OUT_OF_MEMORY) throw std::bad_alloc();
   if (!reader) return nullptr;
-  MG3FilePlaneStoreClient *client = new (std::nothrow) MG3FilePlaneStoreClient(store_.get(), reader.get());
-  if (client) reader.release();
+  MG3FilePlaneStoreClient *client = new MG3FilePlaneStoreClient(store_.get(), reader.get());
+  reader.release();
   return client;
 }
 

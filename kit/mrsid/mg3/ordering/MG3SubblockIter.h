@@ -12,7 +12,7 @@ class MG3SubblockIter {
  public:
   virtual ~MG3SubblockIter() = default;
 
-  // False when the image cannot be walked in this order (or out of memory).
+  // False when the image cannot be walked in this order; memory that runs out throws std::bad_alloc.
   virtual bool init(const MG3ImageInfo &info) = 0;
   // Back to the first subblock.
   virtual void reset() = 0;

@@ -1,7 +1,6 @@
 #include "mg3/ordering/OrderingPipe.h"
 
 #include <algorithm>
-#include <new>
 
 #include "mg3/container/MG3ImageInfo.h"
 #include "mg3/container/MG3Subbands.h"
@@ -14,35 +13,30 @@ OrderingPipe::OrderingPipe(const MG3ImageInfo &info)
 OrderingPipe *OrderingPipe::create(const MG3ImageInfo &info) {
   for (unsigned k = 0; k < info.getSubbandCount(); ++k)
     if (info.entry(k).width == 0 || info.entry(k).height == 0) return nullptr;
-  std::unique_ptr<OrderingPipe> made(new (std::nothrow) OrderingPipe(info));
-  if (!made) return nullptr;
-  try {
-    OrderingPipe &o = *made;
-    const unsigned S = o.blockSize_;
-    o.height_.resize(o.subbands_);
-    o.across_.resize(o.subbands_);
-    o.fullRows_.resize(o.subbands_);
-    o.partialAt_.resize(o.subbands_);
-    o.groupWidth_.assign(o.levels_ + 1, 0);
-    uint64_t fullTotal = 0;
-    for (unsigned k = 0; k < o.subbands_; ++k) {
-      const MG3LevelEntry &e = info.entry(k);
-      o.height_[k] = e.height;
-      o.across_[k] = e.columns;
-      o.fullRows_[k] = e.height / S;
-      fullTotal += uint64_t(o.across_[k]) * o.fullRows_[k];
-      o.total_ += uint64_t(e.rows) * e.columns;
-      if (o.levels_) o.groupWidth_[MG3Subbands::levelOf(k)] += e.columns;
-    }
-    uint64_t partial = fullTotal;
-    for (unsigned k = 0; k < o.subbands_; ++k) {
-      o.partialAt_[k] = partial;
-      if (o.height_[k] % S) partial += o.across_[k];
-    }
-    if (!o.buildRuns()) return nullptr;
-  } catch (const std::bad_alloc &) {
-    return nullptr;
+  std::unique_ptr<OrderingPipe> made(new OrderingPipe(info));
+  OrderingPipe &o = *made;
+  const unsigned S = o.blockSize_;
+  o.height_.resize(o.subbands_);
+  o.across_.resize(o.subbands_);
+  o.fullRows_.resize(o.subbands_);
+  o.partialAt_.resize(o.subbands_);
+  o.groupWidth_.assign(o.levels_ + 1, 0);
+  uint64_t fullTotal = 0;
+  for (unsigned k = 0; k < o.subbands_; ++k) {
+    const MG3LevelEntry &e = info.entry(k);
+    o.height_[k] = e.height;
+    o.across_[k] = e.columns;
+    o.fullRows_[k] = e.height / S;
+    fullTotal += uint64_t(o.across_[k]) * o.fullRows_[k];
+    o.total_ += uint64_t(e.rows) * e.columns;
+    if (o.levels_) o.groupWidth_[MG3Subbands::levelOf(k)] += e.columns;
   }
+  uint64_t partial = fullTotal;
+  for (unsigned k = 0; k < o.subbands_; ++k) {
+    o.partialAt_[k] = partial;
+    if (o.height_[k] % S) partial += o.across_[k];
+  }
+  if (!o.buildRuns()) return nullptr;
   return made.release();
 }
 

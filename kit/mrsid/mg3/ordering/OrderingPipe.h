@@ -14,7 +14,8 @@ class MG3ImageInfo;
 
 class OrderingPipe : public Ordering {
  public:
-  // Null when some subband is empty (the pipe order is then not one to one), or out of memory.
+  // Null when some subband is empty (the pipe order is then not one to one); memory that runs out throws
+  // std::bad_alloc, which is not to be taken for an order the geometry lacks.
   static OrderingPipe *create(const MG3ImageInfo &info);
 
   uint64_t positionOf(uint8_t subband, uint32_t row, uint32_t column) const override;

@@ -12,7 +12,8 @@ namespace Quovane {
 
 class MG3PlaneDescIter {
  public:
-  // False when the order code has no storage order, or the image cannot be walked in it.
+  // False when the order code has no storage order, or the image cannot be walked in it; memory that runs
+  // out throws std::bad_alloc.
   bool init(const MG3ImageInfo &info, int32_t orderCode);
   void begin();
   void next() { skip(1); }
