@@ -5,17 +5,23 @@
 // the code of a file call that failed (the platform's file calls set it; a read that the device or the
 // file system failed carries its errno), and otherwise a neutral code. No allocator touches the last
 // error, so an allocation that failed and was recovered from leaves nothing behind. Made just before the
-// call, a watch clears the last error.
+// call, a watch clears the last error; a watch made inside another's call leaves, when its own call named
+// no cause, the last error it found, so that the outer watch still sees what its call met before.
 #pragma once
 
-#include <cstring>
 #include <string>
 
+#include "ErrorText.h"
 #include "win32layer.h"
 
 class CallWatch {
  public:
-  CallWatch() { SetLastError(ERROR_SUCCESS); }
+  CallWatch() : before_(GetLastError()) { SetLastError(ERROR_SUCCESS); }
+  ~CallWatch() {
+    if (!namesCause()) SetLastError(before_);
+  }
+  CallWatch(const CallWatch &) = delete;
+  CallWatch &operator=(const CallWatch &) = delete;
   bool ranOut() const { return GetLastError() == ERROR_NOT_ENOUGH_MEMORY; }
   bool faulted() const { return GetLastError() == ERROR_INTERNAL_ERROR; }
   // The errno of a read of a file that failed in the call, other than at its end; 0 when none did.
@@ -33,6 +39,9 @@ class CallWatch {
     return readError() != 0 ? readFailure(path, readError()) : failure + cause();
   }
   static std::string readFailure(const std::string &path, int error) {
-    return "cannot read " + path + ": " + std::strerror(error);
+    return "cannot read " + path + ": " + Posix::errorText(error);
   }
+
+ private:
+  DWORD before_;
 };

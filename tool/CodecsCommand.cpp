@@ -2,11 +2,12 @@
 
 #include <map>
 
-#include <nlohmann/json.hpp>
-
 #include "CommandExit.h"
 #include "HostSession.h"
+#include "IncompleteAnswer.h"
 #include "JsonText.h"
+#include "JsonValue.h"
+#include "CallWatch.h"
 #include "PluginFolder.h"
 #include "Recognition.h"
 
@@ -15,25 +16,33 @@ using namespace Velim;
 
 namespace {
 
-json describeCodec(const LoadedPlugin &plugin) {
+// The codec's texts and versions; one that memory or a fault of the codec kept from it makes the plug-in's
+// entry an error, so that no entry is printed short.
+JsonValue describeCodec(const LoadedPlugin &plugin) {
   ImageFormatCodec *codec = plugin.codec();
-  if (codec == nullptr) return json{{"plugin", plugin.fileName()}, {"error", plugin.noCodecReason()}};
-  int major = 0, minor = 0, build = 0, apiMajor = 0, apiMinor = 0;
-  codec->getCodecVersion(major, minor, build);
-  codec->getApiVersion(apiMajor, apiMinor);
-  json formats = json::array();
-  for (int i = 0; i < codec->numFormatStrings(); ++i) {
-    StringBuffer format;
-    codec->getFormatString(i, format);
-    formats.push_back(format.utf8());
+  if (codec == nullptr) return JsonValue::object("plugin", plugin.fileName(), "error", plugin.noCodecReason());
+  const std::string &name = plugin.fileName();
+  try {
+    int major = 0, minor = 0, build = 0, apiMajor = 0, apiMinor = 0;
+    codec->getCodecVersion(major, minor, build);
+    codec->getApiVersion(apiMajor, apiMinor);
+    const CallWatch counting;
+    const int count = codec->numFormatStrings();
+    if (count == 0) IncompleteAnswer::unlessWhole(counting, name + ": its format strings cannot be counted");
+    JsonValue formats = json::array();
+    for (int i = 0; i < count; ++i)
+      formats.push_back(codecText([i](ImageFormatCodec &c, StringBuffer &out) { return c.getFormatString(i, out); },
+                                  *codec, name + ": its format string " + std::to_string(i) + " cannot be read"));
+    return JsonValue::object(
+        "plugin", name, "name",
+        codecText(&ImageFormatCodec::getFormatName, *codec, name + ": its format name cannot be read"), "description",
+        codecText(&ImageFormatCodec::getFormatDescription, *codec, name + ": its format description cannot be read"),
+        "remark", codecText(&ImageFormatCodec::getFormatRemark, *codec, name + ": its format remark cannot be read"),
+        "codecVersion", std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build), "apiVersion",
+        std::to_string(apiMajor) + "." + std::to_string(apiMinor), "formatStrings", std::move(formats));
+  } catch (const IncompleteAnswer &failure) {
+    return JsonValue::object("plugin", name, "error", failure.what());
   }
-  return json{{"plugin", plugin.fileName()},
-              {"name", codecText(&ImageFormatCodec::getFormatName, *codec)},
-              {"description", codecText(&ImageFormatCodec::getFormatDescription, *codec)},
-              {"remark", codecText(&ImageFormatCodec::getFormatRemark, *codec)},
-              {"codecVersion", std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build)},
-              {"apiVersion", std::to_string(apiMajor) + "." + std::to_string(apiMinor)},
-              {"formatStrings", formats}};
 }
 
 }  // namespace
@@ -42,12 +51,12 @@ json describeCodec(const LoadedPlugin &plugin) {
 int runCodecs(const CommandLine &line) {
   HostSession session(pluginFolder(line));
   if (!session.folderProblem().empty()) return fail(session.folderProblem());
-  std::map<std::string, json> byName;
+  std::map<std::string, JsonValue> byName;
   for (const PluginLoadError &error : session.loadErrors())
-    byName[error.fileName] = json{{"plugin", error.fileName}, {"error", error.message}};
+    byName[error.fileName] = JsonValue::object("plugin", error.fileName, "error", error.message);
   for (const auto &plugin : session.plugins()) byName[plugin->fileName()] = describeCodec(*plugin);
   int status = ExitSuccess;
-  json list = json::array();
+  JsonValue list = json::array();
   for (const auto &entry : byName) {
     if (entry.second.contains("error")) status = fail(entry.second["error"].get<std::string>());
     list.push_back(entry.second);

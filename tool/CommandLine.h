@@ -2,6 +2,7 @@
 // check of them against what the subcommand takes.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,10 +19,11 @@ struct CommandLine {
   std::string option(const std::string &name) const;
 };
 
-// What a subcommand takes: its option names (without "--") and whether it takes one FILE.
+// What a subcommand takes: its option names (without "--") and whether it takes one FILE. Constant, so
+// that the table of subcommands is made before main without allocating.
 struct CommandSyntax {
   const char *command;
-  std::vector<std::string> options;
+  std::initializer_list<const char *> options;
   bool takesFile;
 };
 

@@ -15,18 +15,18 @@ using namespace Velim;
 namespace {
 
 // The levels of the image that the decoder does not make: [{"level": 2, "size": "2,16", "reason": ...}].
-json unsynthesisedLevels(const SynthesisLimit &limit) {
-  json levels = json::array();
+JsonValue unsynthesisedLevels(const SynthesisLimit &limit) {
+  JsonValue levels = json::array();
   for (size_t i = 0; i < limit.unmadeSizes.size(); ++i)
     levels.push_back(
-        json{{"level", limit.firstUnmade + int(i)}, {"size", limit.unmadeSizes[i]}, {"reason", limit.why}});
+        JsonValue::object("level", limit.firstUnmade + int(i), "size", limit.unmadeSizes[i], "reason", limit.why));
   return levels;
 }
 
 }  // namespace
 
-json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::string &plugin, const std::string &path,
-                   std::string *failure) {
+JsonValue describeFrame(int index, ReadImageFileFrameInterface &frame, const std::string &plugin,
+                        const std::string &path, std::string *failure) {
   // Why a part of the answer is missing.
   const auto unread = [&](const CallWatch &watch, const std::string &part) {
     if (failure)
@@ -34,15 +34,11 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::str
   };
   int rows = 0, columns = 0;
   frame.getSize(rows, columns);
-  json out{{"index", index},
-           {"frameIndex", frame.getFrameIndex()},
-           {"rows", rows},
-           {"columns", columns},
-           {"bitsPerPixel", frame.getBitsPerPixel()},
-           {"colorModel", frame.getColorModel()},
-           {"colorModelName", hostName(colorModelNames, frame.getColorModel())},
-           {"dataModel", frame.getDataModel()},
-           {"dataModelName", hostName(dataModelNames, frame.getDataModel())}};
+  JsonValue out =
+      JsonValue::object("index", index, "frameIndex", frame.getFrameIndex(), "rows", rows, "columns", columns,
+                        "bitsPerPixel", frame.getBitsPerPixel(), "colorModel", frame.getColorModel(), "colorModelName",
+                        hostName(colorModelNames, frame.getColorModel()), "dataModel", frame.getDataModel(),
+                        "dataModelName", hostName(dataModelNames, frame.getDataModel()));
   // An image that the decoder does not make at full size it makes at no level: none is listed.
   const CallWatch limiting;
   const SynthesisLimit limit = synthesisLimit(plugin, path);
@@ -50,14 +46,14 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::str
     unread(limiting, "its levels");
     return out;
   }
-  json levels = json::array();
+  JsonValue levels = json::array();
   if (!limit.any() || limit.firstUnmade > 0)
     for (const DeliveredLevel &level : deliveredLevels(frame, Size{columns, rows}))
-      levels.push_back(json{{"level", level.level}, {"sizes", level.sizes}});
-  out["levels"] = levels;
-  const json unsynthesised = unsynthesisedLevels(limit);
-  if (!unsynthesised.empty()) out["unsynthesisedLevels"] = unsynthesised;
-  json properties = json::array();
+      levels.push_back(JsonValue::object("level", level.level, "sizes", level.sizes));
+  out["levels"] = std::move(levels);
+  JsonValue unsynthesised = unsynthesisedLevels(limit);
+  if (!unsynthesised.empty()) out["unsynthesisedLevels"] = std::move(unsynthesised);
+  JsonValue properties = json::array();
   const CallWatch listing;
   std::unique_ptr<FormatCodecPropertySetIterator> set(frame.getPropertySet());
   if (!set && listing.namesCause()) {
@@ -71,7 +67,7 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::str
       set->closeProperty(property);
     }
   }
-  out["properties"] = properties;
+  out["properties"] = std::move(properties);
   const CallWatch placing;
   std::unique_ptr<FormatCodecPropertyInterface> correlation(frame.openPropertyById(PropertyIdCorrelation));
   if (!correlation && placing.namesCause()) {
@@ -79,6 +75,6 @@ json describeFrame(int index, ReadImageFileFrameInterface &frame, const std::str
     return out;
   }
   auto *placed = dynamic_cast<FormatCodecCorrelation *>(correlation.get());
-  out["correlation"] = placed ? describeCorrelation(*placed) : json(nullptr);
+  out["correlation"] = placed ? describeCorrelation(*placed) : JsonValue(nullptr);
   return out;
 }

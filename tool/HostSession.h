@@ -9,10 +9,11 @@
 #include "LoadedPlugin.h"
 #include "RecordingFinder.h"
 
-// A plug-in that could not be loaded: its file name and why.
+// A plug-in that could not be loaded: its file name, why, and whether it was for memory.
 struct PluginLoadError {
   std::string fileName;
   std::string message;
+  bool outOfMemory;
 };
 
 class HostSession {
@@ -34,6 +35,9 @@ class HostSession {
   // Why the plug-in of that index, during the last identify, answered that it does not take the file,
   // when memory ran out or it met a fault (CallWatch::cause); else empty.
   const std::string &identifyCause(size_t plugin) const { return identifyCauses_.at(plugin); }
+  // Whether a plug-in could not be asked whole during the last identify for memory: it did not load, made
+  // no codec, or its answer came where memory ran out.
+  bool askingRanOut() const;
   // The errno of a read of the file that failed during the last identify of that plug-in, when it
   // answered that it does not take the file (CallWatch::readError); else 0.
   int identifyReadError(size_t plugin) const { return identifyReadErrors_.at(plugin); }
@@ -47,5 +51,6 @@ class HostSession {
   std::vector<PluginLoadError> loadErrors_;
   std::vector<std::vector<FileLookup>> identifyLookups_;
   std::vector<std::string> identifyCauses_;
+  bool identifyRanOut_ = false;
   std::vector<int> identifyReadErrors_;
 };

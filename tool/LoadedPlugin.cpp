@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ErrorText.h"
 #include "FileAccess.h"
 #include "FolderListing.h"
 #include "NameCause.h"
+#include "LibraryLoad.h"
+#include "CallWatch.h"
 #include "PluginFolder.h"
-#include "QVLoaderMessage.h"
 #include "Utf16Length.h"
 
 namespace {
@@ -43,7 +45,7 @@ std::vector<std::string> LoadedPlugin::findIn(const std::string &folder, std::st
   std::vector<std::string> names;
   int error = 0;
   if (reason.empty() && !listFolder(folder, names, error))
-    reason = "cannot read the plug-in folder " + folder + ": " + std::strerror(error);
+    reason = "cannot read the plug-in folder " + folder + ": " + Posix::errorText(error);
   // Every name of a plug-in, whatever it is: one that is no regular file is said when it is loaded.
   if (reason.empty())
     for (const std::string &name : names)
@@ -55,35 +57,43 @@ std::vector<std::string> LoadedPlugin::findIn(const std::string &folder, std::st
   return paths;
 }
 
-std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string &path, std::string &error) {
+std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string &path, std::string &error, bool *ranOut) {
   // The loader would wait on a FIFO for a writer, and reads a device or folder as no library.
   const std::string kind = notRegularReason(path);
   if (!kind.empty()) {
     error = path + ": " + kind;
     return nullptr;
   }
-  void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  Posix::LoadFailure failure;
+  void *library = Posix::loadLibrary(path.c_str(), RTLD_NOW | RTLD_LOCAL, failure);
   if (library == nullptr) {
-    const char *reason = dlerror();
-    error = reason ? reason : "cannot load " + path;
+    error = failure.message ? failure.message : "cannot load " + path;
     // As the kit words a library of its own that does not fit in the memory left.
-    if (Quovane::QVLoaderMessage::saysOutOfMemory(error)) error = "out of memory: " + error;
+    if (failure.outOfMemory) error = "out of memory: " + error;
+    if (ranOut) *ranOut = failure.outOfMemory;
     return nullptr;
+  }
+  std::unique_ptr<LoadedPlugin> plugin;
+  try {
+    plugin.reset(new LoadedPlugin(library, path));
+  } catch (...) {
+    dlclose(library);
+    throw;
   }
   auto newFormatCodec = reinterpret_cast<Velim::ImageFormatCodec *(*)()>(dlsym(library, newFormatCodecExport));
   if (newFormatCodec == nullptr) {
     error = path + " has no newFormatCodec";
-    dlclose(library);
+    if (ranOut) *ranOut = false;
     return nullptr;
   }
-  return std::unique_ptr<LoadedPlugin>(new LoadedPlugin(library, path, newFormatCodec()));
+  const CallWatch making;
+  plugin->codec_ = newFormatCodec();
+  plugin->codecRanOut_ = making.ranOut();
+  return plugin;
 }
 
-LoadedPlugin::LoadedPlugin(void *library, std::string path, Velim::ImageFormatCodec *codec)
-    : library_(library),
-      path_(std::move(path)),
-      fileName_(std::filesystem::path(path_).filename().string()),
-      codec_(codec) {}
+LoadedPlugin::LoadedPlugin(void *library, std::string path)
+    : library_(library), path_(std::move(path)), fileName_(std::filesystem::path(path_).filename().string()) {}
 
 LoadedPlugin::~LoadedPlugin() {
   delete codec_;
@@ -96,6 +106,7 @@ std::string LoadedPlugin::noCodecReason() const {
   const std::string stem = fileName_.substr(0, fileName_.rfind('.'));
   const std::string name = stem + "enu.dll";
   const std::string library = path_.substr(0, path_.rfind('.')) + "enu.dll";
+  if (codecRanOut_) return fileName_ + " makes no codec: out of memory";
   const std::string prefix = fileName_ + " makes no codec: its language resource library ";
   std::error_code failure;
   if (!std::filesystem::exists(library, failure)) return prefix + "(" + name + " for English) is missing beside it";

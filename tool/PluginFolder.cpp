@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ErrorText.h"
 #include "Interrupted.h"
 
 namespace {
@@ -28,7 +29,7 @@ ToolFolder findToolFolder() {
   const std::string program(path, length > 0 && error == 0 ? static_cast<size_t>(length) : 0);
   if (error != 0 || program.empty() || program[0] != '/')
     return ToolFolder{std::string(),
-                      std::string(selfLink) + " cannot be read: " + std::strerror(error != 0 ? error : ENOENT)};
+                      std::string(selfLink) + " cannot be read: " + Posix::errorText(error != 0 ? error : ENOENT)};
   return ToolFolder{std::filesystem::path(program).parent_path().string(), std::string()};
 }
 

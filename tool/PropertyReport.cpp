@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "HostNames.h"
+#include "IncompleteAnswer.h"
+#include "CallWatch.h"
 #include "velimcore/FormatCodecCorrelationSet.h"
 #include "velimcore/FormatCodecDateProperty.h"
 #include "velimcore/FormatCodecDoubleProperty.h"
@@ -19,12 +21,12 @@ using namespace Velim;
 
 namespace {
 
-json names(const FormatCodecPropertyInterface &property) {
-  return json{{"name", property.getName().utf8()}, {"identifier", property.getIdentifier()}};
+JsonValue names(const FormatCodecPropertyInterface &property) {
+  return JsonValue::object("name", property.getName().utf8(), "identifier", property.getIdentifier());
 }
 
-json members(int count, const std::function<const FormatCodecPropertyInterface *(int)> &member) {
-  json list = json::array();
+JsonValue members(int count, const std::function<const FormatCodecPropertyInterface *(int)> &member) {
+  JsonValue list = json::array();
   for (int i = 0; i < count; ++i)
     if (const FormatCodecPropertyInterface *p = member(i)) list.push_back(describeProperty(*p));
   return list;
@@ -49,25 +51,25 @@ void addValue(const FormatCodecPropertyInterface &property, json &out) {
     out["value"] = p->getValue();
   } else if (auto *p = dynamic_cast<const FormatCodecDateProperty *>(&property)) {
     out["type"] = p->isVersion() ? "version" : "date";
-    out["value"] = p->isVersion() ? json{{"major", p->getYear()}, {"minor", p->getMonth()}}
-                                  : json{{"year", p->getYear()}, {"month", p->getMonth()}, {"day", p->getDay()}};
+    out["value"] = p->isVersion() ? JsonValue::object("major", p->getYear(), "minor", p->getMonth())
+                                  : JsonValue::object("year", p->getYear(), "month", p->getMonth(), "day", p->getDay());
   } else if (auto *p = dynamic_cast<const FormatCodecLatLonProperty *>(&property)) {
     out["type"] = "latlon";
-    out["value"] = json{{"latitude", p->getLatitude()}, {"longitude", p->getLongitude()}};
+    out["value"] = JsonValue::object("latitude", p->getLatitude(), "longitude", p->getLongitude());
   } else if (auto *p = dynamic_cast<const FormatCodecPointProperty *>(&property)) {
     out["type"] = "point";
-    out["value"] = json{{"x", p->getX()}, {"y", p->getY()}};
+    out["value"] = JsonValue::object("x", p->getX(), "y", p->getY());
   } else if (auto *p = dynamic_cast<const FormatCodecSampleFormatProperty *>(&property)) {
     out["type"] = "sampleFormat";
-    out["value"] = json{{"sampleFormat", p->getSampleFormat()},
-                        {"sampleFormatName", hostName(sampleFormatNames, p->getSampleFormat())},
-                        {"delivered", p->getDeliveredSampleFormat()},
-                        {"deliveredName", hostName(sampleFormatNames, p->getDeliveredSampleFormat())}};
+    out["value"] =
+        JsonValue::object("sampleFormat", p->getSampleFormat(), "sampleFormatName",
+                          hostName(sampleFormatNames, p->getSampleFormat()), "delivered", p->getDeliveredSampleFormat(),
+                          "deliveredName", hostName(sampleFormatNames, p->getDeliveredSampleFormat()));
   } else if (auto *p = dynamic_cast<const FormatCodecExclusivePropertySetInterface *>(&property)) {
     out["type"] = "exclusiveSet";
     const FormatCodecPropertyInterface *selected = p->getMember(p->getSelectedIndex());
-    out["value"] = json{{"selectedIndex", p->getSelectedIndex()},
-                        {"selected", selected ? json(selected->getName().utf8()) : json(nullptr)}};
+    out["value"] = JsonValue::object("selectedIndex", p->getSelectedIndex(), "selected",
+                                     selected ? json(selected->getName().utf8()) : json(nullptr));
   } else if (auto *p = dynamic_cast<const FormatCodecInclusivePropertySetInterface *>(&property)) {
     out["type"] = "inclusiveSet";
     out["value"] = members(p->numMembers(), [p](int i) { return p->getMember(i); });
@@ -77,29 +79,31 @@ void addValue(const FormatCodecPropertyInterface &property, json &out) {
   }
 }
 
-json pair(const Vector2d &v) { return json::array({v.getX(), v.getY()}); }
+JsonValue pair(const Vector2d &v) { return json::array({v.getX(), v.getY()}); }
 
 }  // namespace
 
-json describeProperty(const FormatCodecPropertyInterface &property) {
-  json out = names(property);
+JsonValue describeProperty(const FormatCodecPropertyInterface &property) {
+  JsonValue out = names(property);
   addValue(property, out);
   return out;
 }
 
-json describeCorrelation(const FormatCodecCorrelation &c) {
+JsonValue describeCorrelation(const FormatCodecCorrelation &c) {
   const Point3d &p = c.getInsertionPoint();
-  json out{{"valid", c.isValid()},
-           {"insertionPoint", json::array({p.getX(), p.getY(), p.getZ()})},
-           {"scale", pair(c.getScale())},
-           {"rotation", c.getRotation()},
-           {"resolution", pair(c.getResolution())},
-           {"units", c.getResolutionUnits()},
-           {"unitsName", hostName(unitsNames, c.getResolutionUnits())},
-           {"imageSize", json{{"width", c.getImageWidth()}, {"height", c.getImageHeight()}}}};
+  JsonValue out =
+      JsonValue::object("valid", c.isValid(), "insertionPoint", json::array({p.getX(), p.getY(), p.getZ()}), "scale",
+                        pair(c.getScale()), "rotation", c.getRotation(), "resolution", pair(c.getResolution()), "units",
+                        c.getResolutionUnits(), "unitsName", hostName(unitsNames, c.getResolutionUnits()), "imageSize",
+                        JsonValue::object("width", c.getImageWidth(), "height", c.getImageHeight()));
   if (c.hasHorizontalEPSG()) out["epsg"] = c.getHorizontalEPSG();
   StringBuffer text;
-  if (c.hasCoordinateSystemDescription() && c.getCoordinateSystemDescription(text))
-    out["coordinateSystem"] = text.utf8();
+  if (c.hasCoordinateSystemDescription()) {
+    const CallWatch describing;
+    if (c.getCoordinateSystemDescription(text))
+      out["coordinateSystem"] = text.utf8();
+    else
+      IncompleteAnswer::unlessWhole(describing, "its coordinate-system text cannot be had");
+  }
   return out;
 }

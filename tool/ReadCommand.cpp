@@ -11,6 +11,8 @@
 #include "GdalLoading.h"
 #include "HostSession.h"
 #include "CallWatch.h"
+#include "IncompleteAnswer.h"
+#include "JsonValue.h"
 #include "OutputFile.h"
 #include "PluginFolder.h"
 #include "PnmWriter.h"
@@ -82,7 +84,13 @@ std::string outputTakenBy(const OutputFile &output, const std::string &path, Rea
                           const HostSession &session, const std::string &pluginFolder) {
   ProtectedFiles files;
   files.addRead(path);
-  for (int i = 0; i < readFile.numFiles(); ++i) files.addRead(readFile.getFileSpecifierAt(i).utf8());
+  for (int i = 0; i < readFile.numFiles(); ++i) {
+    // A file that memory kept the codec from naming would be one that OUT could be.
+    const CallWatch naming;
+    const std::string name = readFile.getFileSpecifierAt(i).utf8();
+    if (name.empty()) IncompleteAnswer::unlessWhole(naming, "the files it is read from cannot be named");
+    files.addRead(name);
+  }
   // Every file a codec looked up: read when it was found, and named by the file that referred to it
   // wherever it was looked for when it was not.
   for (const FileLookup &lookup : session.lookups()) {
@@ -168,18 +176,23 @@ int runRead(const CommandLine &line) {
   OutputFile output(line.option("out"));
   HostSession session(pluginFolder(line));
   if (!session.folderProblem().empty()) return fail(session.folderProblem());
-  nlohmann::ordered_json report;
-  std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, path, report, error);
-  if (!readFile) return fail(error);
+  // An object from the start: a value made one by its first member's insertion is left, when that
+  // allocation fails, as one that its destructor cannot free.
+  JsonValue report = JsonValue::object();
   try {
+    std::unique_ptr<ReadImageFileInterface> readFile = openWithRecogniser(session, path, report, error);
+    if (!readFile) return fail(error);
+    const CallWatch counting;
     const int frames = readFile->numFrames();
+    if (frames <= 0) IncompleteAnswer::unlessWhole(counting, "its frames cannot be counted");
     if (index >= frames)
       return fail(path + ": frame " + std::to_string(index) + " is out of range: the file has " + frameCount(frames));
     const auto outputTaken = [&] { return outputTakenBy(output, path, *readFile, session, pluginFolder(line)); };
     return readFrame(*readFile, path, report["plugin"].get<std::string>(), index, request, output, outputTaken);
   } catch (VELIMException *e) {
-    error = e->message().utf8();
-    delete e;
-    return fail(path + ": " + error);
+    const std::unique_ptr<VELIMException> thrown(e);
+    return fail(path + ": " + thrown->message().utf8());
+  } catch (const IncompleteAnswer &failure) {
+    return fail(path + ": " + failure.what());
   }
 }

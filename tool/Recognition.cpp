@@ -3,6 +3,7 @@
 #include "FileAccess.h"
 #include "IdentifyAnswer.h"
 #include "CallWatch.h"
+#include "JsonValue.h"
 #include "NameCause.h"
 #include "RefusalReason.h"
 #include "velimcore/VELIMException.h"
@@ -26,14 +27,14 @@ std::string describeAnswer(const HostSession &session, size_t index, const std::
   return text;
 }
 
-// "not recognised by any codec (doqcodec.so answered 2: not this format; ...)": what each plug-in said,
-// and why the others could not be asked.
-std::string notRecognised(const HostSession &session, const std::string &path, const std::vector<int> &answers) {
+// What each plug-in said, and why the others could not be asked: "doqcodec.so answered 2: not this
+// format; ...".
+std::string answerList(const HostSession &session, const std::string &path, const std::vector<int> &answers) {
   std::string list;
   for (size_t i = 0; i < answers.size(); ++i)
     list += (list.empty() ? "" : "; ") + describeAnswer(session, i, path, answers[i]);
   for (const PluginLoadError &loadError : session.loadErrors()) list += (list.empty() ? "" : "; ") + loadError.message;
-  return "not recognised by any codec (" + list + ")";
+  return list;
 }
 
 // Why no codec takes the file where a read of it failed in one of them: the codec's answer then says
@@ -45,12 +46,6 @@ std::string failedRead(const HostSession &session, const std::string &path) {
 }
 
 }  // namespace
-
-std::string codecText(bool (ImageFormatCodec::*get)(StringBuffer &), ImageFormatCodec &codec) {
-  StringBuffer out;
-  (codec.*get)(out);
-  return out.utf8();
-}
 
 std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session, const std::string &path, json &report,
                                                            std::string &error) {
@@ -68,19 +63,27 @@ std::unique_ptr<ReadImageFileInterface> openWithRecogniser(HostSession &session,
   std::vector<int> answers = session.identify(file);
   report["identify"] = json::array();
   for (size_t i = 0; i < answers.size(); ++i)
-    report["identify"].push_back(json{{"plugin", session.plugins()[i]->fileName()}, {"answer", answers[i]}});
+    report["identify"].push_back(JsonValue::object("plugin", session.plugins()[i]->fileName(), "answer", answers[i]));
+  // Which codec takes the file is known only once every one has answered whole: the first that says 0
+  // might be another where one could not be asked.
+  if (session.askingRanOut()) {
+    error = path + ": not every codec could tell whether it reads the file: out of memory (" +
+            answerList(session, path, answers) + ")";
+    return nullptr;
+  }
   LoadedPlugin *plugin = session.recogniser(answers);
   if (plugin == nullptr) {
     error = failedRead(session, path);
     if (!error.empty()) return nullptr;
     // The explanations read the file again, and a read may fail there too.
     const CallWatch explaining;
-    const std::string refused = notRecognised(session, path, answers);
+    const std::string refused = "not recognised by any codec (" + answerList(session, path, answers) + ")";
     error = explaining.said(path + ": " + refused, path);
     return nullptr;
   }
   report["plugin"] = plugin->fileName();
-  report["codec"] = codecText(&ImageFormatCodec::getFormatName, *plugin->codec());
+  report["codec"] = codecText(&ImageFormatCodec::getFormatName, *plugin->codec(),
+                              plugin->fileName() + ": its format name cannot be read");
   std::unique_ptr<ReadImageFileInterface> readFile;
   const CallWatch opening;
   try {

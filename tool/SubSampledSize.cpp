@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "IncompleteAnswer.h"
+#include "CallWatch.h"
 #include "MrSidLevels.h"
 #include "SynthesisLimit.h"
 #include "velimcore/RowIteratorInterface.h"
@@ -40,6 +42,15 @@ std::vector<int> levelsOfSize(Size full, RowsColumns size, int first, int last) 
   return mrSidLevelsOfSize(full, columnsFirst(size), first, last);
 }
 
+// The frame's sizes around `wanted`, as the host asks them; false when it names none. An answer that memory
+// or a fault of the codec kept from it is no answer of the frame's: it throws IncompleteAnswer.
+bool sizesAround(Velim::SubSamplingInterface &sampling, Size full, Size wanted, Size &below, Size &above) {
+  const CallWatch asking;
+  if (sampling.getSubSampledSizes(full, wanted, below, above)) return true;
+  IncompleteAnswer::unlessWhole(asking, "the frame's sub-sampled sizes cannot be had");
+  return false;
+}
+
 Velim::SubSamplingInterface *subSampling(Velim::ReadImageFileFrameInterface &frame) {
   auto *sampling = dynamic_cast<Velim::SubSamplingInterface *>(&frame);
   return sampling && frame.supportsIteratorKind(Velim::RowIteratorSubSampling) ? sampling : nullptr;
@@ -50,7 +61,7 @@ Velim::SubSamplingInterface *subSampling(Velim::ReadImageFileFrameInterface &fra
 int frameLevels(Velim::SubSamplingInterface &sampling) {
   const int side = 1 << kMrSidMostLevels;
   Size below{0, 0}, above{0, 0};
-  if (!sampling.getSubSampledSizes(Size{side, side}, Size{1, 1}, below, above)) return 0;
+  if (!sizesAround(sampling, Size{side, side}, Size{1, 1}, below, above)) return 0;
   for (int level = 0; level <= kMrSidMostLevels; ++level)
     if (below.rows == side >> level && below.columns == side >> level) return level;
   return 0;
@@ -59,7 +70,7 @@ int frameLevels(Velim::SubSamplingInterface &sampling) {
 bool namedAsItself(Velim::SubSamplingInterface &sampling, Size full, RowsColumns size) {
   Size below{0, 0}, above{0, 0};
   const Size wanted = columnsFirst(size);
-  return sampling.getSubSampledSizes(full, wanted, below, above) && same(below, wanted) && same(above, wanted);
+  return sizesAround(sampling, full, wanted, below, above) && same(below, wanted) && same(above, wanted);
 }
 
 // What a frame delivers a size of `full` at: its number of levels, and per level (0 full size) the sizes
@@ -106,7 +117,7 @@ std::vector<RowsColumns> nearSizes(Velim::SubSamplingInterface &sampling, Size f
                                    const Levels &levels) {
   Size below{0, 0}, above{0, 0};
   std::vector<int> named;
-  if (sampling.getSubSampledSizes(full, wanted, below, above))
+  if (sizesAround(sampling, full, wanted, below, above))
     for (Size size : {below, above})
       for (int level : levelsNamed(full, size, levels.count)) named.push_back(level);
   if (named.empty()) named.push_back(0);

@@ -23,12 +23,13 @@ struct DeliveredLevel {
 // reduced rows or not that size; the error then says why (of the region with one) and names the sizes
 // delivered near it, rows first. `plugin` and `path` (the plug-in's file name and FILE) let the error
 // say why the codec's decoder does not make a level; a frame whose image the decoder makes at no level,
-// not even full size, is refused whatever the request, saying so.
+// not even full size, is refused whatever the request, saying so. Sizes that memory or a fault of the codec
+// keeps the frame from naming throw IncompleteAnswer.
 bool checkSubSampledSize(Velim::ReadImageFileFrameInterface &frame, RowRequest &request, const std::string &plugin,
                          const std::string &path, std::string &error);
 // The sizes that the frame delivers a size of `full` at: level 0 (`full` itself), then each level down to
 // the frame's coarsest that has a size of its own: full halved as often as the level's number, the
 // remainder dropped on both or kept on both, with rows and columns, that no other level has and that the
 // frame names as itself. These are the sizes --subsample takes. A frame that delivers no reduced rows, and
-// a size of one row or column, have level 0 alone.
+// a size of one row or column, have level 0 alone. Throws IncompleteAnswer as checkSubSampledSize does.
 std::vector<DeliveredLevel> deliveredLevels(Velim::ReadImageFileFrameInterface &frame, Velim::Size full);

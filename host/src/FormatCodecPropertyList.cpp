@@ -1,5 +1,7 @@
 #include "velimcore/FormatCodecPropertyList.h"
 
+#include <new>
+
 namespace Velim {
 
 FormatCodecPropertyList::FormatCodecPropertyList() = default;
@@ -10,7 +12,12 @@ FormatCodecPropertyList &FormatCodecPropertyList::operator=(const FormatCodecPro
   if (this == &other) return *this;
   std::vector<std::unique_ptr<FormatCodecPropertyInterface>> copies;
   copies.reserve(other.items_.size());
-  for (const auto &item : other.items_) copies.emplace_back(item->clone());
+  for (const auto &item : other.items_) {
+    std::unique_ptr<FormatCodecPropertyInterface> copy(item->clone());
+    // A copy without one of the members would pass for the whole list.
+    if (!copy) throw std::bad_alloc();
+    copies.push_back(std::move(copy));
+  }
   items_ = std::move(copies);
   return *this;
 }
@@ -18,10 +25,14 @@ FormatCodecPropertyList &FormatCodecPropertyList::operator=(const FormatCodecPro
 FormatCodecPropertyList::~FormatCodecPropertyList() = default;
 
 bool FormatCodecPropertyList::append(const FormatCodecPropertyInterface &property) {
-  std::unique_ptr<FormatCodecPropertyInterface> copy(property.clone());
-  if (!copy) return false;
-  items_.push_back(std::move(copy));
-  return true;
+  try {
+    std::unique_ptr<FormatCodecPropertyInterface> copy(property.clone());
+    if (!copy) return false;
+    items_.push_back(std::move(copy));
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
 }
 
 FormatCodecPropertyInterface *FormatCodecPropertyList::at(int index) const {

@@ -71,7 +71,7 @@ class QVFilePath {
   bool exists() const;
   FILE *openFile(const char *mode) const;
   FILE *reopenFile(const char *mode, FILE *stream) const;
-  // 0, or the system's error number.
+  // 0, or the system's error number (ERROR_NOT_ENOUGH_MEMORY when the path's system form could not be made).
   uint32_t getFileInfo(QVFileInfo &info) const;
   bool isDirectory() const;
   int64_t getFileSize() const;

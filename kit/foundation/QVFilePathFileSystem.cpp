@@ -53,8 +53,11 @@ FILE *QVFilePath::reopenFile(const char *mode, FILE *stream) const {
 
 uint32_t QVFilePath::getFileInfo(QVFileInfo &info) const {
   if (namesNoFile()) return ERROR_FILE_NOT_FOUND;
+  const char16_t *path = getSystemPath();
+  // A well-formed text without its system form is one whose conversion ran out of memory.
+  if (path == nullptr && text_ != nullptr) return ERROR_NOT_ENOUGH_MEMORY;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(getSystemPath(), GetFileExInfoStandard, &data)) return GetLastError();
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return GetLastError();
   info.size = combined(data.nFileSizeHigh, data.nFileSizeLow);
   info.lastAccessTime = secondsOf(data.ftLastAccessTime);
   info.lastWriteTime = secondsOf(data.ftLastWriteTime);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "Interrupted.h"
@@ -141,13 +142,10 @@ QVStatusCode QVIOFileStream::seek(int64_t offset, QVIOSeekOrigin origin) {
 int64_t QVIOFileStream::tell() { return file_ != nullptr ? position() : -1; }
 
 QVIOStreamInf *QVIOFileStream::clone() {
-  QVIOFileStream *copy = new (std::nothrow) QVIOFileStream;
-  if (copy == nullptr) return nullptr;
-  if (copy->initialize(path_, mode_) != QV_STATUS_SUCCESS) {
-    delete copy;
-    return nullptr;
-  }
-  return copy;
+  std::unique_ptr<QVIOFileStream> copy(new QVIOFileStream);
+  const QVStatusCode status = copy->initialize(path_, mode_);
+  if (status == QV_STATUS_OUT_OF_MEMORY) throw std::bad_alloc();
+  return status == QV_STATUS_SUCCESS ? copy.release() : nullptr;
 }
 
 QVStatusCode QVIOFileStream::getErrorStatus() {

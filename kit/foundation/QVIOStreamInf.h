@@ -32,7 +32,8 @@ class QVIOStreamInf {
   virtual QVStatusCode seek(int64_t offset, QVIOSeekOrigin origin) = 0;
   // The current position; negative on failure.
   virtual int64_t tell() = 0;
-  // A new stream over the same data, owned by the caller, or null.
+  // A new stream over the same data, owned by the caller, or null; memory that runs out throws
+  // std::bad_alloc, so that it is not taken for a stream that cannot be had.
   virtual QVIOStreamInf *clone() = 0;
   // The status to report after a read or write that moved fewer bytes than asked.
   virtual QVStatusCode getErrorStatus() = 0;

@@ -149,13 +149,12 @@ QVIOStreamInf *cloneAtPosition(QVIOStreamInf &stream) {
   if (!stream.isOpen()) return stream.clone();
   const int64_t position = stream.tell();
   if (position < 0) return nullptr;
-  QVIOStreamInf *copy = stream.clone();
+  std::unique_ptr<QVIOStreamInf> copy(stream.clone());
   if (copy == nullptr) return nullptr;
-  if (copy->open() != QV_STATUS_SUCCESS || copy->seek(position, QV_SEEK_FROM_START) != QV_STATUS_SUCCESS) {
-    delete copy;
-    return nullptr;
-  }
-  return copy;
+  const QVStatusCode opened = copy->open();
+  if (opened == QV_STATUS_OUT_OF_MEMORY || opened == QV_STATUS_STREAM_OUT_OF_MEMORY) throw std::bad_alloc();
+  if (opened != QV_STATUS_SUCCESS || copy->seek(position, QV_SEEK_FROM_START) != QV_STATUS_SUCCESS) return nullptr;
+  return copy.release();
 }
 
 int32_t vprintf(QVIOStreamInf &stream, const char *format, va_list args) {

@@ -47,7 +47,8 @@ QVStatusCode compareContents(QVIOStreamInf &a, QVIOStreamInf &b);
 
 // The stream's length, leaving its position where it was; -1 on failure.
 int64_t getSize(QVIOStreamInf &stream);
-// A clone that stands where the stream stands (open when the stream is), or null.
+// A clone that stands where the stream stands (open when the stream is), or null; memory that runs out,
+// in the clone or in its open, throws std::bad_alloc.
 QVIOStreamInf *cloneAtPosition(QVIOStreamInf &stream);
 
 // Formatted output; answers the bytes written or -1, in which case nothing was written.

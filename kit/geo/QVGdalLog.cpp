@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "ErrorText.h"
 #include "Interrupted.h"
 #include "cpl_conv.h"
 
@@ -37,7 +38,7 @@ Destination choose() {
       Posix::retryInterrupted([&] { return open(log, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
   if (file < 0) {
     std::fprintf(stderr, "%s: CPL_LOG's file %s cannot be opened: %s; GDAL's messages are not logged\n",
-                 program_invocation_short_name, log, std::strerror(errno));
+                 program_invocation_short_name, log, Posix::errorText(errno));
     return Destination{Route::None, -1};
   }
   Posix::closeDescriptor(file);

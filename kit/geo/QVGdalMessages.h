@@ -18,7 +18,17 @@ class QVGdalMessages {
 
   // Appends one message on a line of its own; a message that cannot be stored is dropped.
   void add(const char *message);
+  // PROJ's logger (proj_log_func), the messages given as its data.
+  static void fromProj(void *messages, int level, const char *message);
   const std::string &getText() const { return text_; }
+
+  // Whether a message since forgetMemory() told of memory that ran out: GDAL's out-of-memory error, a
+  // std::bad_alloc that PROJ caught and reported, SQLite's "out of memory" under PROJ's database, or the
+  // open of a database that only memory can have failed (QVProjDatabaseOpen). The libraries answer such
+  // a failure as any other, and only their messages tell it. The caller holds the GDAL mutex from the
+  // one call to the other.
+  static bool toldOfMemory();
+  static void forgetMemory();
 
  private:
   std::string text_;

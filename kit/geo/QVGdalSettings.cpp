@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 
+#include "ErrorText.h"
+#include "QVGdalMessages.h"
 #include "QVIGeoUtils.h"
 #include "cpl_conv.h"
 
@@ -17,27 +19,30 @@ namespace Quovane {
 
 namespace {
 
-void silent(void *, int, const char *) {}
-
 std::string gdalDataProblem() {
-  if (QVIGeoUtils::checkGdalData() == QV_STATUS_SUCCESS) return std::string();
+  const QVStatusCode status = QVIGeoUtils::checkGdalData();
+  // A folder that memory kept from being looked at is no problem of the setting: the translation fails.
+  if (status == QV_STATUS_SUCCESS || status == QV_STATUS_OUT_OF_MEMORY) return std::string();
   const char *path = CPLGetConfigOption("GDAL_DATA", nullptr);
   if (path == nullptr || *path == '\0') return "GDAL_DATA is not set";
   const std::string named = std::string("GDAL_DATA names ") + path;
   struct stat info;
   if (stat(path, &info) == 0) return named + ", which is not a folder";
   return named + (errno == ENOENT ? ", which does not exist"
-                                  : ", which cannot be looked at (" + std::string(std::strerror(errno)) + ")");
+                                  : ", which cannot be looked at (" + std::string(Posix::errorText(errno)) + ")");
 }
 
 // PROJ reads PROJ_DATA where it is set, even empty, and PROJ_LIB only where it is not.
 std::string projDatabaseProblem() {
   PJ_CONTEXT *context = proj_context_create();
   if (context == nullptr) return std::string();
-  proj_log_func(context, nullptr, silent);
+  // PROJ's words stay off stderr, and tell a database that memory kept from opening: no problem of the
+  // settings.
+  QVGdalMessages messages;
+  proj_log_func(context, &messages, QVGdalMessages::fromProj);
   const bool found = proj_context_get_database_path(context) != nullptr;
   proj_context_destroy(context);
-  if (found) return std::string();
+  if (found || QVGdalMessages::toldOfMemory()) return std::string();
   const char *data = std::getenv("PROJ_DATA"), *lib = std::getenv("PROJ_LIB");
   if (data != nullptr && *data != '\0')
     return std::string("PROJ_DATA names ") + data + ", where PROJ finds no proj.db it can open";

@@ -12,8 +12,6 @@ namespace Quovane {
 
 namespace {
 
-void logProj(void *messages, int, const char *message) { static_cast<QVGdalMessages *>(messages)->add(message); }
-
 void reportGeoTiff(GTIF *handle, int, const char *format, ...) {
   char message[512];
   va_list arguments;
@@ -37,7 +35,7 @@ TIFFMethod *tagMethods() {
 QVGeoTiffHandle::QVGeoTiffHandle(QVTiffDirectory &directory, QVGdalMessages &messages)
     : context_(proj_context_create()),
       handle_(GTIFNewWithMethodsEx(&directory, tagMethods(), reportGeoTiff, &messages)) {
-  if (context_ != nullptr) proj_log_func(context_, &messages, logProj);
+  if (context_ != nullptr) proj_log_func(context_, &messages, QVGdalMessages::fromProj);
   // Without a context of its own the handle makes one with PROJ's default logger, which writes to stderr.
   if (handle_ != nullptr && context_ == nullptr) {
     GTIFFree(handle_);

@@ -14,6 +14,7 @@
 #include "cpl_conv.h"
 #include "cpl_string.h"
 #include "ogr_spatialref.h"
+#include "win32layer.h"
 
 namespace Quovane {
 namespace QVIGeoUtils {
@@ -50,7 +51,11 @@ QVMutex *getOgrMutex() { return QVMutex::getGdalMutex(); }
 QVStatusCode checkGdalData() {
   const char *path = CPLGetConfigOption("GDAL_DATA", nullptr);
   if (path == nullptr || *path == '\0') return QV_STATUS_GDAL_DATA_MISSING;
-  return QVFilePath(path).isDirectory() ? QV_STATUS_SUCCESS : QV_STATUS_GDAL_DATA_MISSING;
+  QVFileInfo info;
+  const uint32_t error = QVFilePath(path).getFileInfo(info);
+  // A folder that memory kept from being looked at is not known to be missing.
+  if (error == ERROR_NOT_ENOUGH_MEMORY) return QV_STATUS_OUT_OF_MEMORY;
+  return error == 0 && info.isDirectory == 1 ? QV_STATUS_SUCCESS : QV_STATUS_GDAL_DATA_MISSING;
 }
 
 QVStatusCode checkProjLibrary() {

@@ -15,7 +15,8 @@ namespace QVIGeoUtils {
 
 QVMutex *getOgrMutex();
 
-// QV_STATUS_GDAL_DATA_MISSING unless GDAL's GDAL_DATA option names an existing directory.
+// QV_STATUS_GDAL_DATA_MISSING unless GDAL's GDAL_DATA option names an existing directory;
+// QV_STATUS_OUT_OF_MEMORY when memory kept the directory from being looked at.
 QVStatusCode checkGdalData();
 // The GDAL_DATA check, then QV_STATUS_PROJ_LIBRARY_MISSING unless the PROJSO option names a file.
 QVStatusCode checkProjLibrary();

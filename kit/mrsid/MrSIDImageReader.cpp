@@ -105,6 +105,7 @@ QVStatusCode MrSIDImageReader::buildPipeline(QVIOStreamInf *worldFile, bool rele
     const MrSIDImageStageManager::ImageRecord &record = *manager_->getImageRecord(index);
     if (record.decodedLevels < record.levels) decodedLevels_ = std::min(decodedLevels_, record.decodedLevels);
     decodesFullSize_ = decodesFullSize_ && record.decodesFullSize;
+    if (record.lostGeoTextToMemory) markGeoTextLostToMemory();
   }
   if (worldFile) applyWorldFile(*worldFile);
   return QV_STATUS_SUCCESS;

@@ -201,6 +201,7 @@ QVStatusCode MrSIDImageStageManager::createStage(uint32_t index, QVIImageStage *
       record.levels = reader->getNumLevels();
       record.decodedLevels = reader->getNumDecodedLevels();
       record.decodesFullSize = reader->decodesFullSize();
+      record.lostGeoTextToMemory = reader->lostGeoTextToMemory();
       stage = reader;
     } else if (record.kind == kKindMG2) {
       MG2ImageReader *reader = nullptr;
@@ -210,6 +211,7 @@ QVStatusCode MrSIDImageStageManager::createStage(uint32_t index, QVIImageStage *
       record.levels = reader->getNumLevels();
       record.decodedLevels = reader->getNumDecodedLevels();
       record.decodesFullSize = reader->decodesFullSize();
+      record.lostGeoTextToMemory = reader->lostGeoTextToMemory();
       stage = reader;
     } else {
       return QV_STATUS_UNKNOWN_IMAGE_KIND;

@@ -27,11 +27,12 @@ class MrSIDImageStageManager : public QVIImageStageManager {
   struct ImageRecord {
     int32_t imageId = 0;
     int32_t kind = 0;
-    // Filled when the image's stage is made: its levels, those of them that its decoder makes, and
-    // whether it makes the image at full size.
+    // Filled when the image's stage is made: its levels, those of them that its decoder makes, whether
+    // it makes the image at full size, and whether memory kept its coordinate-system text from it.
     uint8_t levels = 0;
     uint8_t decodedLevels = 0;
     bool decodesFullSize = true;
+    bool lostGeoTextToMemory = false;
     // Generation-3 images only; both 0 for generation 2.
     bool hasPlaneValues = false;
     uint32_t subblockSize = 0;

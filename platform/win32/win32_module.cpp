@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "LibraryLoad.h"
 #include "win32_error.h"
 #include "win32_resources.h"
 #include "win32_text.h"
@@ -45,9 +46,12 @@ void *openLibrary(LPCWSTR path) {
     return nullptr;
   }
   std::string native = nativePath(path);
-  void *library =
-      native.empty() || namesNoRegularFile(native) ? nullptr : dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) SetLastError(ERROR_MOD_NOT_FOUND);
+  Posix::LoadFailure failure;
+  void *library = native.empty() || namesNoRegularFile(native)
+                      ? nullptr
+                      : Posix::loadLibrary(native.c_str(), RTLD_NOW | RTLD_LOCAL, failure);
+  // As Windows tells a load that the memory left could not take.
+  if (library == nullptr) SetLastError(failure.outOfMemory ? ERROR_NOT_ENOUGH_MEMORY : ERROR_MOD_NOT_FOUND);
   return library;
 }
 

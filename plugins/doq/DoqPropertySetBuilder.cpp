@@ -8,6 +8,7 @@
 #include "DoqGroupProperties.h"
 #include "DoqHeaderReader.h"
 #include "DoqValueProperties.h"
+#include "PropertyAppend.h"
 
 namespace {
 
@@ -44,33 +45,36 @@ class Builder {
     std::vector<Velim::StringBuffer> texts;
     if (!header_.countRecords(keyword, count) || !header_.collectTexts(keyword, texts, count)) return;
     List list;
-    for (const Velim::StringBuffer &text : texts) list.appendProperty(DoqStringProperty(member, text, false));
-    set_.appendProperty(list);
+    for (const Velim::StringBuffer &text : texts)
+      PluginFrame::appendProperty(list, DoqStringProperty(member, text, false));
+    PluginFrame::appendProperty(set_, list);
   }
 
   void appendText(DoqKeywordId keyword, int index, bool firstFlag) {
     Velim::StringBuffer text;
-    if (header_.getText(keyword, text)) set_.appendProperty(DoqStringProperty(indexed(index), text, firstFlag));
+    if (header_.getText(keyword, text))
+      PluginFrame::appendProperty(set_, DoqStringProperty(indexed(index), text, firstFlag));
   }
 
   void appendDate(DoqKeywordId keyword, int index) {
     DoqDate date;
-    if (header_.getDate(keyword, date)) set_.appendProperty(DoqDateProperty(indexed(index), date));
+    if (header_.getDate(keyword, date)) PluginFrame::appendProperty(set_, DoqDateProperty(indexed(index), date));
   }
 
   void appendStandardVersion() {
     int major = 0, minor = 0;
-    if (header_.getStandardVersion(major, minor)) set_.appendProperty(DoqDateProperty(indexed(13), major, minor));
+    if (header_.getStandardVersion(major, minor))
+      PluginFrame::appendProperty(set_, DoqDateProperty(indexed(13), major, minor));
   }
 
   void appendCoordinateZone() {
     int zone = 0;
-    if (header_.getCoordinateZone(zone)) set_.appendProperty(DoqIntProperty(indexed(17), zone));
+    if (header_.getCoordinateZone(zone)) PluginFrame::appendProperty(set_, DoqIntProperty(indexed(17), zone));
   }
 
   void appendRmse() {
     double rmse = 0;
-    if (header_.getRmseXY(rmse)) set_.appendProperty(DoqDoubleProperty(indexed(6), rmse));
+    if (header_.getRmseXY(rmse)) PluginFrame::appendProperty(set_, DoqDoubleProperty(indexed(6), rmse));
   }
 
   void appendQuadrangle() {
@@ -82,13 +86,13 @@ class Builder {
         !header_.getLatLong(DOQ_WEST_LONGITUDE, west) || !header_.getDate(DOQ_PRODUCTION_DATE, produced))
       return;
     DoqQuadrangle quadrangle;
-    quadrangle.appendProperty(DoqStringProperty(DoqLabels::kQuadrangleName, name, false));
+    PluginFrame::appendProperty(quadrangle, DoqStringProperty(DoqLabels::kQuadrangleName, name, false));
     if (header_.getText(DOQ_QUADRANT, quadrant))
-      quadrangle.appendProperty(DoqStringProperty(DoqLabels::kQuadrant, quadrant, false));
-    quadrangle.appendProperty(DoqInternalLatLong(DoqLabels::kNorthWestCorner, north, west));
-    quadrangle.appendProperty(DoqInternalLatLong(DoqLabels::kSouthEastCorner, south, east));
-    quadrangle.appendProperty(DoqDateProperty(indexed(15), produced));
-    set_.appendProperty(quadrangle);
+      PluginFrame::appendProperty(quadrangle, DoqStringProperty(DoqLabels::kQuadrant, quadrant, false));
+    PluginFrame::appendProperty(quadrangle, DoqInternalLatLong(DoqLabels::kNorthWestCorner, north, west));
+    PluginFrame::appendProperty(quadrangle, DoqInternalLatLong(DoqLabels::kSouthEastCorner, south, east));
+    PluginFrame::appendProperty(quadrangle, DoqDateProperty(indexed(15), produced));
+    PluginFrame::appendProperty(set_, quadrangle);
   }
 
   // The datum group of `index` from its datum text, origin and the four corner keywords that follow
@@ -102,10 +106,10 @@ class Builder {
     for (int i = 0; i < 4; ++i)
       if (!header_.getQuadCorner(static_cast<DoqKeywordId>(northWest + i), x[i + 1], y[i + 1])) return;
     DoqInternalDatum group(index);
-    group.appendProperty(DoqStringProperty(DoqLabels::kDatumName, datum, false));
-    group.appendProperty(DoqCoordinatePair(DoqLabels::kDatumOrigin, x[0], y[0]));
-    for (int i = 0; i < 4; ++i) group.appendProperty(DoqCoordinatePair(*kCorners[i], x[i + 1], y[i + 1]));
-    set_.appendProperty(group);
+    PluginFrame::appendProperty(group, DoqStringProperty(DoqLabels::kDatumName, datum, false));
+    PluginFrame::appendProperty(group, DoqCoordinatePair(DoqLabels::kDatumOrigin, x[0], y[0]));
+    for (int i = 0; i < 4; ++i) PluginFrame::appendProperty(group, DoqCoordinatePair(*kCorners[i], x[i + 1], y[i + 1]));
+    PluginFrame::appendProperty(set_, group);
   }
 
   void appendSourceImages() {
@@ -118,11 +122,12 @@ class Builder {
     DoqInternalImageIdList list;
     for (int i = 0; i < std::max(ids, dates); ++i) {
       DoqImageId image;
-      image.appendProperty(DoqStringProperty(DoqLabels::kSourceImageId, texts[std::min(i, ids - 1)], false));
-      image.appendProperty(DoqDateProperty(DoqLabels::kSourceImageDate, days[std::min(i, dates - 1)]));
-      list.appendProperty(image);
+      PluginFrame::appendProperty(image,
+                                  DoqStringProperty(DoqLabels::kSourceImageId, texts[std::min(i, ids - 1)], false));
+      PluginFrame::appendProperty(image, DoqDateProperty(DoqLabels::kSourceImageDate, days[std::min(i, dates - 1)]));
+      PluginFrame::appendProperty(list, image);
     }
-    set_.appendProperty(list);
+    PluginFrame::appendProperty(set_, list);
   }
 
   void appendCorrelations() {
@@ -136,15 +141,15 @@ class Builder {
     DoqCorrelation primary(DoqLabels::kPrimaryCorrelation);
     primary.place(x, y, rows, columns, resolution, units);
     describe(primary, DOQ_HORIZONTAL_DATUM);
-    set_.appendProperty(primary);
-    correlations.appendProperty(primary);
+    PluginFrame::appendProperty(set_, primary);
+    PluginFrame::appendProperty(correlations, primary);
 
     DoqCorrelation secondary(DoqLabels::kSecondaryCorrelation);
     header_.getSecondaryXYOrigin(x, y);
     secondary.place(x, y, rows, columns, resolution, units);
     describe(secondary, DOQ_SECONDARY_HORIZONTAL_DATUM);
-    correlations.appendProperty(secondary);
-    set_.appendProperty(correlations);
+    PluginFrame::appendProperty(correlations, secondary);
+    PluginFrame::appendProperty(set_, correlations);
   }
 
   void describe(DoqCorrelation &correlation, DoqKeywordId datumKeyword) {

@@ -9,6 +9,7 @@
 #include "DoqRowIteratorGray.h"
 #include "DoqRowIteratorRgbPixelInterleaved.h"
 #include "HostCallGuard.h"
+#include "PropertyAppend.h"
 #include "velimcore/FormatCodecExternalCorrelation.h"
 
 DoqReadFileFrame::DoqReadFileFrame(LumenoStreamIo *stream, int index,
@@ -66,7 +67,7 @@ Velim::FormatCodecPropertySetIterator *DoqReadFileFrame::getPropertySet() {
           for (correlations_->start(); !correlations_->endOfList(); correlations_->step()) {
             Velim::FormatCodecPropertyInterface *property = correlations_->openProperty();
             const auto *correlation = dynamic_cast<const Velim::FormatCodecCorrelation *>(property);
-            if (correlation && correlation->isValid()) set->appendProperty(*correlation);
+            if (correlation && correlation->isValid()) PluginFrame::appendProperty(*set, *correlation);
             correlations_->closeProperty(property);
           }
         }

@@ -1,5 +1,4 @@
 // What fastcodec adds to the plug-in frame: its codec class and its API-version object.
-#include <new>
 
 #include "FASTFormatCodec.h"
 #include "PluginApiVersion.h"
@@ -11,7 +10,7 @@ class FASTFormatCodecApiVersion : public PluginApiVersion {};
 
 }  // namespace
 
-Velim::ImageFormatCodec *newDeliverableCodec() { return new (std::nothrow) FASTFormatCodec(); }
+Velim::ImageFormatCodec *newDeliverableCodec() { return new FASTFormatCodec(); }
 
 Velim::FormatCodecApiVersionInterface *getFormatCodecApiVersion() {
   static FASTFormatCodecApiVersion version;

@@ -6,6 +6,7 @@
 
 #include "FASTCustomProperty.h"
 #include "HostCallGuard.h"
+#include "PropertyAppend.h"
 #include "velimcore/FormatCodecDateProperty.h"
 #include "velimcore/FormatCodecDoubleProperty.h"
 #include "velimcore/FormatCodecExclusivePropertySetInterface.h"
@@ -46,7 +47,8 @@ class FASTExclusiveSet : public Velim::FormatCodecExclusivePropertySetInterface,
     describeFASTProperty(*this, Index);
     for (int k = 0; k < count; ++k) {
       const unsigned step = static_cast<unsigned>(k);
-      appendProperty(FASTVoidProperty(first + nameStep * step, description + descriptionStep * step));
+      PluginFrame::appendProperty(*this,
+                                  FASTVoidProperty(first + nameStep * step, description + descriptionStep * step));
     }
     setSelectedIndex(selected);
   }

@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "FASTCorrelation.h"
 #include "FASTDataSet.h"
 #include "FASTProperties.h"
+#include "PropertyAppend.h"
 #include "win32layer.h"
 
 namespace {
@@ -51,22 +51,22 @@ int digitsAt(const std::string &text, size_t first, size_t count) {
 
 template <class Property, class Value>
 void appendNumber(FASTPropertySetIterator &set, Value value) {
-  set.appendProperty(Property(value, value, value));
+  PluginFrame::appendProperty(set, Property(value, value, value));
 }
 
 void fill(FASTPropertySetIterator &set, const Velim::FileSpecifier &bandFile, const FASTDataSet &data, int band) {
   const AdmHeader &adm = data.adm();
   const GeoHeader &geo = data.geo();
-  set.appendProperty(FASTSampleFormat(0));
-  set.appendProperty(FASTCorrelation(data, band));
-  set.appendProperty(FASTBandType(bandTypeIndex(data.bandCharacter(band)), 9, 25237, 1, 25236, 0));
-  set.appendProperty(FASTBandFilenameProperty(bandFileName(bandFile), 260));
-  set.appendProperty(FASTMapProjectionType(geo.mapProjection(), 31, 25110, 2, 25111, 2));
-  set.appendProperty(FASTEllipsoid(singleByteText(geo.ellipsoid()), 19));
-  set.appendProperty(FASTDatum(singleByteText(geo.datum()), 7));
+  PluginFrame::appendProperty(set, FASTSampleFormat(0));
+  PluginFrame::appendProperty(set, FASTCorrelation(data, band));
+  PluginFrame::appendProperty(set, FASTBandType(bandTypeIndex(data.bandCharacter(band)), 9, 25237, 1, 25236, 0));
+  PluginFrame::appendProperty(set, FASTBandFilenameProperty(bandFileName(bandFile), 260));
+  PluginFrame::appendProperty(set, FASTMapProjectionType(geo.mapProjection(), 31, 25110, 2, 25111, 2));
+  PluginFrame::appendProperty(set, FASTEllipsoid(singleByteText(geo.ellipsoid()), 19));
+  PluginFrame::appendProperty(set, FASTDatum(singleByteText(geo.datum()), 7));
   const char *params[GeoHeader::kParams];
   for (int i = 0; i < GeoHeader::kParams; ++i) params[i] = geo.usgsParam(i);
-  set.appendProperty(FASTUSGSParams(params));
+  PluginFrame::appendProperty(set, FASTUSGSParams(params));
   appendNumber<FASTZoneNum>(set, geo.zone());
   appendNumber<FASTCenterPixelNumber>(set, geo.centerPixel());
   appendNumber<FASTCenterLineNumber>(set, geo.centerLine());
@@ -75,16 +75,17 @@ void fill(FASTPropertySetIterator &set, const Velim::FileSpecifier &bandFile, co
   appendNumber<FASTSunElevationAngle>(set, geo.sunElevation());
   appendNumber<FASTSunAzimuthAngle>(set, geo.sunAzimuth());
   // Room for the whole 20-character request id and its terminator.
-  set.appendProperty(FASTReqId(singleByteText(adm.requestId()), 21));
-  set.appendProperty(FASTLocationFirst(singleByteText(adm.locationFirst()), 19));
+  PluginFrame::appendProperty(set, FASTReqId(singleByteText(adm.requestId()), 21));
+  PluginFrame::appendProperty(set, FASTLocationFirst(singleByteText(adm.locationFirst()), 19));
   const std::string date = adm.acquisitionDate();
-  set.appendProperty(FASTAcquisitionDateFirst(digitsAt(date, 1, 4), digitsAt(date, 5, 2), digitsAt(date, 7, 2)));
+  PluginFrame::appendProperty(
+      set, FASTAcquisitionDateFirst(digitsAt(date, 1, 4), digitsAt(date, 5, 2), digitsAt(date, 7, 2)));
   appendNumber<FASTLookAngle>(set, adm.lookAngle());
-  set.appendProperty(FASTLocationLast(singleByteText(adm.locationLast()), 19));
-  set.appendProperty(FASTProductType(adm.productType(), 4, 25204, 1, 25203, 0));
-  set.appendProperty(FASTProductSize(adm.productSize(), 3, 25210, 1, 25209, 0));
-  set.appendProperty(FASTTypeOfProcessing(adm.typeOfProcessing(), 3, 25215, 1, 25214, 0));
-  set.appendProperty(FASTResampling(adm.resampling(), 8, 25220, 1, 25219, 0));
+  PluginFrame::appendProperty(set, FASTLocationLast(singleByteText(adm.locationLast()), 19));
+  PluginFrame::appendProperty(set, FASTProductType(adm.productType(), 4, 25204, 1, 25203, 0));
+  PluginFrame::appendProperty(set, FASTProductSize(adm.productSize(), 3, 25210, 1, 25209, 0));
+  PluginFrame::appendProperty(set, FASTTypeOfProcessing(adm.typeOfProcessing(), 3, 25215, 1, 25214, 0));
+  PluginFrame::appendProperty(set, FASTResampling(adm.resampling(), 8, 25220, 1, 25219, 0));
   double bias = 0, gain = 0;
   if (data.getBiasGain(band, bias, gain)) {
     appendNumber<FASTBias>(set, bias);
@@ -99,8 +100,7 @@ FASTPropertySetIterator::~FASTPropertySetIterator() = default;
 FASTPropertySetIterator *buildFASTPropertySet(const Velim::FileSpecifier &bandFile, const FASTDataSet *dataSet,
                                               int bandIndex) {
   if (!dataSet || bandIndex < 0 || bandIndex >= dataSet->validBandCount()) return nullptr;
-  std::unique_ptr<FASTPropertySetIterator> set(new (std::nothrow) FASTPropertySetIterator());
-  if (!set) return nullptr;
+  auto set = std::make_unique<FASTPropertySetIterator>();
   fill(*set, bandFile, *dataSet, bandIndex);
   return set.release();
 }

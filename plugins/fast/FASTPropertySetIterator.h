@@ -11,6 +11,7 @@ class FASTPropertySetIterator : public Velim::FormatCodecPropertySetIterator {
   ~FASTPropertySetIterator() override;
 };
 
-// A new set for a valid band, owned by the caller; null for no data set or an index out of range.
+// A new set for a valid band, owned by the caller; null for no data set or an index out of range. Memory
+// that runs out, a property that the set cannot store included, throws std::bad_alloc.
 FASTPropertySetIterator *buildFASTPropertySet(const Velim::FileSpecifier &bandFile, const FASTDataSet *dataSet,
                                               int bandIndex);

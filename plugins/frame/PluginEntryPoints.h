@@ -17,7 +17,8 @@ VELIM_EXPORT void External_Error_EntryPoint();
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 }
 
-// Supplied by the deliverable: a new codec (with nothrow allocation; null when it fails).
+// Supplied by the deliverable: a new codec. A failed allocation throws std::bad_alloc, which the entry
+// point answers as null with the host told of memory.
 Velim::ImageFormatCodec *newDeliverableCodec();
 // Supplied by the deliverable: its one static API-version object.
 Velim::FormatCodecApiVersionInterface *getFormatCodecApiVersion();

@@ -1,6 +1,7 @@
 #include "ResourceLibraryLookup.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "HostCallGuard.h"
@@ -54,10 +55,12 @@ std::u16string languageAbbreviation(HKEY key) {
   return abbreviation;
 }
 
-// A candidate is accepted when it maps as a data file; it is freed again at once.
+// A candidate is accepted when it maps as a data file; it is freed again at once. One that the memory
+// left could not take is no answer of whether it loads: the lookup fails, as memory.
 bool loads(const std::u16string &candidate) {
   if (candidate.size() > longestCandidate) return false;
   HMODULE library = LoadLibraryExW(candidate.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (library == nullptr && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
   if (library == nullptr) return false;
   FreeLibrary(library);
   return true;

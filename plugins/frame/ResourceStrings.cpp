@@ -1,5 +1,6 @@
 #include "ResourceStrings.h"
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -35,8 +36,12 @@ bool loadResourceString(unsigned id, Velim::StringBuffer &out) {
     return stringProvider->loadString(path, id, out);
   }
   // Without a stored path there is no library to open: a bare name would go through the search path.
-  if (resourceModule == nullptr && resourceDllPath[0] != 0)
+  if (resourceModule == nullptr && resourceDllPath[0] != 0) {
     resourceModule = LoadLibraryExW(resourceDllPath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // A library that the memory left could not take fails the call that wanted the text, as memory,
+    // rather than give it an empty text.
+    if (resourceModule == nullptr && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
+  }
   if (resourceModule == nullptr) {
     setEmptyText(out);
     return false;

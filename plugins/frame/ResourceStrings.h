@@ -14,7 +14,7 @@ const int resourceDllPathCapacity = 2048;
 void setResourceDllPath(const WCHAR *path);
 // The string as wide text and true; a number the library lacks gives the empty wide text and true.
 // Without a library (none stored, or it cannot be opened): the empty single-byte text and false, and
-// the next call tries again.
+// the next call tries again. Memory that runs out, the library's load included, throws std::bad_alloc.
 bool loadResourceString(unsigned id, Velim::StringBuffer &out);
 // The frame does not own the provider.
 void setResourceStringProvider(ResourceStringProvider *provider);

@@ -1,9 +1,11 @@
 #include "MrSidCorrelation.h"
 
 #include <cmath>
+#include <new>
 
 #include "MrSidHostCall.h"
 #include "MrSidPlacementUnits.h"
+#include "MrSidReaderOf.h"
 #include "MrSidStrings.h"
 #include "QVIGeoCoord.h"
 #include "ResourceStrings.h"
@@ -13,6 +15,9 @@ MrSidCorrelation::MrSidCorrelation(Quovane::QVIImage *reader) : reader_(reader) 
   const Quovane::QVIGeoCoord *geo = reader_->getGeoCoord();
   // A reader without any geo coordinate has no placement either.
   if (!geo || reader_->isDefaultGeoCoord()) return;
+  // Without the coordinate-system text the units would be unknown where the file gives them.
+  const Quovane::MrSIDImageReaderInterface *mrSid = mrSidReaderOf(*reader_);
+  if (mrSid && mrSid->lostGeoTextToMemory()) throw std::bad_alloc();
 
   height_ = reader_->getHeight();
   width_ = reader_->getWidth();

@@ -10,7 +10,9 @@
 
 class MrSidCorrelation : public Velim::FormatCodecCorrelation {
  public:
-  // Borrows the reader, which outlives every property made from it.
+  // Borrows the reader, which outlives every property made from it. Throws std::bad_alloc where memory
+  // kept the image's coordinate-system text from the kit, as the placement would then be less than the
+  // file gives.
   explicit MrSidCorrelation(Quovane::QVIImage *reader);
   MrSidCorrelation(const MrSidCorrelation &other) = default;
   ~MrSidCorrelation() override;

@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
-#include "interface/MrSIDImageReaderInterface.h"
-#include "QVIImageFilter.h"
+#include "MrSidReaderOf.h"
 #include "QVIUtils.h"
 
 using namespace Quovane;
 
 namespace {
-
-// The kit's MrSID reader that the image is, or that a filter before it passes every read on to (as the
-// fuzz harness puts one); null for any other image.
-const MrSIDImageReaderInterface *mrSidReaderOf(QVIImage &image) {
-  for (QVIImage *at = &image; at != nullptr;) {
-    if (const auto *reader = dynamic_cast<const MrSIDImageReaderInterface *>(at)) return reader;
-    const auto *filter = dynamic_cast<const QVIImageFilter *>(at);
-    at = filter ? filter->getPreviousStage() : nullptr;
-  }
-  return nullptr;
-}
 
 bool sameSize(Velim::Size a, Velim::Size b) { return a.columns == b.columns && a.rows == b.rows; }
 

@@ -2,12 +2,13 @@
 
 #include "MrSidCorrelation.h"
 #include "MrSidSampleFormat.h"
+#include "PropertyAppend.h"
 
 MrSidPropertySetIterator::MrSidPropertySetIterator(Quovane::QVIImage *reader) {
   // The set stores copies, so the originals live on the stack only.
   const MrSidCorrelation correlation(reader);
-  if (correlation.isValid()) appendProperty(correlation);
-  if (hasSampleFormat(*reader)) appendProperty(MrSidSampleFormat(0));
+  if (correlation.isValid()) PluginFrame::appendProperty(*this, correlation);
+  if (hasSampleFormat(*reader)) PluginFrame::appendProperty(*this, MrSidSampleFormat(0));
 }
 
 MrSidPropertySetIterator::~MrSidPropertySetIterator() = default;

@@ -12,6 +12,7 @@
 #include "MrSidPropertySetIterator.h"
 #include "MrSidRowIteratorUC.h"
 #include "MrSidSampleFormat.h"
+#include "PropertyAppend.h"
 #include "QVIPixel.h"
 #include "velimcore/FormatCodecExternalCorrelation.h"
 
@@ -100,7 +101,7 @@ Velim::FormatCodecPropertySetIterator *MrSidReadFileFrame::getPropertySet() {
     auto set = std::make_unique<MrSidPropertySetIterator>(reader_);
     if (correlations_) {
       visitProperties<Velim::FormatCodecCorrelation>(*correlations_, [&](auto &correlation) {
-        if (correlation.isValid()) set->appendProperty(correlation);
+        if (correlation.isValid()) PluginFrame::appendProperty(*set, correlation);
       });
     }
     return set.release();

@@ -230,6 +230,10 @@ TEST_F(ToolSettings, GdalsMessagesReachStderrOnlyWhereCplLogSendsThem) {
 // read without its coordinate-system text; an empty one is read as none.
 TEST_F(ToolSettings, GdalAndProjDataSettingsAreSaidOrReadAsNone) {
   std::ofstream(at("file")) << "not a folder\n";
+  // A proj.db that begins as an SQLite database does and holds nothing more.
+  fs::create_directory(at("header"));
+  std::ofstream(at("header") + "/proj.db", std::ios::binary)
+      << std::string("SQLite format 3\0", 16) + std::string(84, '\0');
   ASSERT_EQ(mkfifo(at("datafifo").c_str(), 0600), 0);
   const CapturedRun plain = run({"info", utm_}, {});
   ASSERT_EQ(plain.status, 0);
@@ -246,6 +250,7 @@ TEST_F(ToolSettings, GdalAndProjDataSettingsAreSaidOrReadAsNone) {
       {{"GDAL_DATA=" + at("datafifo")}, "GDAL_DATA names " + at("datafifo") + ", which is not a folder"},
       {{"PROJ_DATA=" + at("none")}, "PROJ_DATA names " + at("none") + ", where PROJ finds no proj.db it can open"},
       {{"PROJ_LIB=" + at("none")}, "PROJ_LIB names " + at("none") + ", where PROJ finds no proj.db it can open"},
+      {{"PROJ_DATA=" + at("header")}, "PROJ_DATA names " + at("header") + ", where PROJ finds no proj.db it can open"},
       {{"PROJ_DATA=", "PROJ_LIB=" + at("none")},
        "PROJ_LIB names " + at("none") + ", where PROJ finds no proj.db it can open"},
   };

@@ -440,6 +440,39 @@ TEST(CoordSysUtils, GdalMessagesAreCaughtByTheInnermostScope) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// PROJ says "Open of PATH failed" whatever kept SQLite from opening its database, and "Cannot find
+// proj.db" whatever kept it from a look: memory only where the database is one that could be opened,
+// else the file's own fault.
+TEST(CoordSysUtils, ADatabaseThatDidNotOpenTellsMemoryOnlyWhereItCouldHave) {
+  const std::string folder = testing::TempDir() + "coordsys_database_open";
+  ASSERT_EQ(system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str()), 0);
+  std::ofstream(folder + "/proj.db", std::ios::binary) << std::string("SQLite format 3\0", 16) << std::string(84, '\0');
+  std::ofstream(folder + "/other.db", std::ios::binary) << std::string(100, 'x');
+  std::ofstream(folder + "/short.db", std::ios::binary) << "SQLite";
+  const struct {
+    std::string message;
+    bool memory;
+  } cases[] = {
+      {"proj_context_get_database_path: Open of " + folder + "/proj.db failed", true},
+      {"Open of " + folder + "/proj.db failed", true},
+      {"Open of " + folder + "/missing.db failed", false},
+      {"Open of " + folder + " failed", false},
+      {"Open of " + folder + "/other.db failed", false},
+      {"Open of " + folder + "/short.db failed", false},
+      {"Open of " + folder + "/proj.db failed: no such table: metadata", false},
+      // PROJ's own database, where it looks, did not escape a look.
+      {"proj_context_get_database_path: Cannot find proj.db", true},
+  };
+  for (const auto &c : cases) {
+    QVGdalMessages messages;
+    QVGdalMessages::forgetMemory();
+    messages.add(c.message.c_str());
+    EXPECT_EQ(QVGdalMessages::toldOfMemory(), c.memory) << c.message;
+  }
+  QVGdalMessages::forgetMemory();
+  ASSERT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
 TEST(CoordSysUtils, UserInputReadsNoFiles) {
   char *raw = nullptr;
   ASSERT_EQ(QVIGeoUtils::userInputToWkt("EPSG:26917", &raw), QV_STATUS_SUCCESS);

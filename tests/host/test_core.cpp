@@ -156,6 +156,38 @@ TEST(PropertySet, GroupsCopyTheirMembersDeeply) {
   EXPECT_EQ(copied->getMember(2), nullptr);
 }
 
+// A property of which only so many copies can be made, as clones fail when memory runs out.
+class ScarceCopies : public FormatCodecIntProperty {
+ public:
+  ScarceCopies() : FormatCodecIntProperty(1, 0, 2) {}
+  static inline int left = 0;
+  FormatCodecPropertyInterface *clone() const override { return left-- > 0 ? new ScarceCopies(*this) : nullptr; }
+};
+
+// A list that cannot take a copy says so and stays as it was; a group copied without one of its members
+// would pass for the whole group, so the copy fails instead.
+TEST(PropertySet, APropertyThatCannotBeCopiedIsNeverLeftOut) {
+  FormatCodecPropertySetIterator set;
+  EXPECT_TRUE(set.appendProperty(FormatCodecIntProperty(5, 0, 10)));
+  ScarceCopies::left = 0;
+  EXPECT_FALSE(set.appendProperty(ScarceCopies()));
+  set.start();
+  EXPECT_NE(set.openProperty(), nullptr);
+  set.step();
+  EXPECT_TRUE(set.endOfList());
+
+  Choice choice;
+  EXPECT_TRUE(choice.appendProperty(FormatCodecStringProperty(StringBuffer::fromUtf8("a"), 2)));
+  ScarceCopies::left = 1;
+  EXPECT_TRUE(choice.appendProperty(ScarceCopies()));
+  EXPECT_EQ(choice.numMembers(), 2);
+  EXPECT_THROW(std::unique_ptr<FormatCodecPropertyInterface>(choice.clone()), std::bad_alloc);
+  ScarceCopies::left = 1;
+  std::unique_ptr<FormatCodecPropertyInterface> copy(choice.clone());
+  ASSERT_NE(dynamic_cast<Choice *>(copy.get()), nullptr);
+  EXPECT_EQ(static_cast<Choice *>(copy.get())->numMembers(), 2);
+}
+
 TEST(PropertyDefaults, HostIdentifiersAndSettings) {
   FormatCodecCorrelation correlation;
   EXPECT_EQ(correlation.getIdentifier(), PropertyIdCorrelation);

@@ -43,7 +43,7 @@ void expectWholeOrMemory(const std::function<std::string()> &run) {
       continue;
     }
     if (answer != plain) {
-      EXPECT_NE(answer.find("Cannot allocate memory"), std::string::npos) << "allocation " << failing << ": " << answer;
+      EXPECT_NE(answer.find("out of memory"), std::string::npos) << "allocation " << failing << ": " << answer;
     }
   }
 }

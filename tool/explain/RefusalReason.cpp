@@ -2,6 +2,7 @@
 
 #include "DoqExplanation.h"
 #include "FastExplanation.h"
+#include "KitMemory.h"
 #include "MrSidExplanation.h"
 
 namespace {
@@ -13,9 +14,7 @@ const int notThisFormat = 2;
 const int samplesNotDelivered = 1;
 const int noBandFileRead = 1, someBandFilesUnread = 3;
 
-}  // namespace
-
-std::string identifyAnswerReason(const std::string &pluginFile, int answer, const std::string &path) {
+std::string answerReason(const std::string &pluginFile, int answer, const std::string &path) {
   if (pluginFile == sidPlugin && answer == samplesNotDelivered) return mrsidSamplesReason(path);
   if (pluginFile == fastPlugin && (answer == noBandFileRead || answer == someBandFilesUnread))
     return fastBandFilesReason(path);
@@ -26,14 +25,24 @@ std::string identifyAnswerReason(const std::string &pluginFile, int answer, cons
   return std::string();
 }
 
+}  // namespace
+
+std::string identifyAnswerReason(const std::string &pluginFile, int answer, const std::string &path) {
+  return KitMemory::guarded(std::string(), [&] { return answerReason(pluginFile, answer, path); });
+}
+
 std::string noRowsReason(const std::string &pluginFile, const std::string &path) {
-  if (pluginFile == doqPlugin) return doqNoRowsReason(path);
-  if (pluginFile == sidPlugin) return mrsidNoRowsReason(path);
-  return std::string();
+  return KitMemory::guarded(std::string(), [&]() -> std::string {
+    if (pluginFile == doqPlugin) return doqNoRowsReason(path);
+    if (pluginFile == sidPlugin) return mrsidNoRowsReason(path);
+    return std::string();
+  });
 }
 
 std::string rowsUnreadReason(const std::string &pluginFile, const std::string &path) {
-  if (pluginFile == doqPlugin) return doqRowsCutReason(path);
-  if (pluginFile == sidPlugin) return mrsidRowsCutReason(path);
-  return std::string();
+  return KitMemory::guarded(std::string(), [&]() -> std::string {
+    if (pluginFile == doqPlugin) return doqRowsCutReason(path);
+    if (pluginFile == sidPlugin) return mrsidRowsCutReason(path);
+    return std::string();
+  });
 }

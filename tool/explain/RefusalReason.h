@@ -1,6 +1,7 @@
 // Why a codec refuses a file where the host interface says only that it does: an identify answer, a
 // frame that gives no rows, or a row that cannot be read. Each reason is found with the codec's own
-// code, for the codecs whose files velim knows.
+// code, for the codecs whose files velim knows. Memory that runs out while a reason is found throws
+// std::bad_alloc.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "KitMemory.h"
 #include "MrSIDImageReader.h"
 #include "QVFilePath.h"
 #include "QVIOStreamUtils.h"
@@ -26,7 +27,7 @@ struct StreamCloser {
 SynthesisLimit mg3SynthesisLimit(MG3FileSimpleContainer &container, int32_t imageId) {
   SynthesisLimit limit;
   MG3FileSimpleImageSource source(&container, uint32_t(imageId));
-  if (source.initialize() != QV_STATUS_SUCCESS || !source.getImageInfo()) return limit;
+  if (KitMemory::checked(source.initialize()) != QV_STATUS_SUCCESS || !source.getImageInfo()) return limit;
   const uint8_t levels = source.getNumLevels();
   const MG3ImageInfo &info = *source.getImageInfo();
   if (MG3DecoderTool::decodesLevel(info, 0)) {
@@ -36,7 +37,7 @@ SynthesisLimit mg3SynthesisLimit(MG3FileSimpleContainer &container, int32_t imag
   }
   for (int level = limit.firstUnmade; level <= levels; ++level) {
     uint32_t width = 0, height = 0;
-    if (source.getSizeAtLevel(level, width, height) != QV_STATUS_SUCCESS) return SynthesisLimit();
+    if (KitMemory::checked(source.getSizeAtLevel(level, width, height)) != QV_STATUS_SUCCESS) return SynthesisLimit();
     limit.unmadeSizes.push_back(std::to_string(height) + "," + std::to_string(width));
   }
   limit.why =
@@ -48,7 +49,7 @@ SynthesisLimit mg3SynthesisLimit(MG3FileSimpleContainer &container, int32_t imag
 SynthesisLimit fileSynthesisLimit(QVIOStreamInf &stream) {
   SynthesisLimit first;
   MG3FileSimpleContainer container(&stream, true);
-  if (container.open() != QV_STATUS_SUCCESS || !container.getImageList()) return first;
+  if (KitMemory::checked(container.open()) != QV_STATUS_SUCCESS || !container.getImageList()) return first;
   for (const MG3ImageDesc &image : *container.getImageList()) {
     if (image.kind != MG3ImageDesc::kMG3Image) continue;
     const SynthesisLimit limit = mg3SynthesisLimit(container, image.imageId);
@@ -61,9 +62,14 @@ SynthesisLimit fileSynthesisLimit(QVIOStreamInf &stream) {
 
 SynthesisLimit synthesisLimit(const std::string &pluginFile, const std::string &path) {
   if (pluginFile != sidPlugin) return SynthesisLimit();
-  std::unique_ptr<QVIOStreamInf, StreamCloser> stream(QVIOStreamUtils::openForRead(QVFilePath(path.c_str())));
-  int generation = 0;
-  if (!stream || MrSIDImageReader::sniffStream(*stream, generation) != QV_STATUS_SUCCESS || generation != 3)
-    return SynthesisLimit();
-  return fileSynthesisLimit(*stream);
+  return KitMemory::guarded(SynthesisLimit(), [&] {
+    QVStatusCode opened = QV_STATUS_SUCCESS;
+    std::unique_ptr<QVIOStreamInf, StreamCloser> stream(QVIOStreamUtils::openForRead(QVFilePath(path.c_str()), opened));
+    KitMemory::checked(opened);
+    int generation = 0;
+    if (!stream || KitMemory::checked(MrSIDImageReader::sniffStream(*stream, generation)) != QV_STATUS_SUCCESS ||
+        generation != 3)
+      return SynthesisLimit();
+    return fileSynthesisLimit(*stream);
+  });
 }

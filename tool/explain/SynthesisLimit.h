@@ -18,4 +18,5 @@ struct SynthesisLimit {
 };
 
 // Nothing unmade for a file that the plug-in's decoder makes every level of, or that velim cannot tell.
+// Memory that runs out while it is told throws std::bad_alloc.
 SynthesisLimit synthesisLimit(const std::string &pluginFile, const std::string &path);

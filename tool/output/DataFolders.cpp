@@ -5,6 +5,7 @@
 #include <proj.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,12 +83,13 @@ std::vector<DataFolder> dataFolders() {
   return folders;
 }
 
-void settleDataFolderSettings() {
+int settleDataFolderSettings() {
   for (const char *name : {"GDAL_DATA", "PROJ_DATA", "PROJ_LIB"}) {
     const char *value = std::getenv(name);
     if (value != nullptr && *value == '\0') unsetenv(name);
   }
 #ifdef VELIM_GDAL_DATA
-  setenv("GDAL_DATA", VELIM_GDAL_DATA, 0);
+  if (setenv("GDAL_DATA", VELIM_GDAL_DATA, 0) != 0) return errno;
 #endif
+  return 0;
 }

@@ -20,5 +20,6 @@ struct DataFolder {
 std::vector<DataFolder> dataFolders();
 
 // Reads an empty GDAL_DATA, PROJ_DATA or PROJ_LIB as none, and lets GDAL_DATA name the folder GDAL was
-// built with when the environment names none. Called once, before anything that reads them is loaded.
-void settleDataFolderSettings();
+// built with when the environment names none. Called once, before anything that reads them is loaded;
+// 0, or the errno of a setting that could not be made.
+int settleDataFolderSettings();

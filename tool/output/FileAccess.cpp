@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ErrorText.h"
 #include "Interrupted.h"
 
 namespace {
@@ -19,7 +20,7 @@ FileIdentity identityFrom(const struct stat &info) { return FileIdentity{info.st
 // Why a file of this type is not read; empty for a regular file.
 std::string typeReason(mode_t mode) {
   if (S_ISREG(mode)) return std::string();
-  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISDIR(mode)) return Posix::errorText(EISDIR);
   const char *type = S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket" : "a device";
   return std::string("it is ") + type + ", not a regular file";
 }
@@ -28,15 +29,15 @@ std::string typeReason(mode_t mode) {
 
 std::string unreadableReason(const std::string &path) {
   struct stat info;
-  if (Posix::retryInterrupted([&] { return stat(path.c_str(), &info); }) != 0) return std::strerror(errno);
+  if (Posix::retryInterrupted([&] { return stat(path.c_str(), &info); }) != 0) return Posix::errorText(errno);
   // Told before the file is opened: opening a FIFO waits for a writer, and opening a device may act on it.
   std::string reason = typeReason(info.st_mode);
   if (!reason.empty()) return reason;
   // Not waiting either should the name have become a FIFO since.
   const int fd = Posix::retryInterrupted([&] { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
-  if (fd < 0) return std::strerror(errno);
-  reason =
-      Posix::retryInterrupted([&] { return fstat(fd, &info); }) != 0 ? std::strerror(errno) : typeReason(info.st_mode);
+  if (fd < 0) return Posix::errorText(errno);
+  reason = Posix::retryInterrupted([&] { return fstat(fd, &info); }) != 0 ? Posix::errorText(errno)
+                                                                          : typeReason(info.st_mode);
   Posix::closeDescriptor(fd);
   return reason;
 }

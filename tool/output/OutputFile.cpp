@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "ErrorText.h"
 #include "FullWrite.h"
 #include "InPlaceCopy.h"
 #include "Interrupted.h"
@@ -163,7 +164,7 @@ bool OutputFile::open() {
   struct stat info;
   if (Posix::retryInterrupted([&] { return lstat(destination_.c_str(), &info); }) != 0) {
     if (namesNoFile(errno)) return openNew();
-    reason_ = std::string("whether it exists cannot be told: ") + std::strerror(errno);
+    reason_ = std::string("whether it exists cannot be told: ") + Posix::errorText(errno);
     return fail(errno);
   }
   if (S_ISREG(info.st_mode)) return openExisting();
@@ -178,7 +179,7 @@ bool OutputFile::openNew() {
   if (!createTemporary(0666)) {
     const int error = errno;
     if (!namesNoFile(error))
-      reason_ = "no new file may be made in its folder " + folderOf(destination_) + ": " + std::strerror(error);
+      reason_ = "no new file may be made in its folder " + folderOf(destination_) + ": " + Posix::errorText(error);
     return fail(error);
   }
   mode_ = Mode::Renamed;
@@ -229,8 +230,8 @@ bool OutputFile::openUnnamed() {
     }
     errors[i] = errno;
   }
-  reason_ = "no temporary file may be made in its folder " + folders[0] + " (" + std::strerror(errors[0]) +
-            ") nor in " + temporaryFolderWords(folders[1]) + " (" + std::strerror(errors[1]) + "); " +
+  reason_ = "no temporary file may be made in its folder " + folders[0] + " (" + Posix::errorText(errors[0]) +
+            ") nor in " + temporaryFolderWords(folders[1]) + " (" + Posix::errorText(errors[1]) + "); " +
             temporaryFolderAdvice(path_);
   return fail(errors[1]);
 }
@@ -290,7 +291,7 @@ bool OutputFile::renameOver() {
   struct stat now;
   if (Posix::retryInterrupted([&] { return lstat(destination_.c_str(), &now); }) != 0) {
     if (!namesNoFile(errno)) {
-      reason_ = std::string("whether it exists cannot be told: ") + std::strerror(errno);
+      reason_ = std::string("whether it exists cannot be told: ") + Posix::errorText(errno);
       return fail(errno);
     }
   } else {
@@ -306,6 +307,8 @@ bool OutputFile::renameOver() {
     Posix::closeDescriptor(target_);
     target_ = -1;
   }
+  // Named before OUT gets the image: memory that ran out after it would fail a read that wrote OUT.
+  const std::string folder = folderOf(destination_);
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (Posix::closeDescriptor(descriptor) != 0) return failTemporary(errno, "cannot be closed");
@@ -313,9 +316,9 @@ bool OutputFile::renameOver() {
     return fail(errno);
   temporary_.clear();
   SignalCleanup::forget();
-  if (const int error = syncFolder(folderOf(destination_))) {
+  if (const int error = syncFolder(folder)) {
     reason_ =
-        std::string("it holds the new image, but its folder cannot be synced to the disk: ") + std::strerror(error);
+        std::string("it holds the new image, but its folder cannot be synced to the disk: ") + Posix::errorText(error);
     return fail(error);
   }
   return true;
@@ -331,11 +334,11 @@ bool OutputFile::writeInPlace() {
   // Closing the file ends the lock, once every byte is written and synced.
   if (Posix::closeDescriptor(target) != 0 && copy.error == 0) {
     const int error = errno;
-    reason_ = std::string("it holds the new image, but it cannot be closed: ") + std::strerror(error);
+    reason_ = std::string("it holds the new image, but it cannot be closed: ") + Posix::errorText(error);
     return fail(error);
   }
   if (copy.error != 0) {
-    const std::string error = std::strerror(copy.error);
+    const std::string error = Posix::errorText(copy.error);
     switch (copy.left) {
       case InPlaceCopy::Left::OldBytes:
         break;
@@ -361,12 +364,12 @@ bool OutputFile::writeInPlace() {
 bool OutputFile::failTemporary(int error, const std::string &what) {
   reason_ = "its temporary file in " +
             (inTemporaryFolder_ ? temporaryFolderWords(temporaryFolder_) : "its folder " + temporaryFolder_) + " " +
-            what + ": " + std::strerror(error) + (inTemporaryFolder_ ? "; " + temporaryFolderAdvice(path_) : "");
+            what + ": " + Posix::errorText(error) + (inTemporaryFolder_ ? "; " + temporaryFolderAdvice(path_) : "");
   return fail(error);
 }
 
 bool OutputFile::fail(int error) {
-  if (reason_.empty()) reason_ = std::strerror(error);
+  if (reason_.empty()) reason_ = Posix::errorText(error);
   if (!discard()) reason_ += "; " + leftBehind_;
   return false;
 }
@@ -388,7 +391,8 @@ bool OutputFile::removeTemporary() {
   descriptor_ = -1;
   const bool removed = Posix::retryInterrupted([&] { return unlink(temporary_.c_str()); }) == 0 || errno == ENOENT;
   if (!removed)
-    leftBehind_ = "its temporary file " + temporary_ + " cannot be removed (" + std::strerror(errno) + "): remove it";
+    leftBehind_ =
+        "its temporary file " + temporary_ + " cannot be removed (" + Posix::errorText(errno) + "): remove it";
   else
     SignalCleanup::forget();
   temporary_.clear();

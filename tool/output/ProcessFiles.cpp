@@ -13,6 +13,7 @@
 #include <sstream>
 #include <utility>
 
+#include "ErrorText.h"
 #include "FolderListing.h"
 #include "Interrupted.h"
 
@@ -24,7 +25,7 @@ const char mappingList[] = "/proc/self/maps";
 std::vector<FileIdentity> inheritedFiles;
 
 std::string unreadable(const char *path, int error) {
-  return std::string(path) + " cannot be read: " + std::strerror(error);
+  return std::string(path) + " cannot be read: " + Posix::errorText(error);
 }
 
 std::string descriptorTarget(int descriptor) {
@@ -52,7 +53,7 @@ bool openRegularFiles(std::vector<ProcessFile> &files, std::string &error, const
     struct stat info;
     if (Posix::retryInterrupted([&] { return fstat(static_cast<int>(descriptor), &info); }) != 0) {
       if (errno == EBADF) continue;
-      error = "descriptor " + name + " cannot be looked at: " + std::strerror(errno);
+      error = "descriptor " + name + " cannot be looked at: " + Posix::errorText(errno);
       return false;
     }
     if (S_ISREG(info.st_mode))

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "DataFolders.h"
+#include "ErrorText.h"
 #include "FolderListing.h"
 #include "Interrupted.h"
 #include "ProcessFiles.h"
@@ -95,7 +96,7 @@ void ProtectedFiles::addLoaded(const std::string &pluginFolder) {
   int error = 0;
   // A folder that is not there, or that velim may not list, gives no plug-in to load.
   if (!pluginFolder.empty() && !listFolder(pluginFolder, names, error) && !reachesNothing(error) && unknown_.empty())
-    unknown_ = "the plug-in folder " + pluginFolder + " cannot be read: " + std::strerror(error);
+    unknown_ = "the plug-in folder " + pluginFolder + " cannot be read: " + Posix::errorText(error);
   for (const std::string &name : names) {
     const std::filesystem::path path = std::filesystem::path(pluginFolder) / name;
     if (path.extension() == ".so" || path.extension() == ".dll") paths.push_back(path.string());
@@ -114,7 +115,7 @@ std::string ProtectedFiles::refusal(const OutputFile &output) const {
   FileIdentity seen;
   // OUT that cannot be looked at is no new file.
   if (!target.exists && output.path() != "-" && identityAt(output.path(), seen, error) == Answer::Open)
-    return target.name + ": cannot tell whether it is a file velim must keep: " + std::strerror(error);
+    return target.name + ": cannot tell whether it is a file velim must keep: " + Posix::errorText(error);
   bool open = false;
   const std::string taken = takenBy(target, open, output.descriptors());
   return taken.empty() || open ? taken : taken + "; choose another --out";
@@ -130,7 +131,7 @@ std::string ProtectedFiles::logRefusal(const std::string &log) const {
     target.exists = true;
     target.identity = FileIdentity{info.st_dev, info.st_ino};
   } else if (!reachesNothing(errno)) {
-    return target.name + ": cannot tell what it is: " + std::strerror(errno);
+    return target.name + ": cannot tell what it is: " + Posix::errorText(errno);
   }
   if (target.exists && isStandardOutputOrError(target.identity)) return std::string();
   const std::string kind = target.exists ? logKindRefusal(info) : std::string();
@@ -141,7 +142,7 @@ std::string ProtectedFiles::logRefusal(const std::string &log) const {
   // A device that takes the writes is none of the files velim keeps.
   if (target.exists && !S_ISREG(info.st_mode)) return std::string();
   const Answer placed = placeAt(log, target.place, error);
-  if (placed == Answer::Open) return target.name + ": cannot tell where it lies: " + std::strerror(error);
+  if (placed == Answer::Open) return target.name + ": cannot tell where it lies: " + Posix::errorText(error);
   target.placed = placed == Answer::Yes;
   bool open = false;
   const std::string taken = takenBy(target, open);
@@ -161,18 +162,18 @@ std::string ProtectedFiles::takenBy(const Target &target, bool &open, const std:
     if (file.role == Role::DataFolder && target.exists) {
       std::string named;
       const Answer data = dataFileOf(file.path, target, named, error);
-      if (data == Answer::Open) return undecided("a file of " + file.namedBy, std::strerror(error));
+      if (data == Answer::Open) return undecided("a file of " + file.namedBy, Posix::errorText(error));
       if (data == Answer::Yes) return describe(File{named, Role::DataFile, file.namedBy}, target);
     }
     const Answer reached = reaches(file, target, error);
-    if (reached == Answer::Open) return undecided(subject(file), std::strerror(error));
+    if (reached == Answer::Open) return undecided(subject(file), Posix::errorText(error));
     if (reached == Answer::Yes) return describe(file, target);
   }
   if (!target.exists) return std::string();
   // Any program or library: one that velim, its plug-ins or GDAL load after the question is asked, from
   // whatever folder the loader finds it in, is one.
   const Answer elf = isElfFile(target.access, target.identity, error);
-  if (elf == Answer::Open) return undecided("a program or library", std::strerror(error));
+  if (elf == Answer::Open) return undecided("a program or library", Posix::errorText(error));
   if (elf == Answer::Yes) return target.name + " is a program or library (an ELF file), which velim may load";
   // What velim has open or mapped at this moment.
   std::vector<ProcessFile> opened, mapped;

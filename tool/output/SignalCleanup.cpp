@@ -79,12 +79,16 @@ int createUnder(char *pattern, size_t length, mode_t mode) {
   return -1;
 }
 
+void removeMarked() {
+  if (armed) unlink(pathToRemove);
+  armed = 0;
+}
+
 void removeAndEnd(int signal, siginfo_t *info, void *) {
   // A write past the file size limit: the system sends SIGXFSZ as from this process and the write
   // fails with EFBIG once the handler returns, which the read reports.
   if (signal == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
-  if (armed) unlink(pathToRemove);
-  armed = 0;
+  removeMarked();
   // Ends the process as the signal would have, once this handler returns and unblocks it.
   sigaction(signal, &earlier[signal], nullptr);
   raise(signal);
@@ -112,12 +116,15 @@ bool SignalCleanup::createTemporary(const std::string &pattern, mode_t mode, int
     return false;
   }
   install();
+  // The caller's copy of the name gets its room before the file exists: memory that ran out once it does
+  // would leave the file behind, unmarked.
+  path = pattern;
   const Deferred blocked;
   armed = 0;
   std::memcpy(pathToRemove, pattern.c_str(), pattern.size() + 1);
   descriptor = createUnder(pathToRemove, pattern.size(), mode);
   if (descriptor < 0) return false;
-  path = pathToRemove;
+  std::memcpy(&path[0], pathToRemove, pattern.size());
   // The handler must see the whole path once it sees the flag.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   armed = 1;
@@ -125,6 +132,8 @@ bool SignalCleanup::createTemporary(const std::string &pattern, mode_t mode, int
 }
 
 void SignalCleanup::forget() { armed = 0; }
+
+void SignalCleanup::removeNow() { removeMarked(); }
 
 SignalCleanup::Deferred::Deferred() {
   const sigset_t set = takenSignals();

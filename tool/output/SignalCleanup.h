@@ -23,6 +23,9 @@ class SignalCleanup {
   static bool createTemporary(const std::string &pattern, mode_t mode, int &descriptor, std::string &path);
   // No file is removed on a signal any more (it was renamed or removed).
   static void forget();
+  // Removes the marked file as a signal would, for a process that ends at once some other way; only
+  // async-signal-safe calls.
+  static void removeNow();
 
   // While one lives, the signals taken wait on this thread, so that a write begun over an existing file
   // ends before one of them ends the process (velim's other threads, the decoding ones, block them).

@@ -7,9 +7,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 
-#include "QVLoaderMessage.h"
+#include "LibraryLoad.h"
 
 namespace Quovane {
 
@@ -43,10 +44,7 @@ Module kitModule() {
   return module;
 }
 
-std::string lastError() {
-  const char *error = dlerror();
-  return error != nullptr ? error : "the loader gives no reason";
-}
+std::string loaderWords(const char *message) { return message != nullptr ? message : "the loader gives no reason"; }
 
 // Why the path is no file the loader may open: "it is a FIFO, not a regular file", say, as the loader
 // would wait on a FIFO for a writer; empty for a regular file, and for one that is not there.
@@ -60,36 +58,59 @@ std::string notRegularFile(const std::string &path) {
   return path + ": it is " + kind + ", not a regular file";
 }
 
-QVGeoMetadataToWkt open() {
+// The library's translation (null without it), and whether memory kept it from loading.
+struct Opened {
+  QVGeoMetadataToWkt translate;
+  bool ranOut;
+};
+
+Opened load() {
   const Module module = kitModule();
   std::string failure = "the folder of the module that holds the kit is not known";
+  bool outOfMemory = false;
   void *library = nullptr;
   if (!module.folder.empty()) {
     const std::string path = module.folder + kGeoLibraryFileName;
     failure = notRegularFile(path);
-    if (failure.empty()) library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr && failure.empty()) failure = lastError();
+    Posix::LoadFailure load;
+    if (failure.empty()) library = Posix::loadLibrary(path.c_str(), RTLD_NOW | RTLD_LOCAL, load);
+    if (library == nullptr && failure.empty()) {
+      failure = loaderWords(load.message);
+      outOfMemory = load.outOfMemory;
+    }
   }
   // Only a copy the program has loaded already: a bare name is never searched for.
   if (library == nullptr) library = dlopen(kGeoLibraryFileName, RTLD_NOW | RTLD_NOLOAD);
   void *entry = nullptr;
   if (library != nullptr) {
     entry = dlsym(library, kGeoMetadataToWktSymbol);
-    if (entry == nullptr) failure = lastError();
+    if (entry == nullptr) failure = loaderWords(dlerror());
   }
   // One line of the program's own, as a library's message to a user is: the program's name first.
   if (entry == nullptr)
     fprintf(stderr, "%s: %s: images get no coordinate-system text (WKT), a library could not be loaded: %s%s\n",
             program_invocation_short_name, module.name.empty() ? "Quovane kit" : module.name.c_str(),
-            QVLoaderMessage::saysOutOfMemory(failure) ? "out of memory: " : "", failure.c_str());
-  return reinterpret_cast<QVGeoMetadataToWkt>(entry);
+            outOfMemory ? "out of memory: " : "", failure.c_str());
+  return {reinterpret_cast<QVGeoMetadataToWkt>(entry), entry == nullptr && outOfMemory};
+}
+
+// Memory that runs out around the load (its words, the module's path) counts as the load's.
+Opened open() {
+  try {
+    return load();
+  } catch (const std::bad_alloc &) {
+    return {nullptr, true};
+  }
 }
 
 }  // namespace
 
 QVGeoMetadataToWkt QVGeoLibrary::metadataToWkt() {
-  static const QVGeoMetadataToWkt translate = open();
-  return translate;
+  // A load that failed is not tried again: one that ran out of memory may leave the loader with
+  // libraries it began and did not finish, which a second load can trip over.
+  static const Opened opened = open();
+  if (opened.ranOut) throw std::bad_alloc();
+  return opened.translate;
 }
 
 }  // namespace Quovane

@@ -11,7 +11,8 @@ namespace Quovane {
 class QVGeoLibrary {
  public:
   // The library's translation, or null when the library (or a library it needs, GDAL's among them)
-  // cannot be loaded.
+  // cannot be loaded. When the load ran out of memory, every call throws std::bad_alloc: the images lack
+  // their coordinate-system text for memory, not for a library that is not there.
   static QVGeoMetadataToWkt metadataToWkt();
 };
 

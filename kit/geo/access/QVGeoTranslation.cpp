@@ -1,5 +1,7 @@
 #include "QVGeoTranslation.h"
 
+#include <new>
+
 #include "QVGeoLibrary.h"
 #include "QVIGeoMetadataItems.h"
 
@@ -20,7 +22,12 @@ bool applies(QVGeoRoute route, const QVIMetadataDatabase &database) {
 
 QVStatusCode toWkt(QVGeoRoute route, const QVIMetadataDatabase &database, char **wkt) {
   *wkt = nullptr;
-  const QVGeoMetadataToWkt translate = QVGeoLibrary::metadataToWkt();
+  QVGeoMetadataToWkt translate;
+  try {
+    translate = QVGeoLibrary::metadataToWkt();
+  } catch (const std::bad_alloc &) {
+    return QV_STATUS_OUT_OF_MEMORY;
+  }
   if (translate == nullptr) return route == QV_GEO_ROUTE_EPSG_CODE ? QV_STATUS_WKT_FROM_EPSG_FAILED : QV_STATUS_FAILURE;
   return translate(route, &database, wkt);
 }

@@ -15,7 +15,8 @@ bool applies(QVGeoRoute route, const QVIMetadataDatabase &database);
 
 // The route's WKT text as a new array that the caller frees with delete[], null unless it succeeds.
 // Without the library the answer is what the route answers when no WKT comes out of it:
-// QV_STATUS_WKT_FROM_EPSG_FAILED for the EPSG code, QV_STATUS_FAILURE for the others.
+// QV_STATUS_WKT_FROM_EPSG_FAILED for the EPSG code, QV_STATUS_FAILURE for the others; a library that
+// memory kept from loading answers QV_STATUS_OUT_OF_MEMORY.
 QVStatusCode toWkt(QVGeoRoute route, const QVIMetadataDatabase &database, char **wkt);
 
 }  // namespace QVGeoTranslation

@@ -37,14 +37,24 @@ class MrSIDImageReaderInterface {
   int32_t getMemoryUsage() const { return memoryUsage_; }
   int32_t getStreamUsage() const { return streamUsage_; }
 
+  // Whether memory kept a coordinate-system text from the image (the library's load or a translation
+  // ran out): its rows are whole, but its placement is less than the file gives.
+  bool lostGeoTextToMemory() const { return geoTextLost_; }
+
   // Found false when the metadata holds no IMAGE::XY_ORIGIN; then no coordinate-system text is sought.
   // A WKT already in the metadata stays; otherwise the first text that the GeoTIFF keys, the EPSG code
-  // or the internal projection yields is attached. A translation that fails is not reported.
-  static QVStatusCode loadGeoCoord(const QVIMetadataDatabase &database, QVIGeoCoord &geo, bool &found);
+  // or the internal projection yields is attached. A translation that fails is not reported; one that
+  // memory kept from an answer sets lostToMemory, when given.
+  static QVStatusCode loadGeoCoord(const QVIMetadataDatabase &database, QVIGeoCoord &geo, bool &found,
+                                   bool *lostToMemory = nullptr);
+
+ protected:
+  void markGeoTextLostToMemory() { geoTextLost_ = true; }
 
  private:
   int32_t memoryUsage_ = kMemoryAutomatic;
   int32_t streamUsage_ = 0;
+  bool geoTextLost_ = false;
 };
 
 }  // namespace Quovane

@@ -145,8 +145,9 @@ QVStatusCode MG2ImageReader::describeImage() {
     }
     QVIPixel pixel(space, uint16_t(database_->getNumBands()), QVI_SAMPLE_UINT8);
     QVIGeoCoord geo;
-    bool found = false;
-    if ((status = loadGeoCoord(*getMetadata(), geo, found)) != QV_STATUS_SUCCESS) return status;
+    bool found = false, lost = false;
+    if ((status = loadGeoCoord(*getMetadata(), geo, found, &lost)) != QV_STATUS_SUCCESS) return status;
+    if (lost) markGeoTextLostToMemory();
     status = found ? setGeoCoord(geo) : setDefaultGeoCoord(*this);
     if (status != QV_STATUS_SUCCESS) return status;
     if ((status = initFromMetadata(*getMetadata(), pixel, true, false)) != QV_STATUS_SUCCESS) return status;

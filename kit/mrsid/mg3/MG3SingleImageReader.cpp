@@ -117,9 +117,10 @@ QVStatusCode MG3SingleImageReader::describePixels() {
 
 QVStatusCode MG3SingleImageReader::describeGeoCoord(QVIOStreamInf *worldFile) {
   QVIGeoCoord geo;
-  bool found = false;
-  QVStatusCode status = loadGeoCoord(*getMetadata(), geo, found);
+  bool found = false, lost = false;
+  QVStatusCode status = loadGeoCoord(*getMetadata(), geo, found, &lost);
   if (status != QV_STATUS_SUCCESS) return status;
+  if (lost) markGeoTextLostToMemory();
   // The record places the image over the metadata; a coordinate-system text from the metadata stays.
   const MG3ImageDescription description(*imageSource_->getImageInfo(), imageSource_->getProperties());
   if (description.placeGeoCoord(geo)) found = true;

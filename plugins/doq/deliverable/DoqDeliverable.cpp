@@ -1,5 +1,4 @@
 // What doqcodec adds to the plug-in frame: the codec newFormatCodec builds and the API-version object.
-#include <new>
 
 #include "DoqFormatCodec.h"
 #include "PluginApiVersion.h"
@@ -13,6 +12,6 @@ DoqFormatCodecApiVersion apiVersion;
 
 }  // namespace
 
-Velim::ImageFormatCodec *newDeliverableCodec() { return new (std::nothrow) DoqFormatCodec(); }
+Velim::ImageFormatCodec *newDeliverableCodec() { return new DoqFormatCodec(); }
 
 Velim::FormatCodecApiVersionInterface *getFormatCodecApiVersion() { return &apiVersion; }

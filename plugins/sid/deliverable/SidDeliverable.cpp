@@ -1,5 +1,4 @@
 // What sidcodec adds to the plug-in frame: the codec newFormatCodec builds and the API-version object.
-#include <new>
 
 #include "MrSidFormatCodec.h"
 #include "PluginApiVersion.h"
@@ -13,6 +12,6 @@ MrSidFormatCodecApiVersion apiVersion;
 
 }  // namespace
 
-Velim::ImageFormatCodec *newDeliverableCodec() { return new (std::nothrow) MrSidFormatCodec(); }
+Velim::ImageFormatCodec *newDeliverableCodec() { return new MrSidFormatCodec(); }
 
 Velim::FormatCodecApiVersionInterface *getFormatCodecApiVersion() { return &apiVersion; }

@@ -55,8 +55,8 @@ TEST(OrderingPipe, StoresTheWorkedExampleInItsOrder) {
   coarsestRow(1);
   ASSERT_EQ(expected.size(), 84u);
 
-  std::unique_ptr<OrderingPipe> pipe;
-  ASSERT_EQ(OrderingPipe::create(infoOf(32, 32, 2, 4), pipe), QV_STATUS_SUCCESS);
+  std::unique_ptr<OrderingPipe> pipe(OrderingPipe::create(infoOf(32, 32, 2, 4)));
+  ASSERT_TRUE(pipe);
   ASSERT_EQ(pipe->getSubblockCount(), 84u);
   for (uint64_t p = 0; p < 84; ++p) {
     uint8_t s;
@@ -84,14 +84,12 @@ TEST(OrderingPipe, IsOneToOneAndInvertibleOverManyGeometries) {
           bool empty = false;
           for (uint8_t k = 0; k < info.getSubbandCount(); ++k)
             empty |= info.entry(k).width == 0 || info.entry(k).height == 0;
-          std::unique_ptr<OrderingPipe> pipe;
-          const QVStatusCode status = OrderingPipe::create(info, pipe);
+          std::unique_ptr<OrderingPipe> pipe(OrderingPipe::create(info));
           if (empty) {
-            EXPECT_EQ(status, QV_STATUS_MG3_BAD_REQUEST) << w << "x" << h << " L" << int(levels);
-            EXPECT_FALSE(pipe);
+            EXPECT_FALSE(pipe) << w << "x" << h << " L" << int(levels);
             continue;
           }
-          ASSERT_EQ(status, QV_STATUS_SUCCESS) << w << "x" << h << " S" << S << " L" << int(levels);
+          ASSERT_TRUE(pipe) << w << "x" << h << " S" << S << " L" << int(levels);
           ++geometries;
           const mg3test::Geometry g = geometryOf(w, h, levels, S);
           const uint64_t n = info.getTotalSubblocks();
@@ -119,9 +117,8 @@ TEST(OrderingPipe, IsOneToOneAndInvertibleOverManyGeometries) {
 
 TEST(MG3SubblockIter, OrderFiveWalksEachSubbandInRasterOrder) {
   const MG3ImageInfo info = infoOf(20, 12, 1, 4);
-  std::unique_ptr<MG3SubblockIter> iter;
-  ASSERT_EQ(makeSubblockIter(5, iter), QV_STATUS_SUCCESS);
-  ASSERT_EQ(iter->init(info), QV_STATUS_SUCCESS);
+  std::unique_ptr<MG3SubblockIter> iter(makeSubblockIter(5));
+  ASSERT_TRUE(iter && iter->init(info));
   for (uint8_t k = 0; k < info.getSubbandCount(); ++k)
     for (uint32_t i = 0; i < uint32_t(info.entry(k).rows) * info.entry(k).columns; ++i) {
       ASSERT_FALSE(iter->ended());
@@ -132,10 +129,7 @@ TEST(MG3SubblockIter, OrderFiveWalksEachSubbandInRasterOrder) {
   EXPECT_EQ(iter->getSubband(), 255);
   EXPECT_EQ(iter->getSubblock(), 0xFFFFFFFFu);
 
-  for (int code : {0, 2, 3, 4, 6, 255}) {
-    EXPECT_EQ(makeSubblockIter(code, iter), QV_STATUS_MG3_BAD_REQUEST) << code;
-    EXPECT_FALSE(iter) << code;
-  }
+  for (int code : {0, 2, 3, 4, 6, 255}) EXPECT_EQ(makeSubblockIter(code), nullptr) << code;
 }
 
 // skip(n) lands where n single steps land, carrying over bands and subblocks, in both orders; a skip past
@@ -145,8 +139,7 @@ TEST(MG3PlaneDescIter, SkipsLikeSingleStepsAndEndsPastTheEnd) {
   for (int order : {1, 5}) {
     const MG3ImageInfo info = infoOf(37, 29, 2, 4, 3);
     MG3PlaneDescIter stepped, skipped;
-    ASSERT_EQ(stepped.init(info, order), QV_STATUS_SUCCESS);
-    ASSERT_EQ(skipped.init(info, order), QV_STATUS_SUCCESS);
+    ASSERT_TRUE(stepped.init(info, order) && skipped.init(info, order));
     const uint64_t total = info.getTotalSubblocks() * 32 * 3;
     std::uniform_int_distribution<uint64_t> length(1, 250);
     uint64_t done = 0;
@@ -160,7 +153,7 @@ TEST(MG3PlaneDescIter, SkipsLikeSingleStepsAndEndsPastTheEnd) {
       ASSERT_EQ(stepped.ended(), done >= total);
     }
     MG3PlaneDescIter fresh;
-    ASSERT_EQ(fresh.init(info, order), QV_STATUS_SUCCESS);
+    ASSERT_TRUE(fresh.init(info, order));
     skipped.begin();
     EXPECT_EQ(skipped.current().getKey(), fresh.current().getKey());
     EXPECT_EQ(skipped.current().band, 0);
@@ -174,8 +167,8 @@ TEST(MG3PlaneDescIter, SkipsLikeSingleStepsAndEndsPastTheEnd) {
     EXPECT_TRUE(skipped.ended());
   }
   MG3PlaneDescIter none;
-  EXPECT_EQ(none.init(infoOf(8, 8, 0, 4), 3), QV_STATUS_MG3_BAD_REQUEST);
+  EXPECT_FALSE(none.init(infoOf(8, 8, 0, 4), 3));
   // Subbands without samples have no pipe order.
-  EXPECT_EQ(none.init(infoOf(3, 3, 3, 4), 1), QV_STATUS_MG3_BAD_REQUEST);
-  EXPECT_EQ(none.init(infoOf(3, 3, 3, 4), 5), QV_STATUS_SUCCESS);
+  EXPECT_FALSE(none.init(infoOf(3, 3, 3, 4), 1));
+  EXPECT_TRUE(none.init(infoOf(3, 3, 3, 4), 5));
 }

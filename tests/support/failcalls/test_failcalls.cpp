@@ -2,10 +2,10 @@
 // or the wrong one, would let every sweep pass. These run system programs under it and look at what they
 // met.
 #include "FailCallCounts.h"
+#include "PreloadedRun.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,22 +15,9 @@
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
 // Runs the shell command with the library preloaded and the settings before it; stderr joins stdout.
-Outcome underLibrary(const std::string &settings, const std::string &command) {
-  const std::string line = "env " + settings + " LD_PRELOAD=" FAILCALLS_LIBRARY " " + command + " 2>&1";
-  Outcome run;
-  FILE *pipe = popen(line.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+PreloadedRun underLibrary(const std::string &settings, const std::string &command) {
+  return runPreloaded(FAILCALLS_LIBRARY, settings, command);
 }
 
 class FailCalls : public ::testing::Test {
@@ -48,7 +35,7 @@ class FailCalls : public ::testing::Test {
 
 TEST_F(FailCalls, APlainRunIsCountedAndUntouched) {
   const std::string counts = folder_.file("counts");
-  const Outcome run = underLibrary("FAILCALLS_COUNTS=" + counts, "cat " + data_);
+  const PreloadedRun run = underLibrary("FAILCALLS_COUNTS=" + counts, "cat " + data_);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "some bytes\n");
   const auto calls = failCallCounts(counts);
@@ -76,7 +63,7 @@ TEST_F(FailCalls, TheNamedCallFailsAtItsNumberWithItsErrno) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.settings + " " + c.command);
-    const Outcome run = underLibrary(c.settings, c.command);
+    const PreloadedRun run = underLibrary(c.settings, c.command);
     EXPECT_EQ(run.status != 0, c.fails) << run.output;
     EXPECT_NE(run.output.find(c.words), std::string::npos) << run.output;
   }
@@ -85,7 +72,7 @@ TEST_F(FailCalls, TheNamedCallFailsAtItsNumberWithItsErrno) {
 TEST_F(FailCalls, SeveralCallsFailWhenAsked) {
   // cat reads the data file twice; with both failing from the first, the second never succeeds either.
   const std::string counts = folder_.file("counts");
-  const Outcome run = underLibrary(
+  const PreloadedRun run = underLibrary(
       "FAILCALLS_CALL=read FAILCALLS_TIMES=5 FAILCALLS_PATH=data.txt FAILCALLS_COUNTS=" + counts, "cat " + data_);
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.output.find("some bytes"), std::string::npos);

@@ -20,7 +20,11 @@ MG2FileDBInfo::~MG2FileDBInfo() = default;
 
 QVStatusCode MG2FileDBInfo::openStream() {
   if (stream_.isOpen()) return QV_STATUS_SUCCESS;
-  return stream_.open() == QV_STATUS_SUCCESS ? QV_STATUS_SUCCESS : QV_STATUS_MG2_SEEK_FAILED;
+  const QVStatusCode status = stream_.open();
+  // Memory that ran out is told as such; any other failure is the database's stream failing it.
+  if (status == QV_STATUS_SUCCESS || status == QV_STATUS_OUT_OF_MEMORY || status == QV_STATUS_STREAM_OUT_OF_MEMORY)
+    return status;
+  return QV_STATUS_MG2_SEEK_FAILED;
 }
 
 QVStatusCode MG2FileDBInfo::closeStream() {

@@ -42,26 +42,7 @@ int64_t MG3FileSimpleContainer::getStreamSize() {
   return size;
 }
 
-QVStatusCode MG3FileSimpleContainer::cloneStream(QVIOStreamInf *&out) {
-  out = nullptr;
-  const bool open = stream_->isOpen();
-  const int64_t position = open ? stream_->tell() : 0;
-  if (position < 0) return QV_STATUS_MG3_READ_FAILED;
-  std::unique_ptr<QVIOStreamInf> copy;
-  try {
-    copy.reset(stream_->clone());
-  } catch (const std::bad_alloc &) {
-  }
-  // A stream that has been opened once refuses a copy of itself only for want of room for it.
-  if (!copy) return QV_STATUS_MG3_OUT_OF_MEMORY;
-  if (open) {
-    QVStatusCode status = copy->open();
-    if (status == QV_STATUS_SUCCESS) status = copy->seek(position, QV_SEEK_FROM_START);
-    if (status != QV_STATUS_SUCCESS) return status;
-  }
-  out = copy.release();
-  return QV_STATUS_SUCCESS;
-}
+QVIOStreamInf *MG3FileSimpleContainer::cloneStream() { return QVIOStreamUtils::cloneAtPosition(*stream_); }
 
 QVStatusCode MG3FileSimpleContainer::getMG2ImageStream(int32_t imageId, QVIOStreamInf *&out) {
   out = nullptr;
@@ -75,9 +56,8 @@ QVStatusCode MG3FileSimpleContainer::getMG2ImageStream(int32_t imageId, QVIOStre
   if (closed != QV_STATUS_SUCCESS) return closed;
   const MG3MG2Packet *image = dynamic_cast<const MG3MG2Packet *>(packet);
   if (!image) return QV_STATUS_MG3_INVALID_STATE;
-  QVIOStreamInf *cloned;
-  if ((status = cloneStream(cloned)) != QV_STATUS_SUCCESS) return status;
-  std::unique_ptr<QVIOStreamInf> clone(cloned);
+  std::unique_ptr<QVIOStreamInf> clone(cloneStream());
+  if (!clone) return QV_STATUS_FAILURE;
   std::unique_ptr<QVIOSubStream> window(new (std::nothrow) QVIOSubStream);
   if (!window) return QV_STATUS_MG3_OUT_OF_MEMORY;
   status = window->initialize(clone.get(), image->getDataStart(), image->getDataEnd(), true);

@@ -22,9 +22,9 @@ class MG3FileSimpleContainer : public MG3Container {
   QVStatusCode closeStream();
   // The stream's length, opening and closing a closed stream for it; 0 when that fails.
   int64_t getStreamSize();
-  // A new stream over the file standing where the stream stands, owned by the caller; the copy's open
-  // and seek say why there is none, and a copy the stream cannot make is said as memory.
-  QVStatusCode cloneStream(QVIOStreamInf *&out);
+  // A new stream over the file standing where the stream stands, owned by the caller; or null. Memory
+  // that runs out throws std::bad_alloc, for the stage's guard to answer.
+  QVIOStreamInf *cloneStream();
   // A window of the file over the image's MG2Image payload, owned by the caller.
   QVStatusCode getMG2ImageStream(int32_t imageId, QVIOStreamInf *&out);
   // The bytes the image's plane index takes when kept whole (see MG3MemoryEstimate.h), opening the

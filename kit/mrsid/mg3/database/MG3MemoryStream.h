@@ -6,7 +6,8 @@
 
 namespace Quovane {
 
-// An opened memory stream owned by the caller, or null when out of memory.
+// An opened memory stream owned by the caller, or null when it cannot be made, which only memory that
+// runs out keeps it from.
 QVIOStreamInf *mg3NewMemoryStream();
 
 }  // namespace Quovane

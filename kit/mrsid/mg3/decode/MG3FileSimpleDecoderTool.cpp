@@ -11,8 +11,8 @@ MG3FileSimpleDecoderTool *MG3FileSimpleDecoderTool::create() { return new (std::
 QVStatusCode MG3FileSimpleDecoderTool::initialize(MG3FileSimplePlaneSource *planeSource) {
   planeSource_ = planeSource;
   if (!planeSource) return QV_STATUS_NULL_ARGUMENT;
-  const QVStatusCode status = planeSource->createFileClient(client_);
-  if (status != QV_STATUS_SUCCESS) return status;
+  client_ = planeSource->createPlaneStoreClient();
+  if (!client_) return QV_STATUS_MG3_STREAM_UNAVAILABLE;
   return MG3DecoderTool::initialize(planeSource, client_);
 }
 

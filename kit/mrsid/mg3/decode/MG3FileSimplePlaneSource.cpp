@@ -21,9 +21,11 @@ QVStatusCode MG3FileSimplePlaneSource::initialize() {
 }
 
 MG3FilePlaneReader *MG3FileSimplePlaneSource::createReader(bool useStreamBuffers, QVStatusCode &status) {
-  QVIOStreamInf *cloned;
-  if ((status = getContainer()->cloneStream(cloned)) != QV_STATUS_SUCCESS) return nullptr;
-  std::unique_ptr<QVIOStreamInf> clone(cloned);
+  std::unique_ptr<QVIOStreamInf> clone(getContainer()->cloneStream());
+  if (!clone) {
+    status = QV_STATUS_MG3_STREAM_UNAVAILABLE;
+    return nullptr;
+  }
   MG3FilePlaneReader *reader =
       createPlaneReader(*getImageInfo(), *getPlanesetPacket(), clone.get(), getImageInfo()->hasPlaneValues(),
                         getContainer()->keepsOpen(), useStreamBuffers);
@@ -53,20 +55,15 @@ QVStatusCode MG3FileSimplePlaneSource::buildStore() {
 }
 
 MG3FilePlaneStoreClient *MG3FileSimplePlaneSource::createPlaneStoreClient() {
-  MG3FilePlaneStoreClient *client;
-  return createFileClient(client) == QV_STATUS_SUCCESS ? client : nullptr;
-}
-
-QVStatusCode MG3FileSimplePlaneSource::createFileClient(MG3FilePlaneStoreClient *&out) {
-  out = nullptr;
-  if (!store_) return QV_STATUS_MG3_INVALID_STATE;
+  if (!store_) return nullptr;
   QVStatusCode status;
   std::unique_ptr<MG3FilePlaneReader> reader(createReader(mg3UseStreamBuffers(), status));
-  if (!reader) return status;
-  out = new (std::nothrow) MG3FilePlaneStoreClient(store_.get(), reader.get());
-  if (!out) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  // The decoder tool takes a missing client for a stream it cannot have: memory is its guard's to answer.
+  if (!reader && status == QV_STATUS_MG3_OUT_OF_MEMORY) throw std::bad_alloc();
+  if (!reader) return nullptr;
+  MG3FilePlaneStoreClient *client = new MG3FilePlaneStoreClient(store_.get(), reader.get());
   reader.release();
-  return QV_STATUS_SUCCESS;
+  return client;
 }
 
 }  // namespace Quovane

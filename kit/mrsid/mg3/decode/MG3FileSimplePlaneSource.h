@@ -20,15 +20,12 @@ class MG3FileSimplePlaneSource : public MG3PlaneSource {
       : MG3PlaneSource(imageSource), fileImageSource_(imageSource), model_(model) {}
   ~MG3FileSimplePlaneSource() override;
 
-  // QV_STATUS_MG3_INVALID_STATE without a Planeset packet, QV_STATUS_MG3_UNSUPPORTED_PLANE_READER for
-  // a planeset layout without a reader, QV_STATUS_MG3_OUT_OF_MEMORY when out of memory; the statuses
-  // of the stream's clone and of the scan pass through.
+  // QV_STATUS_MG3_INVALID_STATE without a Planeset packet, QV_STATUS_MG3_STREAM_UNAVAILABLE when the
+  // container's stream cannot be cloned, QV_STATUS_MG3_UNSUPPORTED_PLANE_READER for a planeset layout
+  // without a reader, QV_STATUS_MG3_OUT_OF_MEMORY when out of memory; the scan's statuses pass through.
   QVStatusCode initialize() override;
   // Over a new clone of the container's stream; stream buffers when MG3_USE_STREAM_BUFFERS is set.
   MG3FilePlaneStoreClient *createPlaneStoreClient() override;
-  // The same, saying why there is none: QV_STATUS_MG3_INVALID_STATE before initialize, the statuses of
-  // the clone and the reader otherwise.
-  QVStatusCode createFileClient(MG3FilePlaneStoreClient *&out);
 
   MG3FileSimpleContainer *getContainer() const { return fileImageSource_->getFileContainer(); }
   // The model the store was built with, once initialised.

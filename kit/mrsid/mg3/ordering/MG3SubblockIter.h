@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "QVStatus.h"
-
 namespace Quovane {
 
 class MG3ImageInfo;
@@ -14,9 +12,8 @@ class MG3SubblockIter {
  public:
   virtual ~MG3SubblockIter() = default;
 
-  // QV_STATUS_MG3_BAD_REQUEST when the image cannot be walked in this order, QV_STATUS_MG3_OUT_OF_MEMORY
-  // when there is no room for the walk.
-  virtual QVStatusCode init(const MG3ImageInfo &info) = 0;
+  // False when the image cannot be walked in this order; memory that runs out throws std::bad_alloc.
+  virtual bool init(const MG3ImageInfo &info) = 0;
   // Back to the first subblock.
   virtual void reset() = 0;
   // count subblocks forward; past the last one the iterator has ended.

@@ -2,16 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
-#include "QVStatus.h"
 
 #include "mg3/ordering/MG3SubblockIter.h"
 
 namespace Quovane {
 
-// The iterator of a planeset's order code: the pipe order, or subband after subband (the band-major
-// order); QV_STATUS_MG3_BAD_REQUEST for any other code, QV_STATUS_MG3_OUT_OF_MEMORY.
-QVStatusCode makeSubblockIter(int32_t orderCode, std::unique_ptr<MG3SubblockIter> &out);
+// The iterator of a planeset's order code, owned by the caller: the pipe order, or subband after subband
+// (the band-major order); null for any other code. Memory that runs out throws std::bad_alloc, for the
+// stage's guard to answer: a null would read as an order that the planeset does not have.
+MG3SubblockIter *makeSubblockIter(int32_t orderCode);
 
 }  // namespace Quovane

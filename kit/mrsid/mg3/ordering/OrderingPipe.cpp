@@ -1,7 +1,6 @@
 #include "mg3/ordering/OrderingPipe.h"
 
 #include <algorithm>
-#include <new>
 
 #include "mg3/container/MG3ImageInfo.h"
 #include "mg3/container/MG3Subbands.h"
@@ -11,41 +10,34 @@ namespace Quovane {
 OrderingPipe::OrderingPipe(const MG3ImageInfo &info)
     : blockSize_(info.getSubblockSize()), levels_(info.getLevels()), subbands_(info.getSubbandCount()) {}
 
-QVStatusCode OrderingPipe::create(const MG3ImageInfo &info, std::unique_ptr<OrderingPipe> &out) {
-  out.reset();
+OrderingPipe *OrderingPipe::create(const MG3ImageInfo &info) {
   for (unsigned k = 0; k < info.getSubbandCount(); ++k)
-    if (info.entry(k).width == 0 || info.entry(k).height == 0) return QV_STATUS_MG3_BAD_REQUEST;
-  std::unique_ptr<OrderingPipe> made(new (std::nothrow) OrderingPipe(info));
-  if (!made) return QV_STATUS_MG3_OUT_OF_MEMORY;
-  try {
-    OrderingPipe &o = *made;
-    const unsigned S = o.blockSize_;
-    o.height_.resize(o.subbands_);
-    o.across_.resize(o.subbands_);
-    o.fullRows_.resize(o.subbands_);
-    o.partialAt_.resize(o.subbands_);
-    o.groupWidth_.assign(o.levels_ + 1, 0);
-    uint64_t fullTotal = 0;
-    for (unsigned k = 0; k < o.subbands_; ++k) {
-      const MG3LevelEntry &e = info.entry(k);
-      o.height_[k] = e.height;
-      o.across_[k] = e.columns;
-      o.fullRows_[k] = e.height / S;
-      fullTotal += uint64_t(o.across_[k]) * o.fullRows_[k];
-      o.total_ += uint64_t(e.rows) * e.columns;
-      if (o.levels_) o.groupWidth_[MG3Subbands::levelOf(k)] += e.columns;
-    }
-    uint64_t partial = fullTotal;
-    for (unsigned k = 0; k < o.subbands_; ++k) {
-      o.partialAt_[k] = partial;
-      if (o.height_[k] % S) partial += o.across_[k];
-    }
-    if (!o.buildRuns()) return QV_STATUS_MG3_BAD_REQUEST;
-  } catch (const std::bad_alloc &) {
-    return QV_STATUS_MG3_OUT_OF_MEMORY;
+    if (info.entry(k).width == 0 || info.entry(k).height == 0) return nullptr;
+  std::unique_ptr<OrderingPipe> made(new OrderingPipe(info));
+  OrderingPipe &o = *made;
+  const unsigned S = o.blockSize_;
+  o.height_.resize(o.subbands_);
+  o.across_.resize(o.subbands_);
+  o.fullRows_.resize(o.subbands_);
+  o.partialAt_.resize(o.subbands_);
+  o.groupWidth_.assign(o.levels_ + 1, 0);
+  uint64_t fullTotal = 0;
+  for (unsigned k = 0; k < o.subbands_; ++k) {
+    const MG3LevelEntry &e = info.entry(k);
+    o.height_[k] = e.height;
+    o.across_[k] = e.columns;
+    o.fullRows_[k] = e.height / S;
+    fullTotal += uint64_t(o.across_[k]) * o.fullRows_[k];
+    o.total_ += uint64_t(e.rows) * e.columns;
+    if (o.levels_) o.groupWidth_[MG3Subbands::levelOf(k)] += e.columns;
   }
-  out = std::move(made);
-  return QV_STATUS_SUCCESS;
+  uint64_t partial = fullTotal;
+  for (unsigned k = 0; k < o.subbands_; ++k) {
+    o.partialAt_[k] = partial;
+    if (o.height_[k] % S) partial += o.across_[k];
+  }
+  if (!o.buildRuns()) return nullptr;
+  return made.release();
 }
 
 bool OrderingPipe::buildRuns() {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "QVStatus.h"
 #include "mg3/ordering/Ordering.h"
 
 namespace Quovane {
@@ -15,9 +14,9 @@ class MG3ImageInfo;
 
 class OrderingPipe : public Ordering {
  public:
-  // QV_STATUS_MG3_BAD_REQUEST when some subband is empty (the pipe order is then not one to one),
-  // QV_STATUS_MG3_OUT_OF_MEMORY when there is no room for its tables.
-  static QVStatusCode create(const MG3ImageInfo &info, std::unique_ptr<OrderingPipe> &out);
+  // Null when some subband is empty (the pipe order is then not one to one); memory that runs out throws
+  // std::bad_alloc, which is not to be taken for an order the geometry lacks.
+  static OrderingPipe *create(const MG3ImageInfo &info);
 
   uint64_t positionOf(uint8_t subband, uint32_t row, uint32_t column) const override;
   // Cheapest when positions are asked in increasing order: it remembers the run of its last answer.

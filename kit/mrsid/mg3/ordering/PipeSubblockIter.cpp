@@ -2,10 +2,11 @@
 
 namespace Quovane {
 
-QVStatusCode PipeSubblockIter::init(const MG3ImageInfo &info) {
-  const QVStatusCode status = OrderingPipe::create(info, ordering_);
-  if (status == QV_STATUS_SUCCESS) reset();
-  return status;
+bool PipeSubblockIter::init(const MG3ImageInfo &info) {
+  ordering_.reset(OrderingPipe::create(info));
+  if (!ordering_) return false;
+  reset();
+  return true;
 }
 
 void PipeSubblockIter::locate() {

@@ -10,7 +10,7 @@ namespace Quovane {
 
 class PipeSubblockIter : public MG3SubblockIter {
  public:
-  QVStatusCode init(const MG3ImageInfo &info) override;
+  bool init(const MG3ImageInfo &info) override;
   void reset() override;
   void advance(uint64_t count) override;
 

@@ -1,18 +1,15 @@
 #include "mg3/ordering/SBCPSubblockIter.h"
 
-#include <new>
-
 #include "mg3/container/MG3ImageInfo.h"
 
 namespace Quovane {
 
-QVStatusCode SBCPSubblockIter::init(const MG3ImageInfo &info) {
+bool SBCPSubblockIter::init(const MG3ImageInfo &info) {
   subbandCount_ = info.getSubbandCount();
-  counts_.reset(new (std::nothrow) uint64_t[subbandCount_]);
-  if (!counts_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  counts_.reset(new uint64_t[subbandCount_]);
   for (unsigned s = 0; s < subbandCount_; ++s) counts_[s] = uint64_t(info.entry(s).rows) * info.entry(s).columns;
   reset();
-  return QV_STATUS_SUCCESS;
+  return true;
 }
 
 void SBCPSubblockIter::enterSubband(unsigned s) {

@@ -9,7 +9,7 @@ namespace Quovane {
 
 class SBCPSubblockIter : public MG3SubblockIter {
  public:
-  QVStatusCode init(const MG3ImageInfo &info) override;
+  bool init(const MG3ImageInfo &info) override;
   void reset() override;
   // Whole subbands are stepped over at once, so any count costs at most one step per subband.
   void advance(uint64_t count) override;

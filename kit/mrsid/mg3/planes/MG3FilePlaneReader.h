@@ -137,8 +137,7 @@ inline QVStatusCode MG3FilePlaneReader::checkExtent(uint64_t position, uint64_t 
 template <typename OnPresent>
 QVStatusCode MG3FilePlaneReader::walk(MG3StreamBuffer &slot, OnPresent onPresent) {
   MG3PlaneDescIter iter;
-  const QVStatusCode walkable = iter.init(info_, packet_.getOrderCode());
-  if (walkable != QV_STATUS_SUCCESS) return walkable;
+  if (!iter.init(info_, packet_.getOrderCode())) return QV_STATUS_MG3_BAD_REQUEST;
   const uint64_t perSubblock = recordsPerSubblock();
   uint64_t total;
   if (__builtin_mul_overflow(info_.getTotalSubblocks(), perSubblock, &total)) return QV_STATUS_MG3_INCONSISTENT_DATA;

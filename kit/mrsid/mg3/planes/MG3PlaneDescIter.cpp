@@ -5,17 +5,16 @@
 
 namespace Quovane {
 
-QVStatusCode MG3PlaneDescIter::init(const MG3ImageInfo &info, int32_t orderCode) {
+bool MG3PlaneDescIter::init(const MG3ImageInfo &info, int32_t orderCode) {
+  iter_.reset(makeSubblockIter(orderCode));
   planes_ = info.getPlanesPerBand();
   perSubblock_ = planes_ * info.getBands();
-  QVStatusCode status = perSubblock_ == 0 ? QV_STATUS_MG3_BAD_REQUEST : makeSubblockIter(orderCode, iter_);
-  if (status == QV_STATUS_SUCCESS) status = iter_->init(info);
-  if (status != QV_STATUS_SUCCESS) {
+  if (!iter_ || perSubblock_ == 0 || !iter_->init(info)) {
     iter_.reset();
-    return status;
+    return false;
   }
   begin();
-  return QV_STATUS_SUCCESS;
+  return true;
 }
 
 void MG3PlaneDescIter::begin() {

@@ -12,9 +12,9 @@ namespace Quovane {
 
 class MG3PlaneDescIter {
  public:
-  // QV_STATUS_MG3_BAD_REQUEST when the order code has no storage order, or the image cannot be walked
-  // in it; QV_STATUS_MG3_OUT_OF_MEMORY when there is no room for the walk.
-  QVStatusCode init(const MG3ImageInfo &info, int32_t orderCode);
+  // False when the order code has no storage order, or the image cannot be walked in it; memory that runs
+  // out throws std::bad_alloc.
+  bool init(const MG3ImageInfo &info, int32_t orderCode);
   void begin();
   void next() { skip(1); }
   void skip(uint64_t count);
