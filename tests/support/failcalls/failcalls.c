@@ -18,13 +18,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#define NAMES(X)                                                                                                    \
-  X(open)                                                                                                           \
-  X(tmpfile)                                                                                                        \
-  X(mkostemp) X(read) X(pread) X(write) X(pwrite) X(fallocate) X(ftruncate) X(fchmod) X(fchown) X(rename) X(unlink) \
-      X(close) X(lstat) X(stat) X(fstat) X(fstatat) X(statx) X(readlink) X(fopen) X(fread) X(fwrite) X(fflush)      \
-          X(fclose) X(fsync) X(fdatasync) X(syncfs) X(flock) X(poll) X(link) X(opendir) X(readdir) X(dlopen)        \
-              X(realpath) X(getcwd) X(access)
+#define NAMES(X)                                                                                                 \
+  X(open)                                                                                                        \
+  X(tmpfile)                                                                                                     \
+  X(mkostemp)                                                                                                    \
+  X(read) X(pread) X(write) X(pwrite) X(fallocate) X(ftruncate) X(fchmod) X(fchown) X(rename) X(unlink) X(close) \
+      X(lstat) X(stat) X(fstat) X(fstatat) X(statx) X(readlink) X(fopen) X(fread) X(fwrite) X(fflush) X(fclose)  \
+          X(fsync) X(fdatasync) X(syncfs) X(flock) X(poll) X(link) X(opendir) X(readdir) X(dlopen) X(realpath)   \
+              X(getcwd) X(access)
 
 #define AS_ENUM(name) CALL_##name,
 enum Call { NAMES(AS_ENUM) CALL_COUNT };
@@ -160,16 +161,20 @@ static int wantsMode(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE
 
 static enum Call openKind(int flags) { return (flags & O_TMPFILE) == O_TMPFILE ? CALL_tmpfile : CALL_open; }
 
+/* The mode that follows the flags of an open that may create a file. */
+#define MODE_AFTER(flags, mode)       \
+  mode_t mode = 0;                    \
+  if (wantsMode(flags)) {             \
+    va_list args;                     \
+    va_start(args, flags);            \
+    mode = (mode_t)va_arg(args, int); \
+    va_end(args);                     \
+  }
+
 #define OPEN_WRAPPER(name)                                \
   REAL(name, int, (const char *, int, ...))               \
   int name(const char *path, int flags, ...) {            \
-    mode_t mode = 0;                                      \
-    if (wantsMode(flags)) {                               \
-      va_list args;                                       \
-      va_start(args, flags);                              \
-      mode = (mode_t)va_arg(args, int);                   \
-      va_end(args);                                       \
-    }                                                     \
+    MODE_AFTER(flags, mode);                              \
     if (failsNow(openKind(flags), path, NULL)) return -1; \
     FIND(name);                                           \
     const int fd = real_##name(path, flags, mode);        \
@@ -182,13 +187,7 @@ OPEN_WRAPPER(open64)
 #define OPENAT_WRAPPER(name)                                     \
   REAL(name, int, (int, const char *, int, ...))                 \
   int name(int dir, const char *path, int flags, ...) {          \
-    mode_t mode = 0;                                             \
-    if (wantsMode(flags)) {                                      \
-      va_list args;                                              \
-      va_start(args, flags);                                     \
-      mode = (mode_t)va_arg(args, int);                          \
-      va_end(args);                                              \
-    }                                                            \
+    MODE_AFTER(flags, mode);                                     \
     if (failsNow(openKind(flags), path, pathOf(dir))) return -1; \
     FIND(name);                                                  \
     const int fd = real_##name(dir, path, flags, mode);          \
