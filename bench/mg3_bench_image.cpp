@@ -4,31 +4,20 @@
 // $MG3_BENCH_DIR, default /tmp/mg3_bench; the format defaults to 3 levels, subblock size 64, layout 2,
 // order 1, and the pixels to smooth structure with noise; ramp takes those of the host tool's samples)
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "BenchArgument.h"
 #include "MG3BenchImage.h"
-
-namespace {
-
-// The argument as a whole number within [low, high], or -1.
-long number(const char *text, long low, long high) {
-  char *end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && value >= low && value <= high ? value : -1;
-}
-
-}  // namespace
 
 int main(int argc, char **argv) {
   const bool rgb = argc >= 3 && std::strcmp(argv[1], "rgb") == 0;
   const bool grey = argc >= 3 && std::strcmp(argv[1], "grey") == 0;
-  const long side = argc >= 3 ? number(argv[2], 64, mg3bench::kLargestSide) : -1;
+  const long side = argc >= 3 ? benchargs::number(argv[2], 64, mg3bench::kLargestSide) : -1;
   mg3bench::Format format;
   bool valid = (rgb || grey) && side > 0 && (argc == 3 || argc == 7 || argc == 8);
   if (valid && argc >= 7) {
-    const long levels = number(argv[3], 0, 12), subblock = number(argv[4], 8, 1024);
-    const long layout = number(argv[5], 0, 2), order = number(argv[6], 1, 5);
+    const long levels = benchargs::number(argv[3], 0, 12), subblock = benchargs::number(argv[4], 8, 1024);
+    const long layout = benchargs::number(argv[5], 0, 2), order = benchargs::number(argv[6], 1, 5);
     valid = levels >= 0 && subblock > 0 && (layout == 0 || layout == 2) && (order == 1 || order == 5);
     format.levels = uint8_t(levels);
     format.subblockSize = uint16_t(subblock);

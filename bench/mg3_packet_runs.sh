@@ -74,6 +74,7 @@ distinct = [("02 44 01 C 00 (empty Metadata)", lambda i: b"\x02\x44\x01" + u32(i
             ("04 04 C 01 41 (Planeset, a byte)", lambda i: b"\x04\x04" + u32(i) + b"\x01\x41"),
             ("04 C0 A 00 (image 0, empty Planeset)", lambda i: b"\x04\xC0" + u32(i) + b"\0"),
             ("07 04 C 00 (empty MG2Image)", lambda i: b"\x07\x04" + u32(i) + b"\0"),
+            ("07 08 D 00 (empty MG2Image, D each)", lambda i: b"\x07\x08" + u32(i) + b"\0"),
             ("07 04 C 01 41 (MG2Image, a byte)", lambda i: b"\x07\x04" + u32(i) + b"\x01\x41"),
             ("07 C4 A C 00 (MG2Image, unasked A)", lambda i: b"\x07\xC4" + u32(i) + u32(i) + b"\0"),
             ("02 44 01 C 00 / 03 00 00 (in turn)",

@@ -35,8 +35,10 @@ MrSIDImageReader::~MrSIDImageReader() {
   manager_.reset();
 }
 
+MrSIDImageStageManager *MrSIDImageReader::newManager() const { return MrSIDImageStageManager::create(); }
+
 QVStatusCode MrSIDImageReader::createManager() {
-  manager_.adopt(MrSIDImageStageManager::create());
+  manager_.adopt(newManager());
   return manager_ ? QV_STATUS_SUCCESS : QV_STATUS_OUT_OF_MEMORY;
 }
 

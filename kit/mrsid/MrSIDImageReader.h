@@ -67,6 +67,8 @@ class MrSIDImageReader : public QVIImageFilter, public MrSIDImageReaderInterface
  protected:
   MrSIDImageReader() = default;
   ~MrSIDImageReader() override;
+  // The manager of the file's images, with a count of 1, or null when out of memory.
+  virtual MrSIDImageStageManager *newManager() const;
 
  private:
   QVStatusCode createManager();

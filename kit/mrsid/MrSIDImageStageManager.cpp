@@ -103,6 +103,7 @@ QVStatusCode MrSIDImageStageManager::openContainer() {
   container_.reset(new (std::nothrow)
                        MG3FileSimpleContainer(stream_, streamUsage_ == MrSIDImageReaderInterface::kStreamKeepOpen));
   if (!container_) return QV_STATUS_OUT_OF_MEMORY;
+  container_->setKeepsEveryPacket(keepsEveryPacket());
   const QVStatusCode status = container_->open();
   if (status != QV_STATUS_SUCCESS) container_.reset();
   return status;

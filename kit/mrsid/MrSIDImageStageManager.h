@@ -76,6 +76,9 @@ class MrSIDImageStageManager : public QVIImageStageManager {
   virtual QVStatusCode finishInitialize();
   virtual QVStatusCode createMG2ImageReader(int32_t imageId, MG2ImageReader *&reader);
   virtual QVStatusCode createMG3ImageReader(int32_t imageId, MG3SingleImageReader *&reader);
+  // Whether the container keeps every packet of the file (MG3Container::setKeepsEveryPacket) rather than
+  // those that the reads of its images ask about; no read may tell the two apart.
+  virtual bool keepsEveryPacket() const { return false; }
 
  private:
   QVStatusCode readVersion();

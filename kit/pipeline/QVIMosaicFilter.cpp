@@ -313,6 +313,16 @@ QVStatusCode QVIMosaicFilter::checkTile(uint32_t index) {
   return QV_STATUS_SUCCESS;
 }
 
+QVStatusCode QVIMosaicFilter::releaseIfRead(uint32_t index) {
+  if (!releaseIdleTiles_ || remainingStrips_[index] != 1) return QV_STATUS_SUCCESS;
+  // Idle from the end of this strip on, as the tile check would find it at the next.
+  remainingStrips_[index] = -1;
+  const QVStatusCode status = tileImages_[index]->endRead();
+  tileImages_[index].reset();
+  tileStages_[index].reset();
+  return status;
+}
+
 QVStatusCode QVIMosaicFilter::findTiles(const QVIScene &scene, bool sorted) {
   hits_.clear();
   ListImageStagesInSceneCallback collector(hits_);
@@ -393,7 +403,9 @@ QVStatusCode QVIMosaicFilter::decodeNextStrip(QVIRasterBuffer &buffer, const QVI
     QVIImageStage *stage;
     if ((status = openTile(index, image, stage)) != QV_STATUS_SUCCESS) return status;
     if (remainingStrips_[index] > 0) {
-      if ((status = image->readNextStrip(buffer, stripScene)) != QV_STATUS_SUCCESS) return status;
+      if ((status = image->readNextStrip(buffer, stripScene)) != QV_STATUS_SUCCESS ||
+          (status = releaseIfRead(index)) != QV_STATUS_SUCCESS)
+        return status;
       continue;
     }
     if ((status = image->setStripHeight(getStripHeight())) != QV_STATUS_SUCCESS) return status;
@@ -409,7 +421,9 @@ QVStatusCode QVIMosaicFilter::decodeNextStrip(QVIRasterBuffer &buffer, const QVI
     if (read.getNumRows() < 1) continue;
     if ((status = image->beginRead(read)) != QV_STATUS_SUCCESS) return status;
     remainingStrips_[index] = image->getNumStrips();
-    if ((status = image->readNextStrip(buffer, stripScene)) != QV_STATUS_SUCCESS) return status;
+    if ((status = image->readNextStrip(buffer, stripScene)) != QV_STATUS_SUCCESS ||
+        (status = releaseIfRead(index)) != QV_STATUS_SUCCESS)
+      return status;
   }
   for (uint32_t i = 0; i < remainingStrips_.size(); ++i) {
     if (remainingStrips_[i] >= 0) --remainingStrips_[i];

@@ -41,6 +41,8 @@ class QVIMosaicFilter : public QVIOverrideAll<QVIImageStage> {
                           bool useFinestResolution);
   void setFillMethod(int32_t method) { fillMethod_ = method; }
   int32_t getFillMethod() const { return fillMethod_; }
+  // Whether a tile goes, image and stage, as soon as a read has merged its last strip (on by default);
+  // off, tiles stay open between reads.
   void setReleaseIdleTiles(bool release) { releaseIdleTiles_ = release; }
   bool getReleaseIdleTiles() const { return releaseIdleTiles_; }
   const QVIRTree *getRTree() const { return rtree_; }
@@ -81,6 +83,10 @@ class QVIMosaicFilter : public QVIOverrideAll<QVIImageStage> {
   QVStatusCode checkTileScales(bool allowAnyScale, bool useFinestResolution);
   QVStatusCode openTile(uint32_t index, QVIEmbeddedImage *&image, QVIImageStage *&stage);
   QVStatusCode checkTile(uint32_t index);
+  // After a tile's strip is merged: when that was the last strip of its read, and idle tiles are
+  // released, the read ends and the tile goes at once, so that a strip that crosses many tiles holds one
+  // open at a time, not all of them.
+  QVStatusCode releaseIfRead(uint32_t index);
   // The tiles that a scene's geographic rectangle touches, in ascending index order.
   QVStatusCode findTiles(const QVIScene &scene, bool sorted);
   double tileXScale(uint32_t index);

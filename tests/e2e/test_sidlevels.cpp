@@ -461,7 +461,11 @@ const Image kForty{"mg3Grey40", true, 1, 8, 40, 40, 3};
 const Image kMg2{"mg2Grey", false, 1, 8, 37, 41, 3};
 
 // More than twice a region's rows is nearest to full size (7 x 8 of 3 rows, not level 3's 3 x 5); a
-// size of no level is taken from the level nearest by rows; beyond the image's levels, the coarsest.
+// size of no level is taken from the level of the reduction (the region's rows over those asked)
+// rounded to a whole number and that to the nearest power of two, the larger of two as near, which is
+// not always the level nearest by rows (17 rows at 12 are full size, though level 1's 9 rows are
+// nearer; 40 at 16 are level 2's 10 rows, though level 1's 20 are nearer); beyond the image's levels,
+// the coarsest.
 INSTANTIATE_TEST_SUITE_P(
     Table, HostSizes,
     ::testing::Values(HostSize{"twiceTheRegionsRows", kSeventeenRows, {0, 0, 3, 16}, {6, 8}, 0},
@@ -474,7 +478,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HostSize{"pastTheImagesEdge", kForty, {30, 30, 10, 10}, {3, 9}, 2},
                       HostSize{"noLevelsSizeInside", kForty, {12, 5, 17, 26}, {9, 20}, 1},
                       HostSize{"mg2NoLevelsSize", kMg2, {8, 4, 20, 30}, {6, 11}, 2},
-                      HostSize{"beyondTheLevels", kForty, {0, 0, 40, 40}, {2, 2}, 3}),
+                      HostSize{"beyondTheLevels", kForty, {0, 0, 40, 40}, {2, 2}, 3},
+                      HostSize{"reductionRoundingToOne", kSeventeenRows, {0, 0, 17, 33}, {12, 20}, 0},
+                      HostSize{"reductionRoundingToOneOf40", kForty, {0, 0, 40, 40}, {27, 27}, 0},
+                      HostSize{"reductionRoundingToThree", kForty, {0, 0, 40, 40}, {16, 16}, 2},
+                      HostSize{"reductionRoundingToSix", kForty, {0, 0, 40, 40}, {7, 7}, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Grey images of 1 or 2 rows or columns, 0 to 2 levels, of both generations; those of 130 rows are

@@ -12,6 +12,7 @@
 #include "QVIRef.h"
 #include "QVIScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -233,6 +234,7 @@ class FakeStageManager : public QVIImageStageManager {
     if (index >= getNumStages()) return QV_STATUS_OUT_OF_RANGE;
     if (index == failIndex) return failStatus;
     ++created;
+    mostLive = std::max(mostLive, live());
     const TileSpec &t = tiles[index];
     PatternStage *tile = new PatternStage(t.width, t.height, pixel_, t.minMag, t.maxMag);
     tile->seed = t.seed;
@@ -254,6 +256,7 @@ class FakeStageManager : public QVIImageStageManager {
   std::vector<TileSpec> tiles;
   int created = 0;
   int destroyed = 0;
+  int mostLive = 0;  // the most tiles alive at once
   uint32_t failIndex = UINT32_MAX;
   QVStatusCode failStatus = QV_STATUS_FAILURE;
   uint32_t tileStripHeight = 16;

@@ -222,6 +222,18 @@ TEST(Mosaic, IdleTilesAreReleasedAndReopened) {
   expectPainted(*m.mosaic, tiles, QVIScene(0, 0, 50, 256, 1.0));
   EXPECT_GT(m.manager->created, 8);
 
+  // A strip across a row of tiles that it reads whole holds one open at a time, and none after it.
+  std::vector<TileSpec> row;
+  for (int i = 0; i < 8; ++i) row.push_back(tile(10, 32, 10.0 * i, 31, i));
+  Mosaic across = makeMosaic(row);
+  ASSERT_EQ(across.status, QV_STATUS_SUCCESS);
+  across.mosaic->setStripHeight(32);
+  const int opened = across.manager->created;
+  expectPainted(*across.mosaic, row, QVIScene(0, 0, 80, 32, 1.0));
+  EXPECT_EQ(across.manager->created, opened + 8);
+  EXPECT_EQ(across.manager->mostLive, 1);
+  EXPECT_EQ(across.manager->live(), 0);
+
   // A strip that only touches a tile's edge does not open it.
   Mosaic edge = makeMosaic({tile(100, 100, 0, 99, 0), tile(100, 100, 0, 199, 1)});
   const int before = edge.manager->created;

@@ -13,6 +13,7 @@
 #include "mg2/format/MG2FileHeader.h"
 #include "mg3/MG3SingleImageReader.h"
 #include "mg3/container/MG3FileVersion.h"
+#include "mg3/container/MG3FirstHeaderScan.h"
 #include "mg3/container/MG3HeaderRefusal.h"
 
 using namespace Quovane;
@@ -170,7 +171,7 @@ std::string mrsidNotTakenReason(const std::string &path) {
       std::unique_ptr<char[]> text(version.toText());
       reason = "MG3 file version " + std::string(text ? text.get() : "") + " is not one the kit reads";
     } else if (file.stream().seek(0, QV_SEEK_FROM_START) == QV_STATUS_SUCCESS) {
-      reason = headerRefusal(MG3HeaderRefusal::ofFirstImage(file.stream()));
+      reason = headerRefusal(MG3FirstHeaderScan::refusalOf(file.stream()));
     }
   }
   if (!reason.empty()) return reason;

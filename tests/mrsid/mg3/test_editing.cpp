@@ -2,6 +2,7 @@
 // behaviour after a failure, item ranges, dynamic ranges, packet sinks and the length prefix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -14,9 +15,10 @@
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 #include "mg3/container/MG3HeaderPacket.h"
-#include "mg3/container/MG3LengthPrefix.h"
 #include "mg3/container/MG3MetadataPacket.h"
-#include "mg3/container/MG3MetadataTool.h"
+#include "mg3/editor/MG3LengthPrefix.h"
+#include "mg3/editor/MG3MetadataEdits.h"
+#include "mg3/editor/MG3MetadataTool.h"
 
 using namespace Quovane;
 using mg3test::Bytes;
@@ -189,8 +191,9 @@ TEST_P(MG3MetadataToolRoundTrip, WritesTheEditedFileAndLeavesTheSourceAlone) {
   MG3PacketDB *copy;
   ASSERT_EQ(reopened.copyPacketDB(copy), QV_STATUS_SUCCESS);
   std::unique_ptr<MG3PacketDB> db(copy);
-  MG3MetadataSupport fromSource(&source.container);
-  ASSERT_EQ(fromSource.initialize(), QV_STATUS_SUCCESS);
+  MG3MetadataSupport sourceItems(&source.container);
+  ASSERT_EQ(sourceItems.initialize(), QV_STATUS_SUCCESS);
+  MG3MetadataEdits fromSource(sourceItems);
   ASSERT_EQ(fromSource.copyMetadata({3, 0, 0}), QV_STATUS_SUCCESS);
   ASSERT_EQ(fromSource.applyToDB(db.get()), QV_STATUS_SUCCESS);
   std::unique_ptr<QVIOStreamInf> copied(QVIOStreamUtils::newMemoryStream());
@@ -215,6 +218,96 @@ INSTANTIATE_TEST_SUITE_P(PlanesetAndStream, MG3MetadataToolRoundTrip,
                            return std::string(info.param.planesetLoaded ? "PlanesetLoaded" : "PlanesetUnread") +
                                   (info.param.keepOpen ? "StreamKeptOpen" : "StreamClosed");
                          });
+
+namespace {
+
+// A packet of the given type with the given payload, A one byte, B two, C and D present.
+Bytes packetWithBytes(int type, const Bytes &payload, int lengthWidth = 8) {
+  FileBuilder f{Bytes()};
+  f.packet(mg3test::packetOfType(type, lengthWidth, true), payload);
+  return f.bytes();
+}
+
+Bytes packetBytes(const mg3test::PacketHeader &header, const Bytes &payload) {
+  FileBuilder f{Bytes()};
+  f.packet(header, payload);
+  return f.bytes();
+}
+
+// The packets the system reads and those it does not, each with bytes, as a file holds them: the
+// Header, an Index, a Contents, a classless type 9 and a type 0, a kind-4 item, an empty Metadata
+// packet, a classical block and the Planeset.
+std::vector<Bytes> everyKindOfPacket() {
+  return {packetBytes(mg3test::headerPacket(0), mg3test::headerPayload({})),
+          packetWithBytes(3, text("index")),
+          packetWithBytes(6, text("contents")),
+          packetWithBytes(9, text("nine")),
+          packetWithBytes(0, text("zero")),
+          packetBytes(mg3test::metadataPacket(4, 0), mg3test::metadataPayload(text("four"))),
+          packetBytes(mg3test::metadataPacket(2, 0), {}),
+          packetBytes(mg3test::metadataPacket(1, 0), mg3test::metadataPayload(text("block"))),
+          packetBytes(mg3test::planesetPacket(0), mg3test::planesetPayload(5, 0, kPlanes))};
+}
+
+}  // namespace
+
+// A rewrite keeps every packet of the file in its place, byte for byte: the packets the system reads,
+// those it only counts (of no class, empty, in headers of any width, repeated, zero bytes between
+// packets), and empty packets of one key on either side of others. The edited rewrite drops the removed
+// item where it was and adds the new one at the end, and the rest is as it was.
+TEST(MG3MetadataTool, ARewriteKeepsEveryPacketInItsPlace) {
+  const std::vector<Bytes> every = everyKindOfPacket();
+  const Bytes emptyHeader = packetBytes(mg3test::headerPacket(3), {});
+  mg3test::PacketHeader narrow = mg3test::packetOfType(9, 1, true);
+  narrow.widthA = 4;
+  const Bytes narrowNine = packetBytes(narrow, text("n"));
+  const Bytes item = every[5];
+  const struct {
+    const char *name;
+    std::vector<Bytes> packets;
+  } cases[] = {
+      {"every kind of packet", every},
+      {"empty, real, empty of one key",
+       {every[0], emptyHeader, item, emptyHeader, emptyHeader, every[7], emptyHeader, every[8]}},
+      {"counted packets repeated and apart",
+       {every[0], every[3], every[3], every[3], item, every[3], every[6], every[6], every[4], every[8], every[3]}},
+      {"zero bytes between packets",
+       {every[0], Bytes(9, 0), every[1], Bytes(3, 0), item, Bytes(6, 0), every[3], every[8]}},
+      {"headers of other widths",
+       {every[0], narrowNine, packetWithBytes(3, text("i"), 1), item, packetWithBytes(6, text("c"), 2), narrowNine,
+        every[8]}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = mg3test::fileHeader();
+    for (const Bytes &packet : c.packets) file.insert(file.end(), packet.begin(), packet.end());
+    for (bool edited : {false, true}) {
+      SCOPED_TRACE(edited ? "edited" : "not edited");
+      Source source(file);
+      ASSERT_EQ(source.status, QV_STATUS_SUCCESS);
+      MG3MetadataTool tool(&source.container);
+      ASSERT_EQ(tool.initialize(), QV_STATUS_SUCCESS);
+      BytesAdder adder(text("new"));
+      Bytes expected = file;
+      if (edited) {
+        ASSERT_EQ(tool.removeMetadata({4, 0, 0}), QV_STATUS_SUCCESS);
+        ASSERT_EQ(tool.addMetadata({7, 0, 0}, adder), QV_STATUS_SUCCESS);
+        const auto at = std::search(expected.begin(), expected.end(), item.begin(), item.end());
+        ASSERT_NE(at, expected.end());
+        expected.erase(at, at + long(item.size()));
+        const Bytes added = packetBytes(mg3test::metadataPacket(7, 0), mg3test::metadataPayload(text("new")));
+        expected.insert(expected.end(), added.begin(), added.end());
+      }
+      ScriptedStream out({});
+      ASSERT_EQ(tool.commit(out), QV_STATUS_SUCCESS);
+      const Bytes written = out.bytes();
+      ASSERT_GE(written.size(), 8u);
+      EXPECT_EQ(mg3test::splitPackets(Bytes(written.begin() + 8, written.end())),
+                mg3test::splitPackets(Bytes(expected.begin() + 8, expected.end())));
+      EXPECT_EQ(written, expected);
+    }
+  }
+}
 
 namespace {
 
@@ -285,60 +378,63 @@ TEST(MG3MetadataTool, AFailedCommitKeepsTheLaterEditsAndEverythingUsable) {
   EXPECT_EQ(itemOf(source.container, {1, 0, 0}), text("abc"));
 }
 
-TEST(MG3MetadataSupport, RefusesWhatTheItemListsDoNotAllow) {
+TEST(MG3MetadataEdits, RefusesWhatTheItemListsDoNotAllow) {
   BytesAdder adder(text("n"));
   ExclaimModifier modifier;
   struct Case {
     const char *what;
-    std::function<QVStatusCode(MG3MetadataSupport &, MG3PacketDB &)> edit;
+    std::function<QVStatusCode(MG3MetadataSupport &, MG3MetadataEdits &, MG3PacketDB &)> edit;
   };
   const Case cases[] = {
       {"adding a current item",
-       [&](MG3MetadataSupport &s, MG3PacketDB &) {
+       [&](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          return s.addMetadata({1, 0, 0}, adder);
        }},
       {"copying a current item",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          return s.copyMetadata({1, 0, 0});
        }},
       {"copying an item the file lacks",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          return s.copyMetadata({9, 0, 0});
        }},
-      {"copying an image whose items are current", [](MG3MetadataSupport &s, MG3PacketDB &) { return s.copyImage(0); }},
+      {"copying an image whose items are current",
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) { return s.copyImage(0); }},
       {"modifying a removed item",
-       [&](MG3MetadataSupport &s, MG3PacketDB &) {
+       [&](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          s.removeMetadata({1, 0, 0});
          return s.modifyMetadata({1, 0, 0}, modifier);
        }},
       {"modifying an added item",
-       [&](MG3MetadataSupport &s, MG3PacketDB &) {
+       [&](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          s.addMetadata({9, 0, 0}, adder);
          return s.modifyMetadata({9, 0, 0}, modifier);
        }},
       {"removing an item that is not current",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) {
          return s.removeMetadata({9, 0, 0});
        }},
       {"reading an item the file lacks",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &items, MG3MetadataEdits &, MG3PacketDB &) {
          ScriptedStream out({});
-         return s.readMetadata({9, 0, 0}, out);
+         return items.readMetadata({9, 0, 0}, out);
        }},
       {"reading an item of two packets",
-       [](MG3MetadataSupport &s, MG3PacketDB &) {
+       [](MG3MetadataSupport &items, MG3MetadataEdits &, MG3PacketDB &) {
          ScriptedStream out({});
-         return s.readMetadata({1, 1, 0}, out);
+         return items.readMetadata({1, 1, 0}, out);
        }},
-      {"applying to no database", [](MG3MetadataSupport &s, MG3PacketDB &) { return s.applyToDB(nullptr); }},
-      {"applying to no sink", [](MG3MetadataSupport &s, MG3PacketDB &) { return s.applyToSink(nullptr); }},
+      {"applying to no database",
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) { return s.applyToDB(nullptr); }},
+      {"applying to no sink",
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &) { return s.applyToSink(nullptr); }},
       {"removing an item of two packets",
-       [](MG3MetadataSupport &s, MG3PacketDB &db) {
+       [](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &db) {
          s.removeMetadata({1, 1, 0});
          return s.applyToDB(&db);
        }},
       {"modifying an item of two packets",
-       [&](MG3MetadataSupport &s, MG3PacketDB &db) {
+       [&](MG3MetadataSupport &, MG3MetadataEdits &s, MG3PacketDB &db) {
          s.modifyMetadata({1, 1, 0}, modifier);
          return s.applyToDB(&db);
        }},
@@ -347,13 +443,14 @@ TEST(MG3MetadataSupport, RefusesWhatTheItemListsDoNotAllow) {
   ASSERT_EQ(source.status, QV_STATUS_SUCCESS);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    MG3MetadataSupport support(&source.container);
-    ASSERT_EQ(support.initialize(), QV_STATUS_SUCCESS);
+    MG3MetadataSupport items(&source.container);
+    ASSERT_EQ(items.initialize(), QV_STATUS_SUCCESS);
+    MG3MetadataEdits support(items);
     ASSERT_EQ(support.initCurrent(true), QV_STATUS_SUCCESS);
     MG3PacketDB *copy;
     ASSERT_EQ(source.container.copyPacketDB(copy), QV_STATUS_SUCCESS);
     std::unique_ptr<MG3PacketDB> db(copy);
-    EXPECT_EQ(c.edit(support, *db), QV_STATUS_MG3_BAD_REQUEST);
+    EXPECT_EQ(c.edit(items, support, *db), QV_STATUS_MG3_BAD_REQUEST);
     EXPECT_EQ(db->getProxies().count(), 4u);
   }
 }
@@ -483,13 +580,14 @@ struct CollectingSink : MG3PacketSink {
 
 }  // namespace
 
-TEST(MG3MetadataSupport, HandsASinkOnePacketPerItemMade) {
+TEST(MG3MetadataEdits, HandsASinkOnePacketPerItemMade) {
   FileBuilder f = sourceFile();
   f.packet(mg3test::metadataPacket(4, 0), mg3test::metadataPayload({}));
   Source source(f.bytes());
   ASSERT_EQ(source.status, QV_STATUS_SUCCESS);
-  MG3MetadataSupport support(&source.container);
-  ASSERT_EQ(support.initialize(), QV_STATUS_SUCCESS);
+  MG3MetadataSupport items(&source.container);
+  ASSERT_EQ(items.initialize(), QV_STATUS_SUCCESS);
+  MG3MetadataEdits support(items);
   ASSERT_EQ(support.initCurrent(true), QV_STATUS_SUCCESS);
   BytesAdder adder(text("new"));
   ExclaimModifier modifier;

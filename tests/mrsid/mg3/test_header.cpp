@@ -7,6 +7,7 @@
 #include "AllocationCap.h"
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
+#include "mg3/container/MG3FirstHeaderScan.h"
 #include "mg3/container/MG3HeaderPacket.h"
 #include "mg3/container/MG3SampleType.h"
 
@@ -553,7 +554,7 @@ TEST(MG3HeaderPacket, SaysWhichCheckRefusesIt) {
     mg3test::FileBuilder file;
     file.packet(mg3test::headerPacket(0), payload);
     ScriptedStream whole(file.bytes());
-    EXPECT_EQ(MG3HeaderRefusal::ofFirstImage(whole).reason, c.reason);
+    EXPECT_EQ(MG3FirstHeaderScan::refusalOf(whole).reason, c.reason);
   }
   // A payload that ends inside the fields.
   const Bytes payload = mg3test::headerPayload({});

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "AllocationCap.h"
@@ -11,12 +13,12 @@
 #include "QVIInterruptDelegate.h"
 #include "QVIProgressDelegate.h"
 #include "ScriptedStream.h"
-#include "mg3/container/DBObjectProxyImpStream.h"
-#include "mg3/container/DBIndirectObjectDelegate.h"
-#include "mg3/container/DBIndirectStreamDelegate.h"
 #include "mg3/container/MG3HeaderPacket.h"
 #include "mg3/container/MG3MetadataPacket.h"
 #include "mg3/container/MG3PacketDB.h"
+#include "mg3/database/DBIndirectObjectDelegate.h"
+#include "mg3/database/DBIndirectStreamDelegate.h"
+#include "mg3/database/DBObjectProxyImpStream.h"
 
 using namespace Quovane;
 using mg3test::Bytes;
@@ -116,9 +118,9 @@ TEST(MG3PacketDB, ReservedBitsEndTheScanKeepingEarlierProxies) {
   EXPECT_EQ(db.getProxies().count(), 2u);
 }
 
-// Packets of the types that no query asks for get no proxy, whatever they hold, and are counted; so is an
-// empty Metadata packet, which holds no item. An empty packet of another type that queries ask for is
-// listed.
+// Packets of the types that no query asks for get no proxy, whatever they hold, and are counted; so is a
+// Metadata packet too short for an item's length, empty or of 1 to 3 bytes, which holds no item. An empty
+// packet of another type that queries ask for is listed.
 TEST(MG3PacketDB, PacketsNoQueryAsksForAreCountedNotListed) {
   const auto empty = mg3test::packetOfType;
   PacketHeader reserved;
@@ -138,7 +140,9 @@ TEST(MG3PacketDB, PacketsNoQueryAsksForAreCountedNotListed) {
       {"type 0 of five bytes", empty(0, 2, false), 5, QV_STATUS_SUCCESS, {1, 4}, 1},
       {"Header, eight-byte length", empty(1, 8, false), 0, QV_STATUS_SUCCESS, {1, 1, 4}, 0},
       {"empty Metadata with identifiers", empty(2, 1, true), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
-      {"Metadata of one byte", empty(2, 1, true), 1, QV_STATUS_SUCCESS, {1, 2, 4}, 0},
+      {"Metadata of one byte", empty(2, 1, true), 1, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"Metadata of three bytes", empty(2, 1, true), 3, QV_STATUS_SUCCESS, {1, 4}, 1},
+      {"Metadata of four bytes", empty(2, 1, true), 4, QV_STATUS_SUCCESS, {1, 2, 4}, 0},
       {"empty MG2Image", empty(7, 4, false), 0, QV_STATUS_SUCCESS, {1, 7, 4}, 0},
       {"Index, one-byte length", empty(3, 1, false), 0, QV_STATUS_SUCCESS, {1, 4}, 1},
       {"Index of 300 bytes", empty(3, 2, true), 300, QV_STATUS_SUCCESS, {1, 4}, 1},
@@ -423,6 +427,53 @@ TEST(MG3PacketDB, TemplatesFindOneOrManyAndNeverFailForWantOfMatches) {
   ASSERT_EQ(db.findPacketWith(anyMetadata, kind3, byKind3), QV_STATUS_SUCCESS);
   ASSERT_NE(kind3, nullptr);
   EXPECT_EQ(kind3->getPacketType().getA(), 3);
+}
+
+// The database finds a template's candidates by type and image; whatever it looks at, a query finds what
+// a walk of every proxy finds, in file order: packets of every image and of none (C all ones matches any
+// image), runs of empty ones, and proxies added and removed after the scan.
+TEST(MG3PacketDB, TemplatesFindWhatAWalkOfEveryProxyFinds) {
+  std::mt19937 random(63);
+  FileBuilder f;
+  for (int i = 0; i < 400; ++i) {
+    PacketHeader h;
+    h.type = std::vector<int>{1, 2, 4, 7}[random() % 4];
+    h.a = uint32_t(random() % 3);
+    h.c = std::vector<uint32_t>{0, 1, 2, 3, 0xFFFFFFFFu}[random() % 5];
+    h.hasC = 1;
+    f.packet(h, Bytes(random() % 3, 0x41));
+  }
+  ScriptedStream s(f.bytes());
+  MG3PacketDB db;
+  ASSERT_EQ(db.read(s), QV_STATUS_SUCCESS);
+  for (uint32_t image : {1u, 0xFFFFFFFFu, 5u}) {
+    std::unique_ptr<MG3MetadataPacket> item(MG3MetadataPacket::create(MG3PacketType(2, 1, 0, int32_t(image), 0, 0)));
+    item->setData(new uint8_t[1]{7}, 1);
+    ASSERT_NE(db.addObject(*item), nullptr);
+  }
+  // The first, one in the scan's, the last of the scan's, the middle one of those added.
+  const size_t count = db.getProxies().count();
+  // Kept until the end, so that a query that still found one would answer it.
+  std::vector<std::unique_ptr<DBObjectProxy>> removed;
+  for (size_t at : {size_t(0), size_t(57), count - 6, count - 5}) {
+    removed.emplace_back(*std::next(db.getProxies().begin(), long(at)));
+    ASSERT_TRUE(db.removeProxy(removed.back().get()));
+  }
+  for (int32_t type : {-1, 1, 2, 4, 7, 9})
+    for (int32_t a : {-1, 0, 1})
+      for (int32_t c : {-1, 0, 1, 3, 5, 6}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << ", A " << a << ", C " << c);
+        const MG3PacketType templateType(type, a, -1, c, 255, 255);
+        std::vector<DBObjectProxy *> walked;
+        for (DBObjectProxy *proxy : db.getProxies())
+          if (templateType.matches(proxy->getType())) walked.push_back(proxy);
+        MG3List<DBObjectProxy *> found;
+        ASSERT_EQ(db.findProxies(templateType, found), QV_STATUS_SUCCESS);
+        EXPECT_EQ(std::vector<DBObjectProxy *>(found.begin(), found.end()), walked);
+        DBObjectProxy *one;
+        ASSERT_EQ(db.findProxy(templateType, one), QV_STATUS_SUCCESS);
+        EXPECT_EQ(one, walked.size() == 1 && walked[0]->getRun() == 1 ? walked[0] : nullptr);
+      }
 }
 
 TEST(MG3PacketDB, APacketWithoutAClassOrWithAShortPayloadFailsToLoadAndStaysUnloaded) {

@@ -5,6 +5,7 @@
 // holds of alike packets does not grow with the count, nor what the container's open takes of any.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,10 +18,10 @@
 #include "HeapCount.h"
 #include "MG3TestWriter.h"
 #include "ScriptedStream.h"
-#include "mg3/container/DBObjectProxyImpStream.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
-#include "mg3/container/MG3MemoryStream.h"
+#include "mg3/database/DBObjectProxyImpStream.h"
+#include "mg3/database/MG3MemoryStream.h"
 
 using namespace Quovane;
 using mg3test::Bytes;
@@ -41,8 +42,8 @@ struct Plain {
 
   bool queried() const { return type == 1 || type == 2 || type == 4 || type == 7; }
   bool empty() const { return length == 0; }
-  // An empty Metadata packet holds no item.
-  bool listed() const { return queried() && !(type == 2 && empty()); }
+  // A Metadata payload too short for an item's length, an empty one too, holds no item.
+  bool listed() const { return queried() && !(type == 2 && length < 4); }
   auto key() const { return std::make_tuple(type, a, b, c, major, minor); }
 };
 
@@ -190,8 +191,7 @@ bool listsItem(const std::vector<Plain> &plain, const std::vector<MG3ImageDesc> 
 }
 
 // A metadata item as the container copies it: the only packet of its triple, holding the bytes after
-// its length (none for a payload too short for one); none when the item is not listed or several
-// packets hold it.
+// its length; none when the item is not listed or several packets hold it.
 std::optional<Bytes> expectedItem(const std::vector<Plain> &plain, const std::vector<MG3ImageDesc> &images,
                                   uint32_t kind, uint32_t id, uint32_t image) {
   if (!listsItem(plain, images, kind, id, image)) return std::nullopt;
@@ -200,7 +200,7 @@ std::optional<Bytes> expectedItem(const std::vector<Plain> &plain, const std::ve
     if (p.listed() && p.type == 2 && p.a == kind && p.b == id && p.c == image) same.push_back(&p);
   if (same.size() != 1) return std::nullopt;
   const Bytes &payload = same[0]->payload;
-  return payload.size() < 4 ? Bytes() : Bytes(payload.begin() + 4, payload.end());
+  return Bytes(payload.begin() + 4, payload.end());
 }
 
 // The single-match queries the reads make of an image the open reaches.
@@ -295,11 +295,16 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
   // Packets whose identifiers count up (at the offsets given with them): a key of their own each. C from
   // 1 (images the file has no other packet of), A from 4 (kinds no read asks for) or 1, B from 1.
   const Bytes metadataOfImages = {2, 0x44, 1, 0, 0, 0, 1, 0}, byteOfImages = {2, 0x44, 1, 0, 0, 0, 1, 1, 0x41};
+  const Bytes itemOfImages = {2, 0x44, 1, 0, 0, 0, 1, 5, 0, 0, 0, 1, 0x41};
   const Bytes byteOfKinds = {2, 0xC0, 0, 0, 0, 4, 1, 0x41}, byteOfIds = {2, 0x70, 1, 0, 0, 0, 1, 1, 0x41};
   const Bytes byteOfKindsAndImages = {2, 0xC4, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0x41};
   const Bytes blockOfVersions = {0x42, 0x40, 1, 0, 1, 1, 0x41};
   const Bytes headerOfImages = {1, 4, 0, 0, 0, 1, 0}, headerByteOfImages = {1, 4, 0, 0, 0, 1, 1, 0x41};
   const Bytes headerOfKinds = {1, 0xC0, 0, 0, 0, 1, 0};
+  // Identifiers that differ only past a header's first eight bytes: a four-byte A of 0 before C.
+  const Bytes headerOfImagesPastAWord = {1, 0xC4, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  // D differs from packet to packet, but takes no part in a key.
+  const Bytes mg2OfDs = {7, 0x08, 0, 0, 0, 1, 0};
   const Bytes planesetOfImages = {4, 4, 0, 0, 0, 1, 0}, planesetByteOfImages = {4, 4, 0, 0, 0, 1, 1, 0x41};
   const Bytes planesetOfKinds = {4, 0xC0, 0, 0, 0, 1, 0};
   const Bytes mg2OfImages = {7, 4, 0, 0, 0, 1, 0}, mg2ByteOfImages = {7, 4, 0, 0, 0, 1, 1, 0x41};
@@ -307,8 +312,9 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
   // the first of them (image 16), which makes the file's other such images count.
   const Bytes mg2Unfound = {7, 0xC4, 0, 0, 0, 1, 0, 0, 0, 16, 0};
   const Bytes mg2Found16 = packet(narrow(mg3test::mg2ImagePacket(16)), Bytes(8, 0x41));
-  // The Header of an id that the run of generation-2 images before it takes from the third on.
-  const Bytes headerOf3 = packet(narrow(headerPacket(3)));
+  // The Header of an id that the run of generation-2 images before it takes from the third on, and that
+  // of an id that none takes.
+  const Bytes headerOf3 = packet(narrow(headerPacket(3))), headerOfNew = packet(narrow(headerPacket(0x7FFFFFF0)));
   const struct {
     const char *name;
     std::vector<Piece> pieces;
@@ -340,6 +346,7 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
        {{properties, false}, {index, true}, {emptyItem, true}, {realItem, false}, {emptyMetadata, true}}},
       {"empty Metadata of images counting up", {{metadataOfImages, true, {3}}}},
       {"Metadata of a byte of images counting up", {{byteOfImages, true, {3}}}},
+      {"items of a byte of images counting up", {{itemOfImages, true, {3}}}},
       {"Metadata of a byte of image 0, kinds counting up", {{byteOfKinds, true, {2}}}},
       {"Metadata of a byte of image 0, ids counting up", {{byteOfIds, true, {3}}}},
       {"Metadata of a byte, kinds and images counting up", {{byteOfKindsAndImages, true, {2, 6}}}},
@@ -347,6 +354,8 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
       {"empty Headers of images counting up", {{headerOfImages, true, {2}}}},
       {"Headers of a byte of images counting up", {{headerByteOfImages, true, {2}}}},
       {"empty Headers of image 0, A counting up", {{headerOfKinds, true, {2}}}},
+      {"empty Headers of images counting up past the first word", {{headerOfImagesPastAWord, true, {6}}}},
+      {"empty MG2Images of image 0, D counting up", {{mg2OfDs, true, {2}}}},
       {"empty Planesets of images counting up", {{planesetOfImages, true, {2}}}},
       {"Planesets of a byte of images counting up", {{planesetByteOfImages, true, {2}}}},
       {"empty Planesets of image 0, A counting up", {{planesetOfKinds, true, {2}}}},
@@ -360,7 +369,9 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
       {"MG2Images their query does not find, then one it finds",
        {{mg2Unfound, true, {2, 6}}, {mg2Found16, false}},
        false},
-      {"empty MG2Images of images counting up, then a Header", {{mg2OfImages, true, {2}}, {headerOf3, false}}, false},
+      {"empty MG2Images of images counting up, then a Header", {{mg2OfImages, true, {2}}, {headerOf3, false}}},
+      {"empty MG2Images of images counting up, then a Header of a new image",
+       {{mg2OfImages, true, {2}}, {headerOfNew, false}}},
   };
   // What the open may take beyond its take for two: the plan follows a few thousand generation-2 images
   // past one whose query may find no packet.
@@ -447,6 +458,66 @@ TEST(MG3PacketRuns, QueriesAnswerAsThePlainListOfPacketsAndMemoryStaysWithTheKey
           EXPECT_EQ(got, *item) << name << ", item " << kind << "/" << image;
         }
         out->close();
+      }
+    }
+  }
+}
+
+// Generation-2 images listed after one that is sure to fail (its packet is empty) cannot change what the
+// open answers, and their ids are not remembered; a Header met after them has a doubtful id, which a
+// second plan settles without remembering theirs: the open of 100,000 of them takes what it takes for
+// two, wherever the Header lies and whichever id it has, and the images it lists are the same.
+TEST(MG3PacketRuns, ImagesAfterOneSureToFailCostNothingForTheirCount) {
+  const Bytes header0 = packet(narrow(mg3test::headerPacket(0)), mg3test::headerPayload({}));
+  const Bytes planeset0 = packet(narrow(mg3test::planesetPacket(0)), mg3test::planesetPayload(5, 0, {}));
+  const auto header = [](uint32_t image) {
+    return packet(narrow(mg3test::headerPacket(image)), mg3test::headerPayload({}));
+  };
+  const auto emptyMG2s = [](int count) {
+    Bytes out;
+    for (int i = 1; i <= count; ++i) {
+      const Bytes one = packet(narrow(mg3test::mg2ImagePacket(uint32_t(i))));
+      out.insert(out.end(), one.begin(), one.end());
+    }
+    return out;
+  };
+  using Desc = MG3ImageDesc;
+  const int32_t mg2 = Desc::kMG2Image, mg3 = Desc::kMG3Image;
+  const struct {
+    const char *name;
+    std::function<Bytes(int)> packets;
+    std::vector<Desc> images;  // for a count of 3 or more
+  } cases[] = {
+      {"before the Header",
+       [&](int n) {
+         return concat({emptyMG2s(n), header0, planeset0});
+       },
+       {Desc(1, mg2), Desc(0, mg3)}},
+      {"after the Header, then a Header of one of them",
+       [&](int n) {
+         return concat({header0, planeset0, emptyMG2s(n), header(2)});
+       },
+       {Desc(0, mg3), Desc(1, mg2)}},
+      {"after the Header, then a Header of a new image",
+       [&](int n) {
+         return concat({header0, planeset0, emptyMG2s(n), header(0x7FFFFFF0)});
+       },
+       {Desc(0, mg3), Desc(1, mg2), Desc(0x7FFFFFF0, mg3)}},
+  };
+  for (const auto &c : cases) {
+    int64_t peakOfTwo = 0;
+    for (const int count : {2, 100000}) {
+      SCOPED_TRACE(testing::Message() << c.name << " x" << count);
+      const Bytes bytes = concat({mg3test::fileHeader(), c.packets(count)});
+      ScriptedStream s(bytes);
+      MG3FileSimpleContainer container(&s, true);
+      const int64_t before = heapcount::startPeak();
+      ASSERT_EQ(container.open(), QV_STATUS_SUCCESS);
+      const int64_t peak = heapcount::peakSince(before);
+      if (count == 2) peakOfTwo = peak;
+      EXPECT_LT(peak, peakOfTwo + 64 * 1024);
+      if (count > 2) {
+        EXPECT_EQ(std::vector<Desc>(container.getImageList()->begin(), container.getImageList()->end()), c.images);
       }
     }
   }

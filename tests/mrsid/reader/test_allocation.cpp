@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "MG3LosslessImage.h"
 #include "MG3TestWriter.h"
+#include "MrSIDLastError.h"
 #include "MrSIDSamples.h"
 #include "QVIOStreamUtils.h"
 #include "QVUtilException.h"
@@ -37,27 +39,32 @@ bool failsNow() {
   return left == 0;
 }
 
-void *allocate(std::size_t size) { return std::malloc(size ? size : 1); }
+// A failed allocation leaves ENOMEM in errno, as malloc does, so that a call of the C library that met
+// it can say so.
+void *allocate(std::size_t size) {
+  if (!failsNow()) return std::malloc(size ? size : 1);
+  errno = ENOMEM;
+  return nullptr;
+}
 
 }  // namespace
 
 // Every form of new and delete over malloc and free, so that the sanitizer pairs them as it should.
 void *operator new(std::size_t size) {
-  void *memory = failsNow() ? nullptr : allocate(size);
+  void *memory = allocate(size);
   if (!memory) throw std::bad_alloc();
   return memory;
 }
 void *operator new[](std::size_t size) { return operator new(size); }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return failsNow() ? nullptr : allocate(size); }
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
-  return failsNow() ? nullptr : allocate(size);
-}
-void operator delete(void *memory) noexcept { std::free(memory); }
-void operator delete[](void *memory) noexcept { std::free(memory); }
-void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void *memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
-void operator delete[](void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
+// Not inlined: a compiler that sees free() where a new-expression's memory goes takes it for a mismatch.
+__attribute__((noinline)) void operator delete(void *memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete[](void *memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete[](void *memory, std::size_t) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete[](void *memory, const std::nothrow_t &) noexcept { std::free(memory); }
 
 using namespace readertest;
 
@@ -138,9 +145,11 @@ void sweep(const std::string &name) {
       Allocations one(failing);
       status = statusOf([&] { return open(reader); }, failing);
     }
-    // An allocation that the reader can do without leaves it whole.
+    // An allocation that the reader can do without leaves it whole; one it cannot is said as memory.
     if (status == QV_STATUS_SUCCESS) {
       EXPECT_EQ(decodeScene(*reader, scene), expected) << "allocation " << failing;
+    } else {
+      EXPECT_TRUE(MrSIDLastError::isOutOfMemory(status)) << "allocation " << failing << ": " << status;
     }
   }
 
@@ -163,6 +172,8 @@ void sweep(const std::string &name) {
     }
     if (status == QV_STATUS_SUCCESS) {
       EXPECT_EQ(first.pixels(), expected.pixels) << "allocation " << failing;
+    } else {
+      EXPECT_TRUE(MrSIDLastError::isOutOfMemory(status)) << "allocation " << failing << ": " << status;
     }
     EXPECT_EQ(decodeScene(*opened.reader, scene), expected) << "the read after allocation " << failing;
   }

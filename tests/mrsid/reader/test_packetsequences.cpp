@@ -11,11 +11,7 @@
 
 #include "GdalData.h"
 #include "MG3TestWriter.h"
-#include "MrSIDImageStageManager.h"
-#include "QVIGeoCoord.h"
-#include "QVIMetadataDatabase.h"
-#include "QVIMetadataItem.h"
-#include "ReaderFixtures.h"
+#include "ReaderReading.h"
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 
@@ -23,59 +19,9 @@ using namespace readertest;
 
 namespace {
 
-// What a reader shows of a file.
-struct Reading {
-  QVStatusCode status = QV_STATUS_FAILURE;
-  uint32_t width = 0, height = 0, levels = 0;
-  QVIGeoCoord geo;
-  bool defaultGeo = true;
-  std::vector<std::string> metadata;  // each item's name, type, shape and values
-  std::optional<QVIPixel> noData;
-  Decoded full, reduced;
-
-  bool operator==(const Reading &o) const {
-    return status == o.status && width == o.width && height == o.height && levels == o.levels && geo == o.geo &&
-           defaultGeo == o.defaultGeo && metadata == o.metadata && noData == o.noData && full == o.full &&
-           reduced == o.reduced;
-  }
-};
-
-std::string describeItem(const QVIMetadataItem &item) {
-  std::string out = std::string(item.getName()) + ":" + std::to_string(item.getDataType()) + ":";
-  uint32_t numDims = 0;
-  const uint32_t *dims = nullptr;
-  const void *data = item.getArrayData(numDims, dims);
-  for (uint32_t i = 0; i < numDims; ++i) out += std::to_string(dims[i]) + "x";
-  if (data == nullptr) return out;
-  if (item.getDataType() == QVI_METADATA_ASCII) {
-    const char *const *texts = static_cast<const char *const *>(data);
-    for (size_t i = 0; i < item.getNumElements(); ++i) out += std::string(texts[i]) + '\n';
-  } else {
-    out.append(static_cast<const char *>(data), item.getDataSize());
-  }
-  return out;
-}
-
 Reading readFile(const TempFolder &folder, const Bytes &bytes) {
-  Reading out;
   OpenedReader opened(writeFile(folder, "file.sid", bytes));
-  out.status = opened.status;
-  if (opened.status != QV_STATUS_SUCCESS) return out;
-  MrSIDImageReader &reader = *opened.reader;
-  out.width = reader.getWidth();
-  out.height = reader.getHeight();
-  out.levels = reader.getNumLevels();
-  out.geo = *reader.getGeoCoord();
-  out.defaultGeo = reader.isDefaultGeoCoord();
-  const QVIMetadataDatabase &metadata = *reader.getMetadata();
-  for (uint32_t i = 0; i < metadata.getItemCount(); ++i) {
-    const QVIMetadataItem *item = nullptr;
-    if (metadata.getItemByIndex(i, item) == QV_STATUS_SUCCESS) out.metadata.push_back(describeItem(*item));
-  }
-  if (const QVIPixel *noData = reader.getNoDataPixel()) out.noData = *noData;
-  out.full = decodeLevel(reader, 0);
-  out.reduced = decodeLevel(reader, 1);
-  return out;
+  return readingOf(opened.status, *opened.reader);
 }
 
 // A grey image with two levels, placed by its properties record (with a no-data pixel) and named in a
@@ -192,6 +138,34 @@ TEST(MG3PacketSequences, AnEmptyBlockOrRecordIsAnItemOfNoBytes) {
     EXPECT_EQ(metadata->hasMetadata(MG3MetadataDesc(1, 0, 0)), lengthZero);
     EXPECT_EQ(metadata->hasMetadata(MG3MetadataDesc(3, 0, 0)), lengthZero);
   }
+}
+
+// A Metadata payload of 1 to 3 bytes is too short for an item's length, and holds no item, as an empty
+// one does: however many of them a file holds, of the image's own classical block and properties record
+// beside the real ones, and one whose length runs to the end, the file reads as it does without them.
+TEST(MG3PacketSequences, MetadataPacketsTooShortForALengthHoldNoItemAtEveryCount) {
+  const Bytes plain = mg3test::writeLosslessFile(placedImage());
+  const std::vector<Bytes> packets = mg3test::splitPackets(Bytes(plain.begin() + 8, plain.end()));
+  ASSERT_EQ(packets.size(), 4u);
+  TempFolder folder;
+  const Reading expected = readFile(folder, plain);
+  ASSERT_EQ(expected.status, QV_STATUS_SUCCESS);
+  ASSERT_FALSE(expected.metadata.empty());
+  const auto shortItem = [](uint32_t kind, size_t bytes, uint64_t length) {
+    Bytes packet = mg3test::packetHeader(mg3test::metadataPacket(kind, 0), length);
+    packet.insert(packet.end(), bytes, 0x41);
+    return packet;
+  };
+  for (uint32_t kind : {1u, 3u})
+    for (size_t bytes : {1, 2, 3})
+      for (int count : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << bytes << " bytes, " << count << " packets");
+        std::vector<Bytes> sequence = packets;
+        for (int i = 0; i < count; ++i) sequence.insert(sequence.begin() + 1 + 2 * i, shortItem(kind, bytes, bytes));
+        EXPECT_TRUE(readFile(folder, fileOf(sequence)) == expected);
+        sequence.push_back(shortItem(kind, bytes, mg3test::kLengthToEnd));
+        EXPECT_TRUE(readFile(folder, fileOf(sequence)) == expected) << "and one to the end";
+      }
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #include "mg3/container/MG3Container.h"
 
 #include <new>
-#include <unordered_set>
 
 #include "mg3/container/MG3ContainerMetadata.h"
 #include "mg3/container/MG3Guarded.h"
@@ -27,6 +26,7 @@ QVStatusCode MG3Container::openParts() {
   if (status != QV_STATUS_SUCCESS) return status;
   db_.reset(new (std::nothrow) MG3PacketDB);
   if (!db_) return QV_STATUS_MG3_OUT_OF_MEMORY;
+  db_->setKeepsEveryPacket(keepsEveryPacket_);
   status = readPacketDB();
   if (status != QV_STATUS_SUCCESS) return status;
   status = buildImageList();
@@ -39,16 +39,19 @@ QVStatusCode MG3Container::openParts() {
 QVStatusCode MG3Container::buildImageList() {
   imageList_.reset(new (std::nothrow) MG3List<MG3ImageDesc>);
   if (!imageList_) return QV_STATUS_MG3_OUT_OF_MEMORY;
-  // The ids listed so far, so that the list costs what the file's images hold, not their square.
-  std::unordered_set<int32_t> listed;
   for (const DBObjectProxy *proxy : db_->getProxies()) {
+    if (proxy->isVerbatim()) continue;
     const MG3PacketType &type = static_cast<const MG3PacketType &>(proxy->getType());
     const int32_t kind = type.getType() == MG3PacketType::kHeader     ? MG3ImageDesc::kMG3Image
                          : type.getType() == MG3PacketType::kMG2Image ? MG3ImageDesc::kMG2Image
                                                                       : 0;
+    if (kind == 0) continue;
     // The first packet of an image id decides its kind.
-    if (kind == 0 || !listed.insert(type.getC()).second) continue;
+    bool added;
+    if (!kinds_.insert(uint32_t(type.getC()), kind, &added)) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    if (!added) continue;
     if (!imageList_->append(MG3ImageDesc(type.getC(), kind))) return QV_STATUS_MG3_OUT_OF_MEMORY;
+    hasMG2Image_ = hasMG2Image_ || kind == MG3ImageDesc::kMG2Image;
   }
   return QV_STATUS_SUCCESS;
 }
@@ -81,21 +84,13 @@ QVStatusCode MG3Container::copyPacketDB(MG3PacketDB *&out) {
 }
 
 QVStatusCode MG3Container::getImageDesc(int32_t imageId, MG3ImageDesc &out) const {
-  if (imageList_)
-    for (const MG3ImageDesc &desc : *imageList_)
-      if (desc.imageId == imageId) {
-        out = desc;
-        return QV_STATUS_SUCCESS;
-      }
-  return QV_STATUS_MG3_BAD_REQUEST;
+  const int32_t *kind = imageList_ ? kinds_.find(uint32_t(imageId)) : nullptr;
+  if (!kind) return QV_STATUS_MG3_BAD_REQUEST;
+  out = MG3ImageDesc(imageId, *kind);
+  return QV_STATUS_SUCCESS;
 }
 
-bool MG3Container::hasMG2Image() const {
-  if (imageList_)
-    for (const MG3ImageDesc &desc : *imageList_)
-      if (desc.kind == MG3ImageDesc::kMG2Image) return true;
-  return false;
-}
+bool MG3Container::hasMG2Image() const { return hasMG2Image_; }
 
 bool MG3Container::isComposite() const { return imageList_ && imageList_->count() > 1; }
 

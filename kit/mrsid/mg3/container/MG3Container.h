@@ -8,31 +8,33 @@
 #include "mg3/container/MG3CriticalSection.h"
 #include "mg3/container/MG3ImageDesc.h"
 #include "mg3/container/MG3PacketDB.h"
+#include "mg3/container/MG3PacketQueries.h"
+#include "mg3/database/DBKeyTable.h"
 
 namespace Quovane {
 
 class MG3ContainerMetadata;
 
-class MG3Container {
+class MG3Container : public MG3PacketQueries {
  public:
   MG3Container();
-  virtual ~MG3Container();
+  ~MG3Container() override;
   MG3Container(const MG3Container &) = delete;
   MG3Container &operator=(const MG3Container &) = delete;
 
   // Once only (QV_STATUS_MG3_INVALID_STATE the second time). What was made before a failure stays until
   // the container goes.
   virtual QVStatusCode open();
-  // Before open: the database is to keep every packet that queries can find, as an editor of the file
-  // needs, not only those that the reads of its images can ask about.
+  // Before open: the database is to keep every packet of the file in its place, as an editor that
+  // rewrites it needs (DB::setKeepsEveryPacket), not only those that the reads of its images can ask
+  // about.
   void setKeepsEveryPacket(bool every) { keepsEveryPacket_ = every; }
   bool keepsEveryPacket() const { return keepsEveryPacket_; }
   virtual QVStatusCode readPacketDB() = 0;
 
-  // The single matching packet, loaded; null with QV_STATUS_SUCCESS when none or several match.
-  QVStatusCode findPacket(const MG3PacketType &templateType, MG3Packet *&out);
-  // Every matching packet, loaded, appended in file order.
-  QVStatusCode findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out);
+  // Under the container's critical section.
+  QVStatusCode findPacket(const MG3PacketType &templateType, MG3Packet *&out) override;
+  QVStatusCode findPackets(const MG3PacketType &templateType, MG3List<MG3Packet *> &out) override;
   // A new database (owned by the caller) with the same version and copies of all proxies.
   QVStatusCode copyPacketDB(MG3PacketDB *&out);
 
@@ -57,6 +59,9 @@ class MG3Container {
   bool keepsEveryPacket_ = false;
   // Released in the reverse order: metadata access, database, critical section, image list.
   std::unique_ptr<MG3List<MG3ImageDesc>> imageList_;
+  // The kind of each id of the list, so that finding an image costs nothing for the others.
+  DBKeyTable<uint32_t, int32_t> kinds_;
+  bool hasMG2Image_ = false;
   std::unique_ptr<MG3CriticalSection> lock_;
   std::unique_ptr<MG3PacketDB> db_;
   std::unique_ptr<MG3ContainerMetadata> metadata_;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "mg3/container/MG3MemoryStream.h"
+#include "mg3/database/MG3MemoryStream.h"
 
 namespace Quovane {
 

@@ -10,8 +10,8 @@ namespace Quovane {
 
 class MG3ContainerMetadata {
  public:
-  // The container is a borrowed back pointer.
-  explicit MG3ContainerMetadata(MG3Container *container) : container_(container) {}
+  // The container's queries are a borrowed back pointer.
+  explicit MG3ContainerMetadata(MG3PacketQueries *container) : container_(container) {}
 
   // Lists the file's items; a failing load of a Metadata packet is returned.
   QVStatusCode initialize();
@@ -22,7 +22,7 @@ class MG3ContainerMetadata {
   QVStatusCode readProperties(uint32_t imageIndex, bool &found, MG3ImageProperties &record, int32_t colorSpaceCode);
 
  private:
-  MG3Container *container_;
+  MG3PacketQueries *container_;
   std::unique_ptr<MG3MetadataSupport> support_;
 };
 

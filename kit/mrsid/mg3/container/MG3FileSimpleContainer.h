@@ -15,7 +15,7 @@ class MG3FileSimpleContainer : public MG3Container {
 
   QVStatusCode open() override;
   // The file header and the packets from the stream's position: those that the reads of the file's
-  // images can ask about (MG3ReachableScan), or with keepsEveryPacket all that queries can find.
+  // images can ask about (MG3ReachableScan), or with keepsEveryPacket every packet in its place.
   QVStatusCode readPacketDB() override;
 
   QVStatusCode openStream();

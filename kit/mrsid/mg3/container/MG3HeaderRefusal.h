@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "QVIOStreamInf.h"
 #include "mg3/container/MG3ImageInfo.h"
 
 namespace Quovane {
@@ -23,10 +22,6 @@ struct MG3HeaderRefusal {
   uint64_t flags = 0;
   MG3ImageInfo::Refusal fields = MG3ImageInfo::kAccepted;
   MG3ImageInfo::Fields values = {};
-
-  // Scans the packet database of the MG3 file at the stream's start as the container's open does, and
-  // reads the first Header packet it lists with the checks of its load: why that load refuses it.
-  static MG3HeaderRefusal ofFirstImage(QVIOStreamInf &stream);
 };
 
 }  // namespace Quovane

@@ -21,8 +21,8 @@ DB::Listing MG3ImagePlan::listing(const MG3PacketType &type, int64_t payloadLeng
   return DB::Listing::kCount;
 }
 
-void MG3ImagePlan::remember(MG3IdSet &set, int32_t id) {
-  if (!set.insert(id)) outOfMemory_ = true;
+void MG3ImagePlan::remember(DBKeySet<uint32_t> &set, int32_t id) {
+  if (!set.insert(idKey(id))) outOfMemory_ = true;
 }
 
 void MG3ImagePlan::noteImage(const MG3PacketType &type, int64_t payloadLength) {
@@ -32,11 +32,13 @@ void MG3ImagePlan::noteImage(const MG3PacketType &type, int64_t payloadLength) {
   // Whether the watched image opens or fails is open until the end, whatever comes between.
   if (mg2Found && watch_ != kNone && (id == mg2_[watch_] || id == MG3PacketType::kAny)) watchFound_ = true;
   if (mg2Found && id == MG3PacketType::kAny) mg2Wildcard_ = true;
-  if (closed_ || doubt_ || ids_.contains(id)) return;
+  if (closed_ || ids_.contains(idKey(id))) return;
+  const bool settled = doubtful_ && doubtful_->contains(idKey(id));
   if (kind == MG3PacketType::kHeader) {
-    // A forgotten generation-2 image may have this id, and then this packet lists nothing.
-    if (forgetting()) {
-      doubt_ = true;
+    // A forgotten generation-2 image may have this id, and then this packet lists nothing; a settled id
+    // of no such image is a new one.
+    if (forgetting() && !settled) {
+      noteDoubt(id);
       return;
     }
     remember(ids_, id);
@@ -44,7 +46,10 @@ void MG3ImagePlan::noteImage(const MG3PacketType &type, int64_t payloadLength) {
     if (MG3HeaderPacket::refusesLength(payloadLength)) closed_ = true;
     return;
   }
-  if (forgetting()) return;
+  if (forgetting()) {
+    if (settled) remember(ids_, id);
+    return;
+  }
   remember(ids_, id);
   if (mg2Closed_) return;
   if (watch_ != kNone && !everyId_ && mg2_.size() - watch_ > kFollowedAfterWatch) {
@@ -64,13 +69,23 @@ void MG3ImagePlan::noteImage(const MG3PacketType &type, int64_t payloadLength) {
   }
 }
 
+void MG3ImagePlan::noteDoubt(int32_t id) {
+  if (doubts_.size() < kDoubtsKept)
+    remember(doubts_, id);
+  else
+    tooManyDoubts_ = true;
+}
+
 bool MG3ImagePlan::finish() {
-  if (outOfMemory_ || doubt_) return false;
+  if (outOfMemory_) return false;
   // The watched image finds no packet: the open stops there.
-  if (watch_ != kNone && !watchFound_)
-    mg2_.resize(watch_ + 1);
-  else if (overflow_)
+  const bool watchUnfound = watch_ != kNone && !watchFound_;
+  if (tooManyDoubts_ || (overflow_ && !watchUnfound)) return false;
+  if (!doubts_.empty()) {
+    settleDoubts_ = true;
     return false;
+  }
+  if (watchUnfound) mg2_.resize(watch_ + 1);
   for (const int32_t id : mg2_) remember(mg2Set_, id);
   return !outOfMemory_;
 }

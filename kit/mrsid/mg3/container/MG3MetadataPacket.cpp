@@ -11,6 +11,10 @@ namespace {
 const int64_t kLengthBytes = 4;
 }
 
+bool MG3MetadataPacket::holdsNoItem(int64_t payloadLength) {
+  return payloadLength >= 0 && payloadLength < kLengthBytes;
+}
+
 MG3MetadataPacket::MG3MetadataPacket(MG3PacketType *type)
     : MG3Packet(type), positionKnown_(false), payloadPosition_(-1), payloadLength_(-1) {}
 

@@ -11,6 +11,9 @@ class MG3MetadataPacket : public MG3Packet {
  public:
   explicit MG3MetadataPacket(MG3PacketType *type);
   static MG3MetadataPacket *create(const MG3PacketType &type) { return createOver<MG3MetadataPacket>(type); }
+  // Whether a payload of that length, 0 to 3 bytes, is too short for an item's length: a file's packet
+  // of that length holds no item.
+  static bool holdsNoItem(int64_t payloadLength);
 
   DBObject *clone() const override;
   // n must fit the payload (QV_STATUS_MG3_INCONSISTENT_DATA), so that no allocation exceeds what the

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "mg3/container/MG3Container.h"
 #include "mg3/container/MG3MetadataPacket.h"
 
 namespace Quovane {
@@ -23,12 +22,6 @@ QVStatusCode MG3MetadataSupport::initialize() {
     return QV_STATUS_MG3_OUT_OF_MEMORY;
   }
   return QV_STATUS_SUCCESS;
-}
-
-bool MG3MetadataSupport::holds(const MG3List<MG3MetadataDesc> &list, const MG3MetadataDesc &desc) {
-  for (const MG3MetadataDesc &d : list)
-    if (d == desc) return true;
-  return false;
 }
 
 bool MG3MetadataSupport::hasFileMetadata(const MG3MetadataDesc &desc) const { return fileItems_.count(desc) != 0; }

@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "mg3/container/DBObject.h"
 #include "mg3/container/MG3PacketType.h"
+#include "mg3/database/DBObject.h"
 
 namespace Quovane {
 

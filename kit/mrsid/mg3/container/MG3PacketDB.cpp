@@ -4,6 +4,7 @@
 #include <new>
 
 #include "mg3/container/MG3Guarded.h"
+#include "mg3/container/MG3MetadataPacket.h"
 #include "mg3/container/MG3PacketFactory.h"
 #include "mg3/container/MG3PacketFilter.h"
 
@@ -44,7 +45,7 @@ DB::Listing MG3PacketDB::listingOf(const DBObjectType &type, int64_t payloadLeng
   Listing listing;
   switch (packet.getType()) {
     case MG3PacketType::kMetadata:
-      if (payloadLength == 0) return Listing::kCount;
+      if (MG3MetadataPacket::holdsNoItem(payloadLength)) return Listing::kCount;
       listing = Listing::kProxy;
       break;
     case MG3PacketType::kHeader:

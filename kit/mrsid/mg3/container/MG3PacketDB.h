@@ -2,9 +2,9 @@
 // MG3 packet types and classes.
 #pragma once
 
-#include "mg3/container/DB.h"
 #include "mg3/container/MG3FileVersion.h"
 #include "mg3/container/MG3Packet.h"
+#include "mg3/database/DB.h"
 
 namespace Quovane {
 
@@ -36,9 +36,10 @@ class MG3PacketDB : public DB {
   const MG3FileVersion &getVersion() const { return version_; }
 
  protected:
-  // The system asks for Header, Metadata, Planeset and MG2Image packets only. An empty Metadata packet
-  // holds no item: it neither adds one nor makes a real one of its key ambiguous. An empty packet of the
-  // other three is alike with every other of its key. The filter has the last word.
+  // The system asks for Header, Metadata, Planeset and MG2Image packets only. A Metadata packet that is
+  // empty or too short for an item's length holds no item: it neither adds one nor makes a real one of
+  // its key ambiguous. An empty packet of the other three is alike with every other of its key. The
+  // filter has the last word.
   Listing listingOf(const DBObjectType &type, int64_t payloadLength) const override;
 
  private:

@@ -2,8 +2,8 @@
 // about: told each packet the database would keep, and how, it answers what is kept of it.
 #pragma once
 
-#include "mg3/container/DB.h"
 #include "mg3/container/MG3PacketType.h"
+#include "mg3/database/DB.h"
 
 namespace Quovane {
 

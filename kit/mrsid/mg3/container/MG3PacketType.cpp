@@ -1,5 +1,6 @@
 #include "mg3/container/MG3PacketType.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <tuple>
@@ -59,6 +60,12 @@ bool MG3PacketType::matches(const DBObjectType &other) const {
   const MG3PacketType *o = dynamic_cast<const MG3PacketType *>(&other);
   return o && fieldMatches(type_, o->type_) && fieldMatches(a_, o->a_) && fieldMatches(b_, o->b_) &&
          fieldMatches(c_, o->c_);
+}
+
+bool MG3PacketType::indexKey(uint64_t &key) const {
+  if (type_ == kAny || c_ == kAny) return false;
+  key = uint64_t(uint32_t(type_)) << 32 | uint32_t(c_);
+  return true;
 }
 
 QVStatusCode MG3PacketType::read(QVIOStreamInf &stream, int64_t &payloadLength) {
@@ -122,6 +129,13 @@ size_t MG3PacketType::keyHash() const {
   uint64_t h = uint64_t(uint32_t(type_)) << 16 | uint64_t(versionMajor_) << 8 | versionMinor_;
   for (const int32_t field : {a_, b_, c_}) h = (h ^ uint32_t(field)) * 0x100000001B3ull;
   return size_t(h ^ (h >> 29));
+}
+
+void MG3PacketType::clearUnkeptBytes(const uint8_t *header, size_t size, uint8_t *mask) const {
+  if (size < 2 || !(header[1] & kHasD)) return;
+  // D follows A and B.
+  const size_t at = 2 + kIdentifierWidths[header[1] >> 6] + kIdentifierWidths[(header[1] >> 4) & 3];
+  if (at + 4 <= size) std::memset(mask + at, 0, 4);
 }
 
 QVStatusCode MG3PacketType::patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const {

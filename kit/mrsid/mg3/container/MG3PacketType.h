@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "mg3/container/DBObjectType.h"
+#include "mg3/database/DBObjectType.h"
 
 namespace Quovane {
 
@@ -22,6 +22,8 @@ class MG3PacketType : public DBObjectType {
   // Drops D, as every proxy's type does; keeps the position when it is known.
   DBObjectType *clone() const override;
   bool matches(const DBObjectType &other) const override;
+  // The type nibble and C, the image index that the system's queries of one image ask for.
+  bool indexKey(uint64_t &key) const override;
   QVStatusCode read(QVIOStreamInf &stream, int64_t &payloadLength) override;
   QVStatusCode parse(const uint8_t *bytes, size_t available, int64_t position, size_t &size,
                      int64_t &payloadLength) override;
@@ -31,6 +33,8 @@ class MG3PacketType : public DBObjectType {
   // Type, A, B, C and the version bytes; D takes no part, as a clone drops it.
   bool sameKey(const DBObjectType &other) const override;
   size_t keyHash() const override;
+  // D, which no clone keeps.
+  void clearUnkeptBytes(const uint8_t *header, size_t size, uint8_t *mask) const override;
   QVStatusCode patchLength(QVIOStreamInf &stream, int64_t lengthPosition, uint64_t payloadLength) const override;
   QVStatusCode write(QVIOStreamInf &stream, int64_t &lengthPosition) const override;
 

@@ -34,11 +34,12 @@ uint64_t MG3ReachFilter::keyOf(int32_t type, int32_t a, int32_t b, int32_t c) {
 
 DB::Listing MG3ReachFilter::listing(const MG3PacketType &type, int64_t, DB::Listing proposed) {
   const int32_t kind = type.getType(), a = type.getA(), b = type.getB(), c = type.getC();
-  const MG3IdSet &mg3 = plan_.mg3Images(), &mg2 = plan_.mg2Images();
+  const DBKeySet<uint32_t> &mg3 = plan_.mg3Images(), &mg2 = plan_.mg2Images();
+  const uint32_t id = MG3ImagePlan::idKey(c);
   bool keep = false;
-  if ((kind == MG3PacketType::kHeader || kind == MG3PacketType::kMG2Image) && (mg3.contains(c) || mg2.contains(c)) &&
-      !listed_.contains(c)) {
-    if (!listed_.insert(c)) outOfMemory_ = true;
+  if ((kind == MG3PacketType::kHeader || kind == MG3PacketType::kMG2Image) && (mg3.contains(id) || mg2.contains(id)) &&
+      !listed_.contains(id)) {
+    if (!listed_.insert(id)) outOfMemory_ = true;
     keep = true;
   }
   switch (kind) {
@@ -63,13 +64,21 @@ DB::Listing MG3ReachFilter::listing(const MG3PacketType &type, int64_t, DB::List
   return keep && !outOfMemory_ ? proposed : DB::Listing::kCount;
 }
 
-bool MG3ReachFilter::keepsAsked(const MG3IdSet &images, uint64_t key, int32_t c, unsigned groups) {
+bool MG3ReachFilter::keepsAsked(const DBKeySet<uint32_t> &images, uint64_t key, int32_t c, unsigned groups) {
   // Asked by the image of its C (by every image for a C of -1), and by the image -1.
-  const bool byImage = c == MG3PacketType::kAny ? !images.empty() : images.contains(c);
-  const bool byAnyImage = images.contains(MG3PacketType::kAny);
+  const bool byImage = c == MG3PacketType::kAny ? !images.empty() : images.contains(MG3ImagePlan::idKey(c));
+  const bool byAnyImage = images.contains(MG3ImagePlan::idKey(MG3PacketType::kAny));
   // The packet counts in every query that finds it while that query has found fewer than enough.
   bool keep = false;
-  if (byImage && !kept_.countBelow(key, kEnough, keep)) outOfMemory_ = true;
+  if (byImage) {
+    uint8_t *count = kept_.insert(key, 0);
+    if (!count) {
+      outOfMemory_ = true;
+    } else if (*count < kEnough) {
+      ++*count;
+      keep = true;
+    }
+  }
   for (unsigned g = 0; g < kGroups; ++g)
     if (byAnyImage && (groups >> g & 1) && groupKept_[g] < kEnough) keep = true;
   if (!keep) return false;

@@ -13,10 +13,9 @@
 
 #include <cstdint>
 
-#include "mg3/container/MG3IdSet.h"
 #include "mg3/container/MG3ImagePlan.h"
-#include "mg3/container/MG3KeyCounts.h"
 #include "mg3/container/MG3PacketFilter.h"
+#include "mg3/database/DBKeyTable.h"
 
 namespace Quovane {
 
@@ -36,11 +35,11 @@ class MG3ReachFilter : public MG3PacketFilter {
   // The identifiers a query can tell apart, as a key: the type and, for Metadata packets, A (1, 3 or
   // -1) and B (0 or -1), then C.
   static uint64_t keyOf(int32_t type, int32_t a, int32_t b, int32_t c);
-  bool keepsAsked(const MG3IdSet &images, uint64_t key, int32_t c, unsigned groups);
+  bool keepsAsked(const DBKeySet<uint32_t> &images, uint64_t key, int32_t c, unsigned groups);
 
   const MG3ImagePlan &plan_;
-  MG3IdSet listed_;  // the planned images whose first packet has been kept
-  MG3KeyCounts kept_;
+  DBKeySet<uint32_t> listed_;           // the planned images whose first packet has been kept
+  DBKeyTable<uint64_t, uint8_t> kept_;  // how many packets of each key have been kept
   uint8_t groupKept_[kGroups] = {};
   bool outOfMemory_ = false;
 };

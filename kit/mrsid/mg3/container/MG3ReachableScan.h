@@ -1,7 +1,8 @@
 // Reads the packet database of an MG3 file keeping only the packets that opening its images can ask
 // about, so that what the open costs follows what its images hold: a first scan of the packet headers
 // plans the images (MG3ImagePlan), a second keeps what the plan reaches (MG3ReachFilter). A file whose
-// first scan cannot place an image (MG3ImagePlan, everyId) is planned once more.
+// first scan leaves a few images in doubt is planned once more to settle them, and one that cannot place
+// an image otherwise is planned with every id (MG3ImagePlan).
 #pragma once
 
 #include "QVIOStreamInf.h"
