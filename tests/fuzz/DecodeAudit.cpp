@@ -11,8 +11,8 @@ std::atomic<uint64_t> failures{0};
 
 }  // namespace
 
-DecodeAudit *DecodeAudit::create(QVIImageStage *previous) {
-  DecodeAudit *audit = new (std::nothrow) DecodeAudit();
+DecodeAudit *DecodeAudit::create(QVIImageStage *previous, bool refusesDecodes) {
+  DecodeAudit *audit = new (std::nothrow) DecodeAudit(refusesDecodes);
   if (audit) audit->initialize(previous);
   return audit;
 }
@@ -24,7 +24,9 @@ QVStatusCode DecodeAudit::counted(QVStatusCode status) {
   return status;
 }
 
-QVStatusCode DecodeAudit::beginDecode(const QVIScene &scene) { return counted(QVIImageFilter::beginDecode(scene)); }
+QVStatusCode DecodeAudit::beginDecode(const QVIScene &scene) {
+  return counted(refusesDecodes_ ? QV_STATUS_OUT_OF_MEMORY : QVIImageFilter::beginDecode(scene));
+}
 
 QVStatusCode DecodeAudit::decodeNextStrip(QVIRasterBuffer &buffer, const QVIScene &stripScene) {
   return counted(QVIImageFilter::decodeNextStrip(buffer, stripScene));

@@ -31,6 +31,8 @@ const int32_t kStreamOpenedPerUse = MrSIDImageReaderInterface::kStreamOpenedPerU
 // A corner and an overview are enough to reach every decoding step; more only repeats them.
 const int32_t kSceneSide = 64;
 const uint32_t kStripRows = 16;
+// Every decoding step is reached with subblocks of this many samples; more only repeat them.
+const uint64_t kMostSubblockSamples = 256 * 256;
 
 void readBlocks(MG2SubbandInfo &subband, const MG2Rect &area) {
   MG2BlockIterator blocks;
@@ -101,6 +103,9 @@ void openAndRead(ReadRecord *record, Initialize initialize) {
   if constexpr (std::is_same_v<Reader, MG2ImageReader>) {
     if (reader->getDatabase() != nullptr) readIndex(*reader->getDatabase());
   }
+  if constexpr (std::is_same_v<Reader, MG3SingleImageReader>) {
+    if (decodesSlowlyByRight(reader->getSubblockSize(), reader->getWidth(), reader->getHeight())) return;
+  }
   decodeStrips(*reader, record);
 }
 
@@ -115,6 +120,10 @@ void readEmbeddedMG2Image(MG3FileSimpleContainer &container, int32_t id, ReadRec
 }
 
 }  // namespace
+
+bool decodesSlowlyByRight(uint64_t subblockSide, uint64_t width, uint64_t height) {
+  return std::min(subblockSide, width) * std::min(subblockSide, height) > kMostSubblockSamples;
+}
 
 void useGdalData() {
   const char *data = std::getenv("GDAL_DATA");

@@ -11,6 +11,11 @@
 #include "ReadRecord.h"
 #include "mg3/container/MG3FileSimpleContainer.h"
 
+// Whether a generation-3 image of this size and subblock side is one not to decode. A subblock is decoded
+// whole, whatever part of it a scene asks for, and a few bytes can claim one of a billion samples, whose
+// decoding is slow by right; such an image is opened but not decoded, as the codec targets read a large
+// frame through a small region only.
+bool decodesSlowlyByRight(uint64_t subblockSide, uint64_t width, uint64_t height);
 // Points the kit at GDAL's data folder ($GDAL_DATA, else the one found at build time); the geo placement
 // refuses to work without it.
 void useGdalData();

@@ -8,12 +8,28 @@
 #include "DecodeAudit.h"
 #include "FuzzFiles.h"
 #include "HostReading.h"
+#include "KitReading.h"
 #include "MrSIDImageReader.h"
+#include "MrSIDImageStageManager.h"
 #include "MrSidFormatCodec.h"
 #include "MrSidStageOpener.h"
 #include "velimcore/DefaultFindFile.h"
 
 using namespace Quovane;
+
+namespace {
+
+// Whether an image the reader has made a stage of has subblocks too large to decode here; the reader's
+// whole size stands for each image's.
+bool hasSubblocksTooLarge(MrSIDImageReader &reader) {
+  const MrSIDImageStageManager *manager = reader.getStageManager();
+  for (uint32_t i = 0; manager != nullptr && manager->getImageRecord(i) != nullptr; ++i)
+    if (::decodesSlowlyByRight(manager->getImageRecord(i)->subblockSize, reader.getWidth(), reader.getHeight()))
+      return true;
+  return false;
+}
+
+}  // namespace
 
 QVStatusCode openMrSidStage(const QVFilePath &path, QVIRef<QVIImageStage> &stage) {
   stage.reset();
@@ -23,7 +39,7 @@ QVStatusCode openMrSidStage(const QVFilePath &path, QVIRef<QVIImageStage> &stage
   const QVStatusCode status = reader->initialize(path, false, MrSIDImageReaderInterface::kMemoryAutomatic,
                                                  MrSIDImageReaderInterface::kStreamOpenedPerUse);
   if (status != QV_STATUS_SUCCESS) return status;
-  stage.adopt(DecodeAudit::create(reader.get()));
+  stage.adopt(DecodeAudit::create(reader.get(), hasSubblocksTooLarge(*reader)));
   return stage ? QV_STATUS_SUCCESS : QV_STATUS_OUT_OF_MEMORY;
 }
 
