@@ -164,12 +164,20 @@ int32_t MrSidRowIteratorUC::windowColumns(const QVIScene &scene) const {
   const int64_t bound = int64_t(std::max<uint64_t>(decodeBoundBytes_ / 1024, 1));
   const int64_t cost = decoderCost(scene);
   if (cost <= bound) return columns;
-  const int64_t windows = (cost + bound - 1) / bound;
+  const auto windowCost = [&](int32_t width) {
+    return decoderCost(QVIScene(scene.getCol(), scene.getRow(), width, scene.getHeight(), scene.getMag()));
+  };
+  // What a window of one column costs, no narrower window saves (a subblock is decoded whole, however
+  // few of its columns are asked for): only the part that grows with the columns is held to the bound,
+  // or a large fixed part would cut the strip into windows of one column, each decoding its subblocks
+  // again.
+  const int64_t fixed = std::max<int64_t>(windowCost(1), 0);
+  const int64_t limit = bound + fixed;
+  if (cost <= limit) return columns;
+  const int64_t windows = (cost - fixed + bound - 1) / bound;
   int32_t step = int32_t((columns + windows - 1) / windows);
   // The estimate need not fall in proportion to the columns: narrower windows until one fits.
-  while (step > 1 &&
-         decoderCost(QVIScene(scene.getCol(), scene.getRow(), step, scene.getHeight(), scene.getMag())) > bound)
-    step = (step + 1) / 2;
+  while (step > 1 && windowCost(step) > limit) step = (step + 1) / 2;
   return step;
 }
 

@@ -65,7 +65,8 @@ class MrSidRowIteratorUC : public Velim::SubSamplingRowIteratorInterface {
   bool decodeStrip();
   // Kilobytes that the reader needs for the scene beyond the buffer of its pixels.
   int64_t decoderCost(const Quovane::QVIScene &scene) const;
-  // The columns of each window of the scene: all of them when its decoder cost is within the bound.
+  // The columns of each window of the scene: all of them when its decoder cost is within the bound (or
+  // within the bound beyond what a window of one column costs).
   int32_t windowColumns(const Quovane::QVIScene &scene) const;
 
   Quovane::QVIImageStage *reader_;

@@ -27,7 +27,8 @@ SyntheticStage::~SyntheticStage() {
 const QVIGeoCoord *SyntheticStage::getGeoCoord() { return withoutGeoCoord ? nullptr : QVIImageReader::getGeoCoord(); }
 
 int64_t SyntheticStage::estimateSceneCost(const QVIScene &scene) {
-  return QVIImageReader::estimateSceneCost(scene) + int64_t(scene.getNumCols()) * decoderBytesPerColumn / 1024;
+  return QVIImageReader::estimateSceneCost(scene) +
+         (int64_t(scene.getNumCols()) * decoderBytesPerColumn + decoderBytesPerScene) / 1024;
 }
 
 QVStatusCode SyntheticStage::beginDecode(const QVIScene &scene) {

@@ -37,7 +37,7 @@ class SyntheticStage : public QVIImageReader, public MrSIDImageReaderInterface {
   }
 
   int64_t getFileSize() override { return -1; }
-  // The scene's pixels and decoderBytesPerColumn for each of its columns.
+  // The scene's pixels, decoderBytesPerColumn for each of its columns and decoderBytesPerScene.
   int64_t estimateSceneCost(const QVIScene &scene) override;
   const QVIGeoCoord *getGeoCoord() override;
   QVStatusCode beginDecode(const QVIScene &scene) override;
@@ -52,6 +52,7 @@ class SyntheticStage : public QVIImageReader, public MrSIDImageReaderInterface {
   QVStatusCode failure = QV_STATUS_SUCCESS;
   int64_t failureFromColumn = 0;
   int64_t decoderBytesPerColumn = 0;
+  int64_t decoderBytesPerScene = 0;
   // Set when the stage is deleted.
   bool *destroyed = nullptr;
   int decodedLevels = -1;

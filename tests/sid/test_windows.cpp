@@ -106,6 +106,23 @@ TEST(SyntheticWindowFailure, AWindowThatFailsFailsItsStrip) {
   EXPECT_TRUE(rows.readRow(buffer));
 }
 
+// A decoder that needs 1 MiB whatever a window's width, and 10 bytes a column beyond it: no window can
+// save the 1 MiB, so a bound of 2 KiB cuts each strip of 1000 columns into as many windows as its
+// columns alone need, 5, and never into windows of one column.
+TEST(SyntheticWindowCost, APartThatNoWindowSavesCutsNoStripFiner) {
+  auto stage = makeStage(1000, 30, kGrey8.space, kGrey8.bands, kGrey8.type, 0);
+  stage->decoderBytesPerColumn = 10;
+  stage->decoderBytesPerScene = 1 << 20;
+  bool ok = false;
+  const Rows rows = readRows(*stage, 8, Request{"whole", -1, 0, 0, 0, 0, 0}, 2048, ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(stage->reads.size(), 15u);
+  for (const QVIScene &read : stage->reads) EXPECT_EQ(read.getNumCols(), 200);
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 1000; ++c)
+      ASSERT_EQ(rows[size_t(r)][size_t(c)], uint8_t(sampleAt(c, r, 0, 0))) << r << "," << c;
+}
+
 struct KitFile {
   const char *name;
   bool mg3;
@@ -168,3 +185,37 @@ INSTANTIATE_TEST_SUITE_P(Files, KitWindows,
                                            KitFile{"mg3Grey", true, 1, 8, 8}, KitFile{"mg3Grey16", true, 1, 16, 16},
                                            KitFile{"mg3Rgb", true, 3, 8, 32}, KitFile{"mg3Rgb16", true, 3, 16, 32}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A subblock is clipped to its subband: one the file claims far larger than the image costs what the
+// image holds, so a small image is read in whole strips and not column by column, each column decoding
+// every subblock again. Its rows are those of the same image in subblocks that fit it.
+TEST(KitWindowCost, ASubblockLargerThanItsImageCostsWhatTheImageHolds) {
+  TempFolder folder;
+  for (const uint16_t bands : {uint16_t(1), uint16_t(3)}) {
+    SCOPED_TRACE(bands);
+    QVIRef<MrSIDImageReader> readers[2];
+    const uint16_t sides[2] = {64, 32768};
+    for (int i = 0; i < 2; ++i) {
+      mg3test::LosslessImage image = sidsamples::mg3Sample(60, 40, bands, 8, 1);
+      image.header.subblockSize = sides[i];
+      const std::string path = folder.file("side" + std::to_string(sides[i]) + "_" + std::to_string(bands) + ".sid");
+      ASSERT_TRUE(sidsamples::writeFile(path, mg3test::writeLosslessFile(image)));
+      readers[i].adopt(MrSIDImageReader::create());
+      ASSERT_EQ(readers[i]->initialize(QVFilePath(path.c_str()), false, MrSIDImageReaderInterface::kMemoryAutomatic,
+                                       MrSIDImageReaderInterface::kStreamOpenedPerUse),
+                QV_STATUS_SUCCESS);
+    }
+    const QVIScene strip(0, 0, 60, 10, 1.0);
+    EXPECT_EQ(readers[1]->estimateSceneCost(strip), readers[0]->estimateSceneCost(strip));
+    EXPECT_LT(readers[1]->estimateSceneCost(strip), int64_t(MrSidRowIteratorUC::kDecodeBoundBytes / 1024));
+    const int bits = bands == 3 ? 32 : 8;
+    bool ok = false;
+    const Rows fitting =
+        readRows(*readers[0], bits, Request{"whole", -1, 0, 0, 0, 0, 0}, MrSidRowIteratorUC::kDecodeBoundBytes, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(
+        readRows(*readers[1], bits, Request{"whole", -1, 0, 0, 0, 0, 0}, MrSidRowIteratorUC::kDecodeBoundBytes, ok),
+        fitting);
+    EXPECT_TRUE(ok);
+  }
+}
