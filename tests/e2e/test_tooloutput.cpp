@@ -237,6 +237,19 @@ TEST_F(ToolOutput, AFolderThatTakesNoNewFileStillHasItsFilesWrittenOrRefusesBefo
   }
 }
 
+// A folder that the user may add files to but not list (a drop box) takes a new OUT as the shell's `>`
+// gives it one: the folder that cannot be opened to be synced is synced by no one.
+TEST_F(ToolOutput, AFolderThatMayNotBeListedTakesANewOut) {
+  if (geteuid() != 0) GTEST_SKIP() << "the case runs as nobody in root's folder";
+  fs::create_directories(at("dropbox"));
+  fs::permissions(at("dropbox"), fs::perms(0733));
+  std::string error;
+  EXPECT_EQ(read("samples/doq/grey.doq", "dropbox/new.pgm", true, {}, error), 0) << error;
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(fileBytes(at("dropbox/new.pgm")) == image_);
+  EXPECT_EQ(namesIn("dropbox"), std::set<std::string>{"new.pgm"});
+}
+
 // A file that the codec opens only once rows are read is asked about again before OUT gets the image:
 // OUT is refused as that file, under its own name (written through a rename) and under another (written
 // in place), and keeps its bytes.

@@ -104,11 +104,12 @@ Answer lockedUnderName(int descriptor, const std::string &path) {
 }
 
 // Syncs the folder's entries to the disk; 0 or the system's error. A file system that syncs no folder
-// answers EINVAL, and has nothing more to do.
+// answers EINVAL, and has nothing more to do; a folder that the user may add to but not read (a drop
+// box) cannot be opened to be synced, and its entries are left to the system to write.
 int syncFolder(const std::string &folder) {
   const int descriptor =
       Posix::retryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (descriptor < 0) return errno;
+  if (descriptor < 0) return errno == EACCES ? 0 : errno;
   const int error = Posix::retryInterrupted([&] { return fsync(descriptor); }) == 0 || errno == EINVAL ? 0 : errno;
   Posix::closeDescriptor(descriptor);
   return error;
