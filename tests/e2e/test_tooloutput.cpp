@@ -6,6 +6,7 @@
 // write it one after the other. The cases of another user run as nobody, and need root.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -236,6 +237,19 @@ TEST_F(ToolOutput, AFolderThatTakesNoNewFileStillHasItsFilesWrittenOrRefusesBefo
   }
 }
 
+// A folder that the user may add files to but not list (a drop box) takes a new OUT as the shell's `>`
+// gives it one: the folder that cannot be opened to be synced is synced by no one.
+TEST_F(ToolOutput, AFolderThatMayNotBeListedTakesANewOut) {
+  if (geteuid() != 0) GTEST_SKIP() << "the case runs as nobody in root's folder";
+  fs::create_directories(at("dropbox"));
+  fs::permissions(at("dropbox"), fs::perms(0733));
+  std::string error;
+  EXPECT_EQ(read("samples/doq/grey.doq", "dropbox/new.pgm", true, {}, error), 0) << error;
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(fileBytes(at("dropbox/new.pgm")) == image_);
+  EXPECT_EQ(namesIn("dropbox"), std::set<std::string>{"new.pgm"});
+}
+
 // A file that the codec opens only once rows are read is asked about again before OUT gets the image:
 // OUT is refused as that file, under its own name (written through a rename) and under another (written
 // in place), and keeps its bytes.
@@ -407,6 +421,59 @@ TEST_F(ToolOutput, ASecondWriteInPlaceWaitsForTheFirst) {
     EXPECT_EQ(exitWithin(second), 0) << fileBytes(captures_.path() + "/second");
     expectFile({folder + "/o.pgm", folder + "/l.pgm"}, inode, image_, owner, 0644);
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"l.pgm", "o.pgm"}));
+  }
+}
+
+// A file put under OUT's name while a run waits for the lock on the file that was there is the one the
+// run writes: the lock waited for when OUT is opened (OUT of three names, of which the file keeps two,
+// written in place) and when a new OUT, made meanwhile, is renamed over.
+TEST_F(ToolOutput, AFileRenamedOverOutWhileItsLockIsAwaitedIsTheOneWritten) {
+  const std::string large = blankImage("large.doq", 6000, 6000);
+  const struct {
+    std::string what, file;
+    bool outThere;
+  } cases[] = {
+      {"when OUT is opened", "samples/doq/grey.doq", true},
+      {"before the rename", "large.doq", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = c.outThere ? "opened" : "renamed";
+    const Owner self{geteuid(), getegid()};
+    fs::create_directories(at(folder));
+    const std::string out = folder + "/o.pgm";
+    if (c.outThere) {
+      makeFile(out, "earlier", self, 0644);
+      for (const char *link : {"/l.pgm", "/m.pgm"}) fs::create_hard_link(at(out), at(folder + link));
+    }
+    int held = c.outThere ? open(at(out).c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    ASSERT_TRUE(!c.outThere || flock(held, LOCK_EX) == 0);
+    const pid_t child = startRead(c.file, out, false, {}, captures_.path() + "/said");
+    if (!c.outThere) {
+      // Once the temporary file is there, the read is stopped until OUT is made and locked.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      bool temporary = false;
+      while (!temporary && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string &name : namesIn(folder)) temporary = temporary || name.rfind(".o.pgm.", 0) == 0;
+        if (!temporary) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      kill(child, SIGSTOP);
+      ASSERT_TRUE(temporary) << "the read made no temporary file";
+      makeFile(out, "earlier", self, 0644);
+      held = open(at(out).c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(flock(held, LOCK_EX), 0);
+      kill(child, SIGCONT);
+    }
+    const bool waited = locks(child, inodeOf(out), true);
+    makeFile(folder + "/n.pgm", "replaced", self, 0644);
+    fs::rename(at(folder + "/n.pgm"), at(out));
+    flock(held, LOCK_UN);
+    close(held);
+    ASSERT_TRUE(waited) << "the run did not wait for the lock";
+    EXPECT_EQ(exitWithin(child), 0) << fileBytes(captures_.path() + "/said");
+    const std::string image = c.outThere ? image_ : large;
+    EXPECT_TRUE(fileBytes(at(out)) == image) << fileBytes(at(out)).size() << " bytes";
+    for (const std::string &name : namesIn(folder)) EXPECT_NE(name.rfind(".o.pgm.", 0), 0u) << name;
   }
 }
 

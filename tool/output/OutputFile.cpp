@@ -16,6 +16,7 @@
 #include <regex>
 
 #include "ErrorText.h"
+#include "FileQuestions.h"
 #include "FullWrite.h"
 #include "InPlaceCopy.h"
 #include "Interrupted.h"
@@ -90,12 +91,25 @@ bool lockOrNone(int descriptor) {
          errno == ENOSYS || errno == ENOLCK;
 }
 
+// Locks the file opened under the path, and answers whether the path still names it then: a file put
+// under the name while the lock was waited for is another one, which the caller opens anew. Open, with
+// errno set, when the lock cannot be taken or the name cannot be looked at.
+Answer lockedUnderName(int descriptor, const std::string &path) {
+  struct stat opened, named;
+  if (!lockOrNone(descriptor) || Posix::retryInterrupted([&] { return fstat(descriptor, &opened); }) != 0)
+    return Answer::Open;
+  if (Posix::retryInterrupted([&] { return lstat(path.c_str(), &named); }) != 0)
+    return namesNoFile(errno) ? Answer::No : Answer::Open;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino ? Answer::Yes : Answer::No;
+}
+
 // Syncs the folder's entries to the disk; 0 or the system's error. A file system that syncs no folder
-// answers EINVAL, and has nothing more to do.
+// answers EINVAL, and has nothing more to do; a folder that the user may add to but not read (a drop
+// box) cannot be opened to be synced, and its entries are left to the system to write.
 int syncFolder(const std::string &folder) {
   const int descriptor =
       Posix::retryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (descriptor < 0) return errno;
+  if (descriptor < 0) return errno == EACCES ? 0 : errno;
   const int error = Posix::retryInterrupted([&] { return fsync(descriptor); }) == 0 || errno == EINVAL ? 0 : errno;
   Posix::closeDescriptor(descriptor);
   return error;
@@ -161,6 +175,10 @@ bool OutputFile::open() {
     mode_ = Mode::Through;
     return true;
   }
+  return openByName();
+}
+
+bool OutputFile::openByName() {
   struct stat info;
   if (Posix::retryInterrupted([&] { return lstat(destination_.c_str(), &info); }) != 0) {
     if (namesNoFile(errno)) return openNew();
@@ -200,7 +218,13 @@ bool OutputFile::openExisting() {
     return fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK) == 0 || fail(errno);
   }
   // Taken before the file is looked at, so that what decides how it is written stays true until then.
-  if (!lockOrNone(target_)) return fail(errno);
+  const Answer locked = lockedUnderName(target_, destination_);
+  if (locked == Answer::Open) return fail(errno);
+  if (locked == Answer::No) {
+    Posix::closeDescriptor(target_);
+    target_ = -1;
+    return openByName();
+  }
   if (renameKeeps(target_, destination_) && createTemporary(0600)) {
     if (temporaryTakesPlaceOf(target_)) {
       Posix::closeDescriptor(target_);
@@ -288,13 +312,13 @@ bool OutputFile::renameOver() {
     return failTemporary(errno, "cannot be synced to the disk");
   // Asked again now, the read having taken a while: a file there may have been given a second name, be
   // mounted over, or be new.
-  struct stat now;
-  if (Posix::retryInterrupted([&] { return lstat(destination_.c_str(), &now); }) != 0) {
-    if (!namesNoFile(errno)) {
+  for (Answer locked = Answer::No; locked != Answer::Yes;) {
+    struct stat now;
+    if (Posix::retryInterrupted([&] { return lstat(destination_.c_str(), &now); }) != 0) {
+      if (namesNoFile(errno)) break;
       reason_ = std::string("whether it exists cannot be told: ") + Posix::errorText(errno);
       return fail(errno);
     }
-  } else {
     if (!S_ISREG(now.st_mode)) {
       reason_ = "it is no regular file any more, and is left as it is";
       return fail(EEXIST);
@@ -302,8 +326,10 @@ bool OutputFile::renameOver() {
     target_ = Posix::retryInterrupted(
         [&] { return ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (target_ < 0) return fail(errno);
-    if (!lockOrNone(target_)) return fail(errno);
-    if (!renameKeeps(target_, destination_) || !temporaryTakesPlaceOf(target_)) return writeInPlace();
+    locked = lockedUnderName(target_, destination_);
+    if (locked == Answer::Open) return fail(errno);
+    if (locked == Answer::Yes && (!renameKeeps(target_, destination_) || !temporaryTakesPlaceOf(target_)))
+      return writeInPlace();
     Posix::closeDescriptor(target_);
     target_ = -1;
   }

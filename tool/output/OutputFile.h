@@ -16,7 +16,8 @@
 //   byte, from a temporary file without a name, with the space it needs reserved first, the signals
 //   that end the process held until it is done, and the file synced before it is said written. An
 //   exclusive lock on it, taken before it is looked at and kept until it is written, makes a second
-//   velim that writes it in place wait for the first.
+//   velim that writes it in place wait for the first; a file put under the name meanwhile is the one
+//   then written.
 // A question that decides how the file is written and that the system cannot answer (does it exist,
 // how many names has it, whose is it) is never taken for an answer that leads to a rename.
 #pragma once
@@ -68,6 +69,9 @@ class OutputFile {
 
  private:
   enum class Mode { None, Through, Renamed, InPlace };
+  // Opens the file the path names now, as its kind asks: a new one, an existing regular file, or any
+  // other kind written directly.
+  bool openByName();
   bool openNew();
   bool openExisting();
   bool openUnnamed();
