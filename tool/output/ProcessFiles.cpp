@@ -144,7 +144,7 @@ bool ProcessFiles::mapped(std::vector<ProcessFile> &files, std::string &error) {
     // Where the system gives the file another device in its own answer than here (a subvolume of
     // btrfs, a file of overlayfs), the name, while it leads to that inode, gives that answer too.
     struct stat info;
-    if (stat(name.c_str(), &info) == 0 && info.st_ino == identity.inode)
+    if (Posix::retryInterrupted([&] { return stat(name.c_str(), &info); }) == 0 && info.st_ino == identity.inode)
       add(name, FileIdentity{info.st_dev, info.st_ino});
   }
   return true;
