@@ -6,12 +6,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CallWatch.h"
 #include "ErrorText.h"
 #include "FileAccess.h"
 #include "FolderListing.h"
-#include "NameCause.h"
 #include "LibraryLoad.h"
-#include "CallWatch.h"
+#include "NameCause.h"
 #include "PluginFolder.h"
 #include "Utf16Length.h"
 
