@@ -2,12 +2,12 @@
 
 #include <map>
 
+#include "CallWatch.h"
 #include "CommandExit.h"
 #include "HostSession.h"
 #include "IncompleteAnswer.h"
 #include "JsonText.h"
 #include "JsonValue.h"
-#include "CallWatch.h"
 #include "PluginFolder.h"
 #include "Recognition.h"
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CallWatch.h"
 #include "ErrorText.h"
 #include "FileAccess.h"
 #include "FolderListing.h"
-#include "NameCause.h"
 #include "LibraryLoad.h"
-#include "CallWatch.h"
+#include "NameCause.h"
 #include "PluginFolder.h"
 #include "Utf16Length.h"
 
@@ -103,10 +103,10 @@ LoadedPlugin::~LoadedPlugin() {
 // A plug-in looks for "<its own path without extension>enu.dll" when no registry value names another
 // language, and makes no codec without it.
 std::string LoadedPlugin::noCodecReason() const {
+  if (codecRanOut_) return fileName_ + " makes no codec: out of memory";
   const std::string stem = fileName_.substr(0, fileName_.rfind('.'));
   const std::string name = stem + "enu.dll";
   const std::string library = path_.substr(0, path_.rfind('.')) + "enu.dll";
-  if (codecRanOut_) return fileName_ + " makes no codec: out of memory";
   const std::string prefix = fileName_ + " makes no codec: its language resource library ";
   std::error_code failure;
   if (!std::filesystem::exists(library, failure)) return prefix + "(" + name + " for English) is missing beside it";

@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "CallWatch.h"
 #include "HostNames.h"
 #include "IncompleteAnswer.h"
-#include "CallWatch.h"
 #include "velimcore/FormatCodecCorrelationSet.h"
 #include "velimcore/FormatCodecDateProperty.h"
 #include "velimcore/FormatCodecDoubleProperty.h"

@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CallWatch.h"
 #include "CommandExit.h"
 #include "Counted.h"
 #include "GdalLoading.h"
 #include "HostSession.h"
-#include "CallWatch.h"
 #include "IncompleteAnswer.h"
 #include "JsonValue.h"
 #include "OutputFile.h"

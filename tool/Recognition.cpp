@@ -1,8 +1,8 @@
 #include "Recognition.h"
 
+#include "CallWatch.h"
 #include "FileAccess.h"
 #include "IdentifyAnswer.h"
-#include "CallWatch.h"
 #include "JsonValue.h"
 #include "NameCause.h"
 #include "RefusalReason.h"

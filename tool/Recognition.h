@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CallWatch.h"
 #include "HostSession.h"
 #include "IncompleteAnswer.h"
-#include "CallWatch.h"
 #include "velimcore/ReadImageFileInterface.h"
 
 // Null with `error` set when the file cannot be read, its name is not one the codecs can be given as it

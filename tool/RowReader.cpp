@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "Counted.h"
 #include "CallWatch.h"
+#include "Counted.h"
 #include "velimcore/RowBuffer.h"
 #include "velimcore/SubSamplingRowIteratorInterface.h"
 

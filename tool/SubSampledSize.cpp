@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "IncompleteAnswer.h"
 #include "CallWatch.h"
+#include "IncompleteAnswer.h"
 #include "MrSidLevels.h"
 #include "SynthesisLimit.h"
 #include "velimcore/RowIteratorInterface.h"

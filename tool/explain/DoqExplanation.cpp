@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Counted.h"
-#include "FileStatus.h"
 #include "DoqHeaderReader.h"
 #include "DoqPixelLayout.h"
 #include "DoqRecord.h"
+#include "FileStatus.h"
 #include "LumenoStreamFunctions.h"
 #include "StreamLimit.h"
 #include "velimcore/ReadImageFileFrameInterface.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Counted.h"
-#include "FileStatus.h"
 #include "FASTDataSet.h"
 #include "FASTFileName.h"
 #include "FASTFormatCodec.h"
 #include "FASTPath.h"
+#include "FileStatus.h"
 #include "StreamLimit.h"
 #include "velimcore/DefaultFindFile.h"
 
