@@ -39,6 +39,7 @@ std::string projDatabaseProblem() {
   // PROJ's words stay off stderr, and tell a database that memory kept from opening: no problem of the
   // settings.
   QVGdalMessages messages;
+  QVGdalMessages::forgetMemory();
   proj_log_func(context, &messages, QVGdalMessages::fromProj);
   const bool found = proj_context_get_database_path(context) != nullptr;
   proj_context_destroy(context);

@@ -28,8 +28,9 @@ extern "C" Quovane::QVStatusCode qvGeoMetadataToWkt(uint32_t route, const Quovan
   using namespace Quovane;
   *wkt = nullptr;
   const QVMutexGuard hold(QVMutex::getGdalMutex());
-  QVGdalMessages::forgetMemory();
+  // The settings' own check words its memory failures itself: only the translation's say its status.
   QVGdalSettings::sayProblemsOnce();
+  QVGdalMessages::forgetMemory();
   const QVStatusCode status = translate(route, *database, wkt);
   // A translation that failed while the libraries told of memory that ran out failed for memory.
   return status != QV_STATUS_SUCCESS && QVGdalMessages::toldOfMemory() ? QV_STATUS_OUT_OF_MEMORY : status;
