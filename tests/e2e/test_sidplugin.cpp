@@ -167,9 +167,11 @@ TEST_F(SidPlugin, TwoHostThreadsReadTwoFramesAtOnce) {
 // The decoding threads start with the first decode that has work to share and end when the plug-in is
 // unloaded.
 TEST_F(SidPlugin, DecodingThreadsEndWithThePlugIn) {
-  // The first thread a process starts may bring a helper thread of a sanitizer's runtime; it comes first.
+  // The first thread a process starts may bring a helper thread of a sanitizer's runtime; it comes first,
+  // and the joined thread itself leaves the system's list only a moment later.
+  const int alone = threadsOfProcess();
   std::thread([] {}).join();
-  const int before = threadsOfProcess();
+  const int before = threadsSettlingAt(alone);
   const std::string path = write("rgb.sid", mg3test::writeLosslessFile(sidsamples::mg3Sample(96, 80, 3, 8, 2)));
   EXPECT_FALSE(readFrame(path).empty());
   cpu_set_t allowed;
