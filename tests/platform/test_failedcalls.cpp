@@ -79,6 +79,10 @@ TEST_F(FailedFileCalls, LeaveErrnoAndTheLastErrorForIt) {
        EACCES, ERROR_ACCESS_DENIED},
       {"stream open of a missing file", [&] { return _wfopen(widen(folder_.file("none")).c_str(), u"rb") == nullptr; },
        ENOENT, ERROR_FILE_NOT_FOUND},
+      // Reading at the start of a process's memory fails with EIO: a copy whose source cannot be read.
+      {"copy of a file that the device cannot read",
+       [&] { return CopyFileW(u"/proc/self/mem", widen(folder_.file("copy")).c_str(), FALSE) == FALSE; }, EIO,
+       ERROR_IO_DEVICE},
       {"stream seek of a closed descriptor's stream",
        [&] {
          FILE *stream = fdopen(dup(fd), "rb");
