@@ -244,9 +244,11 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR destination, BOOL failIfExists) {
         win32SetErrorFromErrno(errno, to);
       }
     } else {
-      copied = copyContents(source, target) ? TRUE : FALSE;
-      if (Posix::closeDescriptor(target) != 0) copied = FALSE;
-      if (!copied) SetLastError(ERROR_DISK_FULL);
+      // The cause is the first call that failed: a read of the source, a write or the close of the target.
+      int error = copyContents(source, target) ? 0 : errno;
+      if (Posix::closeDescriptor(target) != 0 && error == 0) error = errno;
+      copied = error == 0 ? TRUE : FALSE;
+      if (!copied) SetLastError(win32ErrorOfErrno(error));
     }
   }
   Posix::closeDescriptor(source);

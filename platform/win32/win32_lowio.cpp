@@ -47,7 +47,7 @@ int failedCall(int error) {
   return -1;
 }
 
-// An open of the path that failed with the errno: the errno, with the last error set for it.
+// A call on the path that failed with the errno: the errno, with the last error set for it.
 errno_t failed(int error, const std::string &path) {
   win32SetErrorFromErrno(error, path);
   return errno = error;
@@ -59,7 +59,8 @@ errno_t _wsopen_s(int *fd, const WCHAR *path, int openFlags, int /*shareFlags*/,
   if (!fd) return EINVAL;
   *fd = -1;
   std::string native;
-  if (!path || !win32PosixPath(path, native) || native.empty()) return errno = EINVAL;
+  // The mapping sets the last error for a path that has no POSIX form, a null one included.
+  if (!win32PosixPath(path, native)) return errno = EINVAL;
   int flags = O_CLOEXEC;
   switch (openFlags & (_O_RDONLY | _O_WRONLY | _O_RDWR)) {
     case _O_WRONLY:
@@ -133,11 +134,13 @@ int _close(int fd) { return Posix::closeDescriptor(fd) == 0 ? 0 : failedCall(err
 
 int _wremove(const WCHAR *path) {
   std::string native;
-  if (!path || !win32PosixPath(path, native)) {
+  if (!win32PosixPath(path, native)) {
     errno = EINVAL;
     return -1;
   }
-  return ::unlink(native.c_str());
+  if (Posix::retryInterrupted([&] { return ::unlink(native.c_str()); }) == 0) return 0;
+  failed(errno, native);
+  return -1;
 }
 
 errno_t _wsplitpath_s(const WCHAR *path, WCHAR *drive, size_t driveCount, WCHAR *dir, size_t dirCount, WCHAR *fname,

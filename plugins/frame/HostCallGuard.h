@@ -116,7 +116,7 @@ void guardHostCall(Body &&body) noexcept {
         std::forward<Body>(body)();
         return true;
       },
-      [](bool) { return false; });
+      noAnswerFails);
 }
 
 }  // namespace PluginFrame

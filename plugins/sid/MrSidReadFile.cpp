@@ -9,9 +9,10 @@
 MrSidReadFile::MrSidReadFile(Velim::ImageFormatCodec *codec, const Velim::FileSpecifier &file,
                              std::unique_ptr<Velim::CorrelationPropertySetIterator> correlations)
     : codec_(codec), file_(file), correlations_(std::move(correlations)) {
+  Quovane::QVStatusCode opened = Quovane::QV_STATUS_SUCCESS;
   if (const auto *path = static_cast<const char16_t *>(file_.string().data()))
-    opened_ = openMrSidStage(Quovane::QVFilePath(path), reader_);
-  if (Quovane::MrSIDLastError::told(opened_) != Quovane::QV_STATUS_SUCCESS) openingError_ = GetLastError();
+    opened = openMrSidStage(Quovane::QVFilePath(path), reader_);
+  if (Quovane::MrSIDLastError::told(opened) != Quovane::QV_STATUS_SUCCESS) openingError_ = GetLastError();
 }
 
 MrSidReadFile::~MrSidReadFile() = default;
@@ -25,7 +26,8 @@ Velim::FileSpecifier MrSidReadFile::getFileSpecifierAt(int) { return getFileSpec
 Velim::ReadImageFileFrameInterface *MrSidReadFile::openFrame(int) {
   return guardSidCall<Velim::ReadImageFileFrameInterface *>(nullptr, [&]() -> Velim::ReadImageFileFrameInterface * {
     if (!reader_) {
-      SetLastError(openingError_ != ERROR_SUCCESS ? openingError_ : ERROR_INVALID_DATA);
+      // Without a code, as where no path was given, the guard tells the neutral one.
+      SetLastError(openingError_);
       return nullptr;
     }
     const Light_MutexHolder hold;

@@ -35,7 +35,6 @@ class MrSidReadFile : public Velim::ReadImageFileInterface {
   Velim::FileSpecifier file_;
   std::unique_ptr<Velim::CorrelationPropertySetIterator> correlations_;
   Quovane::QVIRef<Quovane::QVIImageStage> reader_;
-  Quovane::QVStatusCode opened_ = Quovane::QV_STATUS_SUCCESS;
   // What the failed open told the host, for each frame the host asks for afterwards.
   DWORD openingError_ = ERROR_SUCCESS;
 };

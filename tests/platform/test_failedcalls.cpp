@@ -77,8 +77,20 @@ TEST_F(FailedFileCalls, LeaveErrnoAndTheLastErrorForIt) {
          return _wsopen_s(&folder, widen(folder_.path()).c_str(), _O_RDONLY, _SH_DENYWR, _S_IREAD) == EACCES;
        },
        EACCES, ERROR_ACCESS_DENIED},
+      {"open of no path",
+       [&] {
+         int none = 0;
+         return _wsopen_s(&none, nullptr, _O_RDONLY, _SH_DENYWR, _S_IREAD) == EINVAL && none == -1;
+       },
+       EINVAL, ERROR_INVALID_PARAMETER},
+      {"remove of a missing file", [&] { return _wremove(widen(folder_.file("none")).c_str()) == -1; }, ENOENT,
+       ERROR_FILE_NOT_FOUND},
       {"stream open of a missing file", [&] { return _wfopen(widen(folder_.file("none")).c_str(), u"rb") == nullptr; },
        ENOENT, ERROR_FILE_NOT_FOUND},
+      // Reading at the start of a process's memory fails with EIO: a copy whose source cannot be read.
+      {"copy of a file that the device cannot read",
+       [&] { return CopyFileW(u"/proc/self/mem", widen(folder_.file("copy")).c_str(), FALSE) == FALSE; }, EIO,
+       ERROR_IO_DEVICE},
       {"stream seek of a closed descriptor's stream",
        [&] {
          FILE *stream = fdopen(dup(fd), "rb");

@@ -16,6 +16,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #define NAMES(X)                                                                                                 \
@@ -43,36 +44,19 @@ static pid_t startingProcess;
 enum { TRACKED = 4096, PATH_BYTES = 256 };
 static char descriptorPaths[TRACKED][PATH_BYTES];
 
-static const struct {
-  const char *name;
-  int value;
-} errnoNames[] = {{"EIO", EIO},
-                  {"EINTR", EINTR},
-                  {"ENOSPC", ENOSPC},
-                  {"EAGAIN", EAGAIN},
-                  {"EOPNOTSUPP", EOPNOTSUPP},
-                  {"ENOSYS", ENOSYS},
-                  {"ENOENT", ENOENT},
-                  {"EACCES", EACCES},
-                  {"EPERM", EPERM},
-                  {"ENOMEM", ENOMEM},
-                  {"EROFS", EROFS},
-                  {"EDQUOT", EDQUOT},
-                  {"EBADF", EBADF},
-                  {"EINVAL", EINVAL},
-                  {"EMFILE", EMFILE},
-                  {"ENAMETOOLONG", ENAMETOOLONG},
-                  {"ELOOP", ELOOP},
-                  {"ESTALE", ESTALE},
-                  {"EFBIG", EFBIG},
-                  {"EXDEV", EXDEV},
-                  {"EBUSY", EBUSY},
-                  {"ENOTDIR", ENOTDIR}};
-
+/* The errno of the setting: the C library's name for it (EIO, EINTR, EOPNOTSUPP, ...) or its number. Any
+ * other text stops the process, which would otherwise fail its calls with no errno at all. */
 static int errnoNamed(const char *text) {
-  for (size_t i = 0; i < sizeof errnoNames / sizeof errnoNames[0]; ++i)
-    if (strcmp(errnoNames[i].name, text) == 0) return errnoNames[i].value;
-  return atoi(text);
+  for (int error = 1; error < 4096; ++error) {
+    const char *name = strerrorname_np(error);
+    if (name && strcmp(name, text) == 0) return error;
+  }
+  char *end;
+  const long number = strtol(text, &end, 10);
+  if (*text && !*end && number > 0) return (int)number;
+  static const char said[] = "failcalls: FAILCALLS_ERRNO names no errno\n";
+  syscall(SYS_write, STDERR_FILENO, said, sizeof said - 1);
+  abort();
 }
 
 static void readSettings(void) {

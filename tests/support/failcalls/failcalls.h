@@ -13,8 +13,8 @@
  *                         (and faccessat).
  *   FAILCALLS_AT=N        the Nth call of that name (from 1) fails; 1 when unset.
  *   FAILCALLS_TIMES=K     K calls fail from the Nth; 1 when unset.
- *   FAILCALLS_ERRNO=E     the errno, by name (EIO, EINTR, ENOSPC, EAGAIN, EOPNOTSUPP, ...) or number; EIO
- *                         when unset.
+ *   FAILCALLS_ERRNO=E     the errno, by the C library's name for it (EIO, EINTR, ENOSPC, EAGAIN, EOPNOTSUPP,
+ *                         ...) or by number; EIO when unset. Any other text stops the process.
  *   FAILCALLS_PATH=text   only calls whose path, or the path its descriptor, folder or stream was opened
  *                         under, holds the text are counted (and may fail).
  *   FAILCALLS_COUNTS=file at exit the process writes there one line "name count" for every name: the calls

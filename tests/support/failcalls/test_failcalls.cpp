@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -53,6 +54,10 @@ TEST_F(FailCalls, TheNamedCallFailsAtItsNumberWithItsErrno) {
   } cases[] = {
       {"FAILCALLS_CALL=read FAILCALLS_ERRNO=EIO", "cat " + data_, true, "Input/output error"},
       {"FAILCALLS_CALL=read FAILCALLS_ERRNO=ENOSPC", "cat " + data_, true, "No space left on device"},
+      // Any errno that the C library names, and one given by its number.
+      {"FAILCALLS_CALL=read FAILCALLS_ERRNO=ETIMEDOUT", "cat " + data_, true, "Connection timed out"},
+      {"FAILCALLS_CALL=read FAILCALLS_ERRNO=" + std::to_string(ENOLINK), "cat " + data_, true, "Link has been severed"},
+      {"FAILCALLS_CALL=read FAILCALLS_ERRNO=ENOSUCHERROR", "cat " + data_, true, "FAILCALLS_ERRNO names no errno"},
       {"FAILCALLS_CALL=open FAILCALLS_ERRNO=EACCES FAILCALLS_PATH=data.txt", "cat " + data_, true, "Permission denied"},
       // The path filter: a call on another file neither counts nor fails.
       {"FAILCALLS_CALL=read FAILCALLS_PATH=other.txt", "cat " + data_, false, "some bytes"},
