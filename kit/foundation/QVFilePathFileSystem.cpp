@@ -156,8 +156,10 @@ QVStatusCode QVFilePath::listDirectory(std::vector<QVFilePath> &files, std::vect
       files.emplace_back(*this, found.cFileName);
     }
   } while (FindNextFileW(search, &found));
+  // A folder that could not be read to its end is no listing.
+  const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
-  return QV_STATUS_SUCCESS;
+  return whole ? QV_STATUS_SUCCESS : QV_STATUS_DIR_LIST_FAILED;
 }
 
 QVStatusCode QVFilePath::listFilesRecursive(std::vector<QVFilePath> &files) const {

@@ -12,6 +12,8 @@ std::atomic<long> seekMoves{0};
 std::atomic<bool> failReads{false};
 std::atomic<long> failingRead{0};
 std::atomic<bool> registryResetAsked{false};
+std::atomic<long> listingReads{0};
+std::atomic<long> failingListingRead{0};
 
 struct OpenedLog {
   std::mutex mutex;
@@ -31,6 +33,8 @@ bool win32SeamReadFails() {
   const long call = ++readCalls;
   return failReads || call == failingRead;
 }
+
+bool win32SeamListingFails() { return ++listingReads == failingListingRead; }
 
 void win32SeamSeekMoved() { ++seekMoves; }
 
@@ -55,6 +59,11 @@ long lowioSeekMoves() { return seekMoves; }
 void lowioSetReadFailure(bool fail) { failReads = fail; }
 
 void lowioFailRead(long nth) { failingRead = nth; }
+
+void fileFailListingRead(long nth) {
+  listingReads = 0;
+  failingListingRead = nth;
+}
 
 void win32RegistryReset() {
   registryResetAsked = true;

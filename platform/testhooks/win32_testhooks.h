@@ -13,6 +13,8 @@ long lowioSeekMoves();
 void lowioSetReadFailure(bool fail);
 // Makes the nth _read since the last reset of the counters fail with EIO, once; 0 fails none.
 void lowioFailRead(long nth);
+// Makes the nth entry that folder searches read from now on fail with EIO, once; 0 fails none.
+void fileFailListingRead(long nth);
 
 // Empties the registry store and the log of the keys opened; the VELIM_REGISTRY file is not read again.
 void win32RegistryReset();

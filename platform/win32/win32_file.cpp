@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "win32_error.h"
+#include "win32_testseams.h"
 #include "win32_text.h"
 
 namespace {
@@ -109,15 +110,27 @@ class DirectorySearch : public Win32Object {
       : directory_(directory), folder_(std::move(folder)), pattern_(std::move(pattern)) {}
   ~DirectorySearch() override { closedir(directory_); }
 
-  // The next entry that matches and can be named in UTF-16 within MAX_PATH; false at the end.
+  // The next entry that matches and can be named in UTF-16 within MAX_PATH; false at the end, with
+  // errno 0, or when the folder or an entry cannot be read, with errno set.
   bool next(WIN32_FIND_DATAW &found) {
-    while (dirent *entry = readdir(directory_)) {
+    for (;;) {
+      if (win32SeamListingFails != nullptr && win32SeamListingFails()) {
+        errno = EIO;
+        return false;
+      }
+      errno = 0;
+      const dirent *entry = readdir(directory_);
+      if (entry == nullptr) return false;
       if (fnmatch(pattern_.c_str(), entry->d_name, 0) != 0) continue;
       std::u16string name;
       if (!win32Utf8ToWide(entry->d_name, name) || name.size() >= MAX_PATH) continue;
       struct stat status;
       const std::string entryPath = folder_ + "/" + entry->d_name;
-      if (Posix::retryInterrupted([&] { return lstat(entryPath.c_str(), &status); }) != 0) continue;
+      if (Posix::retryInterrupted([&] { return lstat(entryPath.c_str(), &status); }) != 0) {
+        // An entry removed since the folder was read is no longer in it.
+        if (errno == ENOENT) continue;
+        return false;
+      }
       const bool isLink = S_ISLNK(status.st_mode);
       found.dwFileAttributes = isLink ? FILE_ATTRIBUTE_REPARSE_POINT : attributesOf(status, false);
       fillTimesAndSize(status, found.ftCreationTime, found.ftLastAccessTime, found.ftLastWriteTime, found.nFileSizeHigh,
@@ -125,7 +138,6 @@ class DirectorySearch : public Win32Object {
       std::memcpy(found.cFileName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
       return true;
     }
-    return false;
   }
 
  private:
@@ -289,8 +301,10 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW found) {
   }
   DirectorySearch *search = new DirectorySearch(directory, std::move(folder), std::move(name));
   if (!search->next(*found)) {
+    const int error = errno;
     delete search;
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(error != 0 ? win32ErrorOfErrno(error) : ERROR_FILE_NOT_FOUND);
+    errno = error;
     return INVALID_HANDLE_VALUE;
   }
   return win32AddObject(search);
@@ -303,7 +317,7 @@ BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW found) {
     return FALSE;
   }
   if (!object->next(*found)) {
-    SetLastError(ERROR_NO_MORE_FILES);
+    SetLastError(errno != 0 ? win32ErrorOfErrno(errno) : ERROR_NO_MORE_FILES);
     return FALSE;
   }
   return TRUE;

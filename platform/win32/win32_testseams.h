@@ -5,6 +5,8 @@
 extern "C" {
 // Asked before every _read; true makes that read fail with EIO.
 __attribute__((weak)) bool win32SeamReadFails();
+// Asked before every entry a folder search reads; true makes that read fail with EIO.
+__attribute__((weak)) bool win32SeamListingFails();
 // Told of every _lseek or _lseeki64 that moves (a query by 0 from the current position does not).
 __attribute__((weak)) void win32SeamSeekMoved();
 // Told of every registry key asked to open, by its full path under the root, whether or not it opens.

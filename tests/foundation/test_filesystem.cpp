@@ -15,6 +15,7 @@
 #include "QVFileUtils.h"
 #include "QVUtilOS.h"
 #include "TempFolder.h"
+#include "win32_testhooks.h"
 #include "win32layer.h"
 
 using namespace Quovane;
@@ -293,6 +294,10 @@ TEST_F(FileSystem, ListingSplitsFilesAndDirectories) {
   EXPECT_EQ(sortedNames(all), std::vector<std::string>({"f1", "f2", "f3"}));
   EXPECT_EQ(kitPath("f1").listDirectory(files, directories), QV_STATUS_DIR_LIST_FAILED);
   EXPECT_EQ(kitPath("none").listFilesRecursive(all), QV_STATUS_DIR_LIST_FAILED);
+  // A folder whose entries cannot all be read gives no listing of part of it.
+  fileFailListingRead(3);
+  EXPECT_EQ(kitPath().listDirectory(files, directories), QV_STATUS_DIR_LIST_FAILED);
+  fileFailListingRead(0);
 }
 
 TEST_F(FileSystem, RecursiveRemovalKeepsWhatLinksPointTo) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "win32_testhooks.h"
 #include "win32layer.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +86,28 @@ TEST_F(FileLayer, SearchReportsEntriesAndLinks) {
 
   EXPECT_TRUE(RemoveDirectoryW(wide("link").c_str()));
   EXPECT_TRUE(fs::is_directory(root_ + "/sub"));
+}
+
+// A folder whose entries cannot all be read is no listing that ended: the search stops with the
+// failure, at the first entry and at a later one, so that no caller takes what was read for all of it.
+TEST_F(FileLayer, ASearchThatCannotReadAnEntryStopsWithItsError) {
+  for (const std::string name : {"a", "b", "c"}) std::ofstream(root_ + "/" + name) << "x";
+  for (const long nth : {1L, 3L}) {
+    SCOPED_TRACE(nth);
+    fileFailListingRead(nth);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide("*").c_str(), &found);
+    if (nth == 1) {
+      EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+    } else {
+      ASSERT_NE(search, INVALID_HANDLE_VALUE);
+      while (FindNextFileW(search, &found)) {
+      }
+      EXPECT_TRUE(FindClose(search));
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE));
+    fileFailListingRead(0);
+  }
 }
 
 TEST_F(FileLayer, TemporaryNamesAreCreatedExclusively) {
