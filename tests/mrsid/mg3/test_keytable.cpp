@@ -3,6 +3,7 @@
 // the keys follow; and a table that cannot grow says so and keeps what it held.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -94,4 +95,17 @@ TEST(DBKeyTable, ATableThatCannotGrowKeepsWhatItHeld) {
     EXPECT_EQ(*table.find(k), uint8_t(k));
   }
   EXPECT_NE(table.insert(key, 99), nullptr);
+}
+
+// A file names its ids: ids that all fall into one stretch of 4,096 slots under a multiplier known in
+// advance (the golden ratio's), at every capacity up to 2^20, go in as quickly as any others.
+TEST(DBKeyTable, IdsChosenToCollideCostWhatOtherIdsCost) {
+  std::vector<uint32_t> ids;
+  for (uint64_t id = 0; ids.size() < 150000; ++id)
+    if (((id * 0x9E3779B97F4A7C15ull) >> 32 & ((uint64_t(1) << 20) - 1)) < 4096) ids.push_back(uint32_t(id));
+  DBKeySet<uint32_t> set;
+  const auto start = std::chrono::steady_clock::now();
+  for (const uint32_t id : ids) ASSERT_NE(set.insert(id), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(set.size(), ids.size());
 }

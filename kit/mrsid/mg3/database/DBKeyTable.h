@@ -2,7 +2,8 @@
 // as many keys as a file names: two flat arrays, open addressing, at most half full, so a key costs two to
 // four times its own bytes and its value's (a value type without members stores nothing: a set). No
 // allocation per key; a table that cannot grow says so and stays as it was. Every key may be held: the
-// largest, which marks an empty slot, has a place of its own.
+// largest, which marks an empty slot, has a place of its own. The keys come from files, so the hash
+// multiplier is one that no file can know (dbKeyTableMultiplier).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,11 @@ namespace Quovane {
 
 // The value of a table that is a set of keys.
 struct DBNoValue {};
+
+// The odd multiplier of every table's hash, drawn once a process. With one known in advance a file could
+// name ids that all fall into one stretch of slots, where each id put in probes past all the others:
+// 50,000 such ids in a 1 MiB file would take 7 s to open, against 0.03 s for ids that count up.
+uint64_t dbKeyTableMultiplier();
 
 template <typename Key, typename Value>
 class DBKeyTable {
@@ -62,12 +68,12 @@ class DBKeyTable {
   static constexpr bool kSet = std::is_empty<Value>::value;
   static constexpr size_t kFirstCapacity = 16;
 
-  // The key's slot, or the empty one where it would go. Fibonacci hashing of both halves spreads keys
-  // whose low half counts up, as written files number their images.
+  // The key's slot, or the empty one where it would go: multiply-shift hashing of both halves, which
+  // spreads keys whose low half counts up, as written files number their images, and any others alike.
   size_t slotOf(Key key) const {
     const uint64_t wide = key;
     const size_t mask = capacity_ - 1;
-    size_t slot = size_t(((wide ^ (wide >> 32)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    size_t slot = size_t(((wide ^ (wide >> 32)) * multiplier_) >> 32) & mask;
     while (keys_[slot] != kNoKey && keys_[slot] != key) slot = (slot + 1) & mask;
     return slot;
   }
@@ -93,6 +99,7 @@ class DBKeyTable {
     return true;
   }
 
+  uint64_t multiplier_ = dbKeyTableMultiplier();
   std::unique_ptr<Key[]> keys_;
   std::unique_ptr<Value[]> values_;
   size_t capacity_ = 0;  // a power of two, or 0
