@@ -38,6 +38,6 @@ int printOut(const std::string &text, int status) {
   // Written without stdio, which gives up on a write that a signal interrupts or that a non-blocking
   // standard output does not take at once.
   size_t written = 0;
-  const int error = writeFully(STDOUT_FILENO, text.data(), text.size(), -1, written);
+  const int error = Posix::writeFully(STDOUT_FILENO, text.data(), text.size(), -1, written);
   return error == 0 ? status : fail(std::string("cannot write the standard output: ") + Posix::errorText(error));
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ErrorText.h"
+#include "FullWrite.h"
 #include "Interrupted.h"
 #include "cpl_conv.h"
 
@@ -51,15 +52,6 @@ std::string gdalLine(CPLErr level, CPLErrorNum number, const char *message) {
   return std::string(level == CE_Warning ? "Warning " : "ERROR ") + std::to_string(number) + ": " + message + "\n";
 }
 
-void writeAll(int descriptor, const std::string &text) {
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t wrote =
-        Posix::retryInterrupted([&] { return ::write(descriptor, text.data() + done, text.size() - done); });
-    if (wrote <= 0) return;
-    done += static_cast<size_t>(wrote);
-  }
-}
-
 }  // namespace
 
 void QVGdalLog::write(CPLErr level, CPLErrorNum number, const char *message) {
@@ -67,7 +59,11 @@ void QVGdalLog::write(CPLErr level, CPLErrorNum number, const char *message) {
   if (destination.route == Route::Gdal) CPLDefaultErrorHandler(level, number, message);
   if (destination.route != Route::Descriptor || message == nullptr) return;
   try {
-    writeAll(destination.descriptor, gdalLine(level, number, message));
+    // A descriptor that takes nothing for now is waited on, as velim's own output is; one that fails
+    // goes without the line.
+    const std::string line = gdalLine(level, number, message);
+    size_t written;
+    Posix::writeFully(destination.descriptor, line.data(), line.size(), -1, written);
   } catch (const std::bad_alloc &) {
     // The log goes without the message, as the kit's caller does.
   }

@@ -6,16 +6,20 @@
 // stderr only where CPL_LOG sends them; and GDAL_DATA, PROJ_DATA and PROJ_LIB empty (read as not set)
 // or of no use (said in one line, the read going on).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CapturedRun.h"
@@ -224,6 +228,28 @@ TEST_F(ToolSettings, GdalsMessagesReachStderrOnlyWhereCplLogSendsThem) {
       EXPECT_EQ(read.err.back(), '\n') << read.err;
     }
   }
+}
+
+// GDAL's lines sent to a standard error that takes nothing for now (a non-blocking pipe that is full)
+// wait for it, as velim's own output does, rather than being lost.
+TEST_F(ToolSettings, GdalsLinesWaitForAFullStandardError) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ASSERT_EQ(fcntl(pipe[1], F_SETFL, fcntl(pipe[1], F_GETFL) | O_NONBLOCK), 0);
+  std::string filler;
+  for (char block[4096] = {'.'}; write(pipe[1], block, sizeof block) > 0;) filler.append(block, sizeof block);
+  ToolStart start;
+  start.environment = {"CPL_LOG=/dev/stderr"};
+  start.error = pipe[1];
+  const pid_t child = startTool({"read", unknown_, "--frame", "0", "--out", at("captures/o.pgm")}, start);
+  close(pipe[1]);
+  // The pipe is read only once GDAL's first line has found it full.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string err = readUntilClosed(pipe[0]);
+  close(pipe[0]);
+  EXPECT_EQ(exitWithin(child), 0);
+  EXPECT_TRUE(err.substr(0, filler.size()) == filler) << err.size() << " bytes";
+  EXPECT_EQ(err.substr(filler.size()), unknownCode + unknownCode);
 }
 
 // A setting that leaves GDAL or PROJ without its data is said in one line naming it, and the file is

@@ -23,7 +23,7 @@ int copyRange(int source, int target, off_t from, off_t to, std::vector<char> &b
     const ssize_t got = Posix::retryInterrupted([&] { return pread(source, buffer.data(), wanted, done); });
     if (got <= 0) return got < 0 ? errno : EIO;
     size_t written = 0;
-    const int error = writeFully(target, buffer.data(), static_cast<size_t>(got), done, written);
+    const int error = Posix::writeFully(target, buffer.data(), static_cast<size_t>(got), done, written);
     wrote = wrote || written > 0;
     if (error != 0) return error;
     done += got;

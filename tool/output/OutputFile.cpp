@@ -289,7 +289,7 @@ bool OutputFile::write(const void *data, size_t size) {
 
 bool OutputFile::flush() {
   size_t written = 0;
-  const int error = writeFully(descriptor_, buffer_.data(), buffer_.size(), -1, written);
+  const int error = Posix::writeFully(descriptor_, buffer_.data(), buffer_.size(), -1, written);
   buffer_.clear();
   if (error == 0) return true;
   // Beside OUT, the temporary file is on OUT's own file system, and its failure is OUT's.
