@@ -25,6 +25,19 @@ bool opensForReading(const Velim::FileSpecifier &file) {
   return stream != nullptr;
 }
 
+// The look-ups of a file's candidate names: those that are not there leave their last error, which is
+// no failure of the call once one of them is found.
+class CandidateProbes {
+ public:
+  bool found() const {
+    SetLastError(before_);
+    return true;
+  }
+
+ private:
+  const DWORD before_ = GetLastError();
+};
+
 // A band file name from a header may only name a file in the header's folder.
 bool isPlainFileName(const char16_t *name) {
   if (!name || !*name) return false;
@@ -154,14 +167,15 @@ bool FASTFormatCodec::locateHeader(const Velim::FileSpecifier &given, Velim::Fil
     header = given;
     return true;
   }
+  const CandidateProbes probes;
   for (const std::u16string &name : FASTFileName::headerNames(givenStem, headerSuffix)) {
     if (finder_ && finder_->findFile(this, given, Velim::FileSpecifier(name.c_str()), header) &&
         opensForReading(header))
-      return true;
+      return probes.found();
     Velim::FileSpecifier built;
     if (parts.join(name.c_str(), nullptr, built) && opensForReading(built)) {
       header = built;
-      return true;
+      return probes.found();
     }
   }
   return false;
@@ -171,12 +185,13 @@ bool FASTFormatCodec::locateBandFile(const Velim::FileSpecifier &bandName, const
                                      Velim::FileSpecifier &out) {
   const auto *name = static_cast<const char16_t *>(bandName.string().data());
   if (bandName.string().characterType() != Velim::StringBuffer::Wide || !isPlainFileName(name)) return false;
-  if (finder_ && finder_->findFile(this, header, bandName, out) && opensForReading(out)) return true;
+  const CandidateProbes probes;
+  if (finder_ && finder_->findFile(this, header, bandName, out) && opensForReading(out)) return probes.found();
   FASTPath parts;
   Velim::FileSpecifier built;
   if (!parts.split(header) || !parts.join(name, nullptr, built) || !opensForReading(built)) return false;
   out = built;
-  return true;
+  return probes.found();
 }
 
 bool FASTFormatCodec::stringsEqual(const Velim::StringBuffer &a, const Velim::StringBuffer &b) {

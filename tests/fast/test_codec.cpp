@@ -8,6 +8,7 @@
 #include "FASTCustomProperty.h"
 #include "FastTestProduct.h"
 #include "velimcore/ReadImageFileInterface.h"
+#include "win32layer.h"
 
 namespace {
 
@@ -91,6 +92,23 @@ TEST(FastLocateHeader, FinderComesFirstAndFallsBack) {
   finder.path = elsewhere.file("missing.FST");
   ASSERT_TRUE(codec.locateHeader(FileSpecifier::fromUtf8(here.file("L71TEST_B10.FST")), header, kind));
   EXPECT_EQ(header.utf8(), here.file("L71TEST_HRF.FST"));
+}
+
+// A header found under its second name is the one whose answer the host is told: the first name that is
+// not there leaves no "file not found" behind, for a header that reads and for one that is damaged.
+TEST(FastLocateHeader, ANameThatIsNotThereIsNoCauseOnceTheHeaderIsFound) {
+  TempFolder folder;
+  std::ofstream(folder.file("L72TEST_HRF.FST"), std::ios::binary) << "no header";
+  touch(folder.file("L71TEST_B10.FST"));
+  FASTFormatCodec codec;
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_NE(codec.identifyFile(FileSpecifier::fromUtf8(folder.file("L71TEST_B10.FST")), nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  FileSpecifier header;
+  int kind = -1;
+  SetLastError(ERROR_SUCCESS);
+  ASSERT_TRUE(codec.locateHeader(FileSpecifier::fromUtf8(folder.file("L71TEST_B10.FST")), header, kind));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 TEST(FastLocateHeader, OverlongPathsFailCleanly) {
